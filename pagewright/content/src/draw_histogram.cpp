@@ -461,8 +461,8 @@ QImage CDrawHistogram::RenderExportImage()
     if (ir == nullptr || !ir->HasImage())
         return {};
     const DocRect r = position.Normalized();
-    return chart::RenderChartPicture(r, [&](PageDC& dc) {
-        chart::DrawChartFrame(dc, *this);
+    return chart::RenderChartPicture(r, [&](PageDC& dc, const DocRect& edges) {
+        chart::DrawChartFrame(dc, *this, edges);
         if (r.Width() >= kExportMinWidth && r.Height() >= kExportMinHeight)
             DrawContents(dc, r);
     });
