@@ -1,5 +1,6 @@
 #include "content/chart_curves.h"
 
+#include "document/draw_obj.h"
 #include "document/page_dc.h"
 #include "document/word_export.h"
 #include "irimage/draw_ir.h"
@@ -329,12 +330,18 @@ void DrawLegendBox(PageDC& dc, const DocRect& box, const QString& title, std::sp
     }
 }
 
-void ExportChartPicture(CWordExport& exporter, const DocRect& position, const QImage& picture)
+void ExportChartPicture(CWordExport& exporter, const DocRect& position, const QImage& picture, const CDrawObj* frame)
 {
     if (picture.isNull())
         return;
     const DocRect r = position.Normalized();
     exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width()), float(r.Height()), picture, false);
+    if (frame == nullptr || frame->penOn == 0 || (frame->pen.style != PS_SOLID && frame->pen.style != PS_INSIDEFRAME))
+        return;
+    // A pen of n screen pixels is n x 0.75 points wide.
+    const float weight = 0.75f * float(std::clamp(frame->pen.widthX, 1, 100));
+    exporter.ExportRectangle(float(r.left), float(r.bottom), float(r.Width()), float(r.Height()), weight,
+                             frame->pen.color);
 }
 
 } // namespace chart

@@ -405,5 +405,5 @@ QImage CDrawProfile::RenderExportImage()
 
 void CDrawProfile::ExportToWord(CWordExport& exporter)
 {
-    chart::ExportChartPicture(exporter, position, RenderExportImage());
+    chart::ExportChartPicture(exporter, position, RenderExportImage(), this);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDrawIR;
+class CDrawObj;
 class CWordExport;
 class PageDC;
 
@@ -212,7 +213,12 @@ void DrawLegendBox(PageDC& dc, const DocRect& box, const QString& title, std::sp
                    const LegendLayout& layout, COLORREF textColor);
 
 // Places a chart's export picture at the chart's place in the word
-// processor (nothing when the picture is null).
-void ExportChartPicture(CWordExport& exporter, const DocRect& position, const QImage& picture);
+// processor (nothing when the picture is null). With frame (a chart whose
+// solid frame is on), the frame also goes over the picture as a rectangle
+// of its colour and width: a reader that shows the picture smaller or
+// larger than its pixels may drop a row or column of it, never a drawn
+// line.
+void ExportChartPicture(CWordExport& exporter, const DocRect& position, const QImage& picture,
+                        const CDrawObj* frame = nullptr);
 
 } // namespace chart
