@@ -151,6 +151,38 @@ std::vector<QImage> PdfPages(const QString& pdf, const QString& prefix, int dpi)
 
 } // namespace
 
+namespace {
+
+// The print preview's first page as its widget shows it, of the given size,
+// at a zoom (0: the page fitted in).
+QImage PreviewOf(ViewFixture& f, QSize size, double zoom = 0)
+{
+    QImage shown;
+    CDI_RptView::SetPreviewHook([&](const std::function<void(QPrinter*)>& paint) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat); // no print system needed
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, paint);
+        preview.resize(size);
+        preview.setViewMode(QPrintPreviewWidget::SinglePageView);
+        if (zoom > 0) {
+            preview.setZoomMode(QPrintPreviewWidget::CustomZoom);
+            preview.setZoomFactor(zoom);
+        } else {
+            preview.fitInView();
+        }
+        preview.show();
+        preview.updatePreview();
+        QApplication::processEvents();
+        shown = preview.grab().toImage();
+    });
+    f.Command(res::ID_FILE_PRINT_PREVIEW);
+    CDI_RptView::SetPreviewHook({});
+    return shown;
+}
+
+} // namespace
+
 // The print preview shows the printer's pages scaled down many times: the
 // line profile's curve, its cursor and its legend's dash still come out as
 // lines of their full colour, not as faint traces, and the dash is there.
@@ -160,22 +192,7 @@ TEST(ReportPrint, PreviewShowsTheChartsThinLinesInFullColour)
     CDI_RptView* view = f.View();
     ASSERT_NE(AddProfileOfAnImage(view), nullptr);
 
-    QImage shown;
-    CDI_RptView::SetPreviewHook([&](const std::function<void(QPrinter*)>& paint) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat); // no print system needed
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, paint);
-        preview.resize(900, 1200);
-        preview.setViewMode(QPrintPreviewWidget::SinglePageView);
-        preview.fitInView();
-        preview.show();
-        preview.updatePreview();
-        QApplication::processEvents();
-        shown = preview.grab().toImage();
-    });
-    f.Command(res::ID_FILE_PRINT_PREVIEW);
-    CDI_RptView::SetPreviewHook({});
+    const QImage shown = PreviewOf(f, QSize(900, 1200));
     ASSERT_FALSE(shown.isNull());
     shown.save(QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/preview-profile.png"));
 
@@ -246,23 +263,7 @@ TEST(ReportPrint, PreviewSetsTheUnitBesideItsValueAtEveryZoom)
         ASSERT_FALSE(screenUnit.isEmpty());
         ASSERT_FALSE(screenDigits.isEmpty());
 
-        QImage shown;
-        CDI_RptView::SetPreviewHook([&](const std::function<void(QPrinter*)>& paint) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            QPrintPreviewWidget preview(&printer);
-            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, paint);
-            preview.resize(1400, 900);
-            preview.setViewMode(QPrintPreviewWidget::SinglePageView);
-            preview.setZoomMode(QPrintPreviewWidget::CustomZoom);
-            preview.setZoomFactor(zoom);
-            preview.show();
-            preview.updatePreview();
-            QApplication::processEvents();
-            shown = preview.grab().toImage();
-        });
-        f.Command(res::ID_FILE_PRINT_PREVIEW);
-        CDI_RptView::SetPreviewHook({});
+        const QImage shown = PreviewOf(f, QSize(1400, 900), zoom);
         ASSERT_FALSE(shown.isNull());
         shown.save(QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR "/preview-unit-%1.png").arg(int(zoom * 100)));
         const auto [unit, digits] = UnitAndDigits(shown);
