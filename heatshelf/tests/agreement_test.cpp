@@ -13,6 +13,8 @@
 #include "string_table.h"
 
 #include "heatshelf/folder_walk.h"
+#include "heatshelf/scroll_list_ctrl.h"
+#include "heatshelf/skin_list_ctrl.h"
 #include "platform/open_refusal.h"
 #include "platform/recording_voice_player.h"
 #include "skin/color_status_bar.h"
@@ -578,3 +580,45 @@ TEST(Agreement, ACutNameShowsWholeAsTheCellsTooltip)
     EXPECT_FALSE(QToolTip::isVisible()) << "a name shown whole has no tooltip";
 }
 
+// The file information shows the file's name: cut to its column, it shows
+// whole as the cell's tooltip; a cell shown whole has none.
+TEST(Agreement, ACutCellOfTheResultListShowsWholeAsItsTooltip)
+{
+    QTemporaryDir folder;
+    const QString longName = QStringLiteral("东区变电站主变压器套管接头发热复查第一张图像记录.VNI");
+    CopyFixture(folder, QStringLiteral("walk/a.VNI"), longName);
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    activate(f);
+    f.ShowFolder(folder.path());
+    ASSERT_FALSE(v.IsThumbnails());
+    v.CategoryList()->setCurrentItem(v.CategoryList()->topLevelItem(3));
+    v.OnCategoryClick();
+    f.Settle();
+    CScrollListCtrl* list = v.ResultList();
+    QModelIndex nameCell;
+    QModelIndex labelCell;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->topLevelItem(row)->text(1) == longName) {
+            nameCell = list->model()->index(row, 1);
+            labelCell = list->model()->index(row, 0);
+        }
+    }
+    ASSERT_TRUE(nameCell.isValid()) << "the file information names the file";
+
+    const auto tipAt = [&](const QModelIndex& index) {
+        QToolTip::hideText();
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
+        const QPoint at = list->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(nameCell), longName);
+    EXPECT_EQ(tipAt(labelCell), QString());
+    // Wide enough, the column shows the name whole and needs no tooltip.
+    list->setColumnWidth(1, list->fontMetrics().horizontalAdvance(longName) + 40);
+    EXPECT_EQ(tipAt(nameCell), QString());
+    QToolTip::hideText();
+}
