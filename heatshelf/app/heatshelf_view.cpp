@@ -40,6 +40,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 
 namespace heatshelf {
 
@@ -260,10 +261,11 @@ void CHeatshelfView::RenderCurrent()
     }
     m_photoDib.clear();
     // The slider drives temperatures: without them (Thermcore's bad-handle
-    // value) it is not shown.
-    const bool temperatures = thermcore::IsTemperature(m_core.rangeLower()) &&
-                              thermcore::IsTemperature(m_core.rangeUpper()) &&
-                              thermcore::IsTemperature(m_core.windowLow()) && thermcore::IsTemperature(m_core.windowHigh());
+    // value) it is not shown. Its range reaches a window's width beyond the
+    // window, below -1000 degrees for a wide one: that is no bad value.
+    const bool temperatures = thermcore::IsTemperature(m_core.windowLow()) &&
+                              thermcore::IsTemperature(m_core.windowHigh()) &&
+                              std::isfinite(m_core.rangeLower()) && std::isfinite(m_core.rangeUpper());
     if (m_core.imageShown()) {
         if (m_core.rangeReset() && temperatures) {
             m_sldLevel->SetRange(m_core.rangeLower(), m_core.rangeUpper());
@@ -414,8 +416,8 @@ std::optional<Rect> CHeatshelfView::PictureRectangle() const { return PictureRec
 void CHeatshelfView::placeControls(const Rect& picture)
 {
     const int comboHeight = std::max(20, m_cboPalette->sizeHint().height());
-    m_cboPalette->setGeometry(picture.right + 6, picture.bottom + 3, 90, comboHeight);
-    const int right = picture.right + 6 + 90 + 5;
+    m_cboPalette->setGeometry(picture.right + kComboGap, picture.bottom + 3, kComboWidth, comboHeight);
+    const int right = picture.right + kComboGap + kComboWidth + 5;
     m_sldLevel->setGeometry(picture.left, picture.bottom + kSliderTop, std::max(40, right - picture.left), kSliderHeight);
 }
 

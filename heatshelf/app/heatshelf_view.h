@@ -19,6 +19,7 @@
 #include "heatshelf/view_geometry.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QStaticText>
@@ -55,6 +56,9 @@ public:
     static constexpr int kSliderHeight = 30;
     // Thumbnails' pictures: the grid cell less its frame and name.
     static constexpr QSize kThumbPicture{64, 48};
+    // The palette combo: right of the picture by this much, and its width.
+    static constexpr int kComboGap = 6;
+    static constexpr int kComboWidth = 90;
 
     CHeatshelfView(const Theme& theme, const PaletteTable& palettes, const QString& programFolder,
                    QWidget* parent = nullptr);
@@ -134,6 +138,16 @@ public:
     CHeaderCtrlCl* ResultHeader() const { return m_hdrResults; }
     // Where the picture goes in the present client area.
     std::optional<Rect> PictureRectangle() const;
+    // The temperature scale under the colour bar as it is drawn; none
+    // without a picture or temperatures.
+    std::optional<Scale> ShownScale() const;
+    // The font an end label of the scale is drawn in: the scale's, smaller
+    // when the label is wider than its room.
+    static QFont ScaleLabelFont(const ScaleLabel& label);
+    // Where the photo goes beside the picture: 180 x 144 from 80 pixels
+    // right of it, its bottom on the picture's, scaled down (the same shape)
+    // to end inside the view; none when there is no room.
+    std::optional<QRect> PhotoRectangle() const;
 
     struct GridThumb {
         QString name;
