@@ -221,6 +221,7 @@ TEST(Grid, BackFromTheSingleImageTheGridStandsWhereTheUserLeftIt)
         const char* what;
         std::function<void()> scroll;
         std::function<void()> inSingle; // what happens while the file is shown
+        bool keepsSize = true;          // the window is as it was back in the grid
     };
     const Path paths[] = {
         {"wheel", [&] { wheel(9); }, {}},
@@ -235,9 +236,30 @@ TEST(Grid, BackFromTheSingleImageTheGridStandsWhereTheUserLeftIt)
          [&] { resize(QSize(0, 200)); }},
         {"wheel, window maximised and back in the single image", [&] { wheel(5); },
          [&] { resize(QSize(500, 300)); }},
+        // The first file shown stays in the top row.
+        {"track clicked, window widened in the single image", [&] { click(CSkinScrollBar::kTrackAfter, 2); },
+         [&] {
+             f.frame->resize(f.frame->size() + QSize(330, 0));
+             f.Settle(100);
+         },
+         false},
     };
+    // An ordinary width, then one where the grid's bar takes a column: the
+    // grid has one column more while it comes back without its bar.
+    for (const bool barTakesAColumn : {false, true}) {
+    if (barTakesAColumn) {
+        f.Run(res::ID_THUMBNAILS);
+        ASSERT_TRUE(f.WaitForGrid());
+        f.Settle();
+        ASSERT_TRUE(bar->isEnabled());
+        f.frame->resize(f.frame->width() + (v.width() / 100 + 1) * 100 - 5 - v.width(), f.frame->height());
+        f.Settle(100);
+        ASSERT_EQ(v.width() % 100, 95) << "a width a bar short of a column more";
+    }
     for (const Path& path : paths) {
         SCOPED_TRACE(path.what);
+        SCOPED_TRACE(barTakesAColumn ? "the bar takes a column" : "an ordinary width");
+        const QSize size = f.frame->size();
         f.Run(res::ID_THUMBNAILS);
         ASSERT_TRUE(v.IsThumbnails());
         ASSERT_TRUE(f.WaitForGrid());
@@ -252,6 +274,7 @@ TEST(Grid, BackFromTheSingleImageTheGridStandsWhereTheUserLeftIt)
         const int top = v.GridTopRow();
         ASSERT_GT(top, 0) << "the path scrolled";
         const int columns = v.width() / 100;
+        const int firstShown = top * columns;
         const int index = (top + 4) * columns + 2; // on the fifth row shown
         ASSERT_TRUE(v.rect().contains(v.ThumbCellRect(index)));
         QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(index).center());
@@ -264,8 +287,16 @@ TEST(Grid, BackFromTheSingleImageTheGridStandsWhereTheUserLeftIt)
         ASSERT_TRUE(f.WaitForGrid());
         f.Settle();
         EXPECT_EQ(v.SelectedThumb(), index);
-        EXPECT_EQ(v.GridTopRow(), top) << "the grid stands elsewhere";
+        if (path.keepsSize)
+            EXPECT_EQ(v.GridTopRow(), top) << "the grid stands elsewhere";
+        else
+            EXPECT_EQ(v.GridTopRow(), firstShown / (v.width() / 100)) << "the first file shown is not in the top row";
         EXPECT_TRUE(v.rect().contains(v.ThumbCellRect(index)));
         f.Run(res::ID_SINGLE);
+        if (!path.keepsSize) {
+            f.frame->resize(size);
+            f.Settle(100);
+        }
+    }
     }
 }
