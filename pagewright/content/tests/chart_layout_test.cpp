@@ -106,6 +106,8 @@ TEST(ChartLayout, LineProfileTextsStayClearAtEverySize)
     };
     const Case cases[] = {
         {"205 x 240 pixels, one line", Pixels(40, 400, 205, 240), 1, true, true, 1},
+        {"the wizard's profile before any line", DocRect(4474, -6920, 7487, -4820), 0, true, true, 1},
+        {"the wizard's profile with a line", DocRect(4474, -6920, 7487, -4820), 1, true, true, 1},
         {"205 x 240 pixels without the legend", Pixels(40, 400, 205, 240), 1, false, true, 1},
         {"the least size, three lines", DocRect(500, -6000, 2500, -4800), 3, true, true, 1},
         {"the least size without the legend", DocRect(500, -6000, 2500, -4800), 3, false, true, 1},
