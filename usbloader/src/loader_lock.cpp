@@ -19,8 +19,11 @@ constexpr std::chrono::milliseconds kRetryStep{10};
 
 std::filesystem::path defaultLockPath() {
     if (auto runtime = userRuntimeFolder()) return *runtime / (std::string(kSuiteFolder) + "-usbloader.lock");
-    return std::filesystem::temp_directory_path() /
-           (std::string(kSuiteFolder) + "-usbloader-" + std::to_string(::geteuid()) + ".lock");
+    // $TMPDIR naming no folder: /tmp.
+    std::error_code error;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) temporary = "/tmp";
+    return temporary / (std::string(kSuiteFolder) + "-usbloader-" + std::to_string(::geteuid()) + ".lock");
 }
 
 std::unique_ptr<LoaderLock> LoaderLock::acquire(const std::filesystem::path& path,

@@ -12,7 +12,8 @@ namespace usbloader {
 
 // $XDG_RUNTIME_DIR/kestrelworksA-usbloader.lock; without a runtime folder
 // (a session without one, a root shell) kestrelworksA-usbloader-<uid>.lock in
-// the temporary folder, so that every user has a lock of their own there.
+// the temporary folder ($TMPDIR, else /tmp, also when $TMPDIR is no
+// folder), so that every user has a lock of their own there.
 std::filesystem::path defaultLockPath();
 
 class LoaderLock {

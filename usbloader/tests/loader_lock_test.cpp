@@ -16,21 +16,23 @@ using testing::TempDir;
 
 TEST(LoaderLock, LivesInTheRuntimeFolderElsePerUserInTheTemporaryFolder) {
     TempDir dir;
-    testing::setEnv("TMPDIR", (dir / "tmp").string());
     std::filesystem::create_directory(dir / "tmp");
     const std::string perUser = "kestrelworksA-usbloader-" + std::to_string(::geteuid()) + ".lock";
     struct Case {
         std::string runtime;
+        std::filesystem::path temporary;
         std::filesystem::path lock;
     };
     const std::vector<Case> cases{
-        {dir.path().string(), dir / "kestrelworksA-usbloader.lock"},
-        {"", dir / "tmp" / perUser},
-        {"relative/run", dir / "tmp" / perUser},
+        {dir.path().string(), dir / "tmp", dir / "kestrelworksA-usbloader.lock"},
+        {"", dir / "tmp", dir / "tmp" / perUser},
+        {"relative/run", dir / "tmp", dir / "tmp" / perUser},
+        {"", dir / "gone", std::filesystem::path("/tmp") / perUser},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("XDG_RUNTIME_DIR=" + c.runtime);
+        SCOPED_TRACE("XDG_RUNTIME_DIR=" + c.runtime + " TMPDIR=" + c.temporary.string());
         testing::setEnv("XDG_RUNTIME_DIR", c.runtime);
+        testing::setEnv("TMPDIR", c.temporary.string());
         EXPECT_EQ(defaultLockPath(), c.lock);
     }
 }
