@@ -10,28 +10,46 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
-// A box's typing limit that leaves a longer text put into it alone: typing
-// that would make the text longer than the limit, and longer than it was,
-// is refused; deleting from a longer text is not.
+#include <algorithm>
+
+// A box's typing limit that leaves a longer text put into it alone: what is
+// typed, pasted or committed by an input method is cut so that the text
+// grows no longer than the limit (or than it was, when it was longer);
+// deleting from a longer text is not refused.
 class TypingLimit : public QValidator {
 public:
     TypingLimit(int limit, QLineEdit* edit) : QValidator(edit), m_limit(limit)
     {
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_length = text.size(); });
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_previous = text; });
     }
     // The text about to be put into the box.
-    void Expect(const QString& text) { m_length = text.size(); }
+    void Expect(const QString& text) { m_previous = text; }
 
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& pos) const override
     {
-        if (input.size() <= m_limit)
-            return Acceptable;
-        return input.size() <= m_length ? Intermediate : Invalid;
+        const qsizetype room = std::max<qsizetype>(m_limit, m_previous.size());
+        if (input.size() > room) {
+            // The inserted run: what lies between the parts the old and
+            // the new text share at their ends.
+            qsizetype head = 0;
+            while (head < m_previous.size() && head < input.size() && m_previous[head] == input[head])
+                ++head;
+            qsizetype tail = 0;
+            while (tail < m_previous.size() - head && tail < input.size() - head &&
+                   m_previous[m_previous.size() - 1 - tail] == input[input.size() - 1 - tail])
+                ++tail;
+            qsizetype keep = std::max<qsizetype>(0, (input.size() - head - tail) - (input.size() - room));
+            if (keep > 0 && input[head + keep - 1].isHighSurrogate())
+                --keep; // never half a character
+            input = input.left(head + keep) + input.right(tail);
+            pos = int(head + keep);
+        }
+        return input.size() <= m_limit ? Acceptable : Intermediate;
     }
 
 private:
     int m_limit;
-    qsizetype m_length = 0;
+    QString m_previous;
 };
 
 CPageTitleDlg::CPageTitleDlg(QWidget* parent) : CDialog(res::IDD_PAGE_TITLE, parent)
