@@ -54,11 +54,27 @@ public:
     QProcessEnvironment& Environment() { return m_env; }
     QProcess& Process() { return m_process; }
 
-    void Start(const QStringList& arguments = {})
+    // Standard error goes to the test's, unless the channels are to be read
+    // (QProcess::SeparateChannels).
+    void Start(const QStringList& arguments = {},
+               QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         m_process.setProcessEnvironment(m_env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(channels);
         m_process.start(m_program, arguments);
+    }
+    // Runs the program to its end with both channels kept for reading;
+    // false when it did not end in time.
+    bool Run(const QStringList& arguments, int timeoutMs = 120000)
+    {
+        Start(arguments, QProcess::SeparateChannels);
+        return WaitForExit(timeoutMs);
+    }
+    // The environment of a plain shell without a graphical session.
+    void WithoutDisplay()
+    {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            m_env.remove(QString::fromLatin1(name));
     }
     // Polls until done() holds or the program ends; false after timeoutMs.
     bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 120000)
