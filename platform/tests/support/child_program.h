@@ -90,6 +90,21 @@ public:
         return true;
     }
     void Signal(int signalNumber) { ::kill(pid_t(m_process.processId()), signalNumber); }
+    // Sends the signal, and again every intervalMs until the program has
+    // ended (timeout(1) signalling the program and then its process group,
+    // an impatient user); false when it did not end.
+    bool SignalUntilEnded(int signalNumber, int intervalMs = 2, int timeoutMs = 120000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_process.state() != QProcess::NotRunning) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            Signal(signalNumber);
+            m_process.waitForFinished(intervalMs);
+        }
+        return true;
+    }
     bool WaitForExit(int timeoutMs = 120000) { return m_process.waitForFinished(timeoutMs); }
 
     // Starts the program, waits until it has put something into its
