@@ -155,6 +155,11 @@ void CDrawIR::RemoveDependent(IRImageDependent* dependent)
 
 void CDrawIR::NotifyDependents()
 {
+    // Every object of the document bound to this number is told, however it
+    // came into the report (drawn, read from a file, filled from a template,
+    // pasted): the objects read with a report never registered themselves.
+    if (!m_reading)
+        CollectDependents();
     const std::vector<IRImageDependent*> dependents = m_dependents;
     for (IRImageDependent* d : dependents) {
         if (std::find(m_dependents.begin(), m_dependents.end(), d) != m_dependents.end())
