@@ -411,7 +411,12 @@ void CDrawIR::RefreshAfterUndo()
 {
     if (!HasImage())
         return;
-    m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
+    // The range, the palette and then the isotherms (a palette clears the
+    // bands), so that the picture is the one its colour bar shows. The
+    // range keeps the grays it was drawn with.
+    SyncHolderEnvironment();
+    m_image->RestoreRange(m_fLimits[4], m_fLimits[5], m_image->RangeGrayHigh(), m_image->RangeGrayLow());
+    m_image->SetPalette(m_image->PaletteIndex());
     for (int i = 0; i < kIsotherms; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (m_isothermsBeforeRead[at].enabled != 0 && m_isotherms[at].enabled == 0)
