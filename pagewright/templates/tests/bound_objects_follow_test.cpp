@@ -228,9 +228,9 @@ QImage Render(CDI_RptView* view, const QRegion& region, QImage onto = QImage())
 
 TEST(BoundObjects, FollowTheirImageToItsNextFileHoweverTheReportCameToBe)
 {
+    const SceneFiles files;
     for (const Maker& maker : kMakers) {
         SCOPED_TRACE(maker.name);
-        SceneFiles files;
         Conversion conv;
         ASSERT_NE(conv.app, nullptr);
         maker.make(conv, files);
@@ -299,12 +299,15 @@ TEST(BoundObjects, FollowTheirImageToItsNextFileHoweverTheReportCameToBe)
         screen = Render(view, asked, screen);
         const QImage fresh = Render(view, QRegion(view->rect()));
         ASSERT_EQ(fresh.size(), screen.size());
+        std::size_t shown = 0;
         for (CDrawObj* obj : bound) {
             const QRect area = ClientArea(view, obj) & view->rect();
             if (area.isEmpty())
                 continue;
+            ++shown;
             EXPECT_TRUE((QRegion(area) - asked).isEmpty()) << obj->GetRuntimeClass().Name();
             EXPECT_EQ(screen.copy(area), fresh.copy(area)) << obj->GetRuntimeClass().Name();
         }
+        EXPECT_EQ(shown, bound.size()) << "every bound object in the window";
     }
 }
