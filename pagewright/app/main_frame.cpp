@@ -80,12 +80,17 @@ CMainFrame::CMainFrame(CDI_RptApp& app) : m_app(app)
     setMouseTracking(true);
     RegisterFrameToolBars();
     skin::SetCommandActionProvider([this](int id) { return GetCommandAction(id); });
+    // A resource of named popups comes as a menu of those popups (the
+    // editor takes its edit and cell menus from them); one of a single
+    // unnamed popup, a toolbar's drop-down list, as that popup's items.
     skin::SetPopupMenuProvider([this](int id, QWidget* parent) -> QMenu* {
         const std::vector<MenuItem>& items = MenuResource(id);
         if (items.empty())
             return nullptr;
         auto* menu = new QMenu(parent);
-        BuildMenu(menu, items.front().items, [this](int cmd, const QString& text) { return GetMenuAction(cmd, text); });
+        const bool list = items.size() == 1 && *items.front().text == '\0';
+        BuildMenu(menu, list ? items.front().items : items,
+                  [this](int cmd, const QString& text) { return GetMenuAction(cmd, text); });
         return menu;
     });
 

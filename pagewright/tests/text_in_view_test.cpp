@@ -153,18 +153,8 @@ TEST(TableCellInViewTest, ClickingAwayFromACellKeepsItsTextAsAStepOfUndo)
         SCOPED_TRACE(c.name);
         ViewFixture f;
         ASSERT_NE(f.app, nullptr);
-        RegisterTextObjects(DrawClassRegistry::Standard());
-        RegisterTableObjects(DrawClassRegistry::Standard());
-        f.View()->activateWindow();
-        f.View()->setFocus();
-        auto* table = static_cast<CDrawTable*>(
-            f.Doc()->Add(std::make_unique<CDrawTable>(f.View(), DocRect(600, -2400, 3600, -400), 2, 2)));
-        table->RecalcLayout();
         f.AddRect(DocRect(4000, -6000, 5000, -5000));
-        QApplication::processEvents();
-        const QPoint cell(1350, -900);
-        f.Click(cell); // selects the table
-        f.Click(cell); // the cell: edit in place
+        CDrawTable* table = EditTableCell(f, DocRect(600, -2400, 3600, -400), QPoint(1350, -900));
         CTextEditView* editor = f.View()->TextEditView();
         ASSERT_NE(table->GetActiveCell(), nullptr);
         ASSERT_TRUE(editor->IsVisible());

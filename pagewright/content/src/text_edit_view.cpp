@@ -25,6 +25,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -520,6 +522,21 @@ void CTextEditView::mouseReleaseEvent(QMouseEvent* e)
 
 void CTextEditView::contextMenuEvent(QContextMenuEvent* e)
 {
-    // The menus come from the button release and the control's request.
+    // The right button's menu comes from its release; the menu key and
+    // Shift+F10 show the same menu at the caret.
     e->accept();
+    if (e->reason() != QContextMenuEvent::Keyboard)
+        return;
+    if (QMenu* menu = MakeContextMenu(this)) {
+        const QTextCursor c = m_item->textCursor();
+        QPointF caret = Document()->documentLayout()->blockBoundingRect(c.block()).topLeft();
+        if (const QTextLayout* layout = c.block().layout()) {
+            const QTextLine line = layout->lineForTextPosition(c.positionInBlock());
+            if (line.isValid())
+                caret += QPointF(line.cursorToX(c.positionInBlock()), line.y() + line.height());
+        }
+        const QPoint at = mapFromScene(m_item->mapToScene(caret));
+        menu->exec(viewport()->mapToGlobal(viewport()->rect().contains(at) ? at : QPoint()));
+        delete menu;
+    }
 }
