@@ -23,10 +23,12 @@
 #include "skin/tool_bar_ex.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -140,11 +142,14 @@ CMainFrame::~CMainFrame()
     // Children go after this body; they must not call back into the frame.
     if (m_mdi != nullptr) {
         m_mdi->disconnect(this);
-        for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        // Every report frame still there, also one on its way out that the
+        // area no longer lists.
+        for (QMdiSubWindow* sub : m_mdi->findChildren<QMdiSubWindow*>())
             sub->disconnect(this);
     }
     if (m_idleTimer != nullptr)
         m_idleTimer->stop();
+    qApp->removeEventFilter(this);
     // The layout again. (Voice notes live in the private scratch folder,
     // which goes at exit.)
     SaveBarState(QStringLiteral("ToolBarPostion"));
@@ -318,6 +323,7 @@ bool CMainFrame::LoadFrame(int resourceId)
     setMinimumSize(400 + 2 * skin::SM_CXFRAME, skin::CaptionBandHeight() + skin::SM_CYFRAME + 1);
     LoadBarState(QStringLiteral("ControlBarStates"));
 
+    qApp->installEventFilter(this);
     m_idleTimer = new QTimer(this);
     m_idleTimer->setInterval(200);
     connect(m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
@@ -623,6 +629,17 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         return;
     }
     QMainWindow::closeEvent(e);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (e->type() == QEvent::ShortcutOverride && m_mdi != nullptr && widget != nullptr && widget->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0 || key->key() == Qt::Key_Delete)
+            UpdateCommandUI();
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 bool CMainFrame::event(QEvent* e)
