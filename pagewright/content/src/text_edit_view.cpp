@@ -133,6 +133,9 @@ void CTextEditView::LoadBytes(const QByteArray& rtf)
     doc->clear();
     ApplyTextHostDefaults(*doc);
     rich_text::ReadRtf(rtf, doc, nullptr);
+    // The host's defaults read without undo; the typing from here on is
+    // taken back step by step.
+    doc->setUndoRedoEnabled(true);
     doc->clearUndoRedoStacks();
     doc->setModified(false);
     m_loading = false;
@@ -398,6 +401,21 @@ void CTextEditView::DeleteNext()
         c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     c.removeSelectedText();
     m_item->setTextCursor(c);
+}
+
+bool CTextEditView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const QKeyCombination redo(Qt::ControlModifier, Qt::Key_Y);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->keyCombination() == redo) {
+            // Not taken here: the shortcuts of the report's commands run.
+            e->ignore();
+            return true;
+        }
+    }
+    return QGraphicsView::event(e);
 }
 
 void CTextEditView::focusInEvent(QFocusEvent* e)

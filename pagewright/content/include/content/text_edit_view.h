@@ -130,6 +130,9 @@ signals:
     void activated(bool active);
 
 protected:
+    // Undo and redo are the report's: its commands take back the typing
+    // and, past it, every earlier change of the text (and of the report).
+    bool event(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
