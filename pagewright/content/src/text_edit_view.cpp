@@ -285,6 +285,10 @@ void CTextEditView::RunFormatCommand(int code, COLORREF color, const platform::C
     m_changedSinceLoad = true;
     m_modified = false;
     emit textEditChanged(code, reported);
+    // The report keeps this change (and the typing before it) as steps of
+    // its own undo: the editor's history ends here, so that undo does not
+    // take a step back twice.
+    Document()->clearUndoRedoStacks();
 }
 
 void CTextEditView::ApplyFormat(int code, std::intptr_t value)
