@@ -32,13 +32,40 @@ endfunction()
 # replaced by the prefix of that install (CMAKE_INSTALL_PREFIX, or --prefix).
 # Files configured at configure time keep the placeholder.
 set(SUITE_PREFIX_AT_INSTALL "@SUITE_PREFIX_AT_INSTALL@")
-function(suite_install_with_prefix template destination component)
-  string(REGEX REPLACE "\\.in$" "" _made "${template}")
-  install(CODE "
+function(_suite_make_with_prefix_code template made out)
+  set(${out} "
     file(READ \"${template}\" _text)
     string(REPLACE \"@SUITE_PREFIX_AT_INSTALL@\" \"\${CMAKE_INSTALL_PREFIX}\" _text \"\${_text}\")
-    file(WRITE \"${_made}\" \"\${_text}\")" COMPONENT ${component})
+    file(WRITE \"${made}\" \"\${_text}\")" PARENT_SCOPE)
+endfunction()
+function(suite_install_with_prefix template destination component)
+  string(REGEX REPLACE "\\.in$" "" _made "${template}")
+  _suite_make_with_prefix_code("${template}" "${_made}" _code)
+  install(CODE "${_code}" COMPONENT ${component})
   install(FILES ${_made} DESTINATION ${destination} COMPONENT ${component})
+endfunction()
+
+# suite_install_by_prefix(<file> <destination> <system destination> <component>):
+# installs <file> into <destination> under the prefix the install is made to
+# (told when installing: --prefix), or, when that prefix is /usr, into the
+# system's folder <system destination> where Debian keeps what its packages
+# put there (/etc, /lib/udev). A <file> ending in .in is made at install time
+# as suite_install_with_prefix makes it.
+function(suite_install_by_prefix file destination system_destination component)
+  set(_code "")
+  set(_made "${file}")
+  if(file MATCHES "\\.in$")
+    string(REGEX REPLACE "\\.in$" "" _made "${file}")
+    _suite_make_with_prefix_code("${file}" "${_made}" _code)
+  endif()
+  install(CODE "${_code}
+    string(REGEX REPLACE \"(.)/+$\" \"\\\\1\" _prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    if(_prefix STREQUAL \"/usr\")
+      set(_to \"${system_destination}\")
+    else()
+      set(_to \"\${_prefix}/${destination}\")
+    endif()
+    file(INSTALL DESTINATION \"\${_to}\" TYPE FILE FILES \"${_made}\")" COMPONENT ${component})
 endfunction()
 
 # suite_link_libc(<target>...): libc named among the shared object's needed

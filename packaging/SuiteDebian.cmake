@@ -11,8 +11,10 @@
 # libraries are mapped to their packages through shlibs.local
 # (deb/shlibs-local.cmake). MIME, menu and icon caches are refreshed by the
 # file triggers of shared-mime-info, desktop-file-utils and the icon theme;
-# the ldconfig cache by the libraries' trigger (deb/library-scripts.cmake); udev's rules by the suite's
-# maintainer scripts.
+# the ldconfig cache by the libraries' trigger; udev's rules by the suite's
+# maintainer scripts. deb/finish-packages.cmake gives the library packages
+# their symbols files and "Multi-Arch: same" and dates every package by the
+# tree it is built from (reproducible packages).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrel-suite)
 set(CPACK_PACKAGE_VENDOR "Kestrel suite developers")
@@ -43,7 +45,8 @@ endforeach()
 set(SUITE_DEB_ELF_COMPONENTS "suite radiomath framegrid thermcore cardpull")
 configure_file(deb/shlibs-local.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/shlibs-local.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_BINARY_DIR}/shlibs-local.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/deb/library-scripts.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/deb/finish-packages.cmake)
+set(CPACK_SUITE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
 set(CPACK_DEBIAN_SUITE_PACKAGE_NAME kestrel-suite)
 set(CPACK_DEBIAN_SUITE_PACKAGE_SECTION graphics)
@@ -57,9 +60,17 @@ and text; Heatshelf browses folders of camera files (.VNI images, .VNV
 sequences). Also camlink, the card reader's firmware loader, rptdump,
 which prints a report as JSON, PDF or a word-processor document, and
 thermjpeg-tool, the suite's JPEG codec on the command line.")
+# The autostart entry is a configuration file (kept on remove, gone on purge),
+# where the install to the packages' prefix puts it.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(SUITE_AUTOSTART_DIR /etc/xdg/autostart)
+else()
+  set(SUITE_AUTOSTART_DIR ${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart)
+endif()
+configure_file(deb/suite/conffiles.in ${CMAKE_CURRENT_BINARY_DIR}/deb/conffiles @ONLY)
 set(CPACK_DEBIAN_SUITE_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_SOURCE_DIR}/deb/suite/postinst ${CMAKE_CURRENT_SOURCE_DIR}/deb/suite/postrm
-  ${CMAKE_CURRENT_SOURCE_DIR}/deb/suite/conffiles)
+  ${CMAKE_CURRENT_BINARY_DIR}/deb/conffiles)
 
 set(_summary_radiomath "Kestrel infrared camera calibration model")
 set(_summary_framegrid "Kestrel infrared camera per-frame model")

@@ -40,6 +40,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 
 namespace heatshelf {
 
@@ -192,13 +193,13 @@ void CHeatshelfView::Step(int what, bool force)
     if (CMainFrame* frame = mainFrame())
         frame->FollowFolder(m_core.folder());
     if (force) {
-        m_gridTopLeft = -1;
-        m_gridTopWanted = -1;
+        m_gridFirstLeft = -1;
+        m_gridFirstWanted = -1;
     }
     if (what == res::kStepAgain) {
         if (m_displayBits != 2) {
             if (m_bThumbnails) {
-                m_gridTopLeft = GridTopRow();
+                m_gridFirstLeft = gridAnchor();
                 stopGrid();
                 startTimer2();
             }
@@ -211,7 +212,7 @@ void CHeatshelfView::Step(int what, bool force)
                 m_selectName = m_core.walk().current;
                 m_nThumbSelected = m_core.walk().index;
                 // The grid comes back where the user left it.
-                m_gridTopWanted = m_gridTopLeft;
+                m_gridFirstWanted = m_gridFirstLeft;
             }
             if (!m_bThumbnails || force) {
                 m_bThumbnails = true;
@@ -260,10 +261,11 @@ void CHeatshelfView::RenderCurrent()
     }
     m_photoDib.clear();
     // The slider drives temperatures: without them (Thermcore's bad-handle
-    // value) it is not shown.
-    const bool temperatures = thermcore::IsTemperature(m_core.rangeLower()) &&
-                              thermcore::IsTemperature(m_core.rangeUpper()) &&
-                              thermcore::IsTemperature(m_core.windowLow()) && thermcore::IsTemperature(m_core.windowHigh());
+    // value) it is not shown. Its range reaches a window's width beyond the
+    // window, below -1000 degrees for a wide one: that is no bad value.
+    const bool temperatures = thermcore::IsTemperature(m_core.windowLow()) &&
+                              thermcore::IsTemperature(m_core.windowHigh()) &&
+                              std::isfinite(m_core.rangeLower()) && std::isfinite(m_core.rangeUpper());
     if (m_core.imageShown()) {
         if (m_core.rangeReset() && temperatures) {
             m_sldLevel->SetRange(m_core.rangeLower(), m_core.rangeUpper());
@@ -396,12 +398,17 @@ void CHeatshelfView::resizeEvent(QResizeEvent* e)
         // grid when its bar appears, which can move the cell down a row).
         const int sel = m_nThumbSelected;
         bool shown = false;
+        const bool columnsChanged =
+            e->oldSize().isValid() && ThumbColumns(e->oldSize().width()) != ThumbColumns(width());
         if (sel >= 0 && sel < int(m_thumbs.size()) && e->oldSize().isValid()) {
             const int row = sel / ThumbColumns(e->oldSize().width());
             const int top = GridTopRow();
             shown = row >= top && row < top + std::max(1, e->oldSize().height() / 70);
         }
         updateGridBar();
+        // Other columns: the file that headed the top row heads it again.
+        if (columnsChanged && m_gridAnchor >= 0)
+            setGridTopRow(m_gridAnchor / ThumbColumns(width()));
         if (shown)
             scrollToThumb(sel);
         prioritiseVisible();
@@ -414,8 +421,8 @@ std::optional<Rect> CHeatshelfView::PictureRectangle() const { return PictureRec
 void CHeatshelfView::placeControls(const Rect& picture)
 {
     const int comboHeight = std::max(20, m_cboPalette->sizeHint().height());
-    m_cboPalette->setGeometry(picture.right + 6, picture.bottom + 3, 90, comboHeight);
-    const int right = picture.right + 6 + 90 + 5;
+    m_cboPalette->setGeometry(picture.right + kComboGap, picture.bottom + 3, kComboWidth, comboHeight);
+    const int right = picture.right + kComboGap + kComboWidth + 5;
     m_sldLevel->setGeometry(picture.left, picture.bottom + kSliderTop, std::max(40, right - picture.left), kSliderHeight);
 }
 
@@ -431,6 +438,7 @@ void CHeatshelfView::renderThumbnails()
     clearThumbs();
     m_core.SetCurrentFile(QString());
     m_listing = true;
+    m_gridAnchor = -1;
     m_thumbBatch = m_worker->Start({});
     m_scanBatch = m_scan->Start(m_core.folder());
     updateGridBar();
@@ -468,30 +476,25 @@ void CHeatshelfView::onFilesFound(int batch, const QList<ScannedFile>& files, bo
         const int columns = ThumbColumns(width());
         const int row = select / columns;
         const int page = std::max(1, height() / 70);
-        // Where the user left the grid, when the file is still in view
-        // there; else the least scroll that shows it.
-        if (m_gridTopWanted >= 0 && (row < m_gridTopWanted || row >= m_gridTopWanted + page))
-            m_gridTopWanted = -1;
-        if (m_gridTopWanted < 0)
+        // Where the user left the grid (its first file shown in the top
+        // row), when the file is still in view there; else the least scroll
+        // that shows it.
+        const int wanted = m_gridFirstWanted / columns;
+        if (m_gridFirstWanted >= 0 && (row < wanted || row >= wanted + page))
+            m_gridFirstWanted = -1;
+        if (m_gridFirstWanted < 0)
             scrollToThumb(select);
     } else if (finished) {
         m_selectName.clear(); // gone meanwhile
     }
-    if (m_gridTopWanted >= 0 && m_selectName.isEmpty()) {
+    if (m_gridFirstWanted >= 0 && m_selectName.isEmpty()) {
         // The rows above the file may still be arriving: the grid goes as
         // far as they reach, and on as more come.
-        CSkinScrollBar* bar = GetScrollBarCtrl(1);
-        if (bar != nullptr && bar->isEnabled()) {
-            const CSkinScrollBar::ScrollInfo info = bar->GetScrollInfo();
-            const int page = std::max(1, height() / 70);
-            const int top = std::clamp(m_gridTopWanted, info.nMin, std::max(info.nMin, info.nMax - page + 1));
-            if (top != info.nPos)
-                bar->SetScrollInfo(info.nMin, info.nMax, info.nPage, top);
-            if (top == m_gridTopWanted)
-                m_gridTopWanted = -1;
-        }
+        m_gridAnchor = m_gridFirstWanted;
+        if (setGridTopRow(m_gridFirstWanted / ThumbColumns(width())))
+            m_gridFirstWanted = -1;
         if (finished)
-            m_gridTopWanted = -1;
+            m_gridFirstWanted = -1;
     }
     prioritiseVisible();
     update();
@@ -528,6 +531,7 @@ void CHeatshelfView::scrollToThumb(int index)
     if (top == info.nPos)
         return;
     bar->SetScrollInfo(info.nMin, info.nMax, info.nPage, top);
+    m_gridAnchor = FirstShownThumb();
     prioritiseVisible();
     update();
 }
@@ -570,6 +574,32 @@ int CHeatshelfView::GridTopRow() const
     return std::max(0, bar->GetScrollInfo().nPos);
 }
 
+int CHeatshelfView::FirstShownThumb() const { return GridTopRow() * ThumbColumns(width()); }
+
+int CHeatshelfView::gridAnchor() const
+{
+    // The anchor, while the grid stands at its row (a grid whose rows have
+    // not all come, or a window too short for it, may stand higher).
+    const int columns = ThumbColumns(width());
+    return m_gridAnchor >= 0 && m_gridAnchor / columns == GridTopRow() ? m_gridAnchor : FirstShownThumb();
+}
+
+bool CHeatshelfView::setGridTopRow(int row)
+{
+    CSkinScrollBar* bar = GetScrollBarCtrl(1);
+    if (bar == nullptr || !bar->isEnabled())
+        return false;
+    const CSkinScrollBar::ScrollInfo info = bar->GetScrollInfo();
+    const int page = std::max(1, height() / 70);
+    const int top = std::clamp(row, info.nMin, std::max(info.nMin, info.nMax - page + 1));
+    if (top != info.nPos) {
+        bar->SetScrollInfo(info.nMin, info.nMax, info.nPage, top);
+        prioritiseVisible();
+        update();
+    }
+    return top == row;
+}
+
 namespace {
 
 QRect toQRect(const Rect& r, int dy) { return QRect(r.left, r.top + dy, r.width(), r.height()); }
@@ -604,7 +634,13 @@ void CHeatshelfView::updateGridBar()
     bar->SetScrollInfo(0, std::max(0, rows - 1), page, pos);
     if (bar->isEnabled() != enable) {
         bar->setEnabled(enable);
-        startTimer2();
+        // The bar takes its width from the grid's: laid out at once, the
+        // grid's columns are at once the ones it shows (a row worked out
+        // from a passing width would put the grid's place elsewhere).
+        if (CMainFrame* frame = mainFrame())
+            frame->RecalcPaneLayout();
+        else
+            startTimer2();
     }
 }
 
@@ -628,9 +664,12 @@ void CHeatshelfView::Scroll(bool vertical, int, int)
 {
     if (!vertical || !m_bThumbnails)
         return;
-    m_gridTopWanted = -1; // the user scrolls
-    // The frame moves its bar after passing the code on.
+    // The user scrolls: the place is where the bar comes to stand, which
+    // the frame moves after passing the code on.
+    m_gridFirstWanted = -1;
+    m_gridAnchor = -1;
     QTimer::singleShot(0, this, [this] {
+        m_gridAnchor = FirstShownThumb();
         prioritiseVisible();
         update();
     });
@@ -722,7 +761,7 @@ void CHeatshelfView::wheelEvent(QWheelEvent* e)
     while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
         const bool up = m_wheelRemainder > 0;
         m_wheelRemainder += up ? -120 : 120;
-        m_gridTopWanted = -1;
+        m_gridFirstWanted = -1;
         emit bar->scrollCode(up ? SB_LINEUP : SB_LINEDOWN, 0);
     }
     emit bar->scrollCode(SB_ENDSCROLL, 0);
@@ -763,7 +802,7 @@ void CHeatshelfView::mouseDoubleClickEvent(QMouseEvent* e)
         }
         // The last of the files found so far may not be the folder's last.
         const bool last = !m_listing && index == int(m_thumbs.size()) - 1;
-        m_gridTopLeft = GridTopRow();
+        m_gridFirstLeft = gridAnchor();
         stopGrid();
         startTimer2();
         m_core.SetCurrentFile(path);

@@ -19,6 +19,7 @@
 #include "heatshelf/view_geometry.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QStaticText>
@@ -55,6 +56,9 @@ public:
     static constexpr int kSliderHeight = 30;
     // Thumbnails' pictures: the grid cell less its frame and name.
     static constexpr QSize kThumbPicture{64, 48};
+    // The palette combo: right of the picture by this much, and its width.
+    static constexpr int kComboGap = 6;
+    static constexpr int kComboWidth = 90;
 
     CHeatshelfView(const Theme& theme, const PaletteTable& palettes, const QString& programFolder,
                    QWidget* parent = nullptr);
@@ -134,6 +138,16 @@ public:
     CHeaderCtrlCl* ResultHeader() const { return m_hdrResults; }
     // Where the picture goes in the present client area.
     std::optional<Rect> PictureRectangle() const;
+    // The temperature scale under the colour bar as it is drawn; none
+    // without a picture or temperatures.
+    std::optional<Scale> ShownScale() const;
+    // The font an end label of the scale is drawn in: the scale's, smaller
+    // when the label is wider than its room.
+    static QFont ScaleLabelFont(const ScaleLabel& label);
+    // Where the photo goes beside the picture: 180 x 144 from 80 pixels
+    // right of it, its bottom on the picture's, scaled down (the same shape)
+    // to end inside the view; none when there is no room.
+    std::optional<QRect> PhotoRectangle() const;
 
     struct GridThumb {
         QString name;
@@ -147,8 +161,10 @@ public:
     const std::vector<GridThumb>& Thumbs() const { return m_thumbs; }
     int SelectedThumb() const { return m_nThumbSelected; }
     int ThumbMenuItem() const { return m_nThumbMenuItem; }
-    // The grid's first shown row (the frame's vertical bar).
+    // The grid's first shown row (the frame's vertical bar), and the
+    // index of the first cell it shows.
     int GridTopRow() const;
+    int FirstShownThumb() const;
     // The grid cell of a thumbnail in view coordinates, shrunk by its
     // one-pixel gap.
     QRect ThumbCellRect(int index) const;
@@ -198,6 +214,11 @@ private:
     // Scrolls the grid the least that shows the cell whole.
     void scrollToThumb(int index);
     void updateGridBar();
+    // Scrolls the grid to row as far as its rows reach: whether it got there.
+    bool setGridTopRow(int row);
+    // The file heading the top row: the anchor while the grid stands at
+    // its row, else the first file shown.
+    int gridAnchor() const;
     void prioritiseVisible();
     void selectThumb(int index);
     // Drops a thumbnail whose file no longer opens (renamed away, gone):
@@ -253,10 +274,16 @@ private:
     int m_nThumbSelected = 0;
     int m_wheelRemainder = 0; // wheel movement short of a notch
     int m_nThumbMenuItem = -1;
-    // The grid's first row when the single image was entered (-1: none),
-    // and the row to bring the grid back to once enough files are found.
-    int m_gridTopLeft = -1;
-    int m_gridTopWanted = -1;
+    // The grid's first file shown when the single image was entered (-1:
+    // none), and the file to bring back to the grid's top row once enough
+    // files are found: a place that holds when the columns change.
+    int m_gridFirstLeft = -1;
+    int m_gridFirstWanted = -1;
+    // The file that heads the grid's top row, as the user or the grid last
+    // put it (-1: none yet): when the columns change with the width, its
+    // row becomes the top row again, so a passing width (the grid's bar not
+    // shown yet) does not lose the place.
+    int m_gridAnchor = -1;
     QRect m_rcThumbSelection;
 
     QTimer m_timer1;  // repaint

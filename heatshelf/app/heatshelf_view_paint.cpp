@@ -117,6 +117,31 @@ QImage CHeatshelfView::composePicture(const Rect& picture) const
     return canvas;
 }
 
+std::optional<Scale> CHeatshelfView::ShownScale() const
+{
+    const std::optional<Rect> picture = PictureRectangle();
+    if (!picture || m_core.picture().isNull())
+        return std::nullopt;
+    const std::optional<ColourBar> bar = ColourBarFor(*picture);
+    // Thermcore's bad-handle value is no temperature: no scale then.
+    if (!bar || !thermcore::IsTemperature(m_core.levelLow()) || !thermcore::IsTemperature(m_core.levelHigh()))
+        return std::nullopt;
+    const QFontMetrics fm(scaleFont());
+    // From the view's left edge to the palette combo.
+    return ScaleFor(m_core.levelLow(), m_core.levelHigh(), *bar, UnitText(),
+                    [&fm](const QString& t) { return fm.horizontalAdvance(t); }, 0,
+                    std::min(width(), picture->right + kComboGap));
+}
+
+QFont CHeatshelfView::ScaleLabelFont(const ScaleLabel& label)
+{
+    // A label wider than its room is drawn smaller, down to 5 points.
+    QFont f = scaleFont();
+    while (QFontMetrics(f).horizontalAdvance(label.text) > label.width && f.pointSizeF() > 5.0)
+        f.setPointSizeF(std::max(5.0, f.pointSizeF() - 0.4));
+    return f;
+}
+
 void CHeatshelfView::drawScale(QPainter& p, const Rect& picture)
 {
     const std::optional<ColourBar> bar = ColourBarFor(picture);
@@ -140,22 +165,25 @@ void CHeatshelfView::drawScale(QPainter& p, const Rect& picture)
         p.setPen(QColor(row[4 * i + 2], row[4 * i + 1], row[4 * i]));
         p.drawLine(x, b.top + 1, x, b.bottom - 2);
     }
-    // Thermcore's bad-handle value is no temperature: no scale then.
-    if (bar->ticks && thermcore::IsTemperature(m_core.levelLow()) && thermcore::IsTemperature(m_core.levelHigh())) {
-        const QFontMetrics fm(p.font());
-        const Scale s = ScaleFor(m_core.levelLow(), m_core.levelHigh(), b, UnitText(),
-                                 [&fm](const QString& t) { return fm.horizontalAdvance(t); });
+    if (const std::optional<Scale> s = ShownScale()) {
         p.setPen(Qt::black);
-        const auto text = [&](QPoint at, const QString& t) { p.drawText(at.x(), at.y() + fm.ascent(), t); };
-        text(s.lowAt, s.lowText);
-        text(s.highAt, s.highText);
-        p.drawLine(b.left, s.lineY, b.right - 1, s.lineY);
-        for (const Tick& t : s.major) {
+        for (const ScaleLabel* label : {&s->low, &s->high}) {
+            p.setFont(ScaleLabelFont(*label));
+            const QFontMetrics fm(p.font());
+            const QRect room(label->at, QSize(label->width, fm.height()));
+            p.drawText(room, Qt::AlignTop | (label->alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+                       label->text);
+        }
+        p.setFont(scaleFont());
+        const QFontMetrics fm(p.font());
+        if (bar->ticks)
+            p.drawLine(b.left, s->lineY, b.right - 1, s->lineY);
+        for (const Tick& t : s->major) {
             p.drawLine(t.x, t.top, t.x, t.bottom - 1);
             if (t.labelShown)
-                text(t.labelAt, t.label);
+                p.drawText(t.labelAt.x(), t.labelAt.y() + fm.ascent(), t.label);
         }
-        for (const Tick& t : s.minor)
+        for (const Tick& t : s->minor)
             p.drawLine(t.x, t.top, t.x, t.bottom - 1);
     }
     p.restore();
@@ -174,11 +202,29 @@ void CHeatshelfView::paintSingle(QPainter& p)
         placeControls(*picture);
     }
     drawScale(p, *picture);
-    if (!m_photoDib.isEmpty() && 0.55 * width() > picture->width()) {
-        const QRect dest(QPoint(picture->right + 80, picture->bottom - 144), QPoint(picture->right + 259, picture->bottom - 1));
-        platform::PaintDIB(p, dest, m_photoDib,
+    if (const std::optional<QRect> dest = PhotoRectangle()) {
+        platform::PaintDIB(p, *dest, m_photoDib,
                            QRect(0, 0, platform::DIBWidth(m_photoDib), std::abs(platform::DIBHeight(m_photoDib))));
     }
+}
+
+std::optional<QRect> CHeatshelfView::PhotoRectangle() const
+{
+    const std::optional<Rect> picture = PictureRectangle();
+    if (m_photoDib.isEmpty() || !picture || !(0.55 * width() > picture->width()))
+        return std::nullopt;
+    // 180 x 144 where the view has room, else as wide (4 pixels short of
+    // its right edge) and as high (from its top) as it has, in proportion.
+    const int left = picture->right + 80;
+    int w = std::min(180, width() - 4 - left);
+    int h = w * 144 / 180;
+    if (h > picture->bottom) {
+        h = picture->bottom;
+        w = h * 180 / 144;
+    }
+    if (w < 8 || h < 8)
+        return std::nullopt;
+    return QRect(left, picture->bottom - h, w, h);
 }
 
 QString CHeatshelfView::ThumbLabelText(int index) const

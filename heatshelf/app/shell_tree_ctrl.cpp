@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 
@@ -235,8 +236,11 @@ bool CShellTreeCtrl::FollowFolder(const QString& path)
     if (path.isEmpty())
         return false;
     const QString target = QDir::cleanPath(QDir(path).absolutePath());
-    if (PathOf(currentIndex()) == target)
+    if (PathOf(currentIndex()) == target) {
+        // The user may have scrolled it away, or the pane been hidden.
+        showCurrent();
         return true;
+    }
     // The root holding the folder, the deepest when roots nest.
     QStandardItem* item = nullptr;
     QString at;
@@ -277,14 +281,45 @@ void CShellTreeCtrl::showCurrent()
     const QModelIndex current = currentIndex();
     if (!current.isValid())
         return;
+    // The column's width and the bars' ranges as they are about to be: a
+    // branch just opened or a pane just shown has not been laid out yet.
+    executeDelayedItemsLayout();
+    updateGeometries();
     scrollTo(current);
-    // The view scrolls by whole columns; a deep folder's name can still sit
-    // past the right edge of a narrow pane, so bring its start into view.
-    const QRect shown = visualRect(current);
-    if (shown.left() < 0 || shown.left() + std::min(shown.width(), indentation()) > viewport()->width()) {
+    // The view scrolls by whole columns and puts a column wider than the
+    // pane at its start: a deep folder's name can still sit past the right
+    // edge. Its icon and text are brought into view, their start when they
+    // are wider than the pane.
+    const QRect name = NameRect(current);
+    const int width = viewport()->width();
+    if (name.isEmpty() || width <= 0)
+        return;
+    int shift = 0;
+    if (name.left() < 0 || name.width() > width)
+        shift = name.left();
+    else if (name.right() >= width)
+        shift = name.right() + 1 - width;
+    if (shift != 0) {
         QScrollBar* bar = horizontalScrollBar();
-        bar->setValue(bar->value() + shown.left() - indentation());
+        bar->setValue(bar->value() + shift);
     }
+}
+
+QRect CShellTreeCtrl::NameRect(const QModelIndex& index) const
+{
+    const QRect cell = visualRect(index);
+    if (!cell.isValid())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int wanted = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    return QRect(cell.left(), cell.top(), std::min(cell.width(), wanted), cell.height());
+}
+
+bool CShellTreeCtrl::currentNameShownWhole() const
+{
+    const QRect name = NameRect(currentIndex());
+    return name.isValid() && name.left() >= 0 && (name.right() < viewport()->width() || name.left() == 0);
 }
 
 void CShellTreeCtrl::resizeEvent(QResizeEvent* e)
@@ -294,7 +329,8 @@ void CShellTreeCtrl::resizeEvent(QResizeEvent* e)
     // a deep name brings in) can leave the current folder's row half under
     // the pane's edge: it is brought back whole. A row scrolled wholly out
     // of view stays where the user put it.
-    if (visualRect(currentIndex()).intersects(viewport()->rect()) && !currentRowShownWhole())
+    if (visualRect(currentIndex()).intersects(viewport()->rect()) &&
+        (!currentRowShownWhole() || !currentNameShownWhole()))
         showCurrent();
 }
 

@@ -6,7 +6,8 @@
 // folder adds folders made and drops folders removed while the program
 // runs, and the whole tree is brought up to date when its window becomes
 // active again. The column is as wide as its longest name: long names get a
-// horizontal scroll bar instead of being cut. A click on the chosen folder
+// horizontal scroll bar instead of being cut, and the folder the tree follows
+// is scrolled sideways until its name shows. A click on the chosen folder
 // chooses it again.
 #pragma once
 
@@ -47,6 +48,8 @@ public:
     bool FollowFolder(const QString& path);
     // The folder path of an index; empty for none.
     QString PathOf(const QModelIndex& index) const;
+    // Where a folder's icon and name stand in the viewport.
+    QRect NameRect(const QModelIndex& index) const;
     QStandardItemModel* Model() const { return m_model; }
     void SetBackground(const QColor& colour);
 
@@ -61,10 +64,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // Scrolls the current folder's row, and the start of its name, into view.
+    // Scrolls the current folder's row and its whole name (its start when
+    // the name is wider than the pane) into view.
     void showCurrent();
     // Whether the current folder's row lies wholly inside the pane's height.
     bool currentRowShownWhole() const;
+    // Whether the current folder's name can be read whole (or from its
+    // start, when it is wider than the pane).
+    bool currentNameShownWhole() const;
     QStandardItem* makeItem(const QString& path, const QString& text) const;
     void onExpanding(const QModelIndex& index);
     void refreshItem(QStandardItem* item, const QString& path);

@@ -13,6 +13,8 @@
 #include "string_table.h"
 
 #include "heatshelf/folder_walk.h"
+#include "heatshelf/scroll_list_ctrl.h"
+#include "heatshelf/skin_list_ctrl.h"
 #include "platform/open_refusal.h"
 #include "platform/recording_voice_player.h"
 #include "skin/color_status_bar.h"
@@ -28,7 +30,9 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTest>
 #include <QToolTip>
 
@@ -291,6 +295,62 @@ TEST(Agreement, TheTreeFollowsTheFolderOfTheFileShown)
     EXPECT_EQ(treeFolder(f), b);
 }
 
+// The followed folder's name can be read in a narrow folder pane: its icon,
+// first and last character lie inside the tree's viewport, whatever brought
+// the folder there, also after the pane was hidden and shown again.
+TEST(Agreement, TheTreeShowsTheFollowedFoldersNameInANarrowPane)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("变电站巡检记录/二〇二六年六月/东区主变压器/最终复核结果"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString first = QDir(folder).filePath(QStringLiteral("套管接头发热复查第一张图像记录文件名称很长很长.vni"));
+    const QString second = QDir(folder).filePath(QStringLiteral("套管接头发热复查第二张.vni"));
+    QFile::copy(FixturePath(QStringLiteral("walk/a.VNI")), first);
+    QFile::copy(FixturePath(QStringLiteral("walk/a.VNI")), second);
+    for (const QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        ViewFixture f(size.width(), size.height());
+        ASSERT_NE(f.view, nullptr);
+        CShellTreeCtrl* tree = f.frame->GetLeftView()->Tree();
+        const auto nameShown = [&](const char* after) {
+            f.Settle(50);
+            SCOPED_TRACE(after);
+            ASSERT_EQ(treeFolder(f), folder);
+            const QModelIndex current = tree->currentIndex();
+            const QRect cell = tree->visualRect(current);
+            const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+            const int lastRight = cell.left() + icon + tree->fontMetrics().horizontalAdvance(current.data().toString());
+            EXPECT_GE(cell.left(), 0) << "the name starts left of the viewport";
+            EXPECT_LE(lastRight, tree->viewport()->width())
+                << "the name ends at " << lastRight << ", past the viewport's " << tree->viewport()->width()
+                << " (scrolled " << tree->horizontalScrollBar()->value() << ")";
+            EXPECT_TRUE(cell.top() >= 0 && cell.bottom() < tree->viewport()->height());
+        };
+        // Started with the file, the pane at its start width.
+        ASSERT_TRUE(f.app->OpenDocumentFile(first));
+        nameShown("start");
+        ASSERT_LE(f.frame->FolderPaneWidth(), 180);
+        // The pane hidden and shown again.
+        f.Run(res::ID_FOLDER_PANE);
+        f.Run(res::ID_FOLDER_PANE);
+        ASSERT_TRUE(tree->isVisible());
+        nameShown("pane hidden and shown");
+        // File > Open into the same folder.
+        tree->horizontalScrollBar()->setValue(0);
+        f.app->askFileToOpen = [&](const QString&) { return second; };
+        f.Run(res::ID_FILE_OPEN);
+        ASSERT_EQ(f.view->CurrentFileName(), second);
+        nameShown("File > Open");
+        // The pane hidden and shown, then a recent file of the same folder.
+        f.Run(res::ID_FOLDER_PANE);
+        f.Run(res::ID_FOLDER_PANE);
+        tree->horizontalScrollBar()->setValue(0);
+        f.Run(res::ID_FILE_MRU_FILE1 + 1);
+        ASSERT_EQ(f.view->CurrentFileName(), first);
+        nameShown("recent file");
+    }
+}
+
 // 4. Back from the single image the grid stands where the user left it.
 TEST(Agreement, BackToTheGridKeepsItsScrollPosition)
 {
@@ -518,4 +578,47 @@ TEST(Agreement, ACutNameShowsWholeAsTheCellsTooltip)
     QHelpEvent none(QEvent::ToolTip, shortAt, v.mapToGlobal(shortAt));
     QApplication::sendEvent(&v, &none);
     EXPECT_FALSE(QToolTip::isVisible()) << "a name shown whole has no tooltip";
+}
+
+// The file information shows the file's name: cut to its column, it shows
+// whole as the cell's tooltip; a cell shown whole has none.
+TEST(Agreement, ACutCellOfTheResultListShowsWholeAsItsTooltip)
+{
+    QTemporaryDir folder;
+    const QString longName = QStringLiteral("东区变电站主变压器套管接头发热复查第一张图像记录.VNI");
+    CopyFixture(folder, QStringLiteral("walk/a.VNI"), longName);
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    activate(f);
+    f.ShowFolder(folder.path());
+    ASSERT_FALSE(v.IsThumbnails());
+    v.CategoryList()->setCurrentItem(v.CategoryList()->topLevelItem(3));
+    v.OnCategoryClick();
+    f.Settle();
+    CScrollListCtrl* list = v.ResultList();
+    QModelIndex nameCell;
+    QModelIndex labelCell;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->topLevelItem(row)->text(1) == longName) {
+            nameCell = list->model()->index(row, 1);
+            labelCell = list->model()->index(row, 0);
+        }
+    }
+    ASSERT_TRUE(nameCell.isValid()) << "the file information names the file";
+
+    const auto tipAt = [&](const QModelIndex& index) {
+        QToolTip::hideText();
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
+        const QPoint at = list->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(nameCell), longName);
+    EXPECT_EQ(tipAt(labelCell), QString());
+    // Wide enough, the column shows the name whole and needs no tooltip.
+    list->setColumnWidth(1, list->fontMetrics().horizontalAdvance(longName) + 40);
+    EXPECT_EQ(tipAt(nameCell), QString());
+    QToolTip::hideText();
 }

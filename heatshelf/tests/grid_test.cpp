@@ -168,3 +168,135 @@ TEST(Grid, BackFromTheSingleImageTheFileIsInViewAndNoThumbnailIsMadeAgain)
         EXPECT_EQ(v.GridTopRow(), top - 1);
     }
 }
+
+// However the grid was scrolled (the wheel, the thumb dragged, clicks on
+// the track or on the arrows) and whatever happened to the window in the
+// single image, a file opened from the grid brings the grid back to the
+// rows it showed.
+TEST(Grid, BackFromTheSingleImageTheGridStandsWhereTheUserLeftIt)
+{
+    ViewFixture f(800, 560);
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    QTemporaryDir folder;
+    copies(folder, QStringLiteral("f"), 200);
+    f.ShowFolder(folder.path());
+    CSkinScrollBar* bar = f.frame->GetSkinScrollBar(1);
+
+    const auto click = [&](int part, int times) {
+        for (int i = 0; i < times; ++i) {
+            const QRect r = bar->GetPartRect(part);
+            ASSERT_FALSE(r.isEmpty()) << "part " << part;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
+            f.Settle();
+        }
+    };
+    const auto wheel = [&](int notches) {
+        const QPointF at(100, 100);
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent down(at, v.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&v, &down);
+            f.Settle();
+        }
+    };
+    const auto drag = [&](int pixels) {
+        const QPoint from = bar->GetPartRect(CSkinScrollBar::kThumb).center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        for (int d = 10; d <= pixels; d += 10) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, d)), bar->mapToGlobal(QPointF(from + QPoint(0, d))),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &move);
+        }
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, pixels));
+        f.Settle();
+    };
+    const auto resize = [&](QSize by) {
+        f.frame->resize(f.frame->size() + by);
+        f.Settle(100);
+        f.frame->resize(f.frame->size() - by);
+        f.Settle(100);
+    };
+    struct Path {
+        const char* what;
+        std::function<void()> scroll;
+        std::function<void()> inSingle; // what happens while the file is shown
+        bool keepsSize = true;          // the window is as it was back in the grid
+    };
+    const Path paths[] = {
+        {"wheel", [&] { wheel(9); }, {}},
+        {"thumb dragged", [&] { drag(120); }, {}},
+        {"track clicked three times", [&] { click(CSkinScrollBar::kTrackAfter, 3); }, {}},
+        {"track clicked below and above", [&] {
+             click(CSkinScrollBar::kTrackAfter, 4);
+             click(CSkinScrollBar::kTrackBefore, 1);
+         }, {}},
+        {"arrow clicked", [&] { click(CSkinScrollBar::kSecondArrow, 7); }, {}},
+        {"track clicked, window resized in the single image", [&] { click(CSkinScrollBar::kTrackAfter, 2); },
+         [&] { resize(QSize(0, 200)); }},
+        {"wheel, window maximised and back in the single image", [&] { wheel(5); },
+         [&] { resize(QSize(500, 300)); }},
+        // The first file shown stays in the top row.
+        {"track clicked, window widened in the single image", [&] { click(CSkinScrollBar::kTrackAfter, 2); },
+         [&] {
+             f.frame->resize(f.frame->size() + QSize(330, 0));
+             f.Settle(100);
+         },
+         false},
+    };
+    // An ordinary width, then one where the grid's bar takes a column: the
+    // grid has one column more while it comes back without its bar.
+    for (const bool barTakesAColumn : {false, true}) {
+    if (barTakesAColumn) {
+        f.Run(res::ID_THUMBNAILS);
+        ASSERT_TRUE(f.WaitForGrid());
+        f.Settle();
+        ASSERT_TRUE(bar->isEnabled());
+        f.frame->resize(f.frame->width() + (v.width() / 100 + 1) * 100 - 5 - v.width(), f.frame->height());
+        f.Settle(100);
+        ASSERT_EQ(v.width() % 100, 95) << "a width a bar short of a column more";
+    }
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.what);
+        SCOPED_TRACE(barTakesAColumn ? "the bar takes a column" : "an ordinary width");
+        const QSize size = f.frame->size();
+        f.Run(res::ID_THUMBNAILS);
+        ASSERT_TRUE(v.IsThumbnails());
+        ASSERT_TRUE(f.WaitForGrid());
+        f.Settle();
+        ASSERT_TRUE(bar->isEnabled());
+        const int page = v.height() / 70;
+        ASSERT_GE(page, 5);
+        // Each path starts at the top.
+        bar->SetScrollInfo(0, bar->GetScrollInfo().nMax, bar->GetScrollInfo().nPage, 0);
+        f.Settle();
+        path.scroll();
+        const int top = v.GridTopRow();
+        ASSERT_GT(top, 0) << "the path scrolled";
+        const int columns = v.width() / 100;
+        const int firstShown = top * columns;
+        const int index = (top + 4) * columns + 2; // on the fifth row shown
+        ASSERT_TRUE(v.rect().contains(v.ThumbCellRect(index)));
+        QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(index).center());
+        ASSERT_FALSE(v.IsThumbnails());
+        ASSERT_EQ(v.CurrentIndex(), index);
+        if (path.inSingle)
+            path.inSingle();
+        QTest::mouseDClick(&v, Qt::LeftButton, {}, QPoint(40, 40));
+        ASSERT_TRUE(v.IsThumbnails());
+        ASSERT_TRUE(f.WaitForGrid());
+        f.Settle();
+        EXPECT_EQ(v.SelectedThumb(), index);
+        if (path.keepsSize)
+            EXPECT_EQ(v.GridTopRow(), top) << "the grid stands elsewhere";
+        else
+            EXPECT_EQ(v.GridTopRow(), firstShown / (v.width() / 100)) << "the first file shown is not in the top row";
+        EXPECT_TRUE(v.rect().contains(v.ThumbCellRect(index)));
+        f.Run(res::ID_SINGLE);
+        if (!path.keepsSize) {
+            f.frame->resize(size);
+            f.Settle(100);
+        }
+    }
+    }
+}

@@ -1,9 +1,14 @@
 // CPageTitleDlg: renames the current page (dialog 356, "修改页标题").
+//
+// The box takes at most 38 typed characters, but a stored title of up to
+// 40 is shown whole and kept as it is when OK comes without an edit; an
+// edited title longer than 38 is refused with the limit message.
 #pragma once
 
 #include "skin/dialog_base.h"
 
 class QLineEdit;
+class TypingLimit;
 
 class CPageTitleDlg : public CDialog {
     Q_OBJECT
@@ -15,10 +20,15 @@ public:
 
     QString m_title;
 
+    // The limit message ("请输入不超过 38 个字符。").
+    static QString LimitMessage();
+
 protected:
     bool DoDataExchange(bool save) override;
     void OnOK() override;
 
 private:
     QLineEdit* m_edit;
+    TypingLimit* m_limit;
+    QString m_stored; // the title the dialog opened with
 };

@@ -20,6 +20,7 @@
 #include "platform/dialog_folder.h"
 #include "platform/ini_file.h"
 #include "platform/settings.h"
+#include "skin/file_dialog_columns.h"
 #include "skin/file_filters.h"
 #include "skin/skin_style.h"
 
@@ -147,8 +148,11 @@ bool CDI_RptApp::InitInstance()
                                 ini.readInt(kCommon, QStringLiteral("CustomB"), 192));
     m_skin.BuildSkinBitmaps(m_skin.StyleColor(m_skin.m_nStyleNum, custom));
     skin::SetCurrentSkin(&m_skin);
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    if (auto* widgets = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setStyle(new skin::SkinStyle(&m_skin));
+        // Qt's file dialogs with room for the Chinese sizes, types and dates.
+        skin::FitEveryFileDialog(*widgets);
+    }
     // 9: palettes and object types.
     if (!LoadFieldIni())
         return false;

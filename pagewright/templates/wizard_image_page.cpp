@@ -101,6 +101,8 @@ void CWizardPreviewArea::paintEvent(QPaintEvent*)
 
 namespace {
 
+const QString kNoRemark = QStringLiteral("...");
+
 QLineEdit* ReadOnlyField(QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
@@ -125,7 +127,7 @@ CWizardImagePage::CWizardImagePage(int templateId, CReportWizardDlg* frame) : CW
     m_play = new QPushButton(QStringLiteral("播放语音"), this);
     SetControlId(m_play, kPlayVoice);
     m_play->setEnabled(false);
-    m_chooseFile = new QPushButton(QStringLiteral("..."), this);
+    m_chooseFile = new QPushButton(kNoRemark, this);
     SetControlId(m_chooseFile, kChooseFile);
     m_choosePicture = new QPushButton(QStringLiteral("..."), this);
     SetControlId(m_choosePicture, kChoosePicture);
@@ -149,6 +151,7 @@ QString CWizardImagePage::FieldText(int id) const
 
 void CWizardImagePage::ClearFields()
 {
+    m_chooseFile->setText(kNoRemark);
     m_play->setEnabled(false);
     m_date->clear();
     m_time->clear();
@@ -169,6 +172,7 @@ void CWizardImagePage::ShowCurrentImage()
         return;
     }
     if (!parts->valid) {
+        m_chooseFile->setText(kNoRemark);
         m_preview->Show(nullptr, nullptr, nullptr);
         return;
     }
@@ -176,8 +180,9 @@ void CWizardImagePage::ShowCurrentImage()
     m_date->setText(parts->modified.toString(QStringLiteral("yyyy-MM-dd")));
     m_time->setText(parts->modified.toString(QStringLiteral("HH:mm:ss")));
     m_size->setText(QStringLiteral("%1 * %2").arg(parts->parts.width).arg(parts->parts.height));
-    if (!parts->remark.isEmpty())
-        m_chooseFile->setText(parts->remark);
+    // The button shows the selected entry's remark, and its plain caption
+    // for an entry without one.
+    m_chooseFile->setText(parts->remark.isEmpty() ? kNoRemark : parts->remark);
     const QImage* picture = nullptr;
     if (!parts->ownPhoto.isNull()) {
         m_usePhotoCheck->setEnabled(false);

@@ -50,7 +50,9 @@ TEST_F(QtTranslationsTest, StandardButtonsAndFileDialogSpeakChineseOnce)
     for (const Text& t : {Text{"QPlatformTheme", "Cancel"}, Text{"QPlatformTheme", "&Yes"},
                           Text{"QPlatformTheme", "&No"}, Text{"QPlatformTheme", "OK"},
                           Text{"QPlatformTheme", "Save"}, Text{"QFileDialog", "&Open"},
-                          Text{"QFileDialog", "Files of type:"}}) {
+                          Text{"QFileDialog", "Files of type:"},
+                          // Not in Qt's catalogue: the file dialog's type of a folder.
+                          Text{"QAbstractFileIconProvider", "Folder"}}) {
         const QString text = QCoreApplication::translate(t.context, t.source);
         EXPECT_TRUE(HasChinese(text)) << t.context << " " << t.source << ": " << text.toStdString();
     }

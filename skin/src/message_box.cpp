@@ -2,9 +2,15 @@
 
 #include "skin/window_placement.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QShowEvent>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,14 +52,37 @@ protected:
     }
 };
 
+// The window a box belongs over: the modal dialog the user works in (a
+// chooser, a property sheet), else the main window. A hidden main window
+// (the start-up before it shows) is no place to open over, nor a window the
+// box could stay in front of.
+QWidget* BoxOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible())
+        return modal;
+    QWidget* parent = parentWindow();
+    return parent != nullptr && parent->isVisible() ? parent : nullptr;
+}
+
+// Keeps the box at least as wide as its caption bar needs: the caption in
+// the bold face window managers draw it in, beside the bar's icon and
+// buttons (each about as wide as the bar is high).
+void KeepCaptionWidth(QMessageBox& box, const QString& caption)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    // In the buttons' row, which it widens without adding a row of its own.
+    grid->addItem(new QSpacerItem(MessageBoxCaptionWidth(caption, box.font()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum),
+                  std::max(0, grid->rowCount() - 1), 0, 1, grid->columnCount());
+}
+
 int show(const MessageBoxRequest& request)
 {
     if (hook())
         return hook()(request);
-    // A hidden main window (the start-up before it shows) is no place to
-    // open over, nor a window the box could stay in front of.
-    QWidget* parent = parentWindow();
-    PlacedMessageBox box(parent != nullptr && parent->isVisible() ? parent : nullptr);
+    PlacedMessageBox box(BoxOwner());
     box.setWindowTitle(request.caption);
     box.setText(request.text);
     switch (request.type & 0xF0) {
@@ -68,6 +97,7 @@ int show(const MessageBoxRequest& request)
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    KeepCaptionWidth(box, request.caption);
     switch (box.exec()) {
     case QMessageBox::Cancel: return IDCANCEL_ANSWER;
     case QMessageBox::Yes: return IDYES_ANSWER;
@@ -77,6 +107,15 @@ int show(const MessageBoxRequest& request)
 }
 
 } // namespace
+
+int MessageBoxCaptionWidth(const QString& caption, const QFont& font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int button = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + kCaptionBarButtons * button + 2 * metrics.averageCharWidth();
+}
 
 void SetMessageBoxHook(MessageBoxHook h) { hook() = std::move(h); }
 

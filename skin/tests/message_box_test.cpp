@@ -151,3 +151,68 @@ TEST_F(MessageBoxPlacement, DialogsOpenOverTheirShownParentElseTheMainWindow)
         c.dialog->move(screen.topLeft()); // moved away: the next run opens over its window again
     }
 }
+
+namespace {
+
+// Shows a box as the programs do and returns the box's parent and size
+// while it was open.
+struct OpenedBox {
+    QWidget* parent = nullptr;
+    QSize size;
+};
+
+OpenedBox OpenBox(const QString& text, const QString& caption)
+{
+    OpenedBox seen;
+    std::function<void()> look;
+    look = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        seen.parent = box->parentWidget();
+        seen.size = box->size();
+        box->accept();
+    };
+    QTimer::singleShot(0, look);
+    AfxMessageBox(text, MB_OK, caption);
+    return seen;
+}
+
+} // namespace
+
+// A box said while a modal dialog runs (a chooser without a parent of its
+// own) belongs to that dialog, so the window manager keeps the dialog in
+// view beneath it; with no dialog running, to the main window.
+TEST_F(MessageBoxPlacement, ABoxOpensOverTheModalDialogItInterrupts)
+{
+    QWidget frame;
+    frame.show();
+    SetMessageBoxParent(&frame);
+    PlainDialog chooser(nullptr);
+    OpenedBox during;
+    QTimer::singleShot(0, &chooser, [&] {
+        during = OpenBox(QStringLiteral("模板布局文件已损坏。"), QString());
+        chooser.done(QDialog::Rejected);
+    });
+    chooser.DoModal();
+    EXPECT_EQ(during.parent, &chooser);
+    EXPECT_EQ(OpenBox(QStringLiteral("完成"), QString()).parent, &frame);
+}
+
+// A short message does not squeeze its caption: the box is as wide as the
+// caption in bold beside a caption bar's icon and buttons.
+TEST_F(MessageBoxPlacement, ABoxIsWideEnoughForItsCaption)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int barButtons = 4 * (metrics.height() + 8);
+    for (const char* caption : {"Pagewright", "Heatshelf", "红外热像报表软件"}) {
+        SCOPED_TRACE(caption);
+        const QString title = QString::fromUtf8(caption);
+        const OpenedBox box = OpenBox(QStringLiteral("批处理完成！"), title);
+        EXPECT_GE(box.size.width(), metrics.horizontalAdvance(title) + barButtons);
+    }
+}

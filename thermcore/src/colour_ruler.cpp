@@ -46,7 +46,9 @@ int setIsotherm(IfrObject& obj, int on, float low, float high, int colour, int i
         im::IM_SwapColorRulerBuffer(obj.imaging.get());
         return 1;
     }
-    writePalette(obj, ruler, false);
+    // The bands lie over the ruler of the current invert setting: an
+    // inverted picture stays inverted around its isotherms.
+    writePalette(obj, ruler, obj.irInvert != 0);
     const double tMin = obj.grayToTemp(im::IM_GetHistogramMinGray(obj.imaging.get()));
     const double tMax = obj.grayToTemp(im::IM_GetHistogramMaxGray(obj.imaging.get()));
     IsothermTable& iso = obj.isotherms;

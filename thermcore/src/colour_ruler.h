@@ -20,9 +20,10 @@ namespace thermcore {
 // order into the back buffer. Swaps the back buffer in either way.
 void setRulerInvert(IfrObject& obj, int invert);
 
-// on != 0: stores isotherm `index` and writes the palette in normal order
-// with isotherms 0..index painted over it, in that order; on = 0: writes the
-// plain ruler in the current invert order and leaves the isotherms. Swaps
+// on != 0: stores isotherm `index` and writes the palette in the current
+// invert order with isotherms 0..index painted over it, in that order (the
+// bands by temperature, whatever the order); on = 0: writes the plain ruler
+// in the current invert order and leaves the isotherms. Swaps
 // the ruler in and returns 1; -1 (nothing changed) for an index outside
 // 0..9 or before any palette was loaded.
 int setIsotherm(IfrObject& obj, int on, float low, float high, int colour, int index);

@@ -68,9 +68,10 @@ int applyParamChunk(IfrObject& obj, FileCursor& at, uint32_t size);
 void rewindToFirstFrame(IfrObject& obj);
 
 // --- sequence_copy.cpp
-// The IR data of a sequence (IFR_GetFileLen, IFR_GetFileBuff): in a JPEG
-// container the sequence from its header to the end of the file; a layout-0
-// sequence's first frame (a still image); in layouts 1 to 3 the header and
+// The IR data of a sequence (IFR_GetFileLen, IFR_GetFileBuff): a layout-0
+// sequence's first frame (a still image), also inside a JPEG container; in a
+// container the sequence of another layout from its header to the end of the
+// file; in a sequence file of layouts 1 to 3 the header and
 // every chunk up to and including the first gray chunk, followed by the
 // sound, photo and remark chunks that come later in the file. Those follow
 // under headers of their own (the frame's time stamp, the previous data size

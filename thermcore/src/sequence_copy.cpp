@@ -65,15 +65,17 @@ CopyPlan planCopy(IfrObject& obj) {
     p.offset = obj.startOffset;
     if (!obj.hasFile()) return p;
     const SequenceState& s = obj.seq;
+    if (s.header.layout == 0) {
+        // One frame: a still image, which carries its parts itself. So in a
+        // JPEG container too: the layout's own header would not open again
+        // from memory.
+        p.offset = obj.firstFrameOffset;
+        p.head = s.frameSize;
+        return p;
+    }
     if (obj.kind == IFR_KIND_JPEG) {
         // The whole sequence: every part is in it already.
         p.head = s.fileEnd - obj.startOffset;
-        return p;
-    }
-    if (s.header.layout == 0) {
-        // One frame: a still image, which carries its parts itself.
-        p.offset = obj.firstFrameOffset;
-        p.head = s.frameSize;
         return p;
     }
     p.headerSize = chunkHeaderSize(s.header.layout);

@@ -113,12 +113,13 @@ TEST(Isotherms, LaterBandsOverwriteAndHigherIndicesAreNotPainted) {
     ASSERT_TRUE(r.loadPalette());
     ASSERT_EQ(IFR_SetIsothermTemp(r.h, 1, 35.0f, 38.0f, kBlueish, 5), 1);
     ASSERT_EQ(IFR_SetIsothermTemp(r.h, 1, 22.5f, 30.0f, kRed, 0), 1);
-    // Isotherm 2 repaints 0..2 over a fresh normal-order ruler: isotherm 5
-    // disappears, isotherm 2 overwrites isotherm 0 where they overlap, and
-    // isotherm 1 (never set) has an empty band.
+    // Isotherm 2 repaints 0..2 over a fresh ruler in the order of the
+    // invert flag (inverted here): isotherm 5 disappears, isotherm 2
+    // overwrites isotherm 0 where they overlap, and isotherm 1 (never set)
+    // has an empty band.
     IFR_SetIRInvert(r.h, 1);
     ASSERT_EQ(IFR_SetIsothermTemp(r.h, 1, 27.5f, 32.5f, kGreen, 2), 1);
-    std::vector<uint32_t> expected = plainRuler(false);
+    std::vector<uint32_t> expected = plainRuler(true);
     for (int i = 33; i <= 127; ++i) expected[i] = kRedRuler;    // 22.5 .. 30: p = 32 .. 128
     for (int i = 97; i <= 159; ++i) expected[i] = kGreenRuler;  // 27.5 .. 32.5: p = 96 .. 160
     EXPECT_EQ(r.read(), expected);

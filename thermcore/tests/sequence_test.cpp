@@ -258,8 +258,9 @@ TEST(Sequence, FileDataIsHandedOutAndReopens) {
         {"seq_l2.vnv", 1, 0, 16 + (28 + 1252) + (28 + 3356) + (28 + 24) + (28 + 384), 0, 3, false, {1}},
         {"seq_l3.vnv", 1, 0, 16 + (20 + 428 + 3356) + (20 + 384), 0, 3, false, {1}},
         {"seq_l2_no_params.vnv", 1, 0, 16 + 28 + 384, 0, 3, false, {1}},
-        // Layout 0: the first frame, a still image.
+        // Layout 0: the first frame, a still image, in a container too.
         {"seq_l0.vnv", 1, 12, 428 + 384 + 824 + 16, 0, 3, true, {1}},
+        {"jpg_seq_l0.jpg", 2, 5008 + 12, 428 + 384 + 824 + 16, 0, 3, true, {1}},
         // Containers: from the payload to the end; the last frame included.
         {"jpg_seq.jpg", 2, 5008, -1, 0, 3, false, iota(1, 5)},
         {"jpg_seq_l2.jpg", 2, 5008, -1, 0, 3, false, iota(1, 4)},

@@ -7,8 +7,11 @@
  * fnMydll looks for a card reader waiting for firmware (an EZ-USB controller; see
  * docs/usbloader.md for the list of device ids and where it is configured), reads
  * "bulkloop.hex" from the current folder or, when it is not there, from the
- * folder of this library, checks the whole file, and writes it into the
- * controller. It returns 42 in every case.
+ * first of these folders that holds one: $XDG_CONFIG_HOME/kestrelworksA
+ * (default ~/.config/kestrelworksA), /etc/kestrel-suite,
+ * <prefix>/share/kestrel-suite/firmware, the folder of this library. It
+ * checks the whole file and writes it into the controller. It returns 42 in
+ * every case.
  *
  * Two failures are shown to the user: a missing firmware file (only when a card
  * reader is attached) and a card reader that does not open for the download.

@@ -46,10 +46,18 @@ int runServer(const CamlinkSetup& setup, const sigset_t& stopSignals) {
     const std::unique_ptr<Transport> transport = setup.makeTransport();
     const std::filesystem::path lockPath = defaultLockPath();
     CamlinkAttempt last;
+    bool missingReported = false;
     auto next = std::chrono::steady_clock::now() + kCamlinkPeriod;
     while (!waitForStop(stopSignals, next)) {
-        CamlinkAttempt attempt = attemptCamlinkDownload(*transport, setup.firmware, lockPath);
-        // Problems are logged once, not every second while they last.
+        CamlinkAttempt attempt = attemptCamlinkDownload(*transport, setup.firmwareFolders, lockPath);
+        // Problems are logged once, not every second while they last; a
+        // missing file once until a file turns up.
+        if (attempt.outcome == CamlinkOutcome::NoFile) {
+            if (!missingReported) report(attempt.detail);
+            missingReported = true;
+        } else if (attempt.outcome != CamlinkOutcome::Busy && attempt.outcome != CamlinkOutcome::NoDevice) {
+            missingReported = false;
+        }
         const bool problem = attempt.outcome == CamlinkOutcome::BadFile ||
                              attempt.outcome == CamlinkOutcome::DownloadFailed;
         if (problem && (attempt.outcome != last.outcome || attempt.detail != last.detail)) {
@@ -136,7 +144,8 @@ int unregisterServer() {
     return 0;
 }
 
-CamlinkAttempt attemptCamlinkDownload(Transport& transport, const std::filesystem::path& firmware,
+CamlinkAttempt attemptCamlinkDownload(Transport& transport,
+                                      std::span<const std::filesystem::path> firmwareFolders,
                                       const std::filesystem::path& lockPath) {
     const auto lock = LoaderLock::acquire(lockPath, std::chrono::milliseconds::zero());
     if (!lock) return {CamlinkOutcome::Busy, {}};
@@ -144,8 +153,11 @@ CamlinkAttempt attemptCamlinkDownload(Transport& transport, const std::filesyste
     const int device = findEzusbDevice(transport);
     if (device < 0) return {CamlinkOutcome::NoDevice, {}};
 
-    const FirmwareFile file = loadFirmwareFile(std::span(&firmware, 1));
-    if (file.status == FirmwareFileStatus::Missing) return {CamlinkOutcome::NoFile, {}};
+    const FirmwareFile file = loadFirmwareFile(firmwareCandidates(firmwareFolders));
+    if (file.status == FirmwareFileStatus::Missing) {
+        return {CamlinkOutcome::NoFile,
+                std::string(kFirmwareFileName) + " not found; looked in " + listFolders(firmwareFolders)};
+    }
     if (file.status == FirmwareFileStatus::Invalid) {
         return {CamlinkOutcome::BadFile, file.path.string() + ": " + file.problem + "; nothing was sent"};
     }

@@ -1,5 +1,6 @@
 // Camlink, the background loader: every second it tries to download the firmware
-// file beside the program into a card reader, until SIGTERM or SIGINT.
+// file (firmware_file.h: the first of its folders that holds one) into a card
+// reader, until SIGTERM or SIGINT.
 //
 // Command line: the whole line (program path and arguments joined by spaces) is
 // scanned from each "-" or "/"; when the whole rest of the line after one equals
@@ -13,8 +14,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transport.h"
 
@@ -41,18 +44,21 @@ enum class CamlinkOutcome { Busy, NoDevice, NoFile, BadFile, OpenFailed, Downloa
 
 struct CamlinkAttempt {
     CamlinkOutcome outcome = CamlinkOutcome::NoDevice;
-    std::string detail;  // with BadFile and DownloadFailed: what went wrong, in English
+    // with NoFile, BadFile and DownloadFailed: what went wrong, in English
+    std::string detail;
 };
 
-// One attempt: search, read the file, open the device again, download. A
-// missing file or a device that does not open again ends it quietly.
-CamlinkAttempt attemptCamlinkDownload(Transport& transport, const std::filesystem::path& firmware,
+// One attempt: search, read the firmware file from the first of `firmwareFolders`
+// that holds one, open the device again, download. A device that does not open
+// again ends it quietly.
+CamlinkAttempt attemptCamlinkDownload(Transport& transport,
+                                      std::span<const std::filesystem::path> firmwareFolders,
                                       const std::filesystem::path& lockPath);
 
 struct CamlinkSetup {
     std::function<std::unique_ptr<Transport>()> makeTransport;
-    std::filesystem::path firmware;  // the file beside the program
-    std::filesystem::path program;   // this program's path, for the registration record
+    std::vector<std::filesystem::path> firmwareFolders;  // searched in this order
+    std::filesystem::path program;  // this program's path, for the registration record
 };
 
 // The program: a switch, or the server loop. Blocks SIGINT and SIGTERM first, so

@@ -40,9 +40,13 @@ extern "C" CARDPULL_API int fnMydll(void) {
     using namespace usbloader;
     try {
         CardpullSetup setup;
+        // The current folder first, then the loaders' common folders;
+        // USBLOADER_LIBRARY_TO_DATA: the installed suite's firmware folder as
+        // seen from the library's folder.
         setup.firmwareCandidates.emplace_back(kFirmwareFileName);
         if (const auto folder = libraryFolder(); !folder.empty()) {
-            setup.firmwareCandidates.push_back(folder / kFirmwareFileName);
+            const auto candidates = firmwareCandidates(firmwareFolders(folder, USBLOADER_LIBRARY_TO_DATA));
+            setup.firmwareCandidates.insert(setup.firmwareCandidates.end(), candidates.begin(), candidates.end());
         }
         setup.lockPath = defaultLockPath();
         setup.showMessage = hostMessageSink();

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "user_paths.h"
+
 namespace usbloader {
 namespace {
 
@@ -28,6 +30,31 @@ bool readCapped(int fd, std::size_t limit, std::string& text, std::string& probl
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> firmwareFolders(const std::filesystem::path& ownFolder,
+                                                   std::string_view ownFolderToData) {
+    std::vector<std::filesystem::path> folders;
+    if (auto user = userConfigFolder()) folders.push_back(*user);
+    folders.emplace_back(kAdminFirmwareFolder);
+    folders.push_back((ownFolder / ownFolderToData).lexically_normal());
+    folders.push_back(ownFolder);
+    return folders;
+}
+
+std::vector<std::filesystem::path> firmwareCandidates(std::span<const std::filesystem::path> folders) {
+    std::vector<std::filesystem::path> candidates;
+    for (const auto& folder : folders) candidates.push_back(folder / kFirmwareFileName);
+    return candidates;
+}
+
+std::string listFolders(std::span<const std::filesystem::path> folders) {
+    std::string list;
+    for (const auto& folder : folders) {
+        if (!list.empty()) list += ", ";
+        list += folder.string();
+    }
+    return list;
+}
 
 FirmwareFile loadFirmwareFile(std::span<const std::filesystem::path> candidates) {
     FirmwareFile file;

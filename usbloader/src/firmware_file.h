@@ -5,12 +5,32 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "hex_image.h"
 
 namespace usbloader {
 
 inline constexpr const char* kFirmwareFileName = "bulkloop.hex";
+
+// The administrator's folder for the firmware file.
+inline constexpr const char* kAdminFirmwareFolder = "/etc/kestrel-suite";
+
+// The folders the firmware file is looked for in, in this order: the user's
+// ($XDG_CONFIG_HOME/kestrelworksA, default ~/.config/kestrelworksA; left out
+// when neither is set), the administrator's (/etc/kestrel-suite), the
+// installed suite's (<prefix>/share/kestrel-suite/firmware, which is
+// `ownFolder`/`ownFolderToData`), and `ownFolder`, the folder of the running
+// program or library (a run from the build tree).
+std::vector<std::filesystem::path> firmwareFolders(const std::filesystem::path& ownFolder,
+                                                   std::string_view ownFolderToData);
+
+// The firmware file's name in each folder.
+std::vector<std::filesystem::path> firmwareCandidates(std::span<const std::filesystem::path> folders);
+
+// "A, B, C": the folders for a message.
+std::string listFolders(std::span<const std::filesystem::path> folders);
 
 enum class FirmwareFileStatus {
     Loaded,   // read and valid

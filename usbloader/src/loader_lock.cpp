@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,13 +18,23 @@ constexpr std::chrono::milliseconds kRetryStep{10};
 }  // namespace
 
 std::filesystem::path defaultLockPath() {
-    return userRuntimeFolder() / (std::string(kSuiteFolder) + "-usbloader.lock");
+    if (auto runtime = userRuntimeFolder()) return *runtime / (std::string(kSuiteFolder) + "-usbloader.lock");
+    // $TMPDIR naming no folder: /tmp.
+    std::error_code error;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) temporary = "/tmp";
+    return temporary / (std::string(kSuiteFolder) + "-usbloader-" + std::to_string(::geteuid()) + ".lock");
 }
 
 std::unique_ptr<LoaderLock> LoaderLock::acquire(const std::filesystem::path& path,
                                                 std::chrono::milliseconds wait) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(fd);
+        return nullptr;
+    }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::unique_ptr<LoaderLock>(new LoaderLock(fd));

@@ -10,14 +10,17 @@
 
 namespace usbloader {
 
-// $XDG_RUNTIME_DIR/kestrelworksA-usbloader.lock, or the same name in the
-// temporary folder when there is no runtime folder.
+// $XDG_RUNTIME_DIR/kestrelworksA-usbloader.lock; without a runtime folder
+// (a session without one, a root shell) kestrelworksA-usbloader-<uid>.lock in
+// the temporary folder ($TMPDIR, else /tmp, also when $TMPDIR is no
+// folder), so that every user has a lock of their own there.
 std::filesystem::path defaultLockPath();
 
 class LoaderLock {
 public:
     // Takes the lock, waiting up to `wait` for another holder to let go. Null
-    // when the lock file cannot be made or the wait ran out.
+    // when the lock file cannot be made, is not a file of this user's own (one
+    // left in a shared folder by somebody else), or the wait ran out.
     static std::unique_ptr<LoaderLock> acquire(const std::filesystem::path& path,
                                                std::chrono::milliseconds wait);
     ~LoaderLock();

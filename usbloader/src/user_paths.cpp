@@ -29,9 +29,8 @@ std::optional<std::filesystem::path> userConfigFolder() {
     return xdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
-std::filesystem::path userRuntimeFolder() {
-    if (auto runtime = absoluteFromEnv("XDG_RUNTIME_DIR")) return *runtime;
-    return std::filesystem::temp_directory_path();
+std::optional<std::filesystem::path> userRuntimeFolder() {
+    return absoluteFromEnv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace usbloader

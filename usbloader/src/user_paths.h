@@ -17,8 +17,8 @@ std::optional<std::filesystem::path> userDataFolder();
 // $XDG_CONFIG_HOME/kestrelworksA (default ~/.config/kestrelworksA).
 std::optional<std::filesystem::path> userConfigFolder();
 
-// $XDG_RUNTIME_DIR when it is set and absolute, else the system's temporary folder.
-std::filesystem::path userRuntimeFolder();
+// $XDG_RUNTIME_DIR when it is set and absolute; nothing otherwise.
+std::optional<std::filesystem::path> userRuntimeFolder();
 
 }  // namespace usbloader
 

@@ -1,7 +1,8 @@
 // camlink over the recording fake transport, for the process tests. It writes
 // the fake's trace to standard output.
 //   CAMLINK_FAKE_DEVICES   comma-separated device numbers that answer
-//   CAMLINK_FAKE_FIRMWARE  the firmware file to use
+//   CAMLINK_FAKE_FIRMWARE_FOLDERS  the folders to look for the firmware file in,
+//                                  separated by ':' (default: the current folder)
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -13,10 +14,11 @@
 int main(int argc, char** argv) {
     using namespace usbloader;
     const char* devices = std::getenv("CAMLINK_FAKE_DEVICES");
-    const char* firmware = std::getenv("CAMLINK_FAKE_FIRMWARE");
+    const char* folders = std::getenv("CAMLINK_FAKE_FIRMWARE_FOLDERS");
     CamlinkSetup setup;
     setup.program = runningProgramPath();
-    setup.firmware = firmware != nullptr ? firmware : "bulkloop.hex";
+    std::istringstream folderList(folders != nullptr ? folders : ".");
+    for (std::string folder; std::getline(folderList, folder, ':');) setup.firmwareFolders.emplace_back(folder);
     setup.makeTransport = [list = std::string(devices != nullptr ? devices : "")] {
         auto fake = std::make_unique<testing::FakeTransport>();
         std::istringstream numbers(list);

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "fake_transport.h"
@@ -78,8 +80,8 @@ TEST(Camlink, AttemptStopsQuietlyWhenSomethingIsMissing) {
         if (c.firmware) writeFile(dir / "bulkloop.hex", *c.firmware);
         FakeTransport fake;
         if (c.opens != 0) fake.addDevice(1, c.opens);
-        const CamlinkAttempt attempt =
-            attemptCamlinkDownload(fake, dir / "bulkloop.hex", dir / "loader.lock");
+        const std::filesystem::path folders[] = {dir.path()};
+        const CamlinkAttempt attempt = attemptCamlinkDownload(fake, folders, dir / "loader.lock");
         EXPECT_EQ(attempt.outcome, c.outcome);
         const Lines search = c.opens == 0 ? Lines{} : Lines{"open 0 fail", "open 1", "close 1"};
         Lines trace = fake.trace();
@@ -100,9 +102,29 @@ TEST(Camlink, AttemptGivesWayToAnotherLoader) {
     fake.addDevice(0);
     const auto other = LoaderLock::acquire(dir / "loader.lock", 0ms);
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(attemptCamlinkDownload(fake, dir / "bulkloop.hex", dir / "loader.lock").outcome,
-              CamlinkOutcome::Busy);
+    const std::filesystem::path folders[] = {dir.path()};
+    EXPECT_EQ(attemptCamlinkDownload(fake, folders, dir / "loader.lock").outcome, CamlinkOutcome::Busy);
     EXPECT_EQ(fake.trace(), Lines{});
+}
+
+TEST(Camlink, AttemptReadsTheFirstFolderThatHoldsTheFile) {
+    TempDir dir;
+    for (const char* folder : {"user", "admin", "data"}) std::filesystem::create_directory(dir / folder);
+    writeFile(dir / "admin/bulkloop.hex", kFirmware);
+    writeFile(dir / "data/bulkloop.hex", hexRecord(0, 0x0200, {0x56}) + "\n" + kEndRecord + "\n");
+    FakeTransport fake;
+    fake.addDevice(0);
+    const std::filesystem::path folders[] = {dir / "user", dir / "admin", dir / "data"};
+    EXPECT_EQ(attemptCamlinkDownload(fake, folders, dir / "loader.lock").outcome, CamlinkOutcome::Loaded);
+    const Lines trace = fake.trace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), controlLine(0x0100, {0x12, 0x34})), trace.end());
+
+    std::filesystem::remove(dir / "admin/bulkloop.hex");
+    std::filesystem::remove(dir / "data/bulkloop.hex");
+    const CamlinkAttempt missing = attemptCamlinkDownload(fake, folders, dir / "loader.lock");
+    EXPECT_EQ(missing.outcome, CamlinkOutcome::NoFile);
+    EXPECT_EQ(missing.detail, "bulkloop.hex not found; looked in " + (dir / "user").string() + ", " +
+                                  (dir / "admin").string() + ", " + (dir / "data").string());
 }
 
 // The environment of a camlink process in a scratch folder: its records,
@@ -198,7 +220,7 @@ TEST(CamlinkProgram, AttemptsOnceASecond) {
     writeFile(dir / "bulkloop.hex", kFirmware);
     auto env = scratchEnvironment(dir);
     env.push_back("CAMLINK_FAKE_DEVICES=2");
-    env.push_back("CAMLINK_FAKE_FIRMWARE=" + (dir / "bulkloop.hex").string());
+    env.push_back("CAMLINK_FAKE_FIRMWARE_FOLDERS=" + dir.path().string());
     auto child = spawnProgram(USBLOADER_CAMLINK_FAKE, {}, env, true);
 
     const auto [starts, firstAttempt] = readAttempts(child, 2);
@@ -222,7 +244,7 @@ TEST(CamlinkProgram, LogsALastingProblemOnce) {
     writeFile(dir / "bulkloop.hex", ":02010000123400\n" + kEndRecord + "\n");
     auto env = scratchEnvironment(dir);
     env.push_back("CAMLINK_FAKE_DEVICES=0");
-    env.push_back("CAMLINK_FAKE_FIRMWARE=" + (dir / "bulkloop.hex").string());
+    env.push_back("CAMLINK_FAKE_FIRMWARE_FOLDERS=" + dir.path().string());
     auto child = spawnProgram(USBLOADER_CAMLINK_FAKE, {}, env, true, dir / "stderr");
     const Attempts attempts = readAttempts(child, 3);
     ::kill(child.pid, SIGTERM);
@@ -230,6 +252,35 @@ TEST(CamlinkProgram, LogsALastingProblemOnce) {
     EXPECT_EQ(attempts.first, (Lines{"open 0", "close 0"}));  // nothing sent
     EXPECT_EQ(readFile(dir / "stderr"), "camlink: " + (dir / "bulkloop.hex").string() +
                                             ": a record's checksum is wrong (line 1); nothing was sent\n");
+}
+
+TEST(CamlinkProgram, SaysOnceWhereItLookedForAMissingFile) {
+    TempDir dir;
+    auto env = scratchEnvironment(dir);
+    env.push_back("CAMLINK_FAKE_DEVICES=0");
+    env.push_back("CAMLINK_FAKE_FIRMWARE_FOLDERS=" + (dir / "a").string() + ":" + (dir / "b").string());
+    auto child = spawnProgram(USBLOADER_CAMLINK_FAKE, {}, env, true, dir / "stderr");
+    readAttempts(child, 3);
+    ::kill(child.pid, SIGTERM);
+    EXPECT_EQ(testing::waitForExit(child, 3s), 0);
+    EXPECT_EQ(readFile(dir / "stderr"), "camlink: bulkloop.hex not found; looked in " + (dir / "a").string() +
+                                            ", " + (dir / "b").string() + "\n");
+}
+
+TEST(CamlinkProgram, HelpNamesTheFirmwareFolders) {
+    TempDir dir;
+    auto child = spawnProgram(USBLOADER_CAMLINK, {"--help"}, scratchEnvironment(dir), true);
+    Lines folders;
+    while (const auto line = testing::readLine(child, 5s)) {
+        if (line->rfind("  /", 0) == 0) folders.push_back(line->substr(2));
+    }
+    EXPECT_EQ(testing::waitForExit(child, 5s), 0);
+    const auto own = std::filesystem::canonical(USBLOADER_CAMLINK).parent_path();
+    ASSERT_EQ(folders.size(), 4u);
+    EXPECT_EQ(folders[0], (dir / "config/kestrelworksA").string());
+    EXPECT_EQ(folders[1], "/etc/kestrel-suite");
+    EXPECT_TRUE(folders[2].ends_with("/share/kestrel-suite/firmware")) << folders[2];
+    EXPECT_EQ(folders[3], own.string());
 }
 
 }  // namespace

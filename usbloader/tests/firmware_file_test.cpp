@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "hex_records.h"
 #include "test_support.h"
 
@@ -46,6 +48,33 @@ TEST(FirmwareFile, RefusesWhatCannotBeReadOrIsTooLarge) {
         EXPECT_EQ(file.status, FirmwareFileStatus::Invalid);
         EXPECT_EQ(file.path, c.path);
         EXPECT_NE(file.problem.find(c.problem), std::string::npos) << file.problem;
+    }
+}
+
+TEST(FirmwareFile, FoldersAreTheUsersTheAdministratorsTheSuitesAndItsOwn) {
+    const std::filesystem::path own = "/opt/kestrel/bin";
+    const std::filesystem::path shared[] = {"/etc/kestrel-suite", "/opt/kestrel/share/kestrel-suite/firmware", own};
+    struct Case {
+        const char* name;
+        const char* configHome;
+        const char* home;
+        std::optional<std::filesystem::path> user;
+    };
+    const std::vector<Case> cases{
+        {"XDG_CONFIG_HOME", "/cfg", "/home/u", "/cfg/kestrelworksA"},
+        {"HOME", "", "/home/u", "/home/u/.config/kestrelworksA"},
+        {"neither", "relative", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::setEnv("XDG_CONFIG_HOME", c.configHome);
+        testing::setEnv("HOME", c.home);
+        std::vector<std::filesystem::path> expected;
+        if (c.user) expected.push_back(*c.user);
+        expected.insert(expected.end(), std::begin(shared), std::end(shared));
+        const auto folders = firmwareFolders(own, "../share/kestrel-suite/firmware");
+        EXPECT_EQ(folders, expected);
+        EXPECT_EQ(firmwareCandidates(folders).front(), expected.front() / "bulkloop.hex");
     }
 }
 

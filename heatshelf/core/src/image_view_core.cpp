@@ -84,8 +84,22 @@ bool ImageViewCore::RenderCurrent() {
     m_rangeReset = (m_image.invert() != 0) == m_invert;
     if (m_rangeReset) {
         m_image.GetTempRange(&m_rangeUpper, &m_rangeLower, &m_windowHigh, &m_windowLow);
+        // A window narrower than the scale can show (a flat scene, a display
+        // range far outside the grays) is widened about its middle, and the
+        // picture drawn over it: the picture, the scale and the slider then
+        // show one range.
+        const bool narrow = thermcore::IsTemperature(m_windowLow) && thermcore::IsTemperature(m_windowHigh) &&
+                            !(m_windowHigh - m_windowLow >= kMinWindowSpan);
+        if (narrow) {
+            const double middle = (static_cast<double>(m_windowHigh) + m_windowLow) / 2;
+            m_windowLow = static_cast<float>(middle - kMinWindowSpan / 2.0);
+            m_windowHigh = static_cast<float>(middle + kMinWindowSpan / 2.0);
+            m_rangeUpper = 2.0f * m_windowHigh - m_windowLow;
+            m_rangeLower = 2.0f * m_windowLow - m_windowHigh;
+        }
         m_levelHigh = TruncateToTenth(m_windowHigh);
         m_levelLow = TruncateToTenth(m_windowLow);
+        if (narrow) m_image.SetLevelSpan(m_levelHigh, m_levelLow);
     } else {
         // Inverting keeps the user's level and span: the reopened file
         // would otherwise show its automatic window while the slider and

@@ -91,28 +91,91 @@ std::optional<TickSteps> TickStepsFor(double span, int barWidth) {
     return s;
 }
 
-Scale ScaleFor(float low, float high, const Rect& bar, const QString& unit,
-               const std::function<int(const QString&)>& textWidth) {
+double NiceStepAtLeast(double value) {
+    if (!(value > 0) || !std::isfinite(value)) return value;
+    double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (int i = 0; i < 2; ++i, power *= 10) {
+        for (const double m : {1.0, 2.0, 5.0}) {
+            if (m * power >= value) return m * power;
+        }
+    }
+    return value;
+}
+
+namespace {
+
+QString levelText(float v, const QString& unit) { return QString::asprintf("%5.1f", static_cast<double>(v)) + unit; }
+
+QString tickText(double v) { return QString::number(std::trunc(v) + 0.0, 'f', 0); }
+
+// The end labels beside a bar with ticks, on its row.
+void labelsBeside(Scale& s, const Rect& bar, int lowWidth, int highWidth, int left, int right) {
+    // Six pixels a character; a font wider than that moves the label further
+    // left, so that it never runs into the bar; never past left.
+    const int lowX = std::max(left, std::min(bar.left - 6 * static_cast<int>(s.low.text.size()), bar.left - lowWidth));
+    s.low.at = QPoint(lowX, bar.top);
+    s.low.width = std::max(0, std::min(lowWidth, bar.left - lowX));
+    s.high.at = QPoint(bar.right + 3, bar.top);
+    s.high.width = std::max(0, std::min(highWidth, right - s.high.at.x()));
+}
+
+// The end labels under a bar too narrow for ticks, each under its end and
+// no further than the bar's middle.
+void labelsUnder(Scale& s, const Rect& bar, int lowWidth, int highWidth, int left, int right) {
+    const int y = bar.bottom + 3;
+    const int middle = bar.left + bar.width() / 2;
+    const int lowX = std::max(left, std::min(bar.left, middle - 2 - lowWidth));
+    s.low.at = QPoint(lowX, y);
+    s.low.width = std::max(0, std::min(lowWidth, middle - 2 - lowX));
+    const int highEnd = std::min(right, std::max(bar.right, middle + 2 + highWidth));
+    const int highX = std::max(middle + 2, highEnd - highWidth);
+    s.high.at = QPoint(highX, y);
+    s.high.width = std::max(0, highEnd - highX);
+    s.high.alignRight = true;
+}
+
+}  // namespace
+
+Scale ScaleFor(float low, float high, const ColourBar& colourBar, const QString& unit,
+               const std::function<int(const QString&)>& textWidth, int left, int right) {
     Scale s;
     if (!std::isfinite(low) || !std::isfinite(high)) return s;
-    s.lowText = QString::asprintf("%5.1f", static_cast<double>(low)) + unit;
-    s.highText = QString::asprintf("%5.1f", static_cast<double>(high)) + unit;
-    // Six pixels a character; a font wider than that moves the label further
-    // left, so that it never runs into the bar.
-    s.lowAt = QPoint(std::min(bar.left - 6 * static_cast<int>(s.lowText.size()), bar.left - textWidth(s.lowText)),
-                     bar.top);
-    s.highAt = QPoint(bar.right + 3, bar.top);
+    const Rect& bar = colourBar.bar;
+    s.low.text = levelText(low, unit);
+    s.high.text = levelText(high, unit);
+    if (colourBar.ticks)
+        labelsBeside(s, bar, textWidth(s.low.text), textWidth(s.high.text), left, right);
+    else
+        labelsUnder(s, bar, textWidth(s.low.text), textWidth(s.high.text), left, right);
     s.lineY = bar.bottom + 3;
     const double lo = low;
     const double hi = high;
-    const std::optional<TickSteps> steps = TickStepsFor(hi - lo, bar.width());
+    const std::optional<TickSteps> steps = colourBar.ticks ? TickStepsFor(hi - lo, bar.width()) : std::nullopt;
     if (!steps) return s;
+
+    // Pixels a degree; steps closer than kMinTickGap thin out.
+    const double perUnit = bar.width() / (hi - lo);
+    double labelStep = steps->label;
+    double minorStep = steps->minor;
+    if (labelStep * perUnit < kMinTickGap) {
+        const int widest = std::max(textWidth(tickText(lo)), textWidth(tickText(hi)));
+        labelStep = NiceStepAtLeast(std::max(labelStep, (widest + 3) / perUnit));
+    }
+    if (minorStep * perUnit < kMinTickGap) {
+        minorStep = 0;
+        for (const double part : {5.0, 2.0}) {
+            if (labelStep / part * perUnit >= kMinTickGap) {
+                minorStep = labelStep / part;
+                break;
+            }
+        }
+    }
 
     bool anyLabel = false;
     int lastRight = 0;
-    ticksAt(lo, hi, steps->label, bar, [&](int x, double v) {
+    ticksAt(lo, hi, labelStep, bar, [&](int x, double v) {
         Tick t{x, bar.bottom + 3, bar.bottom + 11, {}, {}, false};
-        t.label = QString::number(std::trunc(v) + 0.0, 'f', 0);
+        t.label = tickText(v);
         t.labelAt = QPoint(x - 3 * static_cast<int>(t.label.size()), bar.bottom + 12);
         if (!anyLabel || t.labelAt.x() > lastRight + 2) {
             t.labelShown = true;
@@ -121,8 +184,10 @@ Scale ScaleFor(float low, float high, const Rect& bar, const QString& unit,
         }
         s.major.push_back(std::move(t));
     });
-    ticksAt(lo, hi, steps->minor, bar,
-            [&](int x, double) { s.minor.push_back(Tick{x, bar.bottom + 3, bar.bottom + 6, {}, {}, false}); });
+    if (minorStep > 0) {
+        ticksAt(lo, hi, minorStep, bar,
+                [&](int x, double) { s.minor.push_back(Tick{x, bar.bottom + 3, bar.bottom + 6, {}, {}, false}); });
+    }
     return s;
 }
 

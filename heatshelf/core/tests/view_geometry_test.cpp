@@ -71,12 +71,19 @@ TEST(ViewGeometryTest, TickStepsFollowTheTable) {
     EXPECT_FALSE(TickStepsFor(std::nan(""), 200));
 }
 
+// A bar with ticks and the room the view gives its labels.
+ColourBar withTicks(const Rect& bar) { return ColourBar{bar, true}; }
+constexpr int kLeft = 0;
+constexpr int kRight = 10000;
+
 TEST(ViewGeometryTest, ScaleOfTwentyToSixtyOnTwoHundredPixels) {
     const Rect bar{100, 50, 300, 65};
-    const Scale s = ScaleFor(20.0f, 60.0f, bar, QStringLiteral("C"), sixPerCharacter);
-    EXPECT_EQ(s.lowText, QStringLiteral(" 20.0C"));
-    EXPECT_EQ(s.lowAt, QPoint(100 - 36, 50));
-    EXPECT_EQ(s.highAt, QPoint(303, 50));
+    const Scale s = ScaleFor(20.0f, 60.0f, withTicks(bar), QStringLiteral("C"), sixPerCharacter, kLeft, kRight);
+    EXPECT_EQ(s.low.text, QStringLiteral(" 20.0C"));
+    EXPECT_EQ(s.low.at, QPoint(100 - 36, 50));
+    EXPECT_EQ(s.low.width, 36);
+    EXPECT_EQ(s.high.at, QPoint(303, 50));
+    EXPECT_EQ(s.high.width, 36);
     ASSERT_EQ(s.major.size(), 4u) << "20, 30, 40, 50: the high end is left out";
     const int xs[] = {100, 150, 200, 250};
     for (size_t i = 0; i < 4; ++i) {
@@ -106,16 +113,51 @@ TEST(ViewGeometryTest, LowLabelEndsBeforeTheBar) {
     };
     for (const auto& c : cases) {
         const auto width = [&c](const QString& t) { return c.perCharacter * static_cast<int>(t.size()); };
-        const Scale s = ScaleFor(c.low, 130.0f, bar, unit, width);
-        EXPECT_EQ(s.lowAt, QPoint(c.x, 50)) << c.low << " " << c.perCharacter;
-        EXPECT_LE(s.lowAt.x() + width(s.lowText), bar.left) << c.low << " " << c.perCharacter;
+        const Scale s = ScaleFor(c.low, 130.0f, withTicks(bar), unit, width, kLeft, kRight);
+        EXPECT_EQ(s.low.at, QPoint(c.x, 50)) << c.low << " " << c.perCharacter;
+        EXPECT_LE(s.low.at.x() + s.low.width, bar.left) << c.low << " " << c.perCharacter;
+        EXPECT_EQ(s.low.width, width(s.low.text)) << "room for the whole label";
     }
 }
 
+// Labels wider than the room beside the bar (four- and five-digit
+// temperatures) keep inside it: they are drawn smaller. Under a bar too
+// narrow for ticks, the labels stand under its ends, apart.
+TEST(ViewGeometryTest, EndLabelsKeepInsideTheirRoom) {
+    const QString unit = QString::fromUtf8("\u2103");
+    const auto seven = [](const QString& t) { return 7 * static_cast<int>(t.size()); };
+    const auto eight = [](const QString& t) { return 8 * static_cast<int>(t.size()); };
+    // The picture from 5 to 400: the bar from 59 to 343, the combo at 406.
+    const Scale wide = ScaleFor(6840.2f, 10517.9f, withTicks({59, 308, 343, 323}), unit, eight, 0, 406);
+    EXPECT_EQ(wide.low.text, QStringLiteral("6840.2") + unit);
+    EXPECT_EQ(wide.high.text, QStringLiteral("10517.9") + unit);
+    EXPECT_GE(wide.low.at.x(), 0);
+    EXPECT_LE(wide.low.at.x() + wide.low.width, 59);
+    EXPECT_EQ(wide.high.at.x(), 346);
+    EXPECT_EQ(wide.high.width, 406 - 346) << "up to the combo, narrower than the label's 64";
+    EXPECT_FALSE(wide.high.alignRight);
+
+    const ColourBar narrow{{34, 120, 122, 135}, false};  // 88 wide
+    const Scale under = ScaleFor(20.5f, 37.9f, narrow, unit, seven, 0, 159);
+    EXPECT_TRUE(under.major.empty());
+    EXPECT_TRUE(under.minor.empty());
+    EXPECT_EQ(under.low.at.y(), 138);
+    EXPECT_EQ(under.high.at.y(), 138);
+    EXPECT_EQ(under.low.width, 42);
+    EXPECT_EQ(under.high.width, 42);
+    EXPECT_LT(under.low.at.x() + under.low.width, under.high.at.x());
+    EXPECT_GE(under.low.at.x(), 0);
+    EXPECT_LE(under.high.at.x() + under.high.width, 159);
+    EXPECT_TRUE(under.high.alignRight);
+    EXPECT_EQ(under.low.at.x(), 34) << "under the bar's left end";
+    EXPECT_EQ(under.high.at.x() + under.high.width, 122) << "under the bar's right end";
+}
+
 TEST(ViewGeometryTest, CrowdedLabelsAreLeftOut) {
-    // 0..1000 on 50 pixels: labels every 20 degrees, one pixel apart.
-    const Scale s = ScaleFor(0.0f, 1000.0f, {0, 0, 50, 10}, QString(), sixPerCharacter);
-    ASSERT_EQ(s.major.size(), 50u);
+    // 0..600 on 200 pixels: ticks every 20 degrees, under 7 pixels apart,
+    // narrower than their labels.
+    const Scale s = ScaleFor(0.0f, 600.0f, withTicks({0, 0, 200, 10}), QString(), sixPerCharacter, kLeft, kRight);
+    ASSERT_EQ(s.major.size(), 30u);
     int shown = 0;
     int lastRight = -1000;
     for (const Tick& t : s.major) {
@@ -125,7 +167,47 @@ TEST(ViewGeometryTest, CrowdedLabelsAreLeftOut) {
         ++shown;
     }
     EXPECT_GT(shown, 1);
-    EXPECT_LT(shown, 10);
+    EXPECT_LT(shown, 15);
+}
+
+TEST(ViewGeometryTest, CrowdedTicksThinOut) {
+    const struct {
+        const char* what;
+        float low, high;
+        int width;
+        double label, minor;  // the steps shown (0: no minor ticks)
+        bool everyLabel;
+    } cases[] = {
+        {"0 to 1000 on 100 pixels", 0.0f, 1000.0f, 100, 500, 100, true},
+        {"four and five digits", 6840.2f, 10517.9f, 284, 500, 100, true},
+        {"labels apart, minor ticks touching", 100.0f, 700.0f, 200, 20, 0, false},
+        {"as the table says", 20.0f, 60.0f, 200, 10, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect bar{0, 0, c.width, 10};
+        const Scale s = ScaleFor(c.low, c.high, withTicks(bar), QString(), sixPerCharacter, kLeft, kRight);
+        ASSERT_GE(s.major.size(), 2u);
+        for (size_t i = 1; i < s.major.size(); ++i) {
+            EXPECT_GE(s.major[i].x - s.major[i - 1].x, kMinTickGap);
+            EXPECT_DOUBLE_EQ(s.major[i].label.toDouble() - s.major[i - 1].label.toDouble(), c.label);
+            if (c.everyLabel) {
+                EXPECT_TRUE(s.major[i].labelShown) << "each label has room";
+            }
+        }
+        for (size_t i = 1; i < s.minor.size(); ++i) EXPECT_GE(s.minor[i].x - s.minor[i - 1].x, kMinTickGap);
+        if (c.minor == 0) {
+            EXPECT_TRUE(s.minor.empty());
+        } else {
+            ASSERT_GE(s.minor.size(), 2u);
+            EXPECT_NEAR((s.minor[1].x - s.minor[0].x) * (c.high - c.low) / c.width, c.minor, c.minor / 2);
+        }
+    }
+    EXPECT_EQ(NiceStepAtLeast(7), 10);
+    EXPECT_EQ(NiceStepAtLeast(10), 10);
+    EXPECT_EQ(NiceStepAtLeast(0.3), 0.5);
+    EXPECT_EQ(NiceStepAtLeast(120), 200);
+    EXPECT_EQ(NiceStepAtLeast(-1), -1);
 }
 
 TEST(ViewGeometryTest, NoScaleForABadWindow) {
@@ -138,15 +220,15 @@ TEST(ViewGeometryTest, NoScaleForABadWindow) {
     } cases[] = {{"zero span", 30, 30}, {"inverted", 40, 30}, {"NaN low", nan, 30},
                  {"NaN high", 20, nan}, {"infinite", -inf, inf}};
     for (const auto& c : cases) {
-        const Scale s = ScaleFor(c.low, c.high, bar, QString(), sixPerCharacter);
+        const Scale s = ScaleFor(c.low, c.high, withTicks(bar), QString(), sixPerCharacter, kLeft, kRight);
         EXPECT_TRUE(s.major.empty()) << c.what;
         EXPECT_TRUE(s.minor.empty()) << c.what;
     }
     // A huge span on a small bar: never more ticks than pixels.
-    const Scale huge = ScaleFor(-3e38f, 3e38f, bar, QString(), sixPerCharacter);
+    const Scale huge = ScaleFor(-3e38f, 3e38f, withTicks(bar), QString(), sixPerCharacter, kLeft, kRight);
     EXPECT_LE(huge.major.size(), 200u);
     EXPECT_LE(huge.minor.size(), 200u);
-    const Scale far = ScaleFor(1e30f, 1e30f + 1e25f, bar, QString(), sixPerCharacter);
+    const Scale far = ScaleFor(1e30f, 1e30f + 1e25f, withTicks(bar), QString(), sixPerCharacter, kLeft, kRight);
     EXPECT_LE(far.minor.size(), 200u);
 }
 

@@ -1,6 +1,9 @@
 #include "heatshelf/scroll_list_ctrl.h"
 
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
 
 namespace heatshelf {
 
@@ -45,6 +48,37 @@ bool CScrollListCtrl::ScrollCode(Qt::Orientation o, int code, int newPos)
     QScrollBar* bar = o == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
     bar->setValue(bar->value() + pixels);
     return true;
+}
+
+QString CScrollListCtrl::CutText(const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect cell = visualRect(index);
+    if (text.isEmpty() || !cell.isValid())
+        return QString();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = cell;
+    // What the cell would need to show its icon and text whole.
+    const int wanted = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    return wanted > cell.width() ? text : QString();
+}
+
+bool CScrollListCtrl::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = index.isValid() ? CutText(index) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        }
+        return true;
+    }
+    return QTreeWidget::viewportEvent(e);
 }
 
 } // namespace heatshelf

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 bool CheckIntegerEdit(QLineEdit* edit, int min, int max, int& value)
 {
     bool ok = false;
@@ -85,6 +87,50 @@ QButtonGroup* RadioGroup(QWidget* parent, QLayout* layout, std::initializer_list
     return group;
 }
 
+// Up-down arrows whose value is the number in their buddy edit: a step
+// starts from what the edit holds (typed or stepped), kept in the range,
+// and writes the result back into the edit.
+class BuddySpinBox : public QSpinBox {
+public:
+    BuddySpinBox(QLineEdit* buddy, QWidget* parent) : QSpinBox(parent), m_buddy(buddy)
+    {
+        connect(buddy, &QLineEdit::textChanged, this, [this] { FollowBuddy(); });
+    }
+
+    void stepBy(int steps) override
+    {
+        bool ok = false;
+        const int typed = m_buddy->text().trimmed().toInt(&ok);
+        const int from = ok ? typed : value();
+        const int next = std::clamp(from + steps, minimum(), maximum());
+        {
+            const QSignalBlocker block(this);
+            setValue(next);
+        }
+        m_buddy->setText(QString::number(next));
+    }
+
+protected:
+    // A typed number past either end can still be stepped back into range.
+    StepEnabled stepEnabled() const override
+    {
+        return isEnabled() && !isReadOnly() ? StepUpEnabled | StepDownEnabled : StepNone;
+    }
+
+private:
+    void FollowBuddy()
+    {
+        bool ok = false;
+        const int typed = m_buddy->text().trimmed().toInt(&ok);
+        if (!ok)
+            return;
+        const QSignalBlocker block(this);
+        setValue(std::clamp(typed, minimum(), maximum()));
+    }
+
+    QLineEdit* m_buddy;
+};
+
 } // namespace
 
 CAddRowColDlg::CAddRowColDlg(QWidget* parent) : CDialog(kTemplateId, parent)
@@ -114,13 +160,13 @@ CAddRowColDlg::CAddRowColDlg(QWidget* parent) : CDialog(kTemplateId, parent)
     SetControlId(m_count, kCountEdit);
     countRow->addWidget(m_count);
     // The spin control steps the count edit (its buddy).
-    m_spin = new QSpinBox(this);
+    m_spin = new BuddySpinBox(m_count, this);
     SetControlId(m_spin, kSpin);
     m_spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     m_spin->setMaximumWidth(40);
     countRow->addWidget(m_spin);
-    layout->addLayout(countRow);
     connect(m_spin, &QSpinBox::valueChanged, this, [this](int v) { m_count->setText(QString::number(v)); });
+    layout->addLayout(countRow);
     layout->addWidget(MakeOkCancel());
     connect(m_operation->buttons().at(0), &QAbstractButton::clicked, this, [this] { EnableAddControls(true); });
     connect(m_operation->buttons().at(1), &QAbstractButton::clicked, this, [this] { EnableAddControls(false); });
@@ -160,8 +206,6 @@ bool CAddRowColDlg::DoDataExchange(bool save)
         SetRadioValue(m_cellKind, m_nCellKind);
         m_number->setText(QString::number(m_nNumber));
         m_count->setText(QString::number(m_nCount));
-        const QSignalBlocker block(m_spin);
-        m_spin->setValue(std::clamp(m_nCount, 1, kMaxCount));
         return true;
     }
     const int kind = RadioValue(m_kind);

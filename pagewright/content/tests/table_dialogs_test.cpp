@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,14 @@ struct Messages {
 };
 
 void SetText(CDialog& dlg, int id, const QString& text) { dlg.GetDlgItemAs<QLineEdit>(id)->setText(text); }
+
+// Opens the add/delete dialog for a table of rows x columns.
+void Open(CAddRowColDlg& dlg, int rows, int columns)
+{
+    dlg.m_nRowCount = rows;
+    dlg.m_nColumnCount = columns;
+    dlg.show();
+}
 
 } // namespace
 
@@ -99,9 +108,7 @@ TEST(TableDialogs, TheNumberIsCheckedAgainstTheChosenKindAndTheCountAgainstTen)
     for (const Case& c : cases) {
         Messages messages;
         CAddRowColDlg dlg;
-        dlg.m_nRowCount = 4;
-        dlg.m_nColumnCount = 2;
-        dlg.show();
+        Open(dlg, 4, 2);
         dlg.GetDlgItemAs<QRadioButton>(c.kindId)->setChecked(true);
         SetText(dlg, CAddRowColDlg::kNumberEdit, QString::fromLatin1(c.number));
         SetText(dlg, CAddRowColDlg::kCountEdit, QString::fromLatin1(c.count));
@@ -128,6 +135,35 @@ TEST(TableDialogs, DeleteGreysOutWhatOnlyAddingUses)
     EXPECT_NE(dlg.result(), QDialog::Accepted) << "the count is still checked";
     dlg.ClickButton(CAddRowColDlg::kAdd);
     EXPECT_TRUE(dlg.GetDlgItem(CAddRowColDlg::kSpin)->isEnabled());
+}
+
+// The count edit and its arrows are one number: a step starts from what the
+// user typed, stays in 1..10, and lands in the edit that OK reads.
+TEST(TableDialogs, TheCountsArrowsStepFromTheTypedNumber)
+{
+    struct Case {
+        const char* typed;
+        int steps;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"5", 1, "6"}, {"5", -1, "4"}, {"5", 3, "8"}, {"9", 4, "10"}, {"15", -1, "10"}, {"0", 1, "1"}, {"2", -3, "1"},
+    };
+    for (const Case& c : cases) {
+        Messages messages;
+        CAddRowColDlg dlg;
+        Open(dlg, 4, 2);
+        QSpinBox* spin = dlg.SpinControl();
+        auto* count = dlg.GetDlgItemAs<QLineEdit>(CAddRowColDlg::kCountEdit);
+        count->setFocus();
+        count->selectAll();
+        QTest::keyClicks(count, QString::fromLatin1(c.typed));
+        for (int i = 0; i < std::abs(c.steps); ++i)
+            QTest::keyClick(spin, c.steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(count->text(), QString::fromLatin1(c.shown)) << c.typed << " " << c.steps;
+        dlg.ClickButton(CDialog::kIdOk);
+        EXPECT_EQ(dlg.m_nCount, QByteArray(c.shown).toInt()) << c.typed << " " << c.steps;
+    }
 }
 
 TEST(TableDialogs, ATableWithoutColumnsOffersNoColumnNumber)

@@ -12,6 +12,7 @@
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
 #include "platform/dialog_folder.h"
+#include "platform/picture_refusal.h"
 
 #include <QApplication>
 #include <QFile>
@@ -395,10 +396,14 @@ void CDrawPhoto::ChoosePicture()
     dialog.setDirectory(platform::ProposedFolder(env.PicPath()));
     if (!env.RunDialog(dialog))
         return;
-    env.SetPicPath(dialog.GetPathName());
+    const QString path = dialog.GetPathName();
+    env.SetPicPath(path);
     platform::CDibImage loaded;
-    if (!loaded.Load(dialog.GetPathName()) || loaded.GetWidth() <= 0 || loaded.GetHeight() <= 0)
-        return; // nothing changes, no step recorded
+    if (!loaded.Load(path) || loaded.GetWidth() <= 0 || loaded.GetHeight() <= 0) {
+        // Said, and nothing changes: no step recorded.
+        env.MessageBox(platform::PictureRefusalText(loaded, path), DocumentEnvironment::kIconExclamation, 0);
+        return;
+    }
     SaveRedoSnapshot();
     AdoptPicture(std::move(loaded));
     FitFrame();

@@ -216,14 +216,16 @@ PropertySheet::PropertySheet(DocumentEnvironment& env, const QString& title, QWi
     layout->addWidget(m_tabs);
     layout->addWidget(m_stack, 1);
     layout->addWidget(buttons);
+    // A tab clicked (or reached by key) asks to leave the page shown: the
+    // row goes on showing that page while it is asked, refusal message and
+    // all, and moves only when the page is left.
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) {
         if (m_switching || i == m_active)
             return;
-        if (!SetActivePage(i)) {
-            m_switching = true;
-            m_tabs->setCurrentIndex(m_active);
-            m_switching = false;
-        }
+        m_switching = true;
+        m_tabs->setCurrentIndex(m_active);
+        m_switching = false;
+        SetActivePage(i);
     });
 }
 

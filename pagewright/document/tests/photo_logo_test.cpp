@@ -359,6 +359,57 @@ TEST_F(PhotoTest, ChoosingAPictureIsOneUndoStepBackToTheEmptyPhoto)
     EXPECT_TRUE(photo->HasPicture());
 }
 
+// A file the picture object cannot read is named in a message that says
+// why; the photo keeps the picture it had, and no step is recorded.
+TEST_F(PhotoTest, AnUnreadablePictureIsNamedAndThePhotoKeepsItsPicture)
+{
+    CDrawPhoto* photo = AddPhoto(DocRect(1000, -3000, 2000, -2000));
+    ASSERT_TRUE(photo->LoadPicture(m_jpeg));
+    const DocRect position = photo->position;
+    const QByteArray before = photo->Picture().GetHandle();
+
+    QImage png(30, 20, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    ASSERT_TRUE(png.save(Path("typed.png"), "PNG"));
+    QFile cut(Path("cut.jpg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    QFile whole(m_jpeg);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    cut.write(whole.read(600));
+    cut.close();
+    QFile tga(Path("old.tga"));
+    ASSERT_TRUE(tga.open(QIODevice::WriteOnly));
+    tga.write(QByteArray("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x18\0", 18) + QByteArray(6, '\x7f'));
+    tga.close();
+
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"typed.png", "不是能读取的图片文件（可读取 BMP、GIF、JPG、PCX 图片）"},
+        {"cut.jpg", "已损坏"},
+        {"old.tga", "的图片格式不能读取"},
+        {"gone.bmp", "找不到文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Path(QString::fromLatin1(c.file));
+        m_env.messages.clear();
+        const int steps = m_doc.GetUndoCount();
+        m_env.dialogHook = [&](QDialog& d) {
+            static_cast<CViewFileDlg&>(d).selectFile(path);
+            return true;
+        };
+        photo->DoCommand(CDrawPhoto::kChoosePicture, QString(), 0);
+        ASSERT_EQ(m_env.messages.size(), 1u);
+        EXPECT_TRUE(m_env.messages[0].text.contains(QDir::toNativeSeparators(path))) << m_env.messages[0].text.toStdString();
+        EXPECT_TRUE(m_env.messages[0].text.contains(QString::fromUtf8(c.says))) << m_env.messages[0].text.toStdString();
+        EXPECT_EQ(photo->Picture().GetHandle(), before);
+        EXPECT_EQ(photo->position, position);
+        EXPECT_EQ(m_doc.GetUndoCount(), steps);
+    }
+}
+
 TEST_F(PhotoTest, ImageNumberTakesAnExistingImageAndItsPhotoThroughAScratchFile)
 {
     // Images numbered 2 and 5: 5 is above the count and valid, 1 and 3 are

@@ -4,7 +4,9 @@
 #include "document/document_environment.h"
 #include "document/property_sheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -23,6 +25,8 @@ public:
         (void)type;
         texts << text;
         ids.push_back(stringId);
+        if (onMessage)
+            onMessage();
         return kAnswerOk;
     }
     bool RunDialog(QDialog& dialog) override { return answer ? answer(static_cast<PropertySheet&>(dialog)) : false; }
@@ -30,6 +34,7 @@ public:
     QStringList texts;
     std::vector<int> ids;
     std::function<bool(PropertySheet&)> answer;
+    std::function<void()> onMessage; // what the user sees while a message is up
 };
 
 // A page with a number between 0 and 10, a count and a check box.
@@ -175,6 +180,46 @@ TEST(PropertySheet, TabsFollowTheActivePageAndRefuseToLeaveABadOne)
     };
     s.sheet.DoModal();
     EXPECT_FALSE(s.sheet.HasApplyButton());
+}
+
+// A click on another tab while the page shown refuses its value: the tab
+// row stays on the page shown, while the refusal is said and after it.
+TEST(PropertySheet, AClickedTabWaitsUntilThePageIsLeft)
+{
+    Sheet s;
+    int tabDuringMessage = -1;
+    int tabAfter = -1;
+    int pageAfter = -1;
+    s.env.answer = [&](PropertySheet& sheet) {
+        auto* tabs = sheet.findChild<QTabBar*>();
+        EXPECT_NE(tabs, nullptr);
+        if (tabs == nullptr)
+            return false;
+        sheet.show();
+        s.env.onMessage = [&] { tabDuringMessage = tabs->currentIndex(); };
+        s.first->SetNumberText(QStringLiteral("99"));
+        const QPoint at = tabs->tabRect(2).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tabs, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, tabs->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(tabs, &release);
+        tabAfter = tabs->currentIndex();
+        pageAfter = sheet.GetActiveIndex();
+        // A value it takes: the click moves the row and the page together.
+        s.first->SetNumberText(QStringLiteral("9"));
+        QApplication::sendEvent(tabs, &press);
+        QApplication::sendEvent(tabs, &release);
+        EXPECT_EQ(tabs->currentIndex(), 2);
+        EXPECT_EQ(sheet.GetActiveIndex(), 2);
+        return false;
+    };
+    s.sheet.DoModal();
+    EXPECT_EQ(s.env.ids.size(), 1u);
+    EXPECT_EQ(tabDuringMessage, 0);
+    EXPECT_EQ(tabAfter, 0);
+    EXPECT_EQ(pageAfter, 0);
 }
 
 TEST(PropertySheet, PagesAreCreatedByClassName)

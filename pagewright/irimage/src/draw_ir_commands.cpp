@@ -200,9 +200,10 @@ int CDrawIR::OnRangeCommand()
     if (!RunRangeDialog())
         return 1;
     if (m_nFileIndex >= 0 && m_nFileIndex < FileCount()) {
+        // The file remembers the level and span chosen for it.
         IRFileEntry& entry = m_files[std::size_t(m_nFileIndex)];
-        entry.rangeUpper = m_fLimits[2];
-        entry.rangeLower = m_fLimits[3];
+        entry.rangeUpper = m_fLimits[4];
+        entry.rangeLower = m_fLimits[5];
     }
     Rerender(false);
     return 1;

@@ -169,8 +169,9 @@ void CDrawIR::ApplySheetPages(const SheetPages& pages, const IRAnalysisArray& sa
                          IRSceneValues{m_fAmbient, m_fEmissivity, m_fDistance, m_fHumidity});
         if (scheme == 3)
             entry->atmosphere = m_fBackground;
-        entry->rangeUpper = m_fLimits[2];
-        entry->rangeLower = m_fLimits[3];
+        // The file is shown again in the level and span it has now.
+        entry->rangeUpper = m_fLimits[4];
+        entry->rangeLower = m_fLimits[5];
         LoadFileAtIndex(m_nFileIndex);
     }
     m_bListFlag = 1;

@@ -211,11 +211,13 @@ void CIrImage::ReadBoard()
 
 void CIrImage::ReadOpenedFile(bool fromBuffer)
 {
+    calls().ReceiveStream(handle(), &thermcore::IRFrameCallback);
+    calls().Next(handle());
+    // The file's palette is known once the first frame is read: a sequence
+    // of layout 2 applies its parameter chunk only then.
     int id = 0;
     calls().GetColorID(handle(), &id);
     ApplyPalette(id);
-    calls().ReceiveStream(handle(), &thermcore::IRFrameCallback);
-    calls().Next(handle());
     if (fromBuffer)
         calls().SetIRInvert(handle(), m_invert);
     int scheme = 0, version = 0;
@@ -469,7 +471,9 @@ int CIrImage::SetInvert(int invert)
 
 int CIrImage::SetIsothermTemp(int on, float high, float low, std::uint32_t colour, int index)
 {
-    return calls().SetIsothermTemp(handle(), on, high, low, static_cast<int>(colour), index);
+    // The library takes the band lower end first: given upper first it
+    // would paint no ruler entry, and the picture would show no isotherm.
+    return calls().SetIsothermTemp(handle(), on, low, high, static_cast<int>(colour), index);
 }
 
 // ---- output

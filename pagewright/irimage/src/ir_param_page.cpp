@@ -194,7 +194,7 @@ bool CIRParamPage::OnKillActive()
 {
     if (!UpdateData(true))
         return false;
-    return CheckEmissivity(*this, m_emissivityEdit, m_fEmissivity, ModelUsesHundredthRule(m_strModel));
+    return CheckEmissivity(*this, m_emissivityEdit, m_fEmissivity, ImageUsesHundredthRule(m_strModel, m_nScheme, m_nSubKind));
 }
 
 void CIRParamPage::OnOK()

@@ -58,6 +58,12 @@ bool ModelUsesHundredthRule(const QString& model)
            first8 == QLatin1String("VN410K10") || model.startsWith(QLatin1String("V093517"));
 }
 
+bool ImageUsesHundredthRule(const QString& deviceModel, int scheme, int modelVersion)
+{
+    const bool radiometric = scheme == 3 && (modelVersion == 6 || modelVersion == 7 || modelVersion == 8);
+    return radiometric || ModelUsesHundredthRule(deviceModel);
+}
+
 QString AnalysisDisplayName(const DocumentEnvironment& env, const IRAnalysisItem& item)
 {
     int word = doc_string::kAreaWord;

@@ -292,6 +292,37 @@ TEST(IRPropertySheet, EmissivityRulesKeepThePage)
     }
 }
 
+// The parameter page knows the camera by the file itself: the radiometric
+// cameras take the 0.01 rule whatever the device name beside the model says
+// (the camera files here carry another name there).
+TEST(IRPropertySheet, TheParameterPageTakesTheRuleOfTheFilesCamera)
+{
+    const struct {
+        const char* fixture;
+        bool hundredthRule;
+    } cases[] = {{"k8.vni", true}, {"k9.vni", true}, {"k10.vni", true}, {"k4.vni", false}, {"k11.vni", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        SheetReport r;
+        ASSERT_TRUE(r.ir->LoadIRFile(Fixture(c.fixture)));
+        bool left = false;
+        r.env.answer = [&](PropertySheet& sheet) {
+            EXPECT_TRUE(sheet.SetActivePage(kParamPage));
+            SetEditText(sheet.GetPage(kParamPage), CIRParamPage::kEmissivity, QStringLiteral("0.05"));
+            left = sheet.SetActivePage(kImagePage);
+            return false;
+        };
+        r.ir->OnEditProperties();
+        EXPECT_EQ(left, c.hundredthRule);
+        if (c.hundredthRule) {
+            EXPECT_TRUE(r.env.messages.empty());
+        } else {
+            ASSERT_EQ(r.env.messages.size(), 1u);
+            EXPECT_EQ(r.env.messages[0], 61508);
+        }
+    }
+}
+
 TEST(IRPropertySheet, OutOfRangeValuesKeepTheParameterPage)
 {
     const struct {

@@ -387,12 +387,13 @@ TEST(WizardPages, PicturesBeyondTheBoundAreRefusedByTheirSize)
 
 // A sequence's remark is stored as UTF-8 and extracted in GBK, the code page
 // of every file the program reads: the remark button shows the Chinese text
-// itself, in either wizard.
-TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButton)
+// itself, in either wizard, and only while its entry is selected.
+TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButtonOfItsOwnEntry)
 {
     Fixture f;
     ASSERT_NE(f.conv.app, nullptr);
     const QString remark = QStringLiteral("锅炉房东侧管道，温度偏高");
+    const QString plainCaption = QStringLiteral("...");
     QTemporaryDir dir;
     const QString sequence = dir.filePath(QStringLiteral("remark.vnv"));
     QProcess gen;
@@ -402,16 +403,36 @@ TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButton)
     ASSERT_TRUE(gen.waitForFinished(60000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
 
-    LayoutEntries e{{"DrawIR", QStringLiteral("ObjCount"), QStringLiteral("1")}};
+    LayoutEntries e{{"DrawIR", QStringLiteral("ObjCount"), QStringLiteral("2")}};
     AddObject(e, "DrawIR", 1, QRect(0, 0, 10, 10), 0);
+    AddObject(e, "DrawIR", 2, QRect(0, 0, 10, 10), 0);
     Wizard wiz(0, WriteLayoutFile(f.conv.Path(QStringLiteral("r.ini")), e));
     CWizardIRPage* page = wiz.w.IRPage();
+    auto* button = Item<QPushButton>(page, CWizardImagePage::kChooseFile);
     f.driver.nextFiles = {sequence};
     page->OnChooseFile();
-    EXPECT_EQ(Item<QPushButton>(page, CWizardImagePage::kChooseFile)->text(), remark);
+    EXPECT_EQ(button->text(), remark);
+    // The next image has no file yet, then a file without a remark; back
+    // on the first, its remark again.
+    page->List()->setCurrentRow(1);
+    EXPECT_EQ(button->text(), plainCaption);
+    f.driver.nextFiles = {TheFiles().plain};
+    page->OnChooseFile();
+    EXPECT_EQ(button->text(), plainCaption);
+    page->List()->setCurrentRow(0);
+    EXPECT_EQ(button->text(), remark);
+    // A file that is no camera file leaves no remark behind either.
+    f.driver.nextFiles = {TheFiles().bad};
+    page->OnChooseFile();
+    EXPECT_EQ(button->text(), plainCaption);
 
     Wizard list(1, QString());
+    CWizardIRListPage* listPage = list.w.IRListPage();
+    auto* listButton = Item<QPushButton>(listPage, CWizardImagePage::kChooseFile);
     f.driver.nextFiles = {TheFiles().plain, sequence};
-    list.w.IRListPage()->OnAdd();
-    EXPECT_EQ(Item<QPushButton>(list.w.IRListPage(), CWizardImagePage::kChooseFile)->text(), remark);
+    listPage->OnAdd();
+    listPage->List()->setCurrentRow(1);
+    EXPECT_EQ(listButton->text(), remark);
+    listPage->List()->setCurrentRow(0);
+    EXPECT_EQ(listButton->text(), plainCaption);
 }

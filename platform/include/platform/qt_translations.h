@@ -11,7 +11,8 @@ namespace platform {
 inline constexpr char kQtTranslationCatalogue[] = "qtbase_zh_CN";
 
 // Loads the catalogue from `folder` (Qt's translations folder when empty)
-// and installs it in the running application, once per application: a
+// and installs it, with the few texts of Qt's it lacks (the file dialog's
+// "Folder"), in the running application, once per application: a
 // second call finds the first one's translator and returns true. False when
 // there is no application or the catalogue is missing or unreadable; the
 // program then keeps Qt's English texts and starts as usual.

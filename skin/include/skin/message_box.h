@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QFont;
 class QWidget;
 
 // Button sets and answers, with the values of the original.
@@ -49,6 +50,13 @@ int AfxMessageBox(const QString& text, int type = MB_OK, const QString& caption 
 int AfxMessageBox(int stringId, int type = MB_OK);
 
 // The parent window of message boxes (the main frame once it exists); the
-// dialogs whose own parent is not shown open over it too (CDialog).
+// dialogs whose own parent is not shown open over it too (CDialog). A box
+// shown while a modal dialog runs opens over that dialog instead, so the
+// dialog stays in view beneath it.
 void SetMessageBoxParent(QWidget* parent);
 QWidget* MessageBoxParent();
+
+// The width a box keeps for its caption bar: the caption in bold in font,
+// and room for the bar's icon and buttons (kCaptionBarButtons of them).
+inline constexpr int kCaptionBarButtons = 4;
+int MessageBoxCaptionWidth(const QString& caption, const QFont& font);

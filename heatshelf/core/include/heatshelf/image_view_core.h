@@ -21,6 +21,10 @@ namespace heatshelf {
 // holder gives none.
 bool RenderHolderPicture(CIrImage& holder, std::vector<unsigned char>& buffer, QByteArray* dib, QImage* image);
 
+// The narrowest window a picture is shown over, in degrees: a file whose
+// own window is narrower is shown over this much about its middle.
+inline constexpr float kMinWindowSpan = 1.0f;
+
 struct Thumbnail {
     QString name;
     QByteArray dib;  // packed 24-bit bitmap
@@ -63,8 +67,9 @@ public:
 
     const WalkResult& walk() const { return m_walk; }
     bool imageShown() const { return m_imageShown; }
-    // The last render took the file's own range and window (not so right
-    // after the invert flag changed: the user's level and span stay).
+    // The last render took the file's own range and window, widened to
+    // kMinWindowSpan (not so right after the invert flag changed: the
+    // user's level and span stay).
     bool rangeReset() const { return m_rangeReset; }
     // The picture as a packed 24-bit bitmap and as an image; empty or null
     // when nothing is shown.

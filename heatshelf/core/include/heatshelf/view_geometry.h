@@ -60,11 +60,21 @@ struct TickSteps {
 };
 std::optional<TickSteps> TickStepsFor(double span, int barWidth);
 
-// The scale under the bar: the level labels left and right of it, major
-// ticks with their labels (a label that would come within 2 pixels of the
-// previous one is left out) and minor ticks. Nothing for ends that are not
-// finite; no ticks for a span that is not positive, and never more ticks of
-// a kind than the bar has pixels.
+// The scale of the bar: the level labels at its ends, major ticks with
+// their labels (a label that would come within 2 pixels of the previous one
+// is left out) and minor ticks. Ticks that would come closer than
+// kMinTickGap pixels thin out: the labels to the least step of 1, 2 or 5
+// times a power of ten that leaves room for each label, the minor ticks to
+// a fifth or a half of it, or none. Nothing for ends that are not finite;
+// no ticks for a span that is not positive or a bar too narrow for them,
+// and never more ticks of a kind than the bar has pixels.
+//
+// The end labels stay between left and right (the view's edge and the
+// palette combo): beside a bar with ticks, the low one ends at the bar's
+// left end and the high one starts 3 pixels after its right end; under a
+// bar too narrow for ticks, they stand under its two ends. A label wider
+// than its room keeps its room's width: it is drawn in a smaller font.
+inline constexpr int kMinTickGap = 4;
 struct Tick {
     int x = 0;
     int top = 0;
@@ -73,18 +83,25 @@ struct Tick {
     QPoint labelAt;
     bool labelShown = false;
 };
+struct ScaleLabel {
+    QString text;
+    QPoint at;                // the top left of its room
+    int width = 0;            // the room's width
+    bool alignRight = false;  // drawn against the room's right edge
+};
 struct Scale {
-    QString lowText;
-    QPoint lowAt;
-    QString highText;
-    QPoint highAt;
+    ScaleLabel low;
+    ScaleLabel high;
     int lineY = 0;
     std::vector<Tick> major;
     std::vector<Tick> minor;
 };
+// The least step of 1, 2 or 5 times a power of ten that is at least
+// value; value itself when it is not positive and finite.
+double NiceStepAtLeast(double value);
 // textWidth: the pixel width of a label in the scale's font.
-Scale ScaleFor(float low, float high, const Rect& bar, const QString& unit,
-               const std::function<int(const QString&)>& textWidth);
+Scale ScaleFor(float low, float high, const ColourBar& bar, const QString& unit,
+               const std::function<int(const QString&)>& textWidth, int left, int right);
 
 // The measurement marks stored in the file, on the picture: coordinates
 // (in image pixels) are mapped to the picture rectangle by its width over

@@ -3,7 +3,8 @@
 // track or thumb position code is turned into pixels through the bar's
 // classic scroll state: content extent = (nMax + 1) x client extent / nPage
 // (the client extent with no page), and the list moves by
-// (new - old position) x content / (nMax + 1).
+// (new - old position) x content / (nMax + 1). A cell whose text its column
+// cuts shows the whole text as its tooltip.
 #pragma once
 
 #include "skin/skin_scroll_bar.h"
@@ -28,6 +29,13 @@ public:
     // A scroll code of a bar: thumb track and thumb position scroll by
     // pixels and return true; other codes are left to the bar (false).
     bool ScrollCode(Qt::Orientation o, int code, int newPos);
+
+    // The whole text of a cell that its column cuts; empty when the cell
+    // shows it whole.
+    QString CutText(const QModelIndex& index) const;
+
+protected:
+    bool viewportEvent(QEvent* e) override;
 };
 
 } // namespace heatshelf

@@ -34,6 +34,12 @@ bool EmissivityAccepted(float e, bool hundredthRule);
 // The 0.01 rule of the parameter page: the radiometric camera models
 // ("VN410K8", "VN410K9", "VN410K10" on 8 characters) and "V093517".
 bool ModelUsesHundredthRule(const QString& model);
+// The same for an opened image: its camera model is the parameter block's
+// model string, which the holder knows by the model table's scheme and
+// version (scheme 3 with version 6, 7 or 8: "VN410K8", "VN410K9",
+// "VN410K10"); the device name text beside it (the holder's model text,
+// which need not repeat the camera model) is checked as well.
+bool ImageUsesHundredthRule(const QString& deviceModel, int scheme, int modelVersion);
 
 // "%s%02d" of the kind word (point, line, area) and the number.
 QString AnalysisDisplayName(const DocumentEnvironment& env, const IRAnalysisItem& item);

@@ -1,0 +1,61 @@
+#include "skin/file_dialog_columns.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTreeView>
+
+namespace skin {
+
+namespace {
+
+// The dialog's own columns, in Qt's order.
+enum Column { kName = 0, kSize = 1, kType = 2, kDate = 3 };
+
+constexpr char kFittedProperty[] = "skinColumnsFitted";
+
+// Fits each file dialog once, when it is first shown.
+class FileDialogWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog != nullptr)
+                FitFileDialogColumns(*dialog);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void FitFileDialogColumns(QFileDialog& dialog)
+{
+    if (dialog.property(kFittedProperty).toBool())
+        return;
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (tree == nullptr || tree->header() == nullptr || tree->header()->count() <= kDate)
+        return;
+    dialog.setProperty(kFittedProperty, true);
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(kName, QHeaderView::Stretch);
+    for (int column : {kSize, kType, kDate})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+void FitEveryFileDialog(QApplication& app)
+{
+    static QPointer<FileDialogWatcher> watcher;
+    if (watcher != nullptr && watcher->parent() == &app)
+        return;
+    watcher = new FileDialogWatcher(&app);
+    app.installEventFilter(watcher);
+}
+
+} // namespace skin

@@ -1,0 +1,77 @@
+#include "loader_lock.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace usbloader {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempDir;
+
+TEST(LoaderLock, LivesInTheRuntimeFolderElsePerUserInTheTemporaryFolder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "tmp");
+    const std::string perUser = "kestrelworksA-usbloader-" + std::to_string(::geteuid()) + ".lock";
+    struct Case {
+        std::string runtime;
+        std::filesystem::path temporary;
+        std::filesystem::path lock;
+    };
+    const std::vector<Case> cases{
+        {dir.path().string(), dir / "tmp", dir / "kestrelworksA-usbloader.lock"},
+        {"", dir / "tmp", dir / "tmp" / perUser},
+        {"relative/run", dir / "tmp", dir / "tmp" / perUser},
+        {"", dir / "gone", std::filesystem::path("/tmp") / perUser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("XDG_RUNTIME_DIR=" + c.runtime + " TMPDIR=" + c.temporary.string());
+        testing::setEnv("XDG_RUNTIME_DIR", c.runtime);
+        testing::setEnv("TMPDIR", c.temporary.string());
+        EXPECT_EQ(defaultLockPath(), c.lock);
+    }
+}
+
+// Takes the default lock in a child process running as `uid`; its exit code
+// is 0 when the lock was taken.
+int lockAsUser(uid_t uid) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        ::_exit(LoaderLock::acquire(defaultLockPath(), 0ms) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Without a runtime folder, two users share the temporary folder: each gets a
+// lock there, and a file somebody else left under one's own name is refused.
+TEST(LoaderLock, EveryUserHasALockInASharedTemporaryFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
+    TempDir dir;
+    const auto shared = dir / "tmp";
+    std::filesystem::create_directory(shared);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(shared.c_str(), 01777);
+    testing::setEnv("TMPDIR", shared.string());
+    testing::setEnv("XDG_RUNTIME_DIR", "");
+
+    EXPECT_EQ(lockAsUser(61001), 0);
+    EXPECT_EQ(lockAsUser(61002), 0);
+
+    // A lock file of the first user's, planted under the second's name.
+    const auto planted = shared / "kestrelworksA-usbloader-61003.lock";
+    testing::writeFile(planted, "");
+    ::chmod(planted.c_str(), 0666);
+    ASSERT_EQ(::chown(planted.c_str(), 61001, 61001), 0);
+    EXPECT_EQ(lockAsUser(61003), 1);
+}
+
+}  // namespace
+}  // namespace usbloader
