@@ -2,6 +2,7 @@
 #include "heatshelf_app.h"
 #include "heatshelf_view.h"
 
+#include "platform/info_options.h"
 #include "platform/quit_on_signals.h"
 #include "platform/startup_probe.h"
 #include "platform/voice_probe.h"
@@ -10,9 +11,26 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr char kHelp[] =
+    "usage: heatshelf [FILE]\n"
+    "       heatshelf --help | --version\n"
+    "Shows the infrared camera files of the machine's folders.\n"
+    "  FILE            a camera file (.VNI image, .VNV sequence, JPEG file with an\n"
+    "                  infrared image) to open in the image view\n"
+    "  -h, --help      this help\n"
+    "  --version       the version\n"
+    "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as well.";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = platform::AnswerInfoOption(argc, argv, "heatshelf", kHelp))
+        return *answered;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "heatshelf: the image browser needs a graphical session "

@@ -8,6 +8,7 @@
 #include "content/text_objects.h"
 #include "irimage/draw_3d_map.h"
 #include "irimage/draw_ir.h"
+#include "platform/info_options.h"
 #include "platform/quit_on_signals.h"
 #include "platform/startup_probe.h"
 #include "platform/voice_probe.h"
@@ -18,6 +19,25 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr char kHelp[] =
+    "usage: pagewright [REPORT]\n"
+    "       pagewright TEMPLATE|DATA\n"
+    "       pagewright --help | --version\n"
+    "Lays out reports of infrared camera images.\n"
+    "  REPORT          a report (.rpt) or report template (.rpm) to open; without it a new\n"
+    "                  report starts from the template chooser\n"
+    "  TEMPLATE|DATA   a template path and a data file path joined by a vertical bar: a new\n"
+    "                  report filled from a copy of the template with the data file's\n"
+    "                  name;value lines\n"
+    "  -h, --help      this help\n"
+    "  --version       the version\n"
+    "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as well.";
+
+} // namespace
 
 // Cardpull shows its messages through this hook of the host program.
 extern "C" __attribute__((visibility("default"))) void cardpull_message_hook(const char* text, const char* caption)
@@ -27,6 +47,8 @@ extern "C" __attribute__((visibility("default"))) void cardpull_message_hook(con
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = platform::AnswerInfoOption(argc, argv, "pagewright", kHelp))
+        return *answered;
     // Without a window system Qt would only list its platform plugins.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

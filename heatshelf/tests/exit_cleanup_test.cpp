@@ -19,3 +19,17 @@ TEST(ExitCleanup, ASignalEndsTheBrowserAndItsTemporaryFilesGo)
         EXPECT_TRUE(program.TempEntries().isEmpty()) << program.TempEntries().join(QLatin1Char(' ')).toStdString();
     }
 }
+
+// Signals after the first (timeout(1) signals the program and then its
+// process group) change nothing: the browser winds down from the first and
+// removes its scratch folder.
+TEST(ExitCleanup, RepeatedSignalsLeaveNothing)
+{
+    EnsureQApplication();
+    suite::test::ChildProgram program(QStringLiteral(HEATSHELF_PROGRAM));
+    program.Start();
+    ASSERT_TRUE(program.WaitUntil([&] { return !program.TempEntries().isEmpty(); }));
+    ASSERT_TRUE(program.SignalUntilEnded(SIGTERM));
+    EXPECT_TRUE(program.EndedNormallyWith(128 + SIGTERM));
+    EXPECT_TRUE(program.TempEntries().isEmpty()) << program.TempEntries().join(QLatin1Char(' ')).toStdString();
+}

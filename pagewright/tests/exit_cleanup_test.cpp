@@ -7,7 +7,56 @@
 
 #include "test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <csignal>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// The card readers' lock, held by the test as another loader would hold it.
+class HeldLoaderLock {
+public:
+    explicit HeldLoaderLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HeldLoaderLock() { Release(); }
+    HeldLoaderLock(const HeldLoaderLock&) = delete;
+    HeldLoaderLock& operator=(const HeldLoaderLock&) = delete;
+    bool IsHeld() const { return m_fd >= 0; }
+    void Release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// Whether the process has path open (it waits for the lock on it).
+bool HasOpen(qint64 pid, const QString& path)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget() == path)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TEST(ExitCleanup, ASignalEndsTheReportDesignerAndItsTemporaryFilesGo)
 {
@@ -18,6 +67,50 @@ TEST(ExitCleanup, ASignalEndsTheReportDesignerAndItsTemporaryFilesGo)
         // of the first report opens right after.
         ASSERT_TRUE(program.StartAndSignal(signalNumber)) << signalNumber;
         EXPECT_TRUE(program.EndedNormallyWith(128 + signalNumber)) << signalNumber;
+        EXPECT_TRUE(program.TempEntries().isEmpty()) << program.TempEntries().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A SIGTERM and more after it (timeout(1) signals the program and then its
+// process group; a user presses Ctrl-C again) at the moments of a start: the
+// scratch folder just made, the card reader's lock awaited, the template
+// chooser open. The program winds down from the first and removes what it
+// made; the others change nothing.
+TEST(ExitCleanup, RepeatedSignalsAtAnyMomentOfTheStartLeaveNothing)
+{
+    EnsureQApplication();
+    const QString report = QStringLiteral(PAGEWRIGHT_DEFAULT_DATA "/template/NewTemp.rpt");
+    struct Moment {
+        const char* what;
+        QStringList arguments;
+        bool holdLoaderLock;
+    };
+    const Moment moments[] = {
+        {"scratch folder just made", {report}, false},
+        {"card reader's lock awaited", {report}, true},
+        {"template chooser open", {}, false},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.what);
+        suite::test::ChildProgram program(QStringLiteral(PAGEWRIGHT_PROGRAM));
+        // The card reader's library of the build, found by its SONAME as
+        // installed (the sanitizer's dlopen does not search the program's
+        // run path).
+        program.Environment().insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(PAGEWRIGHT_CARDPULL_DIR));
+        const QString lockPath = program.Path(QStringLiteral("runtime/kestrelworksA-usbloader.lock"));
+        HeldLoaderLock lock(lockPath);
+        if (!moment.holdLoaderLock)
+            lock.Release();
+        ASSERT_EQ(lock.IsHeld(), moment.holdLoaderLock);
+        program.Start(moment.arguments);
+        const qint64 pid = program.Process().processId();
+        ASSERT_TRUE(program.WaitUntil([&] {
+            return !program.TempEntries().isEmpty() && (!moment.holdLoaderLock || HasOpen(pid, lockPath));
+        }));
+        // Held to the end: the program waits its whole time for the lock.
+        ASSERT_TRUE(program.SignalUntilEnded(SIGTERM));
+        EXPECT_TRUE(program.EndedNormallyWith(128 + SIGTERM))
+            << "exit status " << int(program.Process().exitStatus()) << " code " << program.Process().exitCode();
         EXPECT_TRUE(program.TempEntries().isEmpty()) << program.TempEntries().join(QLatin1Char(' ')).toStdString();
     }
 }

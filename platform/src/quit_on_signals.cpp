@@ -47,7 +47,10 @@ QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent)
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // The handlers stay until this object goes: a signal that took the
+    // default action while the program winds down would leave its
+    // temporary files behind.
+    action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < kSignals.size(); ++i)
         ::sigaction(kSignals[i], &action, &g_previous[i]);
 }
@@ -56,8 +59,13 @@ QuitOnSignals::~QuitOnSignals()
 {
     if (m_notifier == nullptr)
         return;
+    // After a request to end, the program is on its way out: the signals are
+    // ignored to its end rather than killing it halfway through its exit.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     for (size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &g_previous[i], nullptr);
+        ::sigaction(kSignals[i], m_received != 0 ? &ignore : &g_previous[i], nullptr);
     m_notifier.reset();
     const int writeFd = g_writeFd;
     g_writeFd = -1;

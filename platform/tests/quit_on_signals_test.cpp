@@ -50,6 +50,49 @@ TEST(QuitOnSignals, ASignalEndsEveryRunningLoop)
     }
 }
 
+// Signals after the first (timeout(1) sends SIGTERM to the program and
+// again to its process group) ask for the same end: the program lives on to
+// wind down, with the first signal's exit code.
+TEST(QuitOnSignals, RepeatedSignalsWhileWindingDownChangeNothing)
+{
+    App();
+    QuitOnSignals quit;
+    QTimer::singleShot(0, [] {
+        std::raise(SIGTERM);
+        std::raise(SIGTERM);
+        std::raise(SIGINT);
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-7); });
+    watchdog.start(60000);
+    EXPECT_EQ(quit.exec(), 128 + SIGTERM);
+    // Winding down, more signals come in; the test process lives on.
+    std::raise(SIGTERM);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quit.received(), SIGTERM);
+}
+
+// Once a signal has come, the rest of the exit (after the object) ignores
+// more of them; an object that saw none puts the handlers before it back.
+TEST(QuitOnSignals, AfterASignalTheRestOfTheExitIgnoresMore)
+{
+    App();
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    {
+        QuitOnSignals quit;
+        QTimer::singleShot(0, [] { std::raise(SIGINT); });
+        EXPECT_EQ(quit.exec(), 128 + SIGINT);
+    }
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction after {};
+        sigaction(signalNumber, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, SIG_IGN) << signalNumber;
+        sigaction(signalNumber, &before, nullptr);
+    }
+}
+
 // A signal that comes while a start-up dialog runs its loop, before the
 // main loop, ends that dialog, and the main loop is then not entered.
 TEST(QuitOnSignals, ASignalDuringAStartUpDialogEndsItAndSkipsTheMainLoop)

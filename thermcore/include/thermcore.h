@@ -196,13 +196,17 @@ THERMCORE_API IfrHandle IFR_Init(void* window, int width, int height);
  * sequence of layout 1, 2 or 3 is indexed by a thread of the library; with a
  * window, WM_IFR_INDEXREADY is posted when the index is built.
  * Kind 2, a JPEG file (FF D8) with a still image at the first "VN410K" after
- * it, or a sequence 8 bytes after the first "VN410KV". */
+ * it, or a sequence 8 bytes after the first "VN410KV".
+ * No frame is read yet, whatever the kind: until the first IFR_Next every
+ * gray is 0 and every point has one temperature (no error tells so). Call
+ * IFR_Next once after opening, before measuring or drawing. */
 THERMCORE_API IfrHandle IFR_LoadFile(void* window, const char* path, int kind, int* firstTime,
                                      int* lastTime);
 /* Opens a memory image (what IFR_GetFileBuff hands out): a sequence when
  * its first 32-bit word is 1, 2 or 3, else a still image. The bytes go to a
  * temporary file of this object's own (mode 0600, under $TMPDIR or /tmp),
- * removed by IFR_CloseFile or IFR_Free. NULL as IFR_LoadFile. */
+ * removed by IFR_CloseFile or IFR_Free. NULL as IFR_LoadFile. As there,
+ * the first frame is read by the first IFR_Next, not by the open. */
 THERMCORE_API IfrHandle IFR_LoadBuffer(void* window, const void* data, int length);
 /* The first frame of a camera file of the given kind, rendered through the
  * palette BMP with automatic gain, saved as IFR_MemSaveToJPG or
@@ -405,7 +409,9 @@ THERMCORE_API int IFR_Pause(IfrHandle h);
 /* Ends a playback and goes back to the first frame. 0. */
 THERMCORE_API int IFR_Stop(IfrHandle h);
 /* Reads the next frame (a still image: its one frame again) and runs a
- * histogram pass on it; the reader's result (above). */
+ * histogram pass on it; the reader's result (above). The first call after
+ * IFR_LoadFile or IFR_LoadBuffer reads the first frame: until then there
+ * are no grays to measure. */
 THERMCORE_API int IFR_Next(IfrHandle h);
 /* Reads the frame before the last one read: the first frame again when that
  * was the first; -1 at the first frame when nothing was read since the open,

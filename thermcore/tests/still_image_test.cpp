@@ -124,6 +124,32 @@ TEST(StillImage, FrameIsReadAgainOnEveryNext) {
     }
 }
 
+// Callers rely on the open reading no frame: grays are 0 (one temperature
+// everywhere) until the first IFR_Next, from a file and from memory alike.
+TEST(StillImage, FirstFrameIsReadByTheFirstNext) {
+    const std::vector<uint8_t> bytes = fixtureBytes("k4");
+    struct Case {
+        const char* how;
+        IfrHandle handle;
+    };
+    const Case cases[] = {
+        {"IFR_LoadFile", open(fixturePath("k4"))},
+        {"IFR_LoadBuffer", IFR_LoadBuffer(nullptr, bytes.data(), static_cast<int>(bytes.size()))},
+        {"sequence", IFR_LoadFile(nullptr, thermcore_test::fixtureFile("seq_l1.vnv").c_str(), IFR_KIND_SEQUENCE,
+                                  nullptr, nullptr)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_NE(c.handle, nullptr);
+        EXPECT_EQ(IFR_GetPointGray(c.handle, 3, 2), 0);
+        EXPECT_EQ(IFR_GetPointTemp(c.handle, 3, 2), IFR_GetPointTemp(c.handle, 10, 7));
+        ASSERT_EQ(IFR_Next(c.handle), 0);
+        EXPECT_EQ(IFR_GetPointGray(c.handle, 3, 2), thermcore_test::expectedGray(3, 2));
+        EXPECT_NE(IFR_GetPointTemp(c.handle, 3, 2), IFR_GetPointTemp(c.handle, 10, 7));
+        release(c.handle);
+    }
+}
+
 TEST(StillImage, FileBytesAreHandedOut) {
     IfrHandle h = open(fixturePath("k4_full"));
     ASSERT_NE(h, nullptr);

@@ -37,6 +37,7 @@
 #include "resource_ids.h"
 #include "string_table.h"
 
+#include "platform/private_runtime_folder.h"
 #include "platform/program_folder.h"
 #include "platform/settings.h"
 
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
     // Pages are drawn without a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Run from cron or a root shell, there may be no runtime folder.
+    const platform::PrivateRuntimeFolder runtimeFolder("rptdump");
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const char* const usage = "usage: rptdump FILE [--save OUT | --png PAGE OUT [--zoom Z] | --pdf OUT | --docx OUT]\n";

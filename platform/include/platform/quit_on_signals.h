@@ -4,11 +4,14 @@
 // file and folder they hold. The signal handler only writes the signal's
 // number into a socket pair; a socket notifier on the program's thread reads
 // it and asks the event loops to end, with exit code 128 + the signal's
-// number. A second signal while the program winds down takes the default
-// action (the handlers are installed with SA_RESETHAND).
+// number. Signals after the first (a second SIGTERM from `timeout` to the
+// process group, an impatient Ctrl-C) ask for the same end and change
+// nothing: the program goes on winding down and removing what it made.
+// SIGKILL still ends it at once.
 //
 // One object at a time, made on the program's thread after the application
-// object; its destructor puts the previous handlers back.
+// object; its destructor puts the previous handlers back, or, once a signal
+// has come, leaves the signals ignored for the rest of the exit.
 #pragma once
 
 #include <QObject>

@@ -54,11 +54,27 @@ public:
     QProcessEnvironment& Environment() { return m_env; }
     QProcess& Process() { return m_process; }
 
-    void Start(const QStringList& arguments = {})
+    // Standard error goes to the test's, unless the channels are to be read
+    // (QProcess::SeparateChannels).
+    void Start(const QStringList& arguments = {},
+               QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         m_process.setProcessEnvironment(m_env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(channels);
         m_process.start(m_program, arguments);
+    }
+    // Runs the program to its end with both channels kept for reading;
+    // false when it did not end in time.
+    bool Run(const QStringList& arguments, int timeoutMs = 120000)
+    {
+        Start(arguments, QProcess::SeparateChannels);
+        return WaitForExit(timeoutMs);
+    }
+    // The environment of a plain shell without a graphical session.
+    void WithoutDisplay()
+    {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            m_env.remove(QString::fromLatin1(name));
     }
     // Polls until done() holds or the program ends; false after timeoutMs.
     bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 120000)
@@ -74,6 +90,21 @@ public:
         return true;
     }
     void Signal(int signalNumber) { ::kill(pid_t(m_process.processId()), signalNumber); }
+    // Sends the signal, and again every intervalMs until the program has
+    // ended (timeout(1) signalling the program and then its process group,
+    // an impatient user); false when it did not end.
+    bool SignalUntilEnded(int signalNumber, int intervalMs = 2, int timeoutMs = 120000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_process.state() != QProcess::NotRunning) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            Signal(signalNumber);
+            m_process.waitForFinished(intervalMs);
+        }
+        return true;
+    }
     bool WaitForExit(int timeoutMs = 120000) { return m_process.waitForFinished(timeoutMs); }
 
     // Starts the program, waits until it has put something into its

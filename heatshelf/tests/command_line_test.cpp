@@ -1,0 +1,13 @@
+// The browser asked for its usage and version from a plain shell.
+#include "info_option_check.h"
+
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+
+TEST(CommandLine, HelpAndVersionNeedNoDisplay)
+{
+    EnsureQApplication();
+    suite::test::ExpectInfoAnswersWithoutDisplay(QStringLiteral(HEATSHELF_PROGRAM), QStringLiteral("heatshelf"),
+                                                 {QStringLiteral("FILE"), QStringLiteral("--version")});
+}
