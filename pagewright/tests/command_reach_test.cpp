@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -179,15 +178,16 @@ TEST(CommandReach, AnEditedCellShowsTheCellMenu)
     EXPECT_TRUE(InOrder(MenuIds(*menu), {res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE, 32964, 32978, 32977}))
         << ::testing::PrintToString(MenuIds(*menu));
 
-    // The menu key: the same menu, shown at the caret.
-    std::vector<int> shown;
-    QTimer::singleShot(50, [&shown] {
-        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            shown = MenuIds(*popup);
-            popup->close();
-        }
-    });
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
-    QApplication::sendEvent(editor, &key);
-    EXPECT_EQ(shown, MenuIds(*menu));
+    // Shift+F10 and the menu key: the same menu, shown at the caret.
+    for (const QKeyCombination key : {QKeyCombination(Qt::ShiftModifier, Qt::Key_F10), QKeyCombination(Qt::Key_Menu)}) {
+        std::vector<int> shown;
+        QTimer::singleShot(50, [&shown] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = MenuIds(*popup);
+                popup->close();
+            }
+        });
+        QTest::keyClick(editor, key.key(), key.keyboardModifiers());
+        EXPECT_EQ(shown, MenuIds(*menu)) << key.key();
+    }
 }

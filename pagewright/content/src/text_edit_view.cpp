@@ -448,6 +448,12 @@ void CTextEditView::keyPressEvent(QKeyEvent* e)
         DeleteNext();
         return;
     }
+    // The menu key and Shift+F10 (the text would take them as keys).
+    if ((e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier) ||
+        (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+        ShowMenuAtCaret();
+        return;
+    }
     QGraphicsView::keyPressEvent(e);
 }
 
@@ -544,21 +550,26 @@ void CTextEditView::mouseReleaseEvent(QMouseEvent* e)
 
 void CTextEditView::contextMenuEvent(QContextMenuEvent* e)
 {
-    // The right button's menu comes from its release; the menu key and
-    // Shift+F10 show the same menu at the caret.
+    // The right button's menu comes from its release; the menu key's
+    // request shows the same menu at the caret.
     e->accept();
-    if (e->reason() != QContextMenuEvent::Keyboard)
+    if (e->reason() == QContextMenuEvent::Keyboard)
+        ShowMenuAtCaret();
+}
+
+void CTextEditView::ShowMenuAtCaret()
+{
+    QMenu* menu = MakeContextMenu(this);
+    if (menu == nullptr)
         return;
-    if (QMenu* menu = MakeContextMenu(this)) {
-        const QTextCursor c = m_item->textCursor();
-        QPointF caret = Document()->documentLayout()->blockBoundingRect(c.block()).topLeft();
-        if (const QTextLayout* layout = c.block().layout()) {
-            const QTextLine line = layout->lineForTextPosition(c.positionInBlock());
-            if (line.isValid())
-                caret += QPointF(line.cursorToX(c.positionInBlock()), line.y() + line.height());
-        }
-        const QPoint at = mapFromScene(m_item->mapToScene(caret));
-        menu->exec(viewport()->mapToGlobal(viewport()->rect().contains(at) ? at : QPoint()));
-        delete menu;
+    const QTextCursor c = m_item->textCursor();
+    QPointF caret = Document()->documentLayout()->blockBoundingRect(c.block()).topLeft();
+    if (const QTextLayout* layout = c.block().layout()) {
+        const QTextLine line = layout->lineForTextPosition(c.positionInBlock());
+        if (line.isValid())
+            caret += QPointF(line.cursorToX(c.positionInBlock()), line.y() + line.height());
     }
+    const QPoint at = mapFromScene(m_item->mapToScene(caret));
+    menu->exec(viewport()->mapToGlobal(viewport()->rect().contains(at) ? at : QPoint()));
+    delete menu;
 }

@@ -105,6 +105,8 @@ public:
     // The menu the right button shows in the editor: the cell menu where it
     // shows (a table cell is being edited), else the edit menu.
     QMenu* MakeContextMenu(QWidget* parent) const;
+    // That menu at the caret (the menu key, Shift+F10).
+    void ShowMenuAtCaret();
 
     // InPlaceTextEditor
     bool IsVisible() const override { return !isHidden(); }
