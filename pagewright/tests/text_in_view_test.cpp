@@ -459,3 +459,34 @@ TEST_F(TextBoxInViewTest, AClickBelowTheFirstLineOfAnEmptyBoxEdits)
     TypeAtFocus(f, QStringLiteral("b"));
     EXPECT_EQ(editor->GetWindowText(), QStringLiteral("b"));
 }
+
+// The view has one editor. While it edits a second box, the box edited
+// before keeps drawing its text, as it does once the editing ends.
+TEST_F(TextBoxInViewTest, ABoxKeepsItsTextWhileAnotherBoxIsEdited)
+{
+    TypeAtFocus(f, QStringLiteral("Alpha"));
+    f.Click(QPoint(5000, -9000));
+    ASSERT_FALSE(editor->IsVisible());
+    const auto grab = [&] {
+        QApplication::processEvents();
+        return f.View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const DrawView& base = *f.View();
+    const DocRect client = base.DocToClient(box->position);
+    const QRect area = QRect(QPoint(client.left, client.top), QPoint(client.right, client.bottom))
+                           .normalized()
+                           .adjusted(6, 6, -6, -6);
+    const QRect idle = InkBox(grab(), area);
+    ASSERT_FALSE(idle.isEmpty());
+
+    f.Command(32812); // the text tool again: a second box, edited at once
+    f.Drag(QPoint(600, -6000), QPoint(3600, -7500));
+    ASSERT_TRUE(editor->IsVisible());
+    ASSERT_FALSE(editor->geometry().intersects(area));
+    TypeAtFocus(f, QStringLiteral("Beta"));
+    ASSERT_EQ(editor->GetWindowText(), QStringLiteral("Beta"));
+    EXPECT_EQ(InkBox(grab(), area), idle) << "the first box draws its text while the second is edited";
+
+    f.Click(QPoint(5000, -9000));
+    EXPECT_EQ(InkBox(grab(), area), idle);
+}

@@ -241,7 +241,10 @@ void CDrawText::Draw(PageDC& dc)
     const std::size_t selected = view != nullptr ? view->GetSelection().size() : 0;
     if (selected > 1 && view != nullptr)
         view->HideTextEditor();
-    const bool editorShowsText = m_pEditor != nullptr && selected < 2 && m_pEditor->IsVisible() && !dc.IsPrinting();
+    // The view has one editor: it stands over this box only while it holds
+    // this box's text; while it edits another object, this one draws.
+    const bool editorShowsText = m_pEditor != nullptr && selected < 2 && m_pEditor->IsVisible() &&
+                                 m_pEditor->HoldsTextOf(textStore) && !dc.IsPrinting();
     if (!editorShowsText)
         DrawRichText(dc, *this, m_cache);
     text_box::DrawFrameOver(dc, *this);

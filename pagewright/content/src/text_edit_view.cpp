@@ -152,6 +152,7 @@ bool CTextEditView::LoadStore(const CRtfMemFile& store, const DocumentEnvironmen
     const bool useDefault = store.GetLength() == 0;
     LoadBytes(useDefault ? LoadDefaultRichText(env) : store.ToByteArray());
     m_holdsDefault = useDefault;
+    m_loadedFrom = &store;
     const_cast<CRtfMemFile&>(store).Rewind();
     return useDefault;
 }

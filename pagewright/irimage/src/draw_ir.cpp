@@ -155,6 +155,11 @@ void CDrawIR::RemoveDependent(IRImageDependent* dependent)
 
 void CDrawIR::NotifyDependents()
 {
+    // Every object of the document bound to this number is told, however it
+    // came into the report (drawn, read from a file, filled from a template,
+    // pasted): the objects read with a report never registered themselves.
+    if (!m_reading)
+        CollectDependents();
     const std::vector<IRImageDependent*> dependents = m_dependents;
     for (IRImageDependent* d : dependents) {
         if (std::find(m_dependents.begin(), m_dependents.end(), d) != m_dependents.end())
@@ -406,7 +411,12 @@ void CDrawIR::RefreshAfterUndo()
 {
     if (!HasImage())
         return;
-    m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
+    // The range, the palette and then the isotherms (a palette clears the
+    // bands), so that the picture is the one its colour bar shows. The
+    // range keeps the grays it was drawn with.
+    SyncHolderEnvironment();
+    m_image->RestoreRange(m_fLimits[4], m_fLimits[5], m_image->RangeGrayHigh(), m_image->RangeGrayLow());
+    m_image->SetPalette(m_image->PaletteIndex());
     for (int i = 0; i < kIsotherms; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (m_isothermsBeforeRead[at].enabled != 0 && m_isotherms[at].enabled == 0)

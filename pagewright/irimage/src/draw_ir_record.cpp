@@ -145,6 +145,9 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
     const float version = doc != nullptr ? doc->GetVersion() : CDI_RptDoc::kProgVersion;
 
     m_image->Serialize(ar, [this](platform::ArchiveReader& r, std::uint32_t n) { return ReadFileBytes(r, n); });
+    // The display grays the snapshot was drawn with (see RestoreRange).
+    const int shownGrayHigh = m_image->RangeGrayHigh();
+    const int shownGrayLow = m_image->RangeGrayLow();
     const int record = ar.readU8();
     // Scales turn picture points into page points: held to their range.
     // Temperatures and parameters are kept as they stand (the camera library
@@ -273,7 +276,12 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
         // as when the file was opened.
         m_fCameraLow = m_fFileLow;
         m_fCameraHigh = m_fFileHigh;
-        m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
+        // An undo step shows the picture as it was drawn; a report read
+        // converts its range anew.
+        if (doc != nullptr && doc->InSnapshot())
+            m_image->RestoreRange(m_fLimits[4], m_fLimits[5], shownGrayHigh, shownGrayLow);
+        else
+            m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
         ApplyIsotherms();
         Render();
         m_nHolderFlag = static_cast<std::uint32_t>(m_image->Filter3x3());

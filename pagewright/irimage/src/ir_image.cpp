@@ -416,14 +416,29 @@ int CIrImage::SetRangeTemps(float high, float low)
 {
     m_rangeTemps[4] = high;
     m_rangeTemps[5] = low;
-    TempToGray(high, &m_rangeGrayHigh);
-    TempToGray(low, &m_rangeGrayLow);
+    int grayHigh = 0, grayLow = 0;
+    TempToGray(high, &grayHigh);
+    TempToGray(low, &grayLow);
+    ShowRangeGrays(grayHigh, grayLow);
+    return 1;
+}
+
+int CIrImage::RestoreRange(float high, float low, int grayHigh, int grayLow)
+{
+    m_rangeTemps[4] = high;
+    m_rangeTemps[5] = low;
+    ShowRangeGrays(grayHigh, grayLow);
+    return 1;
+}
+
+void CIrImage::ShowRangeGrays(int high, int low)
+{
     // Grays are 16-bit: a range from a damaged report is held to them (the
     // library's colour table spans the display grays).
-    m_rangeGrayHigh = std::clamp(m_rangeGrayHigh, kMinGray, kMaxGray);
-    m_rangeGrayLow = std::clamp(m_rangeGrayLow, kMinGray, kMaxGray);
+    m_rangeGrayHigh = std::clamp(high, kMinGray, kMaxGray);
+    m_rangeGrayLow = std::clamp(low, kMinGray, kMaxGray);
     if (handle() == nullptr)
-        return 1;
+        return;
     calls().SetAGCStatus(handle(), 0);
     calls().SetHistogramMaxGray(handle(), m_rangeGrayHigh);
     calls().SetHistogramMinGray(handle(), m_rangeGrayLow);
@@ -441,7 +456,6 @@ int CIrImage::SetRangeTemps(float high, float low)
         if (whole)
             calls().DoHistogramProcess(handle(), frame.get());
     }
-    return 1;
 }
 
 int CIrImage::SetPalette(int index)

@@ -11,6 +11,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace irtest;
@@ -336,4 +340,61 @@ TEST(DrawIrEdit, DestroyingAnImageEndsABandDragInProgress)
         g_analysisBanding = true;
     }
     EXPECT_FALSE(g_analysisBanding);
+}
+
+// An image with an isotherm band dragged out on its colour bar (60 down to
+// 40 degrees) and a palette of its own is moved, and the move undone and
+// redone; then it takes the next palette and that is undone. After each
+// step the picture is the one drawn fresh from the settings the colour bar
+// shows (the same as before the step: neither a move nor its undo changes
+// them), and the image still shows the file it showed.
+TEST(DrawIrEdit, UndoAndRedoKeepThePictureMatchingItsColourBar)
+{
+    for (const char* file : {"k9.vni", "k4_320.vni"}) {
+        SCOPED_TRACE(file);
+        EditReport r(false);
+        ASSERT_TRUE(r.ir->LoadIRFile(Fixture(file)));
+        r.Draw();
+        r.ir->SetPalette(5);
+        const DocRect bar = r.ir->ColorBarRect();
+        const double low = r.ir->m_fLimits[5];
+        const double span = double(r.ir->m_fLimits[4]) - low;
+        ASSERT_GT(span, 0.0);
+        const auto barY = [&](double degrees) {
+            return int(std::lround(bar.top + (std::clamp(degrees, low, low + span) - low) / span * bar.Height()));
+        };
+        const int x = (bar.left + bar.right) / 2;
+        r.ir->SetIsothermAtPoint(x, barY(60), x, barY(40));
+        ASSERT_EQ(r.ir->m_isotherms[0].enabled, 1u);
+        const QByteArray drawn = r.ir->Dib();
+        const QByteArray shownFile = r.ir->Image().FileCopy();
+        const int palette = r.ir->Image().PaletteIndex();
+
+        r.doc.SaveRedoSnapshot(CDI_RptDoc::kUndoChange);
+        r.ir->position = r.ir->position.Translated(50, -50);
+        r.doc.SaveUndoSnapshot(CDI_RptDoc::kUndoChange);
+        for (const char* step : {"undo", "redo", "undo"}) {
+            SCOPED_TRACE(step);
+            if (std::strcmp(step, "redo") == 0)
+                r.Redo();
+            else
+                r.Undo();
+            ASSERT_NE(r.ir, nullptr);
+            EXPECT_EQ(r.ir->m_isotherms[0].enabled, 1u);
+            EXPECT_EQ(r.ir->Image().PaletteIndex(), palette);
+            EXPECT_EQ(r.ir->Image().FileCopy(), shownFile) << "the file it showed";
+            EXPECT_TRUE(r.ir->Dib() == drawn) << "the picture as drawn before";
+        }
+
+        // The next palette (one undo step) undone and redone.
+        const QByteArray before = r.ir->Dib();
+        ASSERT_EQ(r.ir->DoCommand(512, QString(), 0), 1);
+        const QByteArray next = r.ir->Dib();
+        ASSERT_FALSE(next == before);
+        r.Undo();
+        EXPECT_EQ(r.ir->Image().PaletteIndex(), palette);
+        EXPECT_TRUE(r.ir->Dib() == before);
+        r.Redo();
+        EXPECT_TRUE(r.ir->Dib() == next);
+    }
 }

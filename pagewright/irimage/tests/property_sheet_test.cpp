@@ -142,6 +142,7 @@ TEST(IRPropertySheet, OkIsOneUndoStepAndRedoRestoresIt)
     r.AddAnalysesOfEveryKind();
     const IRAnalysisArray before = r.ir->m_analyses;
     const float oldEmissivity = r.ir->m_fEmissivity;
+    const QByteArray pictureBefore = r.ir->Dib();
     r.env.answer = [&](PropertySheet& sheet) {
         EXPECT_TRUE(sheet.SetActivePage(kParamPage));
         SetEditText(sheet.GetPage(kParamPage), CIRParamPage::kEmissivity, QStringLiteral("0.5"));
@@ -157,17 +158,21 @@ TEST(IRPropertySheet, OkIsOneUndoStepAndRedoRestoresIt)
     EXPECT_EQ(r.doc.GetUndoCount(), steps + 1);
     EXPECT_FLOAT_EQ(ir->m_fEmissivity, 0.5f);
     EXPECT_EQ(ir->m_analyses[0].color, 0x0000FFu);
+    const QByteArray pictureAfter = ir->Dib();
 
+    // Each step shows the picture as it was drawn then.
     r.doc.OnEditUndo();
     ir = static_cast<CDrawIR*>(r.doc.GetObjects().front());
     EXPECT_FLOAT_EQ(ir->m_fEmissivity, oldEmissivity);
     EXPECT_EQ(ir->m_analyses[0].color, IRAnalysisItem::kDefaultColor) << "the step before holds the analyses unedited";
     EXPECT_EQ(ir->m_analyses.GetSize(), before.GetSize());
+    EXPECT_TRUE(ir->Dib() == pictureBefore);
 
     r.doc.OnEditRedo();
     ir = static_cast<CDrawIR*>(r.doc.GetObjects().front());
     EXPECT_FLOAT_EQ(ir->m_fEmissivity, 0.5f);
     EXPECT_EQ(ir->m_analyses[0].color, 0x0000FFu);
+    EXPECT_TRUE(ir->Dib() == pictureAfter);
 }
 
 TEST(IRPropertySheet, AmbientShowsAndStoresTenthsInEveryUnit)

@@ -58,6 +58,22 @@ struct Conversion {
         app = box.Start();
     }
     QString Path(const QString& name) const { return box.Path(name); }
+    // The program starts again with "template|data" on its command line: a
+    // data file of one line per infrared file, filling a copy of tpl.
+    void RestartFilling(const QString& tpl, const QStringList& irFiles)
+    {
+        const QString data = Path(QStringLiteral("data.txt"));
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString& path : irFiles)
+            f.write(path.toUtf8() + "\r\n");
+        f.close();
+        app.reset();
+        StartupOptions options = box.Options();
+        options.arguments = {tpl + QLatin1Char('|') + data};
+        app = box.Start(options);
+        ASSERT_NE(app, nullptr);
+    }
     QString ProgramFile(const QString& name) const { return box.ProgramFolder() + QLatin1Char('/') + name; }
     int WindowCount() const { return int(app->GetMainFrame()->GetMdiClient()->subWindowList().size()); }
     CDI_RptView* ActiveView() const

@@ -55,17 +55,7 @@ void TemplateFilledFromWizard(Conversion& conv)
 void FilledFromCommandLine(Conversion& conv)
 {
     const QString tpl = WriteSiteTemplate(conv);
-    const QString data = conv.Path(QStringLiteral("data.txt"));
-    QFile f(data);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(batchtest::SharedInputs().a.toUtf8() + "\r\n");
-    f.close();
-    // The program starts again with "template|data" on its command line.
-    conv.app.reset();
-    StartupOptions options = conv.box.Options();
-    options.arguments = {tpl + QLatin1Char('|') + data};
-    conv.app = conv.box.Start(options);
-    ASSERT_NE(conv.app, nullptr);
+    conv.RestartFilling(tpl, {batchtest::SharedInputs().a});
 }
 
 struct Maker {

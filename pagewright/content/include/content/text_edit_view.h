@@ -78,6 +78,9 @@ public:
     // Loads a store (empty: the default text of env); true when the default
     // was taken. The store is rewound.
     bool LoadStore(const CRtfMemFile& store, const DocumentEnvironment& env);
+    // Whether the text loaded last came from this store: the editor shows
+    // that object's text while it is visible, and no other object's.
+    bool HoldsTextOf(const CRtfMemFile& store) const { return m_loadedFrom == &store; }
     // The store step.
     void StoreInto(CRtfMemFile& store);
 
@@ -163,5 +166,6 @@ private:
     bool m_modified = false;
     bool m_changedSinceLoad = false;
     bool m_holdsDefault = false;
+    const CRtfMemFile* m_loadedFrom = nullptr; // compared only, never read
     bool m_loading = false;
 };

@@ -320,8 +320,9 @@ public:
     void AddDependent(IRImageDependent* dependent);
     void RemoveDependent(IRImageDependent* dependent);
     const std::vector<IRImageDependent*>& Dependents() const { return m_dependents; }
-    // Tells every dependent that the image changed, and repaints the
-    // objects bound to its number (RepaintLinkedObjects).
+    // Tells every dependent that the image changed (collecting the
+    // document's objects bound to its number first), and repaints the
+    // objects linked to its number (RepaintLinkedObjects).
     void NotifyDependents();
     void RepaintLinkedObjects();
 

@@ -164,6 +164,11 @@ public:
     int HistogramMinGray() const { return m_histMinGray; }
     int RangeGrayHigh() const { return m_rangeGrayHigh; }
     int RangeGrayLow() const { return m_rangeGrayLow; }
+    // The display range high, low shown by the grays a display had for it
+    // (an undo snapshot's), without converting the temperatures anew: a
+    // radiometric model's gray of a temperature depends on the conversions
+    // made before it, so only the kept grays give that display again.
+    int RestoreRange(float high, float low, int grayHigh, int grayLow);
     std::int32_t RangeLow100() const { return m_rangeLow100; }
     std::int32_t RangeHigh100() const { return m_rangeHigh100; }
     std::int32_t Ambient100() const { return m_ambient100; }
@@ -196,6 +201,9 @@ public:
 private:
     // What Open and LoadBuffer share after the handle is made.
     void ReadOpenedFile(bool fromBuffer);
+    // The library shows the display range of these grays (held to the
+    // 16-bit grays) and runs its histogram pass.
+    void ShowRangeGrays(int high, int low);
     void ReadSizes();
     // Takes the open handle's infrared data of length bytes as the file copy
     // (bytes: what the handle was opened from, if anything); false when it
