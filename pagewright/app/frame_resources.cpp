@@ -45,7 +45,7 @@ void RegisterFrameToolBars()
                 {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, S, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, S, ID_UNDO, ID_REDO,
                  S, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, S, ID_APP_ABOUT});
     registerBar(IDR_MEASURE_BAR, {16, 15},
-                {32840, S, 32842, 32843, 32844, 32851, 32865, 32845, S, 32847, 32867, 32868, S, 32850, 32852, 32866});
+                {32840, S, 32842, 32855, 32843, 32844, 32851, 32865, 32845, S, 32847, 32867, 32868, S, 32850, 32852, 32866});
     registerBar(IDR_OBJECT_BAR, {16, 15},
                 {32770, S, 32771, ID_ARROW, 32772, 32773, 32774, 32782, S, 32812, 32815, 32816, 32820, 32966, 32813,
                  33086, 34007, 32804, 32972, 34020, S, ID_TEXT_COLOR, ID_FILL_COLOR_BUTTON, ID_LINE_COLOR_BUTTON,
@@ -259,7 +259,34 @@ const std::vector<MenuItem> kContextMenu = [] {
     };
     add("对象", {{ID_FILL_COLOR, "填充色", {}}, {ID_LINE_COLOR, "线条颜色", {}}, {-1, "线宽", kLineWidthItems},
                  {-1, "箭头", kArrowItems}});
-    add("红外图像", {{32840, "打开红外图像", {}}, {32841, "设置", {}}, {32847, "温度范围", {}}});
+    // Every command the image carries out from a menu, in its own order, the
+    // view's palette steps and the orders of its file list; the analysis
+    // tools are on the measuring bar.
+    add("红外图像", {{32840, "打开(&O)...", {}},
+                     {32841, "设置(&S)...", {}},
+                     {32847, "温度范围(&L)...", {}},
+                     {32798, "更换为前一个色标", {}},
+                     {32799, "更换为后一个色标", {}},
+                     sep(),
+                     {32848, "另存(&A)...", {}},
+                     {32850, "语音注释(&V)...", {}},
+                     {32852, "显示文本注释", {}},
+                     {32856, "另存(带色标和分析对象)", {}},
+                     {32857, "存储语音", {}},
+                     sep(),
+                     {32858, "全部输出", {}},
+                     {32859, "4点输出", {}},
+                     {32860, "9点输出", {}},
+                     {32861, "16点输出", {}},
+                     {32862, "目标输出", {}},
+                     sep(),
+                     {32863, "删除分析(&E)", {}},
+                     {32866, "显示可见光图象", {}},
+                     sep(),
+                     {32838, "按文件名排序", {}},
+                     {32839, "按图片创建时间排序", {}},
+                     {34037, "显示文件名，但不排序", {}},
+                     {34038, "显示图片时间，但不排序", {}}});
     add("文本", {});
     add("单元格", {{32964, "增加行/列", {}}, {32978, "删除列", {}}, {32977, "删除行", {}}});
     add("温度曲线", {{32969, "设置[&S]", {}}});

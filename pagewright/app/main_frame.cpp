@@ -23,10 +23,12 @@
 #include "skin/tool_bar_ex.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -80,12 +82,17 @@ CMainFrame::CMainFrame(CDI_RptApp& app) : m_app(app)
     setMouseTracking(true);
     RegisterFrameToolBars();
     skin::SetCommandActionProvider([this](int id) { return GetCommandAction(id); });
+    // A resource of named popups comes as a menu of those popups (the
+    // editor takes its edit and cell menus from them); one of a single
+    // unnamed popup, a toolbar's drop-down list, as that popup's items.
     skin::SetPopupMenuProvider([this](int id, QWidget* parent) -> QMenu* {
         const std::vector<MenuItem>& items = MenuResource(id);
         if (items.empty())
             return nullptr;
         auto* menu = new QMenu(parent);
-        BuildMenu(menu, items.front().items, [this](int cmd, const QString& text) { return GetMenuAction(cmd, text); });
+        const bool list = items.size() == 1 && *items.front().text == '\0';
+        BuildMenu(menu, list ? items.front().items : items,
+                  [this](int cmd, const QString& text) { return GetMenuAction(cmd, text); });
         return menu;
     });
 
@@ -135,11 +142,14 @@ CMainFrame::~CMainFrame()
     // Children go after this body; they must not call back into the frame.
     if (m_mdi != nullptr) {
         m_mdi->disconnect(this);
-        for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        // Every report frame still there, also one on its way out that the
+        // area no longer lists.
+        for (QMdiSubWindow* sub : m_mdi->findChildren<QMdiSubWindow*>())
             sub->disconnect(this);
     }
     if (m_idleTimer != nullptr)
         m_idleTimer->stop();
+    qApp->removeEventFilter(this);
     // The layout again. (Voice notes live in the private scratch folder,
     // which goes at exit.)
     SaveBarState(QStringLiteral("ToolBarPostion"));
@@ -313,6 +323,7 @@ bool CMainFrame::LoadFrame(int resourceId)
     setMinimumSize(400 + 2 * skin::SM_CXFRAME, skin::CaptionBandHeight() + skin::SM_CYFRAME + 1);
     LoadBarState(QStringLiteral("ControlBarStates"));
 
+    qApp->installEventFilter(this);
     m_idleTimer = new QTimer(this);
     m_idleTimer->setInterval(200);
     connect(m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
@@ -618,6 +629,17 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         return;
     }
     QMainWindow::closeEvent(e);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (e->type() == QEvent::ShortcutOverride && m_mdi != nullptr && widget != nullptr && widget->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0 || key->key() == Qt::Key_Delete)
+            UpdateCommandUI();
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 bool CMainFrame::event(QEvent* e)

@@ -111,6 +111,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
+    // Before a key is matched with the shortcuts, the commands' states are
+    // brought up to date: a key acts on the report and selection as they
+    // are now, not as the last idle update saw them.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

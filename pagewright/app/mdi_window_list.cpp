@@ -62,6 +62,7 @@ void CMdiWindowList::Refill()
 
 void CMdiWindowList::Cascade(QMdiArea& area)
 {
+    QMdiSubWindow* active = area.activeSubWindow();
     std::vector<QMdiSubWindow*> windows;
     // Back to front, so the active report ends in front, as it was.
     for (QMdiSubWindow* w : area.subWindowList(QMdiArea::StackingOrder)) {
@@ -88,6 +89,12 @@ void CMdiWindowList::Cascade(QMdiArea& area)
         }
         w->setGeometry(QRect(space.topLeft() + at, size));
         ++k;
+    }
+    // Restoring a maximised report may have raised it: the active report
+    // is in front again, its caption over the others'.
+    if (active != nullptr && !active->isMinimized() && !active->isHidden()) {
+        active->raise();
+        area.setActiveSubWindow(active);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "skin/skin_colors.h"
 
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -114,6 +115,7 @@ CDI_RptView::CDI_RptView(std::unique_ptr<CDI_RptDoc> document, QWidget* parent)
         ConnectFormatBar();
         OnRedrawSelection();
     });
+    m_editor->viewport()->installEventFilter(this);
     SetupCommands();
     if (m_document != nullptr)
         m_document->SetView(this);
@@ -512,8 +514,28 @@ int CDI_RptView::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
     return flags;
 }
 
+void CDI_RptView::BringToFront()
+{
+    CSplitFrame* frame = Frame();
+    QMdiArea* area = frame != nullptr ? frame->mdiArea() : nullptr;
+    if (area == nullptr || area->activeSubWindow() == frame)
+        return;
+    area->setActiveSubWindow(frame);
+    // The commands' states follow at once, before the next key.
+    if (CMainFrame* main = MainFrame())
+        main->UpdateCommandUI();
+}
+
+bool CDI_RptView::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress && watched == m_editor->viewport())
+        BringToFront();
+    return CFrameView::eventFilter(watched, e);
+}
+
 void CDI_RptView::mousePressEvent(QMouseEvent* e)
 {
+    BringToFront();
     setFocus(Qt::MouseFocusReason);
     if (e->button() != Qt::LeftButton) {
         CFrameView::mousePressEvent(e);

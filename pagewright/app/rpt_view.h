@@ -145,6 +145,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     class DocumentTarget;
@@ -176,6 +177,9 @@ private:
     // The program's main frame (null without one).
     static CMainFrame* MainFrame();
     CSplitFrame* Frame() const;
+    // A click in the report (on the page or in its text editor) brings it to
+    // the front: the keys and the menus act on it from then on.
+    void BringToFront();
     void UpdateScrollBars();
     void Invalidate(const QRect& client);
     void DrawPageBackground(class PageDC& dc);

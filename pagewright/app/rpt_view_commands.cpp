@@ -51,7 +51,7 @@ constexpr ToolCommand kToolCommands[] = {
 };
 
 // Pen widths of the line-width commands 32985 to 32997.
-constexpr int kLineWidths[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 0, 0, 0, 0};
+constexpr int kLineWidths[] = {1, 2, 3, 4, 5, 6, 8, 10, 12};
 
 using namespace res;
 
@@ -266,12 +266,13 @@ void CDI_RptView::SetupEditCommands()
     });
     CCmdTarget::OnUpdate(res::ID_FILL_COLOR_BUTTON, hasSelection);
     CCmdTarget::OnCommand(res::ID_LINE_COLOR_BUTTON, [this, buttonColor](int id) { ApplyColor(false, buttonColor(id)); });
-    CCmdTarget::OnCommandRange(32985, 32997, [this](int id) {
+    // The widths the menu names (the four ids after them have none).
+    CCmdTarget::OnCommandRange(32985, 32993, [this](int id) {
         const int width = kLineWidths[id - 32985];
         for (CDrawObj* obj : std::vector<CDrawObj*>(GetSelection()))
             obj->SetLineWidth(width);
     });
-    CCmdTarget::OnUpdateRange(32985, 32997, hasSelection);
+    CCmdTarget::OnUpdateRange(32985, 32993, hasSelection);
     const auto arrowTarget = [this]() -> CDrawRect* {
         if (GetSelection().size() != 1)
             return nullptr;

@@ -19,7 +19,10 @@
 namespace {
 
 constexpr int kIRFirst = 32840;
-constexpr int kIRLast = 32868;
+// The image's commands that its context menu and the measuring bar give
+// (the re-render after a range change is the view's own call).
+constexpr int kIRCommands[] = {32840, 32841, 32842, 32843, 32844, 32845, 32847, 32848, 32850, 32851, 32852, 32855,
+                               32856, 32857, 32858, 32859, 32860, 32861, 32862, 32863, 32865, 32866, 32867, 32868};
 constexpr int kNextPalette = 32799;
 constexpr int kPreviousPalette = 32798;
 constexpr int kNoAction = 32809;
@@ -99,8 +102,10 @@ void CDI_RptView::SetupIRCommands()
     for (int id : {kNextPalette, kPreviousPalette, kNoAction})
         CCmdTarget::OnUpdate(id, oneImage);
 
-    CCmdTarget::OnCommandRange(kIRFirst, kIRLast, [this](int id) { OnIRObjectCommand(id); });
-    CCmdTarget::OnUpdateRange(kIRFirst, kIRLast, [this](CCmdUI& ui) { OnUpdateIRCommand(ui); });
+    for (int id : kIRCommands) {
+        CCmdTarget::OnCommand(id, [this](int cmd) { OnIRObjectCommand(cmd); });
+        CCmdTarget::OnUpdate(id, [this](CCmdUI& ui) { OnUpdateIRCommand(ui); });
+    }
 
     for (int id = kFirstFrame; id <= kFileCombo; ++id) {
         CCmdTarget::OnCommand(id, [this](int cmd) { OnFrameCommand(cmd); });

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -153,18 +154,8 @@ TEST(TableCellInViewTest, ClickingAwayFromACellKeepsItsTextAsAStepOfUndo)
         SCOPED_TRACE(c.name);
         ViewFixture f;
         ASSERT_NE(f.app, nullptr);
-        RegisterTextObjects(DrawClassRegistry::Standard());
-        RegisterTableObjects(DrawClassRegistry::Standard());
-        f.View()->activateWindow();
-        f.View()->setFocus();
-        auto* table = static_cast<CDrawTable*>(
-            f.Doc()->Add(std::make_unique<CDrawTable>(f.View(), DocRect(600, -2400, 3600, -400), 2, 2)));
-        table->RecalcLayout();
         f.AddRect(DocRect(4000, -6000, 5000, -5000));
-        QApplication::processEvents();
-        const QPoint cell(1350, -900);
-        f.Click(cell); // selects the table
-        f.Click(cell); // the cell: edit in place
+        CDrawTable* table = EditTableCell(f, DocRect(600, -2400, 3600, -400), QPoint(1350, -900));
         CTextEditView* editor = f.View()->TextEditView();
         ASSERT_NE(table->GetActiveCell(), nullptr);
         ASSERT_TRUE(editor->IsVisible());
@@ -218,6 +209,70 @@ TEST_F(TextInViewTest, AFormatBarSizeReachesEverySelectedTextBox)
     EXPECT_EQ(FirstFormat(text->textStore).fontPointSize(), 20.0);
     EXPECT_EQ(FirstFormat(second->textStore).fontPointSize(), 20.0);
     EXPECT_EQ(f.Doc()->GetUndoCount(), steps + 1);
+}
+
+// The size box while a text is edited: its list is there from the start,
+// the keys typed into it stay in it while the page is painted, its size
+// reaches the selected text, and Ctrl+Z takes the change back.
+TEST_F(TextInViewTest, TheSizeBoxTakesTheKeysAndCtrlZTakesItsChangeBack)
+{
+    CMainFrame* frame = f.Frame();
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    CFontSizeCombo* size = frame->GetFormatBar()->GetFontSizeCombo();
+    EXPECT_GT(size->count(), 0) << "no sizes to choose from";
+    const QPoint centre(2100, -900);
+    f.Click(centre);
+    f.Click(centre);
+    ASSERT_TRUE(Editor()->IsVisible());
+    Editor()->SetSel(0, -1);
+    frame->UpdateCommandUI();
+    EXPECT_EQ(size->currentText(), QStringLiteral("14"));
+    EXPECT_GT(size->count(), 0) << "no sizes for the edited text's face";
+    // The size of the text as the editor holds it.
+    const auto twips = [this] {
+        platform::CHARFORMAT cf;
+        Editor()->OnFormatQuery(cf);
+        return cf.yHeight;
+    };
+
+    size->setFocus();
+    QApplication::processEvents();
+    size->lineEdit()->selectAll();
+    f.View()->repaint();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("16"));
+    f.View()->repaint();
+    EXPECT_EQ(size->currentText(), QStringLiteral("16"));
+    EXPECT_EQ(Editor()->GetWindowText(), QStringLiteral("红外报表 Report")) << "the keys went to the text";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(twips(), 320);
+    EXPECT_EQ(FirstFormat(text->textStore).fontPointSize(), 16.0);
+    // Ctrl+Z in the text takes the size back, on the page once the editing
+    // ends.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    if (Editor()->IsVisible()) {
+        EXPECT_EQ(twips(), 280);
+    }
+    f.Click(QPoint(2100, -8000));
+    EXPECT_FALSE(Editor()->IsVisible());
+    EXPECT_EQ(FirstFormat(text->textStore).fontPointSize(), 14.0);
+    QTextDocument shown;
+    rich_text::ReadRtf(text->textStore.Data(), &shown, nullptr);
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("红外报表 Report"));
+
+    // Typing over the selected text is taken back the same way.
+    f.Click(centre);
+    f.Click(centre);
+    ASSERT_TRUE(Editor()->IsVisible());
+    Editor()->SetSel(0, -1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("16"));
+    EXPECT_EQ(Editor()->GetWindowText(), QStringLiteral("16"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Editor()->GetWindowText(), QStringLiteral("红外报表 Report"));
 }
 
 // The format bar shows the report in front: the size of the text edited

@@ -2,6 +2,9 @@
 
 #include "split_frame.h"
 
+#include "content/draw_table.h"
+#include "content/table_objects.h"
+#include "content/text_objects.h"
 #include "document/draw_poly.h"
 #include "document/draw_tool.h"
 
@@ -186,4 +189,18 @@ QProcessEnvironment ToolEnvironment(const ViewFixture& f, const QString& dir)
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     return env;
+}
+
+CDrawTable* EditTableCell(ViewFixture& f, DocRect r, QPoint cell)
+{
+    RegisterTextObjects(DrawClassRegistry::Standard());
+    RegisterTableObjects(DrawClassRegistry::Standard());
+    f.View()->activateWindow();
+    f.View()->setFocus();
+    auto* table = static_cast<CDrawTable*>(f.Doc()->Add(std::make_unique<CDrawTable>(f.View(), r, 2, 2)));
+    table->RecalcLayout();
+    QApplication::processEvents();
+    f.Click(cell); // selects the table
+    f.Click(cell); // the cell: edit in place
+    return table;
 }

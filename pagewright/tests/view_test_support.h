@@ -95,6 +95,12 @@ public:
 // rectangle, an ellipse and a polygon.
 bool WriteShapesReport(const QString& path, int pages);
 
+class CDrawTable;
+// A 2 x 2 table at r in the fixture's report (text and table classes
+// registered, the view focused), selected by a click at the page point cell
+// and edited in place by a second click there.
+CDrawTable* EditTableCell(ViewFixture& f, DocRect r, QPoint cell);
+
 // The environment a tool started by a test (rptdump) runs in: the program
 // folder and settings of the fixture's program, and a runtime folder of its
 // own under dir, so that Qt has nothing to say either.

@@ -6,7 +6,6 @@
 #include <QAbstractItemView>
 #include <QCollator>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -266,7 +265,11 @@ void CFontNameCombo::SelectFace(const QString& face, std::uint8_t charSet)
 // ---------------------------------------------------------------------------
 // CFontSizeCombo
 
-CFontSizeCombo::CFontSizeCombo(QWidget* parent) : CFontComboBase(parent) {}
+CFontSizeCombo::CFontSizeCombo(QWidget* parent) : CFontComboBase(parent)
+{
+    // The sizes are there from the start, before any face is chosen.
+    FillSizes(QString());
+}
 
 namespace {
 
@@ -363,14 +366,14 @@ void CFontSizeCombo::SetTwips(int twips)
 
 void CFontSizeCombo::FillSizes(const QString& face)
 {
+    (void)face;
     const QSignalBlocker block(this);
     const QString text = currentText();
     clear();
-    // Every face here is scalable: the stock sizes.
-    if (!face.isEmpty() && QFontDatabase::hasFamily(face)) {
-        for (int points : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-            addItem(QString::number(points));
-    }
+    // Every face here is scalable, and one that is not installed (or not
+    // named yet) is drawn in a substitute that is: the stock sizes always.
+    for (int points : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        addItem(QString::number(points));
     setCurrentIndex(-1);
     setEditText(text);
 }

@@ -374,17 +374,18 @@ TEST_F(FormatBarTest, DroppingTheSizesListsTheStockSizes)
 {
     bar->OnUpdateCmdUI(true);
     CFontSizeCombo* size = bar->GetFontSizeCombo();
+    EXPECT_EQ(size->count(), 16) << "listed from the start";
     size->showPopup();
     EXPECT_EQ(size->count(), 16);
     EXPECT_EQ(size->itemText(0), QStringLiteral("8"));
     EXPECT_EQ(size->itemText(15), QStringLiteral("72"));
     EXPECT_EQ(size->currentText(), QStringLiteral("12"));
     size->hidePopup();
-    // A face not in the list: no sizes.
+    // A face not in the list is drawn in a substitute: the same sizes.
     bar->GetFontNameCombo()->setEditText(QStringLiteral("Nothing Like It"));
     size->setEditText(QStringLiteral("abc"));
     size->showPopup();
-    EXPECT_EQ(size->count(), 0);
+    EXPECT_EQ(size->count(), 16);
     EXPECT_EQ(messages, std::vector<int>{CTextFormatBar::kEnterNumber});
     EXPECT_EQ(size->currentText(), QStringLiteral("12")); // the kept size
     size->hidePopup();

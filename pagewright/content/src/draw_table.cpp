@@ -744,7 +744,9 @@ void CDrawTable::SetLineWidth(int width)
 
 int CDrawTable::GetPopupMenuIndex() const
 {
-    return m_pActiveCell != nullptr || m_nSelColumn >= 0 || m_nSelRow >= 0 ? 3 : 0;
+    // The cell menu holds the table's row and column commands: a table
+    // offers them whether or not a cell or strip is picked.
+    return 3;
 }
 
 int CDrawTable::DoCommand(unsigned id, const QString& key, int value)

@@ -12,6 +12,7 @@
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
 
+#include <QApplication>
 #include <QJsonObject>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -282,7 +283,12 @@ void CDrawText::PlaceEditor(DrawView* v)
     editor->SetBackground(brushOn ? brush.color : 0xFFFFFF);
     if (m_nEditMode == 0) {
         editor->Show();
-        editor->setFocus();
+        // Placing happens at every paint of the report: the editor takes
+        // the keys only from its own report, never from another report or
+        // from the format bar's boxes the user is typing into.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus == editor->parentWidget() || editor->isAncestorOf(focus))
+            editor->setFocus();
     }
 }
 

@@ -25,6 +25,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +133,9 @@ void CTextEditView::LoadBytes(const QByteArray& rtf)
     doc->clear();
     ApplyTextHostDefaults(*doc);
     rich_text::ReadRtf(rtf, doc, nullptr);
+    // The host's defaults read without undo; the typing from here on is
+    // taken back step by step.
+    doc->setUndoRedoEnabled(true);
     doc->clearUndoRedoStacks();
     doc->setModified(false);
     m_loading = false;
@@ -281,6 +286,10 @@ void CTextEditView::RunFormatCommand(int code, COLORREF color, const platform::C
     m_changedSinceLoad = true;
     m_modified = false;
     emit textEditChanged(code, reported);
+    // The report keeps this change (and the typing before it) as steps of
+    // its own undo: the editor's history ends here, so that undo does not
+    // take a step back twice.
+    Document()->clearUndoRedoStacks();
 }
 
 void CTextEditView::ApplyFormat(int code, std::intptr_t value)
@@ -399,6 +408,21 @@ void CTextEditView::DeleteNext()
     m_item->setTextCursor(c);
 }
 
+bool CTextEditView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const QKeyCombination redo(Qt::ControlModifier, Qt::Key_Y);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->keyCombination() == redo) {
+            // Not taken here: the shortcuts of the report's commands run.
+            e->ignore();
+            return true;
+        }
+    }
+    return QGraphicsView::event(e);
+}
+
 void CTextEditView::focusInEvent(QFocusEvent* e)
 {
     QGraphicsView::focusInEvent(e);
@@ -423,6 +447,12 @@ void CTextEditView::keyPressEvent(QKeyEvent* e)
     }
     if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
         DeleteNext();
+        return;
+    }
+    // The menu key and Shift+F10 (the text would take them as keys).
+    if ((e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier) ||
+        (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+        ShowMenuAtCaret();
         return;
     }
     QGraphicsView::keyPressEvent(e);
@@ -521,6 +551,26 @@ void CTextEditView::mouseReleaseEvent(QMouseEvent* e)
 
 void CTextEditView::contextMenuEvent(QContextMenuEvent* e)
 {
-    // The menus come from the button release and the control's request.
+    // The right button's menu comes from its release; the menu key's
+    // request shows the same menu at the caret.
     e->accept();
+    if (e->reason() == QContextMenuEvent::Keyboard)
+        ShowMenuAtCaret();
+}
+
+void CTextEditView::ShowMenuAtCaret()
+{
+    QMenu* menu = MakeContextMenu(this);
+    if (menu == nullptr)
+        return;
+    const QTextCursor c = m_item->textCursor();
+    QPointF caret = Document()->documentLayout()->blockBoundingRect(c.block()).topLeft();
+    if (const QTextLayout* layout = c.block().layout()) {
+        const QTextLine line = layout->lineForTextPosition(c.positionInBlock());
+        if (line.isValid())
+            caret += QPointF(line.cursorToX(c.positionInBlock()), line.y() + line.height());
+    }
+    const QPoint at = mapFromScene(m_item->mapToScene(caret));
+    menu->exec(viewport()->mapToGlobal(viewport()->rect().contains(at) ? at : QPoint()));
+    delete menu;
 }

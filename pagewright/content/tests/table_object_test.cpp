@@ -187,7 +187,8 @@ TEST(TableObject, StripClicksInvertMoveAndKeepTheInversion)
     t->EndEdit(&r.view);
     EXPECT_EQ(t->GetSelectedRow(), -1);
     EXPECT_EQ(ColorsOf(t->CellAt(3)), plain);
-    EXPECT_EQ(t->GetPopupMenuIndex(), 0);
+    // The cell menu still: the table's row and column commands are in it.
+    EXPECT_EQ(t->GetPopupMenuIndex(), 3);
 }
 
 TEST(TableObject, ACellClickMakesItActiveAndAFieldCellShowsHighlighted)

@@ -489,7 +489,10 @@ bool CDI_RptDoc::OnUpdateCommand(int id, DocCommandUI& ui) const
         ui.enabled = true;
         return true;
     case ID_EDIT_UNDO:
-        ui.enabled = CanUndo();
+        // Also the typing in the text being edited, which undo takes back
+        // first.
+        ui.enabled = CanUndo() ||
+                     (m_pView != nullptr && m_pView->IsTextEditorVisible() && m_pView->TextEditorCanUndo());
         return true;
     case ID_EDIT_REDO:
         ui.enabled = CanRedo();

@@ -103,7 +103,8 @@ public:
     int GetCurrentTwips() const { return m_twips; }
     // Whole points as "12", half points as "10.5"; empty for a negative.
     static QString TwipsToText(int twips);
-    // The stock sizes 8 .. 72 for a face; an empty face empties the list.
+    // The stock sizes 8 .. 72, for any face (each one scales; a face that is
+    // not installed, or none yet, is drawn in one that does).
     void FillSizes(const QString& face);
 
 private:

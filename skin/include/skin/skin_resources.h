@@ -47,7 +47,9 @@ const ToolBarResource* FindToolBar(int id);
 void SetCommandActionProvider(std::function<QAction*(int commandId)> provider);
 QAction* CommandAction(int commandId);
 
-// A popup menu built from a menu resource, owned by parent.
+// A popup menu built from a menu resource, owned by parent: a resource of
+// named popups gives a menu holding them as submenus, in order; a toolbar
+// drop-down's resource (one unnamed popup) gives that popup's items.
 void SetPopupMenuProvider(std::function<QMenu*(int menuId, QWidget* parent)> provider);
 QMenu* PopupMenu(int menuId, QWidget* parent);
 

@@ -78,7 +78,7 @@ public:
     void ExportToWord(CWordExport& exporter) override;
     void SetLineWidth(int width) override;
     void CommitEditText() override;
-    // 3 with an active cell or a column or row picked, else 0.
+    // 3, the cell menu with the row and column commands.
     int GetPopupMenuIndex() const override;
 
     // IRImageDependent: a table holding a field cell shows its image's data.

@@ -108,6 +108,8 @@ public:
     // The menu the right button shows in the editor: the cell menu where it
     // shows (a table cell is being edited), else the edit menu.
     QMenu* MakeContextMenu(QWidget* parent) const;
+    // That menu at the caret (the menu key, Shift+F10).
+    void ShowMenuAtCaret();
 
     // InPlaceTextEditor
     bool IsVisible() const override { return !isHidden(); }
@@ -133,6 +135,9 @@ signals:
     void activated(bool active);
 
 protected:
+    // Undo and redo are the report's: its commands take back the typing
+    // and, past it, every earlier change of the text (and of the report).
+    bool event(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
