@@ -7,6 +7,7 @@
 #include "resource_ids.h"
 
 #include "content/draw_profile.h"
+#include "content/draw_text.h"
 #include "document/draw_tool.h"
 #include "document/page_dc.h"
 #include "document/page_render.h"
@@ -150,6 +151,38 @@ std::vector<QImage> PdfPages(const QString& pdf, const QString& prefix, int dpi)
 
 } // namespace
 
+namespace {
+
+// The print preview's first page as its widget shows it, of the given size,
+// at a zoom (0: the page fitted in).
+QImage PreviewOf(ViewFixture& f, QSize size, double zoom = 0)
+{
+    QImage shown;
+    CDI_RptView::SetPreviewHook([&](const std::function<void(QPrinter*)>& paint) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat); // no print system needed
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, paint);
+        preview.resize(size);
+        preview.setViewMode(QPrintPreviewWidget::SinglePageView);
+        if (zoom > 0) {
+            preview.setZoomMode(QPrintPreviewWidget::CustomZoom);
+            preview.setZoomFactor(zoom);
+        } else {
+            preview.fitInView();
+        }
+        preview.show();
+        preview.updatePreview();
+        QApplication::processEvents();
+        shown = preview.grab().toImage();
+    });
+    f.Command(res::ID_FILE_PRINT_PREVIEW);
+    CDI_RptView::SetPreviewHook({});
+    return shown;
+}
+
+} // namespace
+
 // The print preview shows the printer's pages scaled down many times: the
 // line profile's curve, its cursor and its legend's dash still come out as
 // lines of their full colour, not as faint traces, and the dash is there.
@@ -159,22 +192,7 @@ TEST(ReportPrint, PreviewShowsTheChartsThinLinesInFullColour)
     CDI_RptView* view = f.View();
     ASSERT_NE(AddProfileOfAnImage(view), nullptr);
 
-    QImage shown;
-    CDI_RptView::SetPreviewHook([&](const std::function<void(QPrinter*)>& paint) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat); // no print system needed
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, paint);
-        preview.resize(900, 1200);
-        preview.setViewMode(QPrintPreviewWidget::SinglePageView);
-        preview.fitInView();
-        preview.show();
-        preview.updatePreview();
-        QApplication::processEvents();
-        shown = preview.grab().toImage();
-    });
-    f.Command(res::ID_FILE_PRINT_PREVIEW);
-    CDI_RptView::SetPreviewHook({});
+    const QImage shown = PreviewOf(f, QSize(900, 1200));
     ASSERT_FALSE(shown.isNull());
     shown.save(QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/preview-profile.png"));
 
@@ -185,6 +203,77 @@ TEST(ReportPrint, PreviewShowsTheChartsThinLinesInFullColour)
     EXPECT_GT(count(kCurve), 100);
     EXPECT_GT(count(kCursor), 15);
     EXPECT_GE(count(kDashOnly), 5);
+}
+
+namespace {
+
+constexpr COLORREF kUnitColour = RGB(255, 0, 0);
+
+// The bounding box of the pixels near a colour within area.
+QRect InkBox(const QImage& image, COLORREF c, const QRect& area)
+{
+    const QColor want = PageDC::ToQColor(c);
+    const QRect r = area.intersected(image.rect());
+    QRect box;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor got = image.pixelColor(x, y);
+            if (std::abs(got.red() - want.red()) < 80 && std::abs(got.green() - want.green()) < 80 &&
+                std::abs(got.blue() - want.blue()) < 80)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// The unit's ink (red) and the digits' (black) left of it.
+std::pair<QRect, QRect> UnitAndDigits(const QImage& image)
+{
+    const QRect unit = InkBox(image, kUnitColour, image.rect());
+    if (unit.isEmpty())
+        return {};
+    const QRect left(unit.left() - 6 * unit.width(), unit.top() - unit.height(), 6 * unit.width(), 3 * unit.height());
+    return {unit, InkBox(image, 0, left)};
+}
+
+} // namespace
+
+// The print preview at 150 % and at 51 % sets a value's unit, which the
+// value's face lacks and another face gives, as the screen does: as large
+// and on the same baseline as the digits, not smaller and below them.
+TEST(ReportPrint, PreviewSetsTheUnitBesideItsValueAtEveryZoom)
+{
+    ViewFixture f;
+    CDI_RptView* view = f.View();
+    CDI_RptDoc* doc = view->GetDocument();
+    auto* text = static_cast<CDrawText*>(doc->AddNoUndo(std::make_unique<CDrawText>(view, DocRect(600, -700, 4600, -1700))));
+    text->penOn = 0;
+    // "82.4" black, then in red a character Arial's face lacks, which a
+    // Chinese face gives ("度", as that face gives "℃" under a Chinese
+    // locale).
+    text->textStore.Assign(QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
+                                             "{\\colortbl ;\\red255\\green0\\blue0;}\\viewkind4\\uc1\\pard\\f0\\fs72 82.4"
+                                             "\\cf1\\u24230?\\cf0\\par}"));
+    for (const double zoom : {1.5, 0.51}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        // The screen's page at that zoom: the unit's lowest row against the
+        // digits', and its height against theirs.
+        const QImage screen = RenderPageImage(*doc, 0, zoom);
+        const auto [screenUnit, screenDigits] = UnitAndDigits(screen);
+        ASSERT_FALSE(screenUnit.isEmpty());
+        ASSERT_FALSE(screenDigits.isEmpty());
+
+        const QImage shown = PreviewOf(f, QSize(1400, 900), zoom);
+        ASSERT_FALSE(shown.isNull());
+        shown.save(QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR "/preview-unit-%1.png").arg(int(zoom * 100)));
+        const auto [unit, digits] = UnitAndDigits(shown);
+        ASSERT_FALSE(unit.isEmpty());
+        ASSERT_FALSE(digits.isEmpty());
+        EXPECT_NEAR(unit.bottom() - digits.bottom(), screenUnit.bottom() - screenDigits.bottom(), 1.5)
+            << "the unit's place against the digits' line";
+        EXPECT_NEAR(double(unit.height()) / digits.height(), double(screenUnit.height()) / screenDigits.height(), 0.12)
+            << "the unit's size against the digits'";
+    }
 }
 
 // Printed to PDF and rendered at 96 dpi, a page is the page the screen

@@ -1,11 +1,14 @@
 #include "content/chart_curves.h"
 
+#include "document/draw_obj.h"
 #include "document/page_dc.h"
 #include "document/word_export.h"
 #include "irimage/draw_ir.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace chart {
 
@@ -13,6 +16,16 @@ namespace {
 
 // More ticks than this on one axis are more than any device shows.
 constexpr std::int64_t kMaxTicks = 20000;
+constexpr int kAxisFont = 700;
+constexpr int kMajorTick = 100;
+constexpr int kMinorTick = 30;
+// Between a label and its tick, and between two labels.
+constexpr int kLabelGap = 15;
+// The room left of a major tick, in the 300-unit margin left of the plot,
+// for a label and its gap.
+constexpr double kLabelRoom = 185;
+// The unit's baseline above the plot's upper side.
+constexpr int kUnitRaise = 15;
 
 } // namespace
 
@@ -22,32 +35,75 @@ void DrawTemperatureAxis(PageDC& dc, const DocRect& plot, int max, int min, cons
     dc.SelectPen(ThinPen(0));
     dc.SelectNullBrush();
     dc.Rectangle(p);
+    const FaceMetrics& face = ChartFaceMetrics();
+    const int fontHeight = PointFontHeight(kAxisFont);
+    // At least two device pixels between a label and its tick.
+    const double scale = dc.Mapping().Scale();
+    const int gap = std::max(kLabelGap, scale > 0 ? int(std::ceil(2.0 / scale)) : kLabelGap);
     const double span = double(max) - double(min);
     const double d = span > 0 ? double(p.Height()) / span : 0.0;
     if (std::isfinite(d) && d > 0) {
         const Ladder ladder = CurveAxisLadder(d);
+        const auto yOf = [&](std::int64_t t) { return TruncToInt(double(p.top) + (double(t) - min) * d); };
+        // The bands (lower, upper page y) of the labels written so far.
+        std::vector<std::pair<int, int>> taken;
+        const auto label = [&](std::int64_t t) {
+            if (!axis.hasRange || !(axis.lower <= float(t) && float(t) <= axis.upper))
+                return;
+            const QString text = QString::number(t);
+            int h = fontHeight;
+            const double space = kLabelRoom - gap;
+            const double width = dc.TextExtent(text, ChartFont(), h).width();
+            if (width > space)
+                h = std::max(1, int(std::floor(h * space / width)));
+            const int cap = int(std::ceil(h * face.capHeight));
+            // Centred on the degree, inside the plot's height.
+            int baseline = yOf(t) - cap / 2;
+            baseline = std::clamp(baseline, p.top, std::max(p.top, ClampToInt(std::int64_t(p.bottom) - cap)));
+            const int low = baseline;
+            const int high = baseline + cap;
+            for (const auto& [l, u] : taken) {
+                if (low <= u + kLabelGap && l <= high + kLabelGap)
+                    return;
+            }
+            taken.emplace_back(low, high);
+            const int right = ClampToInt(std::int64_t(p.left) - kMajorTick - gap);
+            const int textWidth = int(std::ceil(dc.TextExtent(text, ChartFont(), h).width()));
+            dc.DrawTextOnBaseline(QPoint(right - textWidth, baseline), text, ChartFont(), h, axis.textColor);
+        };
+        const auto tick = [&](std::int64_t t, int length) {
+            const int y = yOf(t);
+            dc.SelectPen(ThinPen(0));
+            dc.Line(QPoint(ClampToInt(std::int64_t(p.left) - length), y), QPoint(p.left, y));
+        };
+        if (axis.labelEnds) {
+            for (const int t : {axis.ends.min, axis.ends.max}) {
+                if (t >= min && t <= max) {
+                    label(t);
+                    tick(t, kMajorTick);
+                }
+            }
+        }
         // Only multiples of the minor step carry marks.
         const std::int64_t first = std::int64_t(std::ceil(double(min) / ladder.minor)) * ladder.minor;
         std::int64_t ticks = 0;
         for (std::int64_t t = first; t <= max && ticks < kMaxTicks; t += ladder.minor, ++ticks) {
-            const int y = TruncToInt(double(p.top) + (double(t) - min) * d);
             if (t % ladder.major == 0) {
                 if (axis.grid) {
                     dc.SelectPen(GridPen());
+                    const int y = yOf(t);
                     dc.Line(QPoint(p.left, y), QPoint(p.right, y));
                 }
-                if (axis.hasRange && axis.lower <= float(t) && float(t) <= axis.upper)
-                    TextAt(dc, p.left - 200, y + 20, QString::number(t), 700, axis.textColor);
-                dc.SelectPen(ThinPen(0));
-                dc.Line(QPoint(p.left - 100, y), QPoint(p.left, y));
+                label(t);
+                tick(t, kMajorTick);
             } else {
-                dc.SelectPen(ThinPen(0));
-                dc.Line(QPoint(p.left - 30, y), QPoint(p.left, y));
+                tick(t, kMinorTick);
             }
         }
     }
-    TextAt(dc, p.left - 200, ClampToInt(std::int64_t(p.bottom) + 90), axis.unitText, 700,
-           axis.textColor);
+    // The unit above the plot's upper side, clear of the labels below it.
+    dc.DrawTextOnBaseline(QPoint(ClampToInt(std::int64_t(p.left) - 200), ClampToInt(std::int64_t(p.bottom) + kUnitRaise)),
+                          axis.unitText, ChartFont(), fontHeight, axis.textColor);
 }
 
 int MaxSampleCount(std::span<const CurveSeries> series)
@@ -173,6 +229,13 @@ IntRange ModeScale(int mode, IntRange image, IntRange automatic, float customMin
     }
 }
 
+void LabelCustomEnds(CurveChartLook& look, int mode, float customMinC, float customMaxC, int unit)
+{
+    look.axis.labelEnds = mode == kCustomScale;
+    if (look.axis.labelEnds)
+        look.axis.ends = {TruncBound(ToUnitWhole(customMinC, unit)), TruncBound(ToUnitWhole(customMaxC, unit))};
+}
+
 void DrawScaledCurves(PageDC& dc, const DocRect& plot, int mode, IntRange scale, std::span<CurveSeries> series,
                       CurveCursor& cursor, const CurveChartLook& look, const std::function<void()>& moreAxes)
 {
@@ -202,48 +265,83 @@ void DrawBox(PageDC& dc, const DocRect& box)
     dc.Rectangle(box.Normalized());
 }
 
-void DrawTableRows(PageDC& dc, const DocRect& box, const QStringList& lines, int fontTenths, COLORREF textColor)
+namespace {
+
+// text, shortened with an ellipsis until it is at most width wide.
+QString Fitted(const PageDC& dc, const QString& text, int fontHeight, double width)
 {
-    const DocRect r = box.Normalized();
-    DrawBox(dc, r);
-    const int row = RowHeight(fontTenths);
-    std::int64_t y = r.bottom;
-    for (const QString& line : lines) {
-        if (y - row < r.top)
-            break;
-        for (const QString& part : line.split(QLatin1Char('\t')))
-            TextAt(dc, r.left, int(y), part, fontTenths, textColor);
-        y -= row;
+    if (dc.TextExtent(text, ChartFont(), fontHeight).width() <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    for (qsizetype n = text.size() - 1; n > 0; --n) {
+        const QString shorter = text.left(n) + ellipsis;
+        if (dc.TextExtent(shorter, ChartFont(), fontHeight).width() <= width)
+            return shorter;
     }
+    return {};
 }
+
+} // namespace
 
 void DrawLegendBox(PageDC& dc, const DocRect& box, const QString& title, std::span<const LegendEntry> entries,
                    const LegendLayout& layout, COLORREF textColor)
 {
     constexpr int kFont = 960;
+    constexpr int kInset = 50;
+    // Below the last row, above the box's lower side.
+    constexpr int kBelow = 20;
     const DocRect r = box.Normalized();
-    DrawBox(dc, r);
+    const int h = PointFontHeight(kFont);
     const int row = RowHeight(kFont);
-    const std::int64_t x = std::int64_t(r.left) + 50;
-    std::int64_t y = std::int64_t(r.bottom) - 50;
-    TextAt(dc, ClampToInt(x), ClampToInt(y), title, kFont, textColor);
+    const FaceMetrics& face = ChartFaceMetrics();
+    const std::int64_t x = std::int64_t(r.left) + kInset;
+    const std::int64_t right = std::int64_t(r.right) - kInset / 2;
+    // Each row's band, from its upper side; the text on a baseline the
+    // face's ascent below it.
+    const auto baseline = [&](std::int64_t top) { return ClampToInt(top - std::int64_t(std::ceil(h * face.ascent))); };
+    std::int64_t top = std::int64_t(r.bottom) - kInset;
+    std::vector<std::pair<const LegendEntry*, std::int64_t>> rows;
     for (const LegendEntry& e : entries) {
-        y -= row;
-        if (y - row < layout.lowest)
+        const std::int64_t next = top - row;
+        if (next - row - kBelow < layout.lowest)
             break;
-        TextAt(dc, ClampToInt(x + layout.nameX), int(y), e.name, kFont, textColor);
-        const int mid = int(y - row / 2);
-        dc.SelectPen(ThinPen(e.color));
+        top = next;
+        rows.emplace_back(&e, top);
+    }
+    // The box reaches down over every row written, into the free column
+    // below it where rows go on.
+    const std::int64_t last = rows.empty() ? std::int64_t(r.bottom) - kInset : rows.back().second;
+    DocRect frame = r;
+    frame.top = ClampToInt(std::min<std::int64_t>(r.top, last - row - kBelow));
+    DrawBox(dc, frame);
+
+    const std::int64_t titleTop = std::int64_t(r.bottom) - kInset;
+    dc.DrawTextOnBaseline(QPoint(ClampToInt(x), baseline(titleTop)), Fitted(dc, title, h, double(right - x)),
+                          ChartFont(), h, textColor);
+    // Names end before a stroke right of them, else at the box's side.
+    const std::int64_t nameRight = layout.strokeFrom > layout.nameX ? x + layout.strokeFrom - kInset / 2 : right;
+    for (const auto& [e, rowTop] : rows) {
+        const std::int64_t nameX = x + layout.nameX;
+        dc.DrawTextOnBaseline(QPoint(ClampToInt(nameX), baseline(rowTop)),
+                              Fitted(dc, e->name, h, double(nameRight - nameX)), ChartFont(), h, textColor);
+        const int mid = ClampToInt(baseline(rowTop) + std::int64_t(h * face.capHeight / 2));
+        dc.SelectPen(ThinPen(e->color));
         dc.Line(QPoint(ClampToInt(x + layout.strokeFrom), mid), QPoint(ClampToInt(x + layout.strokeTo), mid));
     }
 }
 
-void ExportChartPicture(CWordExport& exporter, const DocRect& position, const QImage& picture)
+void ExportChartPicture(CWordExport& exporter, const DocRect& position, const QImage& picture, const CDrawObj* frame)
 {
     if (picture.isNull())
         return;
     const DocRect r = position.Normalized();
     exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width()), float(r.Height()), picture, false);
+    if (frame == nullptr || frame->penOn == 0 || (frame->pen.style != PS_SOLID && frame->pen.style != PS_INSIDEFRAME))
+        return;
+    // A pen of n screen pixels is n x 0.75 points wide.
+    const float weight = 0.75f * float(std::clamp(frame->pen.widthX, 1, 100));
+    exporter.ExportRectangle(float(r.left), float(r.bottom), float(r.Width()), float(r.Height()), weight,
+                             frame->pen.color);
 }
 
 } // namespace chart

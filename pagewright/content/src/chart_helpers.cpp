@@ -5,6 +5,7 @@
 #include "document/page_dc.h"
 #include "document/rpt_doc.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -188,6 +189,26 @@ QFont ChartFont()
 
 int RowHeight(int fontTenths) { return PointFontHeight(fontTenths) + 20; }
 
+const FaceMetrics& ChartFaceMetrics()
+{
+    static const FaceMetrics metrics = [] {
+        constexpr double kSize = 1000;
+        QFont font = ChartFont();
+        font.setPixelSize(int(kSize));
+        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF m(font);
+        FaceMetrics f;
+        if (m.ascent() > 0 && m.descent() >= 0) {
+            f.ascent = m.ascent() / kSize;
+            f.descent = m.descent() / kSize;
+            if (m.capHeight() > 0)
+                f.capHeight = m.capHeight() / kSize;
+        }
+        return f;
+    }();
+    return metrics;
+}
+
 void TextAt(PageDC& dc, int x, int y, const QString& text, int fontTenths, COLORREF color, int align)
 {
     const int h = PointFontHeight(fontTenths);
@@ -219,27 +240,57 @@ DocRect Deflated(const DocRect& r, int d)
             ClampToInt(std::int64_t(r.right) - d), ClampToInt(std::int64_t(r.bottom) - d)};
 }
 
-bool DrawChartFrame(PageDC& dc, const CDrawObj& chart)
+bool DrawChartFrame(PageDC& dc, const CDrawObj& chart) { return DrawChartFrame(dc, chart, chart.position); }
+
+bool DrawChartFrame(PageDC& dc, const CDrawObj& chart, const DocRect& over)
 {
     const LogPen& pen = chart.pen;
     if (!chart.SelectPenAndBrush(dc, LogPen{pen.style, ScaledPenWidth(pen.widthX), ScaledPenWidth(pen.widthY), pen.color}))
         return false;
-    dc.Rectangle(chart.position);
+    dc.Rectangle(over);
     return true;
 }
 
-void DrawChartNumber(PageDC& dc, const CDrawObj& chart, int imageNumber)
+namespace {
+
+constexpr int kNumberFont = 960;
+// The number's baseline above the chart's lower side, and its right end
+// inside the right side.
+constexpr int kNumberBaseline = 45;
+constexpr int kNumberRight = 30;
+
+bool ShowsNumbers(const CDrawObj& chart)
 {
-    constexpr int kNumberFont = 960;
     const CDI_RptDoc* doc = chart.GetDocument();
-    if (doc == nullptr || !doc->GetShowNumbers())
-        return;
-    const DocRect r = chart.position.Normalized();
-    TextAt(dc, r.right - 30, r.top + 30 + PointFontHeight(kNumberFont), QStringLiteral("NO.%1").arg(imageNumber),
-           kNumberFont, 0, Qt::AlignRight);
+    return doc != nullptr && doc->GetShowNumbers();
 }
 
-QImage RenderChartPicture(const DocRect& rect, const std::function<void(PageDC&)>& draw)
+} // namespace
+
+void DrawChartNumber(PageDC& dc, const CDrawObj& chart, int imageNumber)
+{
+    if (!ShowsNumbers(chart))
+        return;
+    const DocRect r = chart.position.Normalized();
+    const QString text = QStringLiteral("NO.%1").arg(imageNumber);
+    const int h = PointFontHeight(kNumberFont);
+    const int width = int(std::ceil(dc.TextExtent(text, ChartFont(), h).width()));
+    dc.DrawTextOnBaseline(QPoint(ClampToInt(std::int64_t(r.right) - kNumberRight - width),
+                                 ClampToInt(std::int64_t(r.top) + kNumberBaseline)),
+                          text, ChartFont(), h, 0);
+}
+
+int ChartNumberBand(const CDrawObj& chart)
+{
+    if (!ShowsNumbers(chart))
+        return 0;
+    // The number's capitals and digits, and a gap above them as wide as
+    // the one below.
+    const double cap = PointFontHeight(kNumberFont) * ChartFaceMetrics().ascent;
+    return kNumberBaseline + int(std::ceil(cap)) + kNumberBaseline / 2;
+}
+
+QImage RenderChartPicture(const DocRect& rect, const std::function<void(PageDC&, const DocRect& edges)>& draw)
 {
     const DocRect r = rect.Normalized();
     const PageMapping screen = PageMapping::ForZoom(1.0);
@@ -255,7 +306,11 @@ QImage RenderChartPicture(const DocRect& rect, const std::function<void(PageDC&)
     mapping.windowOrigin = QPoint(r.left, r.bottom);
     mapping.viewportOrigin = QPointF(0, 0);
     PageDC dc(painter, mapping);
-    draw(dc);
+    // The whole pixels in page units: the picture's right and lower
+    // outermost pixels lie inside them, not past the picture's edge.
+    const DocRect edges(r.left, ClampToInt(std::int64_t(r.bottom) - TruncToInt(h / screen.Scale())),
+                        ClampToInt(std::int64_t(r.left) + TruncToInt(w / screen.Scale())), r.bottom);
+    draw(dc, edges);
     return image;
 }
 

@@ -1,6 +1,5 @@
 #include "content/draw_field.h"
 
-#include "content/default_text.h"
 #include "content/draw_text.h"
 #include "content/field_prop.h"
 #include "content/rtf_reader.h"
@@ -297,18 +296,28 @@ int CDrawField::DoCommand(unsigned id, const QString& key, int value)
     return CDrawObj::DoCommand(id, key, 0);
 }
 
-void CDrawField::ExportToWord(CWordExport& exporter)
+bool CDrawField::DisplayRuns(TextRunList& runs)
 {
     // The display as a draw would build it now: the last draw's may be of
     // an image that changed since (the export draws no page).
+    runs = TextRunList{};
+    m_displayStore.SetLength(0);
+    if (textStore.GetLength() == 0)
+        return false;
     RefreshLabel();
-    const QByteArray bytes = textStore.GetLength() > 0 ? textStore.ToByteArray() : LoadDefaultRichText(Environment());
-    CTextHost& host = m_cache.Prepare(bytes, &m_strLabel);
+    CTextHost& host = m_cache.Prepare(textStore.Data(), &m_strLabel);
     m_displayStore.Assign(rich_text::WriteRtf(host.Document()));
     if (m_displayStore.GetLength() == 0)
-        return;
-    TextRunList runs;
+        return false;
     ExtractRtfText(m_displayStore, runs);
+    return true;
+}
+
+void CDrawField::ExportToWord(CWordExport& exporter)
+{
+    TextRunList runs;
+    if (!DisplayRuns(runs))
+        return;
     CWordExport::TextBox box = text_box::ExportBox(*this);
     box.text = m_strLabel;
     text_box::ExportFont(runs, box.fontName, box.fontSize);

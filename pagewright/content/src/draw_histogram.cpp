@@ -1,5 +1,6 @@
 #include "content/draw_histogram.h"
 
+#include "content/chart_curves.h"
 #include "content/chart_helpers.h"
 #include "document/draw_view.h"
 #include "document/page_dc.h"
@@ -461,8 +462,8 @@ QImage CDrawHistogram::RenderExportImage()
     if (ir == nullptr || !ir->HasImage())
         return {};
     const DocRect r = position.Normalized();
-    return chart::RenderChartPicture(r, [&](PageDC& dc) {
-        chart::DrawChartFrame(dc, *this);
+    return chart::RenderChartPicture(r, [&](PageDC& dc, const DocRect& edges) {
+        chart::DrawChartFrame(dc, *this, edges);
         if (r.Width() >= kExportMinWidth && r.Height() >= kExportMinHeight)
             DrawContents(dc, r);
     });
@@ -470,9 +471,5 @@ QImage CDrawHistogram::RenderExportImage()
 
 void CDrawHistogram::ExportToWord(CWordExport& exporter)
 {
-    const QImage picture = RenderExportImage();
-    if (picture.isNull())
-        return;
-    const DocRect r = position.Normalized();
-    exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width()), float(r.Height()), picture, false);
+    chart::ExportChartPicture(exporter, position, RenderExportImage(), this);
 }

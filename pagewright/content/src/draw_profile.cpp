@@ -1,6 +1,7 @@
 #include "content/draw_profile.h"
 
 #include "content/chart_helpers.h"
+#include "content/chart_table.h"
 #include "document/draw_view.h"
 #include "document/page_dc.h"
 #include "document/record_values.h"
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int kTableFont = 760;
 constexpr int kLineKind = 2;
-
-QString Printf(const char* format, const QString& a, const QString& b, const QString& c, const QString& d)
-{
-    return QString::asprintf(format, a.toUtf8().constData(), b.toUtf8().constData(), c.toUtf8().constData(),
-                             d.toUtf8().constData());
-}
 
 } // namespace
 
@@ -308,10 +303,10 @@ void CDrawProfile::DrawLegend(PageDC& dc, const DocRect& rect, int lowest)
                          chart::LegendLayout{130, 0, 120, lowest}, m_clrText);
 }
 
-QStringList CDrawProfile::ResultRows() const
+std::vector<chart::TableRow> CDrawProfile::ResultRows() const
 {
     const QString none = chart::Text(Env(), chart::text::kNone);
-    QStringList rows;
+    std::vector<chart::TableRow> rows;
     for (int i = 0; i < kLines; ++i) {
         const std::size_t s = std::size_t(i);
         const LineRecord& line = m_lines[s];
@@ -323,7 +318,7 @@ QStringList CDrawProfile::ResultRows() const
         const int count = std::min<std::int64_t>(m_nSampleCount[s], std::int64_t(m_samples[s].size()));
         const float* at = chart::SampleAtCursor(m_samples[s].data(), count, m_fLineCursor[s]);
         const QString cursor = at != nullptr ? FormatTempLabel(*at, line.labelHigh, line.labelLow) : QStringLiteral("-");
-        rows << Printf("  %s      %s         %s       %s ", m_strLineName[s], maximum, minimum, cursor);
+        rows.push_back({m_strLineName[s], maximum, minimum, cursor});
     }
     return rows;
 }
@@ -331,11 +326,11 @@ QStringList CDrawProfile::ResultRows() const
 void CDrawProfile::DrawResultTable(PageDC& dc, const DocRect& rect)
 {
     const DocumentEnvironment& env = Env();
-    QStringList lines;
-    lines << Printf("  %s         %s         %s        %s ", chart::Text(env, chart::text::kLine),
-                    QStringLiteral("MAX"), QStringLiteral("Min"), chart::Text(env, chart::text::kCursor));
-    lines << ResultRows();
-    chart::DrawTableRows(dc, rect, lines, kTableFont, m_clrText);
+    std::vector<chart::TableRow> rows{{chart::Text(env, chart::text::kLine), QStringLiteral("MAX"),
+                                       QStringLiteral("Min"), chart::Text(env, chart::text::kCursor)}};
+    for (chart::TableRow& row : ResultRows())
+        rows.push_back(std::move(row));
+    chart::DrawTable(dc, rect, rows, kTableFont, m_clrText);
 }
 
 void CDrawProfile::DrawChart(PageDC& dc, const DocRect& rect)
@@ -351,8 +346,11 @@ void CDrawProfile::DrawChart(PageDC& dc, const DocRect& rect)
         if (m_lines[std::size_t(i)].shown != 0 && m_strLineName[std::size_t(i)] != none)
             ++m_nShownCount;
     }
-    const int row = chart::RowHeight(kTableFont);
-    const int tableHeight = m_bResultTable != 0 ? (m_nShownCount + 1) * row + 150 : 100;
+    // Below the plot: the result table, 50 under the plot, over the band
+    // of the object number (at least 100).
+    const int lowerMargin = std::max(100, chart::ChartNumberBand(*this));
+    const int tableHeight =
+        m_bResultTable != 0 ? chart::TableHeight(m_nShownCount + 1, kTableFont) + 50 + lowerMargin : lowerMargin;
 
     const chart::IntRange image = chart::ImageScaleOf(LinkedImage(), unit);
     m_nImageMin = image.min;
@@ -370,6 +368,7 @@ void CDrawProfile::DrawChart(PageDC& dc, const DocRect& rect)
     chart::CurveChartLook look = chart::LookOf(*this, m_hasImage, m_fRangeLow, m_fRangeHigh);
     const chart::IntRange scale = chart::ModeScale(m_nScaleMode, image, chart::IntRange{m_nAutoMin, m_nAutoMax},
                                                    m_fCustomMin, m_fCustomMax, unit);
+    chart::LabelCustomEnds(look, m_nScaleMode, m_fCustomMin, m_fCustomMax, unit);
     auto series = Series();
     m_cursor.fraction = m_fCursor;
     chart::DrawScaledCurves(dc, plot, m_nScaleMode, scale, series, m_cursor, look);
@@ -377,11 +376,12 @@ void CDrawProfile::DrawChart(PageDC& dc, const DocRect& rect)
     m_rcPlot = m_cursor.plot;
 
     if (m_bResultTable != 0)
-        DrawResultTable(dc, DocRect(plot.left, object.top + 100, plot.right, plot.top - 50));
+        DrawResultTable(dc, DocRect(plot.left, object.top + lowerMargin, plot.right, plot.top - 50));
     if (m_bLegend != 0)
         // Rows that do not fit the box go on down the free column beside
-        // the result table, as far as the chart's frame.
-        DrawLegend(dc, DocRect(plot.right + 50, plot.top, plot.right + 700, object.bottom - 100), inner.top);
+        // the result table, down to the band of the object number.
+        DrawLegend(dc, DocRect(plot.right + 50, plot.top, plot.right + 700, object.bottom - 100),
+                   ClampToInt(std::int64_t(object.top) + lowerMargin));
 }
 
 void CDrawProfile::Draw(PageDC& dc)
@@ -397,13 +397,13 @@ void CDrawProfile::Draw(PageDC& dc)
 QImage CDrawProfile::RenderExportImage()
 {
     const DocRect r = position.Normalized();
-    return chart::RenderChartPicture(r, [&](PageDC& dc) {
-        chart::DrawChartFrame(dc, *this);
+    return chart::RenderChartPicture(r, [&](PageDC& dc, const DocRect& edges) {
+        chart::DrawChartFrame(dc, *this, edges);
         DrawChart(dc, r);
     });
 }
 
 void CDrawProfile::ExportToWord(CWordExport& exporter)
 {
-    chart::ExportChartPicture(exporter, position, RenderExportImage());
+    chart::ExportChartPicture(exporter, position, RenderExportImage(), this);
 }

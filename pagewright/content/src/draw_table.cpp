@@ -1,6 +1,5 @@
 #include "content/draw_table.h"
 
-#include "content/default_text.h"
 #include "content/draw_field.h"
 #include "content/draw_text.h"
 #include "content/rtf_reader.h"
@@ -825,36 +824,26 @@ void CDrawTable::ExportToWord(CWordExport& exporter)
             const CDrawObj* cell = CellAsStored(index, copies);
             COLORREF color = cell->GetFillColor();
             const bool fill = cell->brushOn != 0;
-            const bool field = IsField(cell);
-            if (cell->textStore.GetLength() == 0 && !field)
-                continue;
             TextRunList runs;
             runs.alignment = 0;
-            if (cell->textStore.GetLength() > 0) {
-                ExtractRtfText(cell->textStore, runs);
-            } else {
-                // A field cell not drawn yet holds no format: the default
-                // text's, as its drawing takes.
-                CRtfMemFile defaults;
-                defaults.Assign(LoadDefaultRichText(Environment()));
-                ExtractRtfText(defaults, runs);
-            }
-            if (field) {
-                // A field's store holds its format; its text is the label,
-                // looked up through the view as a draw does (a table read
-                // from a file gives its cells the view at their first draw).
+            if (IsField(cell)) {
+                // A field cell exports the text it shows, its display store
+                // with the label looked up through the view as a draw does
+                // (a table read from a file gives its cells the view at
+                // their first draw); one that shows no text, nothing.
                 color ^= 0xFFFFFF;
-                CDrawObj* live = m_cells[index].get();
-                if (live->GetView() == nullptr)
-                    live->SetView(view);
-                if (live->GetDocument() == nullptr)
-                    live->SetDocument(document);
-                QString label;
-                static_cast<const CDrawField*>(live)->GetFieldText(label);
-                if (runs.runs.empty())
-                    runs.runs.emplace_back();
-                runs.runs.resize(1);
-                runs.runs.front().text = label;
+                CDrawObj* shown = cell == m_cells[index].get() ? m_cells[index].get() : copies.back().get();
+                if (shown->GetView() == nullptr)
+                    shown->SetView(view);
+                if (shown->GetDocument() == nullptr)
+                    shown->SetDocument(document);
+                if (!static_cast<CDrawField*>(shown)->DisplayRuns(runs))
+                    continue;
+                runs.alignment = 0;
+            } else {
+                if (cell->textStore.GetLength() == 0)
+                    continue;
+                ExtractRtfText(cell->textStore, runs);
             }
             exporter.ExportTable(table, r + 1, c + 1, m_nColumns, fill, color, runs);
         }

@@ -2,6 +2,7 @@
 #include "content/draw_time_profile.h"
 
 #include "content/chart_helpers.h"
+#include "content/chart_table.h"
 #include "document/draw_view.h"
 #include "document/page_dc.h"
 #include "document/rpt_doc.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr int kTableFont = 760;
 constexpr int kAxisFont = 700;
 constexpr int kSingleSampleMark = 40;
-
-QString Columns(const QString& a, const QString& b, const QString& c)
-{
-    return QString::asprintf("                         %s         %s        %s ", a.toUtf8().constData(),
-                             b.toUtf8().constData(), c.toUtf8().constData());
-}
 
 // The time axis's label step by units per time step.
 int TimeLabelStep(double w)
@@ -84,10 +79,10 @@ void CDrawTimeProfile::DrawTimeAxis(PageDC& dc, const DocRect& plot, int timePoi
     mark(n, p.right);
 }
 
-QStringList CDrawTimeProfile::ResultRows() const
+std::vector<chart::TableRow> CDrawTimeProfile::ResultRows() const
 {
     const QString none = chart::Text(Env(), chart::text::kNone);
-    QStringList rows;
+    std::vector<chart::TableRow> rows;
     for (int i = 0; i < kCurves; ++i) {
         const std::size_t s = std::size_t(i);
         const CurveRecord& curve = m_curves[s];
@@ -101,10 +96,9 @@ QStringList CDrawTimeProfile::ResultRows() const
         const int count = std::min<std::int64_t>(m_nSampleCount[s], std::int64_t(m_samples[s].size()));
         const bool hasSamples = count > 0;
         const float* at = chart::SampleAtCursor(m_samples[s].data(), count, m_fCurveCursor[s]);
-        rows << m_strCurveName[s] + QLatin1Char('\t') +
-                    Columns(hasSamples ? format(curve.maximum) : QStringLiteral("-"),
-                            hasSamples ? format(curve.minimum) : QStringLiteral("-"),
-                            at != nullptr ? format(*at) : QStringLiteral("-"));
+        rows.push_back({m_strCurveName[s], hasSamples ? format(curve.maximum) : QStringLiteral("-"),
+                        hasSamples ? format(curve.minimum) : QStringLiteral("-"),
+                        at != nullptr ? format(*at) : QStringLiteral("-")});
     }
     return rows;
 }
@@ -112,12 +106,11 @@ QStringList CDrawTimeProfile::ResultRows() const
 void CDrawTimeProfile::DrawResultTable(PageDC& dc, const DocRect& rect)
 {
     const DocumentEnvironment& env = Env();
-    QStringList lines;
-    lines << QStringLiteral("  ") + chart::Text(env, chart::text::kLine) + QLatin1Char('\t') +
-                 Columns(QStringLiteral("MAX"), QStringLiteral("Min"), chart::Text(env, chart::text::kCursor));
-    for (const QString& row : ResultRows())
-        lines << QStringLiteral("  ") + row;
-    chart::DrawTableRows(dc, rect, lines, kTableFont, m_clrText);
+    std::vector<chart::TableRow> rows{{chart::Text(env, chart::text::kLine), QStringLiteral("MAX"),
+                                       QStringLiteral("Min"), chart::Text(env, chart::text::kCursor)}};
+    for (chart::TableRow& row : ResultRows())
+        rows.push_back(std::move(row));
+    chart::DrawTable(dc, rect, rows, kTableFont, m_clrText);
 }
 
 QStringList CDrawTimeProfile::AxisTableLines(int drawingWidth) const
@@ -144,7 +137,10 @@ QStringList CDrawTimeProfile::AxisTableLines(int drawingWidth) const
 
 void CDrawTimeProfile::DrawAxisTable(PageDC& dc, const DocRect& rect)
 {
-    chart::DrawTableRows(dc, rect, m_axisLines, kTableFont, m_clrText);
+    std::vector<chart::TableRow> rows;
+    for (const QString& line : m_axisLines)
+        rows.push_back({line});
+    chart::DrawTable(dc, rect, rows, kTableFont, m_clrText);
 }
 
 void CDrawTimeProfile::DrawLegend(PageDC& dc, const DocRect& rect)
@@ -190,7 +186,6 @@ void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
         if (m_curves[std::size_t(i)].shown != 0 && m_strCurveName[std::size_t(i)] != none)
             ++m_nNamedCount;
     }
-    const int row = chart::RowHeight(kTableFont);
 
     // The image's scale and the label limits (none without an image).
     const chart::IntRange image = chart::ImageScaleOf(ir, unit);
@@ -208,10 +203,12 @@ void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
 
     // Margins: the legend at the right; the tables below the plot.
     m_axisLines = ir != nullptr && m_bAxisTable != 0 ? AxisTableLines(int(inner.Width())) : QStringList();
-    const int axisHeight = m_axisLines.isEmpty() ? 0 : int(m_axisLines.size()) * row + 50;
-    const int resultHeight = m_bResultTable != 0 ? (m_nNamedCount + 1) * row : 0;
+    const int axisHeight = m_axisLines.isEmpty() ? 0 : chart::TableHeight(int(m_axisLines.size()), kTableFont) + 50;
+    const int resultHeight = m_bResultTable != 0 ? chart::TableHeight(m_nNamedCount + 1, kTableFont) : 0;
     const int rightMargin = m_bLegend != 0 ? 1100 : 100;
-    const int lowerMargin = 150 + axisHeight + resultHeight;
+    // Under the tables 50, or the band of the object number.
+    const int below = std::max(50, chart::ChartNumberBand(*this));
+    const int lowerMargin = 100 + below + axisHeight + resultHeight;
     if (inner.Width() < std::int64_t(rightMargin) + 300 || inner.Height() < std::int64_t(lowerMargin) + 100)
         return;
     const DocRect plot(inner.left + 300, inner.top + lowerMargin, inner.right - rightMargin, inner.bottom - 100);
@@ -221,6 +218,7 @@ void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
     look.singleSampleMark = kSingleSampleMark;
     const chart::IntRange scale = chart::ModeScale(m_nScaleMode, image, chart::IntRange{m_nAutoMin, m_nAutoMax},
                                                    m_fCustomMin, m_fCustomMax, unit);
+    chart::LabelCustomEnds(look, m_nScaleMode, m_fCustomMin, m_fCustomMax, unit);
     auto series = Series();
     m_cursor.fraction = m_fCursor;
     chart::DrawScaledCurves(dc, plot, m_nScaleMode, scale, series, m_cursor, look,
@@ -229,13 +227,13 @@ void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
     m_rcPlot = m_cursor.plot;
 
     // Under the plot: the time labels, the result table, the caption table.
-    int below = plot.top - 100;
+    int upper = plot.top - 100;
     if (m_bResultTable != 0) {
-        DrawResultTable(dc, DocRect(plot.left, below - resultHeight, plot.right, below));
-        below -= resultHeight + 50;
+        DrawResultTable(dc, DocRect(plot.left, upper - resultHeight, plot.right, upper));
+        upper -= resultHeight + 50;
     }
     if (axisHeight > 0)
-        DrawAxisTable(dc, DocRect(plot.left, below - (axisHeight - 50), plot.right, below));
+        DrawAxisTable(dc, DocRect(plot.left, upper - (axisHeight - 50), plot.right, upper));
     if (m_bLegend != 0)
         DrawLegend(dc, DocRect(plot.right + 50, plot.top, plot.right + 1000, plot.bottom));
 }
@@ -260,7 +258,7 @@ void CDrawTimeProfile::Draw(PageDC& dc)
 QImage CDrawTimeProfile::RenderExportImage()
 {
     DocRect r = position.Normalized();
-    return chart::RenderChartPicture(r, [&](PageDC& dc) { DrawChart(dc, r, true); });
+    return chart::RenderChartPicture(r, [&](PageDC& dc, const DocRect&) { DrawChart(dc, r, true); });
 }
 
 void CDrawTimeProfile::ExportToWord(CWordExport& exporter)

@@ -162,16 +162,16 @@ TEST(LineProfile, ResultRowsFormatAgainstTheMeasuringRangeAndShowNoCursorAtTheEn
     ASSERT_GT(p->m_nSampleCount[0], 0);
     for (const float at : {0.0f, 1.0f}) {
         p->m_fLineCursor[0] = at;
-        const QStringList rows = p->ResultRows();
-        ASSERT_EQ(rows.size(), 2);
-        EXPECT_TRUE(rows[0].endsWith(QStringLiteral("       - "))) << rows[0].toStdString();
+        const std::vector<chart::TableRow> rows = p->ResultRows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].last(), QStringLiteral("-"));
         // The line of no length has no values at all.
-        EXPECT_EQ(rows[1], QStringLiteral("  线02      -         -       - "));
+        EXPECT_EQ(rows[1], (QStringList{QStringLiteral("线02"), "-", "-", "-"}));
     }
     p->m_fLineCursor[0] = 0.5f;
     const float sample = p->Samples(0)[50];
     const QString expected = FormatTempLabel(sample, p->m_lines[0].labelHigh, p->m_lines[0].labelLow);
-    EXPECT_TRUE(p->ResultRows()[0].endsWith(QStringLiteral("       ") + expected + QStringLiteral(" ")));
+    EXPECT_EQ(p->ResultRows()[0].last(), expected);
 }
 
 TEST(LineProfile, AutomaticScaleWithoutSamplesIsFifteenToFortySix)
@@ -336,6 +336,52 @@ TEST(ChartExport, PicturesOfTheObjectSizeWithoutTheNumberAndTheHistogramRules)
     EXPECT_EQ(frame.pixel(frame.width() / 2, frame.height() / 2), qRgb(255, 255, 255));
     h->SetLinkedIRNumber(9);
     EXPECT_TRUE(h->RenderExportImage().isNull());
+}
+
+namespace {
+
+// The share of dark pixels along each side of a picture: top, left,
+// bottom, right.
+std::array<double, 4> FrameCoverage(const QImage& picture)
+{
+    const auto dark = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 160 ? 1 : 0; };
+    const int w = picture.width();
+    const int h = picture.height();
+    std::array<int, 4> counts{};
+    for (int x = 0; x < w; ++x) {
+        counts[0] += dark(x, 0);
+        counts[2] += dark(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        counts[1] += dark(0, y);
+        counts[3] += dark(w - 1, y);
+    }
+    return {double(counts[0]) / w, double(counts[1]) / h, double(counts[2]) / w, double(counts[3]) / h};
+}
+
+} // namespace
+
+// A chart's picture shows its whole frame, all four sides, on the picture's
+// outermost pixels, whatever fraction of a pixel the object's size leaves.
+TEST(ChartExport, PicturesKeepAllFourSidesOfTheFrame)
+{
+    ChartReport r;
+    r.AddImage();
+    r.AddLine(1, {10, 10, 210, 10});
+    r.AddArea(1, {20, 20, 120, 100});
+    for (const DocRect& rect : {DocRect(500, -4000, 2652, -1480), DocRect(500, -4000, 2500, -2800),
+                                DocRect(503, -4005, 3611, -1777)}) {
+        SCOPED_TRACE(testing::Message() << rect.Width() << " x " << rect.Height());
+        CDrawProfile* p = r.AddProfile(rect);
+        CDrawHistogram* h = r.AddHistogram(rect);
+        h->m_bLineMode = 0;
+        for (const QImage& picture : {p->RenderExportImage(), h->RenderExportImage()}) {
+            ASSERT_FALSE(picture.isNull());
+            const std::array<double, 4> sides = FrameCoverage(picture);
+            for (int side = 0; side < 4; ++side)
+                EXPECT_GT(sides[std::size_t(side)], 0.95) << "side " << side << " (top, left, bottom, right)";
+        }
+    }
 }
 
 TEST(ChartDump, RptdumpPrintsTheChartSettings)

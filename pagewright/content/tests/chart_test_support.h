@@ -12,6 +12,7 @@
 #include "document/page_dc.h"
 #include "document/property_sheet.h"
 
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -101,6 +102,18 @@ inline QImage DrawOnce(CDrawObj& obj)
     obj.Draw(dc);
     return image;
 }
+
+#ifdef CONTENT_TIME_FOLDER
+// The camera files of the time-profile folder, by name.
+inline QStringList TimeFolderFiles()
+{
+    const QDir dir(QStringLiteral(CONTENT_TIME_FOLDER));
+    QStringList files;
+    for (const QString& name : dir.entryList({QStringLiteral("*.vni")}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+#endif
 
 inline PropertySheet& SheetOf(QDialog& dialog) { return dynamic_cast<PropertySheet&>(dialog); }
 

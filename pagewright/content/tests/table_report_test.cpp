@@ -180,15 +180,16 @@ TEST(TableReport, TheExportWritesOneWordTableWithACellPerCell)
     EXPECT_TRUE(exporter.cells[0].text.startsWith(QStringLiteral("abc")));
     EXPECT_FALSE(exporter.cells[0].fill);
     EXPECT_EQ(exporter.cells[1].column, 2);
-    EXPECT_EQ(exporter.cells[1].text, QStringLiteral("-")) << "a field without its image: its label";
+    EXPECT_EQ(QString(exporter.cells[1].text).remove(QChar(0x0B)), QStringLiteral("abc-"))
+        << "a field without its image: the text it shows, its own before its label";
     EXPECT_EQ(exporter.cells[1].color, 0xFFFFFFu) << "its true colour";
     EXPECT_EQ(exporter.cells[2].row, 2);
 }
 
-// A field cell holds no format and no view until it is drawn (a table read
-// from a file and exported without drawing its page): it still exports its
-// label.
-TEST(TableReport, AFieldCellNeverDrawnExportsItsLabel)
+// A field cell has no view until it is drawn (a table read from a file and
+// exported without drawing its page): it exports the text it shows, its
+// label; one whose store is empty shows nothing, and exports nothing.
+TEST(TableReport, AFieldCellNeverDrawnExportsTheTextItShows)
 {
     struct Recorder : CWordExport {
         int AddTable(int, int, float, float, float, float, const std::vector<float>&, const std::vector<float>&, bool,
@@ -201,7 +202,7 @@ TEST(TableReport, AFieldCellNeverDrawnExportsItsLabel)
             QString text;
             for (const TextRun& run : runs.runs)
                 text += run.text;
-            cells << QStringLiteral("%1,%2 %3").arg(row).arg(column).arg(text);
+            cells << QStringLiteral("%1,%2 %3").arg(row).arg(column).arg(text.remove(QChar(0x0B)));
         }
         QStringList cells;
     };
@@ -209,11 +210,17 @@ TEST(TableReport, AFieldCellNeverDrawnExportsItsLabel)
     CDrawTable* t = AddTable(r, 2, 1);
     CDrawField* field = t->MakeFieldCell(1, 0, 33500);
     ASSERT_NE(field, nullptr);
-    field->textStore.SetLength(0);
+    field->textStore.Assign(Rtf(""));
     field->SetView(nullptr); // as read from a file
     Recorder exporter;
     t->ExportToWord(exporter);
     EXPECT_EQ(exporter.cells, QStringList{QStringLiteral("1,2 -")});
+
+    field->textStore.SetLength(0);
+    field->SetView(nullptr);
+    Recorder none;
+    t->ExportToWord(none);
+    EXPECT_EQ(none.cells, QStringList{});
 }
 
 TEST(TableReport, AFieldCellMakesTheTableADependentOfItsImage)

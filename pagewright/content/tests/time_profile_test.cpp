@@ -22,15 +22,6 @@ namespace {
 
 QString Fixture(const char* name) { return QStringLiteral(CONTENT_IR_FIXTURES "/") + QString::fromLatin1(name); }
 
-QStringList FolderFiles()
-{
-    const QDir dir(QStringLiteral(CONTENT_TIME_FOLDER));
-    QStringList files;
-    for (const QString& name : dir.entryList({QStringLiteral("*.vni")}, QDir::Files, QDir::Name))
-        files << dir.filePath(name);
-    return files;
-}
-
 IRAnalysisItem Point(int number, int x, int y) { return Analysis(1, number, "点", {x, y, x, y}); }
 
 struct TimeReport : ChartReport {
@@ -178,7 +169,7 @@ TEST(TimeProfile, MultiObjectModeCountsTheFlagsItFindsAndStopsAtTheHundredthImag
 
 TEST(TimeProfile, AFolderOfFilesGivesOneSamplePerFileAndTheShownImageComesBack)
 {
-    const QStringList files = FolderFiles();
+    const QStringList files = TimeFolderFiles();
     ASSERT_EQ(files.size(), 5);
     TimeReport r;
     CDrawIR* ir = r.AddImageOf(files[0], 1);
@@ -354,8 +345,8 @@ TEST(TimeProfileDrawing, OneFileGivesAMarkAtTheLeftEdgeAndTheCursorPinsAtTheEnds
     EXPECT_EQ(tp->m_curves[0].plottedWidth, 0);
     EXPECT_EQ(tp->m_fCurveCursor[0], 0.0f);
     // The cursor shows "-" at a fraction of 0.
-    ASSERT_EQ(tp->ResultRows().size(), 1);
-    EXPECT_TRUE(tp->ResultRows()[0].trimmed().endsWith(QLatin1Char('-'))) << tp->ResultRows()[0].toStdString();
+    ASSERT_EQ(tp->ResultRows().size(), 1u);
+    EXPECT_EQ(tp->ResultRows()[0].last(), QStringLiteral("-"));
 
     const DocRect plot = tp->m_rcPlot;
     ASSERT_GT(plot.Width(), 0);
@@ -375,7 +366,7 @@ TEST(TimeProfileDrawing, OneFileGivesAMarkAtTheLeftEdgeAndTheCursorPinsAtTheEnds
 
 TEST(TimeProfileDrawing, MarginsFollowTheTablesAndBothAlignmentsSpanTheWidth)
 {
-    const QStringList files = FolderFiles();
+    const QStringList files = TimeFolderFiles();
     TimeReport r;
     CDrawIR* ir = r.AddImageOf(files[0], 1);
     ir->OpenFiles(files.mid(1), true);
@@ -383,7 +374,6 @@ TEST(TimeProfileDrawing, MarginsFollowTheTablesAndBothAlignmentsSpanTheWidth)
     ir->RecomputeAll();
     CDrawTimeProfile* tp = r.AddTimeProfile(DocRect(0, 0, 8000, -5000));
     tp->penOn = 0;
-    const int row = chart::RowHeight(760);
     struct Case {
         int resultTable, axisTable, legend, alignment;
     };
@@ -396,9 +386,11 @@ TEST(TimeProfileDrawing, MarginsFollowTheTablesAndBothAlignmentsSpanTheWidth)
         DrawOnce(*tp);
         const DocRect plot = tp->m_rcPlot;
         const int lines = int(tp->AxisTableLines(8000).size());
-        const int axisHeight = c.axisTable != 0 ? lines * row + 50 : 0;
-        const int resultHeight = c.resultTable != 0 ? (tp->m_nNamedCount + 1) * row : 0;
-        EXPECT_EQ(plot.top, -5000 + 150 + axisHeight + resultHeight);
+        const int axisHeight = c.axisTable != 0 ? chart::TableHeight(lines, 760) + 50 : 0;
+        const int resultHeight = c.resultTable != 0 ? chart::TableHeight(tp->m_nNamedCount + 1, 760) : 0;
+        // Below the tables 50, or the object number's band.
+        const int below = std::max(50, chart::ChartNumberBand(*tp));
+        EXPECT_EQ(plot.top, -5000 + 100 + below + axisHeight + resultHeight);
         EXPECT_EQ(plot.bottom, -100);
         EXPECT_EQ(plot.left, 300);
         EXPECT_EQ(plot.right, 8000 - (c.legend != 0 ? 1100 : 100));

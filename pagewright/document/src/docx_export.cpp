@@ -309,9 +309,11 @@ struct DocxExport::Table {
 namespace {
 
 // A text box shape holding `content` (paragraphs or tables), margins 0. A
-// box that grows (texts and tables) takes the height its content needs when
-// the word processor lays it out taller than the report showed it, so that
-// no line or row is clipped; a picture's box keeps its size.
+// box that grows (the borderless, unfilled box around a table) takes the
+// height its content needs when the word processor lays the rows out taller
+// than the report showed them, so that no row is clipped; a word processor
+// may also shrink such a box to its content, which shows nowhere. Text
+// boxes, whose frame and fill show, and pictures keep the object's size.
 QByteArray TextBoxShape(const QByteArray& fill, const QByteArray& line, const QByteArray& content, double width,
                         double height, bool grows = false)
 {
@@ -321,6 +323,26 @@ QByteArray TextBoxShape(const QByteArray& fill, const QByteArray& line, const QB
            "</w:txbxContent></wps:txbx><wps:bodyPr rot=\"0\" vert=\"horz\" wrap=\"square\" lIns=\"0\" tIns=\"0\""
            " rIns=\"0\" bIns=\"0\" anchor=\"t\" anchorCtr=\"0\">" +
            (grows ? QByteArray("<a:spAutoFit/>") : QByteArray("<a:noAutofit/>")) + "</wps:bodyPr></wps:wsp>";
+}
+
+// A picture drawn at 96 dpi of the report (a chart, the image object) is
+// shown a little narrower or taller in the document, whose points per unit
+// differ by axis; a reader that shrinks it by dropping rows or columns may
+// drop the lines of its frame. Such a picture is stored at the size it is
+// shown at, 96 dpi of its box, and is shown pixel for pixel. Pictures of
+// other sizes (a photo's own) are stored as they are.
+QImage ShownSize(const QImage& picture, double widthPoints, double heightPoints)
+{
+    constexpr double kPixelsPerPoint = 96.0 / 72.0;
+    constexpr double kNear = 0.05;
+    const QSize shown(int(std::lround(Sane(widthPoints, 1.0e5) * kPixelsPerPoint)),
+                      int(std::lround(Sane(heightPoints, 1.0e5) * kPixelsPerPoint)));
+    if (shown.isEmpty() || shown == picture.size())
+        return picture;
+    const auto near = [](int have, int want) { return std::abs(have - want) <= std::max(1.0, want * kNear); };
+    if (!near(picture.width(), shown.width()) || !near(picture.height(), shown.height()))
+        return picture;
+    return picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -422,7 +444,7 @@ void DocxExport::ExportImage(float left, float top, float width, float height, c
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (picture.save(&buffer, "PNG", kPngQuality) && !png.isEmpty()) {
+        if (ShownSize(picture, box.width, box.height).save(&buffer, "PNG", kPngQuality) && !png.isEmpty()) {
             m_media.push_back(std::move(png));
             const QByteArray n = QByteArray::number(qsizetype(m_media.size()));
             const QByteArray cx = Emu(box.width);
@@ -464,7 +486,7 @@ void DocxExport::ExportText(const TextBox& text, const TextRunList& runs)
     const QByteArray fillXml = text.fill ? "<a:solidFill><a:srgbClr val=\"" + Hex(text.fillColor) + "\"/></a:solidFill>"
                                          : QByteArray("<a:noFill/>");
     AddItem(Anchor(box, TextBoxShape(fillXml, Line(text.border, text.penWidth, text.penColor),
-                                     Paragraph(content, runs.alignment), box.width, box.height, true)));
+                                     Paragraph(content, runs.alignment), box.width, box.height)));
 }
 
 void DocxExport::ExportLine(QPointF begin, QPointF end, float weight, COLORREF color)

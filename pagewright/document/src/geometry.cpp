@@ -52,3 +52,32 @@ DocRect KeptInside(const DocRect& rect, const DocRect& area)
     const std::int64_t upper = std::clamp<std::int64_t>(r.bottom, std::int64_t(a.top) + h, a.bottom);
     return DocRect(ClampToInt(left), ClampToInt(upper - h), ClampToInt(left + w), ClampToInt(upper));
 }
+
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& box)
+{
+    // Liang-Barsky: the segment's parameter range inside each edge's side.
+    double t0 = 0;
+    double t1 = 1;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1)
+        return false;
+    const QPointF start = a;
+    a = start + QPointF(dx * t0, dy * t0);
+    b = start + QPointF(dx * t1, dy * t1);
+    return true;
+}

@@ -1,9 +1,12 @@
 #include "document/page_dc.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -207,6 +210,10 @@ void PageDC::DrawClosedShape(const DocRect& rect, int kind, QPoint corner)
 void PageDC::Rectangle(const DocRect& r)
 {
     DrawClosedShape(r, kRectangle, {});
+    RecordStroke(QPoint(r.left, r.top), QPoint(r.right, r.top));
+    RecordStroke(QPoint(r.right, r.top), QPoint(r.right, r.bottom));
+    RecordStroke(QPoint(r.right, r.bottom), QPoint(r.left, r.bottom));
+    RecordStroke(QPoint(r.left, r.bottom), QPoint(r.left, r.top));
 }
 
 void PageDC::RoundRect(const DocRect& r, QPoint corner)
@@ -227,6 +234,7 @@ void PageDC::Line(QPoint from, QPoint to)
     m_painter.setPen(MakeQPen());
     m_painter.drawLine(QLineF(LPtoDP(from), LPtoDP(to)));
     m_painter.restore();
+    RecordStroke(from, to);
 }
 
 void PageDC::DrawPolygon(const QPoint* points, std::size_t count, const QPen& pen, const QBrush& brush, bool winding)
@@ -280,6 +288,67 @@ void SetLogicalHeight(QFont& font, int logicalHeight, double scale)
 
 } // namespace
 
+namespace {
+
+// One line of text laid out as a painter lays it out: its ascent (the
+// largest of the faces it uses) and its ink relative to the baseline's left
+// end, in device pixels.
+struct LineInk {
+    double ascent = 0;
+    QRectF ink;
+};
+
+LineInk InkOfLine(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1.0e6);
+    layout.endLayout();
+    LineInk out;
+    if (!line.isValid())
+        return out;
+    out.ascent = line.ascent();
+    // Each glyph's own outline box in its face, at its place.
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> places = run.positions();
+        for (qsizetype i = 0; i < std::min(glyphs.size(), places.size()); ++i)
+            out.ink |= face.boundingRect(glyphs[i]).translated(places[i]);
+    }
+    out.ink.translate(0, -line.y() - line.ascent());
+    return out;
+}
+
+} // namespace
+
+void PageDC::RecordText(const QString& text, const QRectF& deviceInk)
+{
+    if (m_record == nullptr || deviceInk.isEmpty())
+        return;
+    const QPointF a = m_mapping.ToLogical(deviceInk.topLeft());
+    const QPointF b = m_mapping.ToLogical(deviceInk.bottomRight());
+    m_record->texts.push_back({text, DocRect(TruncToInt(std::floor(a.x())), TruncToInt(std::floor(b.y())),
+                                             TruncToInt(std::ceil(b.x())), TruncToInt(std::ceil(a.y())))});
+}
+
+void PageDC::RecordStroke(QPoint from, QPoint to)
+{
+    if (m_record == nullptr || m_pen.null)
+        return;
+    // Only what the painter's clip lets through.
+    QPointF a = LPtoDP(from);
+    QPointF b = LPtoDP(to);
+    if (m_painter.hasClipping() && !ClipSegment(a, b, m_painter.transform().mapRect(m_painter.clipBoundingRect())))
+        return;
+    m_record->strokes.emplace_back(m_mapping.ToLogical(a), m_mapping.ToLogical(b));
+}
+
 QSizeF PageDC::TextExtent(const QString& text, QFont font, int logicalHeight) const
 {
     SetLogicalHeight(font, logicalHeight, m_mapping.Scale());
@@ -297,6 +366,31 @@ void PageDC::DrawText(const DocRect& box, const QString& text, QFont font, int l
     m_painter.setPen(ToQColor(color));
     m_painter.drawText(LPtoDP(box), flags, text);
     m_painter.restore();
+    if (m_record != nullptr) {
+        // The line's place as the painter put it, its ink on its baseline.
+        const QFontMetricsF metrics(font, m_painter.device());
+        const QRectF placed = metrics.boundingRect(LPtoDP(box), flags, text);
+        if ((flags & Qt::TextSingleLine) != 0) {
+            const LineInk line = InkOfLine(text, font, m_painter.device());
+            RecordText(text, line.ink.translated(placed.left(), placed.top() + line.ascent));
+        } else {
+            RecordText(text, placed);
+        }
+    }
+}
+
+void PageDC::DrawTextOnBaseline(QPoint baseline, const QString& text, QFont font, int logicalHeight,
+                                COLORREF color)
+{
+    SetLogicalHeight(font, logicalHeight, m_mapping.Scale());
+    const QPointF at = LPtoDP(baseline);
+    m_painter.save();
+    m_painter.setFont(font);
+    m_painter.setPen(ToQColor(color));
+    m_painter.drawText(at, text);
+    m_painter.restore();
+    if (m_record != nullptr)
+        RecordText(text, InkOfLine(text, font, m_painter.device()).ink.translated(at));
 }
 
 void PageDC::DrawImage(const DocRect& box, const QImage& image)

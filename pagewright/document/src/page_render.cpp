@@ -3,6 +3,7 @@
 #include "document/draw_view.h"
 #include "document/page_dc.h"
 #include "document/rpt_doc.h"
+#include "outline_text_device.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom)
 {
@@ -47,6 +49,16 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
     QPainter painter;
     if (!painter.begin(&device))
         return false;
+    // A preview plays the pages back scaled: their texts go to it as
+    // outlines, which it shows where and as large as the page has them.
+    std::optional<OutlineTextDevice> outlines;
+    QPainter outlinePainter;
+    if (preview) {
+        outlines.emplace(painter);
+        if (!outlinePainter.begin(&*outlines))
+            return false;
+    }
+    QPainter& pagePainter = preview ? outlinePainter : painter;
     const int kept = doc.GetCurPage();
     // The page's top edge (y = -105) at the sheet's top, where the screen
     // shows it; one-pixel pens one pixel of the page at 96 dpi on paper,
@@ -59,10 +71,12 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
         if (page > first)
             device.newPage();
         doc.SetCurPage(page);
-        painter.fillRect(QRect(0, 0, device.width(), device.height()), PageDC::ToQColor(doc.GetBackColor()));
-        PageDC dc(painter, mapping, true);
+        pagePainter.fillRect(QRect(0, 0, device.width(), device.height()), PageDC::ToQColor(doc.GetBackColor()));
+        PageDC dc(pagePainter, mapping, true);
         doc.Draw(dc, view);
     }
+    if (outlinePainter.isActive())
+        outlinePainter.end();
     painter.end();
     doc.SetCurPage(kept);
     if (!preview)

@@ -186,7 +186,7 @@ TEST(DocxExport, TextBoxesCarryRunsWithFontsSizesColoursAndAlignment)
     const QJsonObject placed = objects[0].toObject();
     EXPECT_TRUE(placed["textbox"].toBool());
     EXPECT_EQ(placed["insets"].toArray(), (QJsonArray{"0", "0", "0", "0"}));
-    EXPECT_TRUE(placed["grows"].toBool()); // a text laid out taller is not clipped
+    EXPECT_FALSE(placed["grows"].toBool()); // the box keeps the object's size
     // Placed by its upper edge: the margin corner.
     EXPECT_NEAR(placed["left"].toDouble(), 0.0, kPt);
     EXPECT_NEAR(placed["top"].toDouble(), 0.0, kPt);

@@ -6,7 +6,8 @@ every page rendered by pdftoppm at 144 dpi (gray), the box of its non-white pixe
 points, the points of each listed probe that are dark and the number of dark pixels in
 each listed box. The pages stay in OUTDIR to be looked at.
 
-    docx_render_check.py DOCX OUTDIR [x,y ...] [x0,y0,x1,y1 ...]   probes and boxes in points
+    docx_render_check.py DOCX OUTDIR [--dpi=N] [x,y ...] [x0,y0,x1,y1 ...]   probes and boxes in points
+(--dpi: the rendering's resolution instead of 144, e.g. 96 as the screen shows a page)
 Exit status 77 when LibreOffice is not installed."""
 import json
 import os
@@ -32,8 +33,12 @@ DARK = re.compile(rb"[\x00-\xc7]")
 
 
 def main():
+    global DPI
     docx, outdir = sys.argv[1], sys.argv[2]
-    values = [tuple(float(v) for v in p.split(",")) for p in sys.argv[3:]]
+    rest = sys.argv[3:]
+    for option in [a for a in rest if a.startswith("--dpi=")]:
+        DPI = int(option[len("--dpi="):])
+    values = [tuple(float(v) for v in p.split(",")) for p in rest if not p.startswith("--")]
     probes = [v for v in values if len(v) == 2]
     boxes = [v for v in values if len(v) == 4]
     soffice = shutil.which("soffice")

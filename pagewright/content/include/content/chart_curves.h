@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDrawIR;
+class CDrawObj;
 class CWordExport;
 class PageDC;
 
@@ -68,6 +69,12 @@ struct CurvePlotOptions {
 // inside the measuring range lower..upper, none without one) and a 100-unit
 // tick, minor degrees a 30-unit tick; the unit text above the axis. A scale
 // of no height draws the frame and the unit text only.
+//
+// Labels end left of the ticks, centred on their degree but kept within the
+// plot's height, so that neither end's label reaches below or above the
+// plot; a label that would touch one already written is left out, and one
+// wider than the margin is set smaller. With labelEnds, the two given
+// degrees (a custom range's ends) are labelled first, with a major tick.
 struct TemperatureAxis {
     bool grid = true;
     bool hasRange = false; // a measuring range limits the labels
@@ -75,6 +82,8 @@ struct TemperatureAxis {
     float upper = 0;
     COLORREF textColor = 0;
     QString unitText;
+    bool labelEnds = false;
+    IntRange ends;
 };
 void DrawTemperatureAxis(PageDC& dc, const DocRect& plot, int max, int min, const TemperatureAxis& axis);
 
@@ -164,6 +173,10 @@ CurveChartLook LookOf(const Chart& chart, bool hasRange, float lower, float uppe
     return look;
 }
 
+// A custom scale labels its ends, the whole degrees of the range the user
+// gave (Celsius, shown in unit); other modes do not.
+void LabelCustomEnds(CurveChartLook& look, int mode, float customMinC, float customMaxC, int unit);
+
 // The temperature axis and the curves over plot on scale: the custom mode
 // fills the plot and draws the curves clipped to it, then the axes; the
 // other modes the axes first. moreAxes (if any) draws a chart's further
@@ -175,11 +188,6 @@ void DrawScaledCurves(PageDC& dc, const DocRect& plot, int mode, IntRange scale,
 // ---- tables and legend
 // The black frame (solid, width 1, no fill) around a legend or table.
 void DrawBox(PageDC& dc, const DocRect& box);
-// A boxed table: the frame, then lines of text from the box's upper side
-// down, one row height (RowHeight(fontTenths)) apart, as long as a row ends
-// inside the box. A tab splits a line into texts written at the same
-// anchor, each placing its columns by its leading blanks.
-void DrawTableRows(PageDC& dc, const DocRect& box, const QStringList& lines, int fontTenths, COLORREF textColor);
 
 struct LegendEntry {
     QString name;
@@ -196,14 +204,21 @@ struct LegendLayout {
 };
 // A boxed legend in the 960-tenths font: the title 50 inside the left and
 // upper edges, then one row per entry, each one row height below the last,
-// its stroke half a row below the row's top; rows stop before they would
-// pass layout.lowest (the box's or the chart's lower side), so the legend
-// never draws outside its chart.
+// its stroke at the middle of its capitals; rows stop before they would
+// pass layout.lowest, and the box reaches down over the rows written (below
+// its own lower side where rows go on), so the legend never draws outside
+// its chart nor a row over its frame. Names too long for the box end with
+// an ellipsis.
 void DrawLegendBox(PageDC& dc, const DocRect& box, const QString& title, std::span<const LegendEntry> entries,
                    const LegendLayout& layout, COLORREF textColor);
 
 // Places a chart's export picture at the chart's place in the word
-// processor (nothing when the picture is null).
-void ExportChartPicture(CWordExport& exporter, const DocRect& position, const QImage& picture);
+// processor (nothing when the picture is null). With frame (a chart whose
+// solid frame is on), the frame also goes over the picture as a rectangle
+// of its colour and width: a reader that shows the picture smaller or
+// larger than its pixels may drop a row or column of it, never a drawn
+// line.
+void ExportChartPicture(CWordExport& exporter, const DocRect& position, const QImage& picture,
+                        const CDrawObj* frame = nullptr);
 
 } // namespace chart

@@ -99,8 +99,17 @@ LogPen ThinPen(COLORREF color);
 int PointFontHeight(int tenths);
 // The charts' face (Arial's metrics).
 QFont ChartFont();
-// The row height of chart tables: the font's height + 20.
+// The row height of the legends: the font's height + 20.
 int RowHeight(int fontTenths);
+// The charts' face's ascent, descent and capital height per unit of font
+// height, from its outlines (no device's rounding).
+struct FaceMetrics {
+    double ascent = 0.905;
+    double descent = 0.212;
+    double capHeight = 0.716;
+    double LineHeight() const { return ascent + descent; }
+};
+const FaceMetrics& ChartFaceMetrics();
 // Writes text with its upper left corner at (x, y) (page units, y up),
 // in a point font of fontTenths, not clipped. align: Qt horizontal
 // alignment of the anchor (left: the text starts at x; right: it ends at
@@ -122,12 +131,20 @@ DocRect Deflated(const DocRect& r, int d);
 // brush or none. False, drawing nothing, when the pen or brush cannot be made
 // (the chart then draws nothing else either).
 bool DrawChartFrame(PageDC& dc, const CDrawObj& chart);
+// The same frame over another rectangle (a picture's own edges).
+bool DrawChartFrame(PageDC& dc, const CDrawObj& chart, const DocRect& over);
 // "NO.n" of the linked image number at the chart's lower right corner, when
 // the document shows numbers.
 void DrawChartNumber(PageDC& dc, const CDrawObj& chart, int imageNumber);
+// The band along the chart's lower side that "NO.n" takes (page units):
+// 0 when the document shows no numbers. A chart keeps its tables and plot
+// above it, on the page and in its export picture alike.
+int ChartNumberBand(const CDrawObj& chart);
 
 // The picture of a chart for the word-processor export: rect (normalised)
-// at 96 dpi on white, drawn by draw; null when it has no area.
-QImage RenderChartPicture(const DocRect& rect, const std::function<void(PageDC&)>& draw);
+// at 96 dpi on white, drawn by draw; null when it has no area. The picture
+// is rect's whole pixels; draw is given the rectangle whose outline lies on
+// the picture's outermost pixels, where a frame shows all four sides.
+QImage RenderChartPicture(const DocRect& rect, const std::function<void(PageDC&, const DocRect& edges)>& draw);
 
 } // namespace chart

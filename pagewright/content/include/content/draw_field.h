@@ -16,6 +16,7 @@
 #include "content/rich_text_draw.h"
 #include "document/draw_obj.h"
 #include "document/rtf_mem_file.h"
+#include "document/text_run_list.h"
 #include "irimage/ir_dependent.h"
 
 #include <QString>
@@ -80,6 +81,11 @@ public:
     void SetBinding(int imageNumber, int analysisNumber, int fieldId);
     const QString& Label() const { return m_strLabel; }
     const CRtfMemFile& DisplayStore() const { return m_displayStore; }
+    // The runs of the text the field shows, its display store as a draw
+    // builds it now (the label looked up afresh). False, with no runs, when
+    // the field shows no text: its store is empty, so a draw builds no
+    // display store, and an export writes nothing for it.
+    bool DisplayRuns(TextRunList& runs);
     bool IsEditing() const { return m_bEditing != 0; }
 
     // Registers with the image of its number in view (leaving any other).

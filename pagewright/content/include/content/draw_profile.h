@@ -18,6 +18,7 @@
 #pragma once
 
 #include "content/chart_curves.h"
+#include "content/chart_table.h"
 #include "document/draw_rect.h"
 #include "document/ir_image_object.h"
 #include "irimage/ir_profile_link.h"
@@ -80,8 +81,9 @@ public:
     // (page y).
     void DrawLegend(PageDC& dc, const DocRect& rect, int lowest);
     void DrawResultTable(PageDC& dc, const DocRect& rect);
-    // The lines of the result table below its header, as drawn.
-    QStringList ResultRows() const;
+    // The rows of the result table below its header, as drawn: per shown
+    // line its name, maximum, minimum and the value at the cursor.
+    std::vector<chart::TableRow> ResultRows() const;
 
     // The number of sample places for a line between two points:
     // max(|dx|, |dy|) + 10.

@@ -35,6 +35,7 @@
 #pragma once
 
 #include "content/chart_curves.h"
+#include "content/chart_table.h"
 #include "document/draw_rect.h"
 #include "document/ir_image_object.h"
 
@@ -122,7 +123,7 @@ public:
     void DrawAxisTable(PageDC& dc, const DocRect& rect);
     void DrawLegend(PageDC& dc, const DocRect& rect);
     // The result table's rows below its header: name and the three values.
-    QStringList ResultRows() const;
+    std::vector<chart::TableRow> ResultRows() const;
     // The axis caption table's lines for a drawing width (page units).
     QStringList AxisTableLines(int drawingWidth) const;
 

@@ -11,6 +11,8 @@
 #include "platform/colorref.h"
 
 #include <QPoint>
+#include <QPointF>
+#include <QRectF>
 
 #include <algorithm>
 #include <cstdint>
@@ -115,3 +117,7 @@ struct DocRect {
 // brings it inside. The result is normalised; an empty area gives r as it
 // is, normalised.
 DocRect KeptInside(const DocRect& r, const DocRect& area);
+
+// The part of the segment a-b that lies in box (normalised, edges
+// included), written back into a and b; false when no part does.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& box);

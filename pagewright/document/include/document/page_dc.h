@@ -26,13 +26,28 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineF>
 #include <QPainter>
 #include <QPointF>
 #include <QSizeF>
+#include <QString>
 
 #include <cstddef>
+#include <vector>
 
 class QImage;
+
+// What a PageDC drew, in logical units, for checks of a layout: the ink box
+// of every text (normalised, y up) and every straight stroke (a rectangle's
+// four sides, a line). Shapes other than rectangles and lines are not kept.
+struct PageDrawRecord {
+    struct Text {
+        QString text;
+        DocRect ink;
+    };
+    std::vector<Text> texts;
+    std::vector<QLineF> strokes;
+};
 
 struct PageMapping {
     int windowExtent = 1008;  // logical units ...
@@ -108,6 +123,14 @@ public:
     // The width and height in logical units that DrawText gives text in font
     // at logicalHeight.
     QSizeF TextExtent(const QString& text, QFont font, int logicalHeight) const;
+    // One line of text with its baseline's left end at baseline (logical).
+    // Every glyph sits on that baseline, also those a fallback face gives
+    // (a Chinese character in a Latin face), so texts written side by side
+    // on one baseline line up whatever their characters.
+    void DrawTextOnBaseline(QPoint baseline, const QString& text, QFont font, int logicalHeight, COLORREF color);
+
+    // Keeps what is drawn from now on in record (null: nothing is kept).
+    void SetRecord(PageDrawRecord* record) { m_record = record; }
     // An image upright, scaled into the rectangle.
     void DrawImage(const DocRect& box, const QImage& image);
 
@@ -124,6 +147,9 @@ private:
     };
 
     QPen MakeQPen() const;
+    // Keeps a text's ink (device rectangle) and a stroke in the record.
+    void RecordText(const QString& text, const QRectF& deviceInk);
+    void RecordStroke(QPoint from, QPoint to);
     // The rectangle a stroke is centred on, for a shape that fills r.
     QRectF StrokeRect(const QRectF& r) const;
     void DrawClosedShape(const DocRect& r, int kind, QPoint corner);
@@ -132,6 +158,7 @@ private:
     QPainter& m_painter;
     PageMapping m_mapping;
     bool m_printing;
+    PageDrawRecord* m_record = nullptr;
     Pen m_pen;
     QBrush m_brush{Qt::white};
 };

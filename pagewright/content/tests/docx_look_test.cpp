@@ -1,0 +1,184 @@
+// The .docx export shows what the page shows: fields and field cells give
+// the text they show (nothing where they show none), text boxes keep the
+// object's size in a word processor, and the charts' pictures keep their
+// whole frame where LibreOffice draws them. The documents are read back
+// with python-docx (docx_dump.py) and converted and drawn by LibreOffice
+// (docx_render_check.py).
+#include "chart_test_support.h"
+
+#include "content/draw_field.h"
+#include "content/draw_table.h"
+#include "content/rtf_reader.h"
+#include "document/docx_export.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace chart_test;
+
+namespace {
+
+constexpr int kNoImage = 9;
+constexpr int kFileName = 33202;
+
+QString RunsText(const TextRunList& runs)
+{
+    QString text;
+    for (const TextRun& run : runs.runs)
+        text += run.text;
+    return text;
+}
+
+// A script of the document tests over a file; its JSON, or 77 in skipped
+// when the script says a tool is missing.
+QJsonObject RunScript(const char* script, const QStringList& args, bool& skipped)
+{
+    QProcess p;
+    p.start(QStringLiteral(CONTENT_PYTHON), QStringList{QStringLiteral(CONTENT_DOCUMENT_SCRIPTS "/") + script} + args);
+    if (!p.waitForFinished(180000)) {
+        ADD_FAILURE() << script << " did not finish";
+        return {};
+    }
+    skipped = p.exitCode() == 77;
+    if (p.exitCode() != 0) {
+        if (!skipped)
+            ADD_FAILURE() << script << ": " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// The objects of the document's first page, as docx_dump.py reads them.
+QJsonArray FirstPageObjects(const QJsonObject& dump)
+{
+    return dump[QStringLiteral("pages")].toArray()[0].toObject()[QStringLiteral("objects")].toArray();
+}
+
+} // namespace
+
+TEST(DocxLook, FieldsGiveTheTextTheyShowAndNothingWhereTheyShowNone)
+{
+    ChartReport r;
+    // A table whose field cell holds a "-" of its own before its label,
+    // of an image that is not there: the page shows "--".
+    auto* table = r.Add(std::make_unique<CDrawTable>(&r.view, DocRect(1000, -1000, 4000, -1500), 2, 1));
+    table->RecalcLayout();
+    CDrawField* cell = table->MakeFieldCell(0, kNoImage, kFileName);
+    ASSERT_NE(cell, nullptr);
+    cell->textStore.Assign(object_test::Rtf("-"));
+    // A field showing its label, and one whose store is empty: the page
+    // shows nothing of it.
+    auto* shown = r.Add(std::make_unique<CDrawField>(&r.view, DocRect(1000, -2000, 3000, -2500)));
+    shown->SetBinding(kNoImage, 1, kFileName);
+    shown->textStore.Assign(object_test::Rtf(""));
+    auto* empty = r.Add(std::make_unique<CDrawField>(&r.view, DocRect(1000, -3000, 3000, -3500)));
+    empty->SetBinding(kNoImage, 1, kFileName);
+    ASSERT_EQ(empty->textStore.GetLength(), 0u);
+
+    DrawOnce(*table);
+    DrawOnce(*shown);
+    DrawOnce(*empty);
+    TextRunList drawn;
+    ExtractRtfText(cell->DisplayStore(), drawn);
+    ASSERT_EQ(RunsText(drawn).trimmed(), QStringLiteral("--")) << "the page shows the cell's text and its label";
+    EXPECT_EQ(empty->DisplayStore().GetLength(), 0u) << "an empty field builds no display";
+
+    QTemporaryDir dir;
+    DocxExport exporter;
+    r.doc.ExportPages(exporter);
+    const QString path = dir.filePath(QStringLiteral("fields.docx"));
+    ASSERT_TRUE(exporter.SaveAs(path));
+    bool skipped = false;
+    const QJsonObject dump = RunScript("docx_dump.py", {path, QStringLiteral("--python-docx")}, skipped);
+    if (skipped)
+        GTEST_SKIP() << "python-docx is not installed (package python3-docx)";
+    const QJsonArray objects = FirstPageObjects(dump);
+    QStringList texts;
+    QString cellText;
+    for (const QJsonValue& v : objects) {
+        const QJsonObject o = v.toObject();
+        for (const QJsonValue& t : o[QStringLiteral("tables")].toArray()) {
+            const QJsonObject first = t.toObject()[QStringLiteral("rows")]
+                                          .toArray()[0]
+                                          .toObject()[QStringLiteral("cells")]
+                                          .toArray()[0]
+                                          .toObject();
+            for (const QJsonValue& p : first[QStringLiteral("paragraphs")].toArray()) {
+                for (const QJsonValue& run : p.toObject()[QStringLiteral("runs")].toArray())
+                    cellText += run.toObject()[QStringLiteral("text")].toString();
+            }
+        }
+        if (!o[QStringLiteral("tables")].toArray().isEmpty())
+            continue;
+        QString text;
+        for (const QJsonValue& p : o[QStringLiteral("paragraphs")].toArray()) {
+            for (const QJsonValue& run : p.toObject()[QStringLiteral("runs")].toArray())
+                text += run.toObject()[QStringLiteral("text")].toString();
+        }
+        texts << text;
+    }
+    EXPECT_EQ(cellText.trimmed(), QStringLiteral("--"));
+    // One text box, the shown field's; none for the empty one.
+    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(texts[0].trimmed(), QStringLiteral("-"));
+}
+
+TEST(DocxLook, LibreOfficeShowsTextBoxesAtTheirSizeAndChartFramesWhole)
+{
+    ChartReport r;
+    r.AddImage(1, "k4_320.vni", DocRect(600, -700, 3600, -2900));
+    r.AddLine(1, {10, 40, 300, 60});
+    r.AddArea(1, {20, 20, 200, 150});
+    // A framed field 46 pixels high with one short line.
+    const DocRect fieldRect(4000, -700, 6000, -700 - 483);
+    auto* field = r.Add(std::make_unique<CDrawField>(&r.view, fieldRect));
+    field->SetBinding(1, 1, kFileName);
+    field->textStore.Assign(object_test::Rtf(""));
+    field->penOn = 1;
+    field->pen = LogPen{PS_SOLID, 1, 1, 0};
+    const DocRect profileRect(600, -3200, 2752, -5720);
+    const DocRect histogramRect(3000, -3203, 7011, -5557);
+    CDrawProfile* profile = r.AddProfile(profileRect);
+    CDrawHistogram* histogram = r.AddHistogram(histogramRect);
+    histogram->m_bLineMode = 0;
+    ASSERT_NE(profile->penOn, 0);
+    ASSERT_NE(histogram->penOn, 0);
+
+    QTemporaryDir dir;
+    DocxExport exporter;
+    r.doc.ExportPages(exporter);
+    const QString path = dir.filePath(QStringLiteral("look.docx"));
+    ASSERT_TRUE(exporter.SaveAs(path));
+
+    // Bands in points, a point and a half either side of each line.
+    const auto x = [](double units) { return DocxExport::kMarginPoints + DocxExport::LeftPoints(units); };
+    const auto y = [](double units) { return DocxExport::kMarginPoints + DocxExport::TopPoints(units); };
+    const auto band = [](double x0, double y0, double x1, double y1) {
+        constexpr double d = 1.5;
+        return QStringLiteral("%1,%2,%3,%4").arg(x0 - d).arg(y0 - d).arg(x1 + d).arg(y1 + d);
+    };
+    // Drawn at 96 dpi, as a screen shows the page.
+    QStringList args{path, QStringLiteral(CONTENT_ARTIFACTS "/docx-look"), QStringLiteral("--dpi=96")};
+    // The field box's lower side, where the object ends.
+    const DocRect f = fieldRect.Normalized();
+    args << band(x(f.left) + 10, y(f.top), x(f.right) - 10, y(f.top));
+    // Each chart's four sides: top, left, bottom, right (their middle parts).
+    for (const DocRect& c : {profileRect.Normalized(), histogramRect.Normalized()}) {
+        const double l = x(c.left), t = y(c.bottom), rr = x(c.right), b = y(c.top);
+        args << band(l + 10, t, rr - 10, t) << band(l, t + 10, l, b - 10) << band(l + 10, b, rr - 10, b)
+             << band(rr, t + 10, rr, b - 10);
+    }
+    bool skipped = false;
+    const QJsonObject result = RunScript("docx_render_check.py", args, skipped);
+    if (skipped)
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QJsonArray dark = result[QStringLiteral("rendered")].toArray()[0].toObject()[QStringLiteral("dark")].toArray();
+    ASSERT_EQ(dark.size(), 9);
+    EXPECT_GT(dark[0].toInt(), 100) << "the field's box ends where the object does";
+    const char* const sides[] = {"top", "left", "bottom", "right"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_GT(dark[i + 1].toInt(), 50) << (i < 4 ? "profile " : "histogram ") << sides[i % 4] << " side";
+}
