@@ -122,8 +122,11 @@ void CAppEnvironment::SetLockIndicator(bool locked)
 
 void CAppEnvironment::FillPageTitles(int count, int current)
 {
+    // Any document may ask, the one in front or one behind: the combo shows
+    // the pages of the report in front, read from it.
+    (void)count, (void)current;
     if (CMainFrame* frame = m_app.GetMainFrame())
-        frame->FillPageTitles(count, current);
+        frame->FillPageTitles();
 }
 
 int CAppEnvironment::PaletteCount() const { return m_app.GetPaletteCount(); }

@@ -509,8 +509,7 @@ void CMainFrame::onChildActivated(QMdiSubWindow* window)
         // activated report maximised while the previous one was; one the
         // user restored or cascaded stays as it is.
         child->ShowScrollBars(true);
-        if (CFrameView* view = child->GetActiveView())
-            FillPageTitles(view->GetPageCount(), view->GetCurrentPage());
+        FillPageTitles();
     }
     UpdateCommandUI();
 }
@@ -545,8 +544,10 @@ void CMainFrame::SelectPageCombo(int i)
         combo->setCurrentIndex(i);
 }
 
-void CMainFrame::FillPageTitles(int count, int current)
+void CMainFrame::FillPageTitles()
 {
+    // The list is always that of the report in front: a document that
+    // changed its pages may be behind, and asks all the same.
     CSplitFrame* child = MDIGetActive();
     QComboBox* combo = GetPageCombo();
     if (child == nullptr || child->GetActiveView() == nullptr || child->GetActiveView()->GetDocumentTarget() == nullptr ||
@@ -556,6 +557,8 @@ void CMainFrame::FillPageTitles(int count, int current)
     if (!format.contains(QLatin1String("%d")))
         return;
     const CFrameView* view = child->GetActiveView();
+    const int count = view->GetPageCount();
+    const int current = view->GetCurrentPage();
     combo->clear();
     for (int i = 1; i <= count; ++i) {
         const QString entry = QString(format).replace(QLatin1String("%d"), QString::number(i)) +

@@ -74,7 +74,9 @@ public:
     QComboBox* GetFileCombo() const;
     void FillPageCombo(int n);
     void SelectPageCombo(int i);
-    void FillPageTitles(int count, int current);
+    // The page list of the report in front (emptied by the update handler
+    // once no report is).
+    void FillPageTitles();
     // The object whose files the play bar's list shows (null: the list is
     // empty); the report in front refills the list when its own selected
     // image is another.

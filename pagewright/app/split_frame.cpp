@@ -163,7 +163,7 @@ void CSplitFrame::focusInEvent(QFocusEvent* e)
 {
     QMdiSubWindow::focusInEvent(e);
     if (CMainFrame* frame = mainFrame(); frame != nullptr && m_view)
-        frame->FillPageTitles(m_view->GetPageCount(), m_view->GetCurrentPage());
+        frame->FillPageTitles();
 }
 
 void CSplitFrame::changeEvent(QEvent* e)

@@ -193,7 +193,7 @@ TEST_F(FrameTest, PageComboFollowsTheActiveReport)
     EXPECT_EQ(frame->GetPageCombo()->currentIndex(), 2);
 
     // Without a report the titles are not filled.
-    frame->FillPageTitles(2, 0);
+    frame->FillPageTitles();
     EXPECT_EQ(frame->GetPageCombo()->count(), 3);
 
     openReport();

@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <string>
 
 namespace {
 
@@ -63,6 +67,23 @@ struct TwoReports {
     CDrawRect* rect = nullptr;
     CDrawTable* table = nullptr;
 };
+
+// The page list a report puts in the page bar's combo, one entry a line.
+std::string PageEntries(const CDI_RptDoc* doc)
+{
+    QStringList entries;
+    for (int i = 0; i < doc->GetPageCount(); ++i)
+        entries << QStringLiteral("第%1页--").arg(i + 1) + doc->GetPageTitle(i);
+    return entries.join(u'\n').toStdString();
+}
+
+std::string ComboEntries(const QComboBox* combo)
+{
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    return entries.join(u'\n').toStdString();
+}
 
 } // namespace
 
@@ -112,4 +133,62 @@ TEST(ReportFocus, CascadeKeepsTheReportClickedLastInFrontWithItsCaptionShown)
     const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
     for (qsizetype i = stack.indexOf(front) + 1; i < stack.size(); ++i)
         EXPECT_FALSE(stack[i]->geometry().intersects(caption));
+}
+
+TEST(ReportFocus, PageComboShowsThePagesOfTheReportInFront)
+{
+    ViewFixture f;
+    ASSERT_NE(f.app, nullptr);
+    f.Frame()->activateWindow();
+    QApplication::setActiveWindow(f.Frame());
+    // A one-page blank report (its page shown second) and a three-page
+    // report on its second page.
+    CDI_RptView* first = f.View();
+    first->GetDocument()->InsertPage(0, QStringLiteral("Cover"));
+    first->GetDocument()->SetCurPage(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("three.rpt"));
+    ASSERT_TRUE(WriteShapesReport(path, 3));
+    CDI_RptView* second = f.Open(path);
+    ASSERT_NE(second, nullptr);
+    second->GetDocument()->SetCurPage(2);
+    second->GetDocument()->FillPageTitles();
+    ASSERT_NE(PageEntries(first->GetDocument()), PageEntries(second->GetDocument()));
+    f.Command(res::ID_WINDOW_TILE_HORZ);
+
+    QMdiArea* area = f.Frame()->GetMdiClient();
+    const QComboBox* combo = f.Frame()->GetPageCombo();
+    ASSERT_NE(combo, nullptr);
+    const auto expectFront = [&](CDI_RptView* view, const char* how) {
+        QApplication::processEvents();
+        EXPECT_EQ(f.Frame()->MDIGetActive(), FrameOf(view)) << how;
+        EXPECT_EQ(ComboEntries(combo), PageEntries(view->GetDocument())) << how;
+        EXPECT_EQ(combo->currentIndex(), view->GetDocument()->GetCurPage()) << how;
+    };
+    const auto click = [](CDI_RptView* view) {
+        const QPoint p = view->rect().center();
+        QTest::mouseMove(view, p);
+        QTest::mouseClick(view, Qt::LeftButton, {}, p);
+    };
+    expectFront(second, "opened");
+    click(first);
+    expectFront(first, "click on the first");
+    click(second);
+    expectFront(second, "click on the second");
+    area->setActiveSubWindow(FrameOf(first));
+    expectFront(first, "window menu");
+    area->activateNextSubWindow();
+    expectFront(second, "next window");
+    f.Command(res::ID_WINDOW_CASCADE);
+    expectFront(second, "cascade");
+    click(first);
+    f.Command(res::ID_WINDOW_TILE_HORZ);
+    expectFront(first, "tile");
+    // A page changed in the report behind leaves the list alone.
+    second->GetDocument()->SetPageTitle(0, QStringLiteral("Renamed"));
+    expectFront(first, "renamed behind");
+    f.Command(res::ID_WINDOW_CASCADE);
+    first->GetDocument()->SetModifiedFlag(false);
+    FrameOf(first)->close();
+    expectFront(second, "first closed");
 }
