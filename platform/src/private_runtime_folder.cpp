@@ -12,18 +12,24 @@ PrivateRuntimeFolder::PrivateRuntimeFolder(const char* prefix)
     const char* given = std::getenv("XDG_RUNTIME_DIR");
     if (given != nullptr && *given != '\0')
         return;
+    // A TMPDIR that names a missing or read-only folder falls back to /tmp.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-    pattern += '/';
-    pattern += prefix;
-    pattern += "-runtime-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    // mkdtemp makes the folder with mode 0700, as a runtime folder must be.
-    if (::mkdtemp(name.data()) == nullptr)
-        return;
-    m_path = name.data();
-    ::setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
+    for (const char* base : {tmp, "/tmp"}) {
+        if (base == nullptr || *base == '\0')
+            continue;
+        std::string pattern = base;
+        pattern += '/';
+        pattern += prefix;
+        pattern += "-runtime-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        // mkdtemp makes the folder with mode 0700, as a runtime folder must be.
+        if (::mkdtemp(name.data()) != nullptr) {
+            m_path = name.data();
+            ::setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
+            return;
+        }
+    }
 }
 
 PrivateRuntimeFolder::~PrivateRuntimeFolder()

@@ -86,3 +86,22 @@ TEST(PrivateRuntimeFolder, TheSessionsFolderIsKept)
     EXPECT_STREQ(std::getenv("XDG_RUNTIME_DIR"), "/run/user/4242");
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path().toStdString()));
 }
+
+TEST(PrivateRuntimeFolder, AMissingTmpdirFallsBackToTmp)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::string missing = tmp.path().toStdString() + "/gone";
+    const ScopedEnv tmpdir("TMPDIR", missing);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    std::string made;
+    {
+        const platform::PrivateRuntimeFolder folder("tool");
+        made = folder.path();
+        ASSERT_FALSE(made.empty()) << "no folder where TMPDIR is missing";
+        EXPECT_EQ(std::filesystem::path(made).parent_path(), std::filesystem::path("/tmp"));
+        ASSERT_NE(std::getenv("XDG_RUNTIME_DIR"), nullptr);
+        EXPECT_EQ(std::string(std::getenv("XDG_RUNTIME_DIR")), made);
+    }
+    EXPECT_FALSE(std::filesystem::exists(made));
+}
