@@ -54,10 +54,15 @@ int lockAsUser(uid_t uid) {
 // lock there, and a file somebody else left under one's own name is refused.
 TEST(LoaderLock, EveryUserHasALockInASharedTemporaryFolder) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
-    TempDir dir;
-    const auto shared = dir / "tmp";
-    std::filesystem::create_directory(shared);
-    ::chmod(dir.path().c_str(), 0755);
+    // In /tmp, not below the build folder: the other users must reach it
+    // whatever folder the tree was checked out in.
+    char name[] = "/tmp/loader-lock-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    const std::filesystem::path shared = name;
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } remove{shared};
     ::chmod(shared.c_str(), 01777);
     testing::setEnv("TMPDIR", shared.string());
     testing::setEnv("XDG_RUNTIME_DIR", "");
