@@ -17,7 +17,7 @@
 
 namespace bench {
 
-inline constexpr int kChildFigures = 8;
+inline constexpr int kChildFigures = 12;
 using ChildFigures = std::array<double, kChildFigures>;
 
 // The peak resident memory of this process so far, in MiB.
@@ -26,6 +26,17 @@ inline double PeakResidentMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0; // KiB on Linux
+}
+
+// The processor time this process has used so far (user and system, all
+// threads), in seconds: on a busy machine, what a step costs apart from the
+// time it waited for a processor.
+inline double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The resident memory of this process now, in MiB ("VmRSS:").

@@ -9,6 +9,8 @@
 // - a time profile over a list of 600 such files: the time to open the
 //   list (0.5 s), the resident memory with it open (200 MiB) and the time of
 //   a collection of its curves over the 600 files (1 s).
+// Each time has its processor time beside it ("_cpu_s"): on a busy machine
+// the wall time includes the waits for a processor.
 //   build/release/bench/pagewright_content/bench_big_files
 // (BIG_FILES_FOLDER=folder keeps the reports there.)
 #include "content/chart_objects.h"
@@ -84,11 +86,13 @@ QString ReportOf(int images)
         for (int p = 1; p < images; ++p)
             doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
         for (int p = 0; p < images; ++p) {
+            // Loaded in the report, with the program's palettes, as the
+            // image command does.
             auto image = std::make_unique<CDrawIR>(nullptr, DocRect(700, -700, 7100, -5500));
             image->page = std::uint32_t(p);
-            if (!image->LoadIRFile(QStringLiteral(BIG_REPORT_IMAGE)))
+            auto* added = static_cast<CDrawIR*>(doc.AddNoUndo(std::move(image)));
+            if (!added->LoadIRFile(QStringLiteral(BIG_REPORT_IMAGE)))
                 return false;
-            doc.AddNoUndo(std::move(image));
         }
         return doc.OnSaveDocument(path);
     });
@@ -132,11 +136,14 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         BigFilesEnvironment env;
         CDI_RptDoc doc(&env, &Registry());
         const double before = bench::ResidentMiB();
+        const double cpu = bench::ProcessorSeconds();
         const Clock::time_point start = Clock::now();
         if (!doc.OnOpenDocument(path))
             return false;
         f[1] = SecondsSince(start);
+        f[4] = bench::ProcessorSeconds() - cpu;
         f[2] = (bench::ResidentMiB() - before) / images;
+        const double stepCpu = bench::ProcessorSeconds();
         const Clock::time_point stepStart = Clock::now();
         if (step == ReportStep::Save && !doc.OnSaveDocument(Scratch().filePath(QStringLiteral("again.rpt"))))
             return false;
@@ -147,6 +154,7 @@ void RunOnReport(benchmark::State& state, ReportStep step)
                 return false;
         }
         f[3] = SecondsSince(stepStart);
+        f[5] = bench::ProcessorSeconds() - stepCpu;
         f[kTime] = step == ReportStep::Open ? f[1] : f[3];
         return true;
     });
@@ -156,12 +164,15 @@ void RunOnReport(benchmark::State& state, ReportStep step)
     state.counters["peak_MiB"] = figures[0];
     state.counters["peak_aim_MiB"] = images <= 50 ? 300 : 1024;
     state.counters["open_s"] = figures[1];
+    state.counters["open_cpu_s"] = figures[4];
     if (images >= 200)
         state.counters["open_aim_s"] = 1.0;
     state.counters["held_MiB_per_image"] = figures[2];
     state.counters["held_aim_MiB_per_image"] = 4.0;
-    if (step != ReportStep::Open)
+    if (step != ReportStep::Open) {
         state.counters["step_s"] = figures[3];
+        state.counters["step_cpu_s"] = figures[5];
+    }
 }
 
 void BM_OpenBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Open); }
@@ -199,10 +210,12 @@ void BM_TimeProfileSixHundredFiles(benchmark::State& state)
         auto* image = static_cast<CDrawIR*>(doc.AddNoUndo(std::move(ir)));
         view.RebuildIRObjects();
         const double before = bench::ResidentMiB();
+        const double cpu = bench::ProcessorSeconds();
         const Clock::time_point start = Clock::now();
         if (!image->LoadIRFile(files[0]) || image->OpenFiles(files.mid(1), true) != 1)
             return false;
         f[1] = SecondsSince(start);
+        f[6] = bench::ProcessorSeconds() - cpu;
         f[2] = bench::ResidentMiB() - before;
         image->m_analyses.RemoveAll();
         image->m_analyses.Add(bench::AnalysisItem(1, 1, {320, 240, 320, 240}));
@@ -215,9 +228,11 @@ void BM_TimeProfileSixHundredFiles(benchmark::State& state)
             doc.AddNoUndo(std::make_unique<CDrawTimeProfile>(&view, DocRect(100, -3300, 7100, -6300))));
         for (auto& curve : chart->m_curves)
             curve.shown = 1;
+        const double collectCpu = bench::ProcessorSeconds();
         const Clock::time_point collect = Clock::now();
         chart->CollectCurves();
         f[3] = SecondsSince(collect);
+        f[8] = bench::ProcessorSeconds() - collectCpu;
         f[4] = chart->TimePoints();
         f[5] = bench::ResidentMiB() - before;
         f[kTime] = f[1] + f[3];
@@ -228,11 +243,13 @@ void BM_TimeProfileSixHundredFiles(benchmark::State& state)
         return;
     const bench::ChildFigures& figures = *measured;
     state.counters["list_open_s"] = figures[1];
+    state.counters["list_open_cpu_s"] = figures[6];
     state.counters["list_open_aim_s"] = 0.5;
     state.counters["resident_MiB"] = figures[2];
     state.counters["resident_after_collect_MiB"] = figures[5];
     state.counters["resident_aim_MiB"] = 200;
     state.counters["collect_s"] = figures[3];
+    state.counters["collect_cpu_s"] = figures[8];
     state.counters["collect_aim_s"] = 1.0;
     state.counters["files"] = figures[4];
 }
