@@ -4,7 +4,9 @@
 #include "byte_io.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <bit>
+#include <limits>
 #include <cstring>
 #include <string_view>
 
@@ -21,7 +23,48 @@ ArchiveReader::ArchiveReader(QByteArrayView data, const ArchiveClassRegistry& re
     m_entries.push_back({}); // index 0: no object
 }
 
+ArchiveReader::ArchiveReader(Stream& stream, const ArchiveClassRegistry& registry, ArchiveDocument* document)
+    : m_size(0),
+      m_stream(&stream),
+      m_streamStart(stream.position()),
+      m_registry(registry),
+      m_document(document)
+{
+    const std::uint64_t size = stream.size() - std::min(stream.size(), m_streamStart);
+    if (size > std::numeric_limits<std::size_t>::max())
+        fail(ArchiveErrorCode::EndOfData);
+    m_size = static_cast<std::size_t>(size);
+    m_entries.push_back({}); // index 0: no object
+}
+
 ArchiveReader::~ArchiveReader() = default;
+
+namespace {
+
+// What a stream reader reads at once: records are small, file copies are
+// read past the window.
+constexpr std::size_t kWindowSize = 64 * 1024;
+
+} // namespace
+
+void ArchiveReader::readFromStream(void* out, std::size_t size)
+{
+    if (!m_stream->seek(m_streamStart + m_pos) || !m_stream->readExact(out, size))
+        fail(ArchiveErrorCode::EndOfData);
+}
+
+const std::uint8_t* ArchiveReader::windowAt(std::size_t size)
+{
+    if (m_pos < m_windowAt || m_pos - m_windowAt + size > m_window.size()) {
+        const std::size_t n = std::max(size, std::min(kWindowSize, remaining()));
+        if (m_window.capacity() > 4 * kWindowSize && n <= kWindowSize)
+            std::vector<std::uint8_t>().swap(m_window); // a long string's window is not kept
+        m_window.resize(n);
+        m_windowAt = m_pos;
+        readFromStream(m_window.data(), n);
+    }
+    return m_window.data() + (m_pos - m_windowAt);
+}
 
 void ArchiveReader::fail(ArchiveErrorCode code) const { throw ArchiveError(code, m_pos); }
 void ArchiveReader::fail(ArchiveErrorCode code, std::size_t offset) const { throw ArchiveError(code, offset); }
@@ -30,7 +73,7 @@ const std::uint8_t* ArchiveReader::take(std::size_t size)
 {
     if (size > remaining())
         fail(ArchiveErrorCode::EndOfData);
-    const std::uint8_t* p = m_data + m_pos;
+    const std::uint8_t* p = m_stream != nullptr ? windowAt(size) : m_data + m_pos;
     m_pos += size;
     return p;
 }
@@ -51,8 +94,42 @@ void ArchiveReader::readBytes(void* out, std::size_t size)
 
 QByteArray ArchiveReader::readBytes(std::size_t size)
 {
+    if (m_stream != nullptr && size > kWindowSize) {
+        // Straight into the array: a camera file's copy is not read twice.
+        if (size > remaining())
+            fail(ArchiveErrorCode::EndOfData);
+        QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+        readFromStream(bytes.data(), size);
+        m_pos += size;
+        return bytes;
+    }
     const std::uint8_t* p = take(size);
     return QByteArray(reinterpret_cast<const char*>(p), static_cast<qsizetype>(size));
+}
+
+bool ArchiveReader::skipBytesEqualTo(QByteArrayView bytes)
+{
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (size > remaining())
+        return false;
+    const auto* want = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (m_stream == nullptr) {
+        if (size != 0 && std::memcmp(m_data + m_pos, want, size) != 0)
+            return false;
+        m_pos += size;
+        return true;
+    }
+    const std::size_t at = m_pos;
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t n = std::min(kWindowSize, size - done);
+        if (std::memcmp(windowAt(n), want + done, n) != 0) {
+            m_pos = at;
+            return false;
+        }
+        m_pos += n;
+        done += n;
+    }
+    return true;
 }
 
 std::uint32_t ArchiveReader::readCount(std::size_t minElementSize)

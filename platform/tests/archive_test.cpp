@@ -481,5 +481,74 @@ TEST(Archive, EveryErrorCodeHasItsText)
         EXPECT_STRNE(archiveErrorText(code), "unknown archive error");
 }
 
+
+// A reader on a stream reads what a reader on the same bytes in memory
+// reads, through records that straddle its window and blocks longer than
+// it, and fails the same way where the stream is cut short.
+TEST(Archive, StreamReaderReadsWhatTheMemoryReaderReads)
+{
+    QByteArray big(200 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 251);
+    QByteArray differsAtEnd = big;
+    differsAtEnd[differsAtEnd.size() - 1] = char(~differsAtEnd.back());
+    TestText t;
+    t.text = QStringLiteral("温度 300");
+    ArchiveWriter w;
+    w.writeBytes(QByteArray(65530, 'a')); // the next records straddle the first window's end
+    w.writeU32(0xA1B2C3D4);
+    w.writeObject(&t);
+    w.writeStringBytes(QByteArray(70000, 's')); // a string longer than the window
+    w.writeBytes(big);
+    w.writeBytes(big);
+    w.writeF64(0.25);
+    const QByteArray golden = w.takeData();
+
+    const auto readAll = [&](ArchiveReader& r) {
+        EXPECT_EQ(r.readBytes(65530), QByteArray(65530, 'a'));
+        EXPECT_EQ(r.readU32(), 0xA1B2C3D4u);
+        const auto text = r.readOwnedObject<TestText>();
+        EXPECT_TRUE(text && text->text == t.text);
+        EXPECT_EQ(r.readStringBytes(), QByteArray(70000, 's'));
+        const std::size_t at = r.position();
+        EXPECT_FALSE(r.skipBytesEqualTo(differsAtEnd));
+        EXPECT_EQ(r.position(), at) << "a refused skip stays where it was";
+        EXPECT_TRUE(r.skipBytesEqualTo(big));
+        EXPECT_EQ(r.readBytes(std::size_t(big.size())), big);
+        EXPECT_EQ(r.readF64(), 0.25);
+        EXPECT_TRUE(r.atEnd());
+        EXPECT_THROW(r.readU8(), ArchiveError);
+    };
+    ArchiveReader fromMemory(golden, registry());
+    readAll(fromMemory);
+
+    MemoryStorage storage;
+    {
+        auto s = storage.createStream(QStringLiteral("Contents"));
+        ASSERT_TRUE(s != nullptr && s->write(golden));
+    }
+    auto stream = storage.openStream(QStringLiteral("Contents"));
+    ArchiveReader fromStream(*stream, registry());
+    EXPECT_EQ(fromStream.remaining(), std::size_t(golden.size()));
+    readAll(fromStream);
+
+    // Cut short inside the first big block: the same error as in memory.
+    const QByteArray cut = golden.left(golden.size() - big.size() - 100);
+    auto cutStream = storage.createStream(QStringLiteral("Cut"));
+    ASSERT_TRUE(cutStream->write(cut) && cutStream->seek(0));
+    ArchiveReader r(*cutStream, registry());
+    r.readBytes(65530);
+    r.readU32();
+    r.readOwnedObject<TestText>();
+    r.readStringBytes();
+    EXPECT_FALSE(r.skipBytesEqualTo(big));
+    try {
+        r.readBytes(std::size_t(big.size()));
+        ADD_FAILURE() << "read past the end";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.code(), ArchiveErrorCode::EndOfData);
+    }
+}
+
 } // namespace
 } // namespace platform

@@ -1,8 +1,8 @@
 /*
  * Thermcore: the infrared image library.
  *
- * A flat C interface of 123 functions named IFR_*. Every function except the
- * constructors (IFR_Init, IFR_LoadFile, IFR_LoadBuffer), the two converters
+ * A flat C interface of 124 functions named IFR_*. Every function except the
+ * constructors (IFR_Init, IFR_LoadFile, IFR_LoadBuffer, IFR_LoadBufferRef), the two converters
  * and a few stubs takes a handle first. A handle is valid while the object it
  * names lives: it is not NULL, it was made by a constructor of this library
  * and has not been freed, and its first 32-bit word is 0x66DDDD66. A bad
@@ -203,11 +203,19 @@ THERMCORE_API IfrHandle IFR_Init(void* window, int width, int height);
 THERMCORE_API IfrHandle IFR_LoadFile(void* window, const char* path, int kind, int* firstTime,
                                      int* lastTime);
 /* Opens a memory image (what IFR_GetFileBuff hands out): a sequence when
- * its first 32-bit word is 1, 2 or 3, else a still image. The bytes go to a
- * temporary file of this object's own (mode 0600, under $TMPDIR or /tmp),
- * removed by IFR_CloseFile or IFR_Free. NULL as IFR_LoadFile. As there,
+ * its first 32-bit word is 1, 2 or 3, else a still image. The object reads a
+ * copy of the bytes of its own (no file is written), dropped by
+ * IFR_CloseFile or IFR_Free. NULL as IFR_LoadFile. As there,
  * the first frame is read by the first IFR_Next, not by the open. */
 THERMCORE_API IfrHandle IFR_LoadBuffer(void* window, const void* data, int length);
+/* IFR_LoadBuffer without the copy: the object reads the caller's bytes where
+ * they lie, through its whole life with them. They are borrowed, not taken:
+ * the caller keeps them alive and unchanged until IFR_CloseFile, IFR_Free or
+ * the next open of this handle, and frees them afterwards; the library never
+ * writes them. What the object hands out (IFR_GetFileBuff, photo, sound,
+ * saves) is what IFR_LoadBuffer's object hands out for the same bytes; once
+ * the file is closed the photo and sound are gone with them. */
+THERMCORE_API IfrHandle IFR_LoadBufferRef(void* window, const void* data, int length);
 /* The first frame of a camera file of the given kind, rendered through the
  * palette BMP with automatic gain, saved as IFR_MemSaveToJPG or
  * IFR_MemSaveToBMP would: their result, -1 when the source, its payload or

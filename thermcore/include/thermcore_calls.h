@@ -10,6 +10,7 @@ namespace thermcore {
 struct IfrCalls {
     decltype(&IFR_LoadFile) LoadFile;
     decltype(&IFR_LoadBuffer) LoadBuffer;
+    decltype(&IFR_LoadBufferRef) LoadBufferRef;
     decltype(&IFR_CloseFile) CloseFile;
     decltype(&IFR_Free) Free;
     decltype(&IFR_GetImageWidthHeight) GetImageWidthHeight;
@@ -62,6 +63,7 @@ inline const IfrCalls& ExportedCalls() {
     static const IfrCalls calls{
         .LoadFile = &IFR_LoadFile,
         .LoadBuffer = &IFR_LoadBuffer,
+        .LoadBufferRef = &IFR_LoadBufferRef,
         .CloseFile = &IFR_CloseFile,
         .Free = &IFR_Free,
         .GetImageWidthHeight = &IFR_GetImageWidthHeight,

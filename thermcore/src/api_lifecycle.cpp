@@ -56,6 +56,12 @@ IfrHandle IFR_LoadBuffer(void* window, const void* data, int length) {
                    [&](IfrObject& o) { return openMemoryImage(o, window, data, length); });
 }
 
+IfrHandle IFR_LoadBufferRef(void* window, const void* data, int length) {
+    return openNew(window, [&](IfrObject& o) {
+        return openMemoryImage(o, window, data, length, true);
+    });
+}
+
 int IFR_CloseFile(IfrHandle h) {
     return withObject(h, -1, [](IfrObject& o) {
         o.closeFile();

@@ -36,7 +36,7 @@ struct RawPhoto {
 
 std::span<const uint8_t> storedPhoto(const IfrObject& obj) {
     if (!obj.photo.held) return {};
-    return {obj.fileCopy.data() + obj.photo.offset, obj.photo.size};
+    return {obj.copyBytes().data() + obj.photo.offset, obj.photo.size};
 }
 
 // The photo of a still image as pixels, when it is stored raw.
@@ -46,7 +46,7 @@ std::optional<RawPhoto> rawPhoto(const IfrObject& obj) {
     const uint32_t h = obj.block.photoHeight;
     // Pictures beyond the bound callers allocate by are never made from it.
     if (!JpegPictureFits(w, h, 4) || obj.photo.size < uint64_t{w} * h * 4) return std::nullopt;
-    return RawPhoto{obj.fileCopy.data() + obj.photo.offset, w, h};
+    return RawPhoto{obj.copyBytes().data() + obj.photo.offset, w, h};
 }
 
 // The text after the path's last '.' is "BMP" in any case.

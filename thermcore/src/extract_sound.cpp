@@ -136,7 +136,7 @@ bool writeRaw(ReplacingFile& out, uint64_t size, std::span<const uint8_t> head, 
 }
 
 int writeStill(IfrObject& obj, ReplacingFile& out) {
-    const std::span<const uint8_t> stored(obj.fileCopy.data() + obj.sound.offset, obj.sound.size);
+    const std::span<const uint8_t> stored(obj.copyBytes().data() + obj.sound.offset, obj.sound.size);
     bool ok = false;
     switch (obj.block.soundCoding) {
         case kPcm: {

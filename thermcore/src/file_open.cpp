@@ -100,16 +100,21 @@ int openFile(IfrObject& obj, const char* path, int kind, void* window, int* firs
     return openStream(obj, kind, firstTime, lastTime);
 }
 
-int openBytes(IfrObject& obj, const uint8_t* data, size_t length, int kind, void* window) {
+int openBytes(IfrObject& obj, const uint8_t* data, size_t length, int kind, void* window,
+              bool borrow) {
     if (data == nullptr || length == 0 || length > static_cast<uint64_t>(kMaxDataLength)) return -1;
     obj.closeFile();
     prepareOpen(obj, "", window);
-    try {
-        obj.memoryImage.assign(data, data + length);
-    } catch (const std::bad_alloc&) {
-        return -1;
+    if (borrow) {
+        obj.memoryBytes = std::span<const uint8_t>(data, length);
+    } else {
+        try {
+            obj.memoryImage.assign(data, data + length);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        obj.memoryBytes = obj.memoryImage;
     }
-    obj.memoryBytes = obj.memoryImage;
     obj.file = openMemoryStream(obj.memoryBytes);
     if (obj.file == nullptr) {
         obj.closeFile();

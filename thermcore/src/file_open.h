@@ -18,7 +18,10 @@ int openFile(IfrObject& obj, const char* path, int kind, void* window, int* firs
 
 // Opens a copy of length bytes as kind 0 or 1, as openFile does a file: the
 // object reads its own copy (the caller keeps its bytes) until the close.
-int openBytes(IfrObject& obj, const uint8_t* data, size_t length, int kind, void* window);
+// With borrow the object reads the caller's bytes themselves, which must
+// stay unchanged until the close.
+int openBytes(IfrObject& obj, const uint8_t* data, size_t length, int kind, void* window,
+              bool borrow = false);
 
 // Reads the next frame into the gray buffer. A still image gives its one
 // frame each time. 0; -1 the stop flag was found after the read (rewound);

@@ -60,6 +60,13 @@ void IfrObject::closeFile() {
     memoryBytes = {};
     memoryImage.clear();
     memoryImage.shrink_to_fit();
+    // Borrowed bytes are the caller's again: nothing of them is read after
+    // the close, so the photo and sound inside them go too.
+    if (!borrowedCopy.empty()) {
+        borrowedCopy = {};
+        photo = {};
+        sound = {};
+    }
     calibration.reset();
 }
 

@@ -92,7 +92,8 @@ struct IfrObject {
     // (the path is then empty). The copy is held by memoryImage, or by
     // fileCopy once a still image's reader took it over (whoever replaces
     // fileCopy hands it back first: takeBackMemoryImage); it lives until
-    // the file is closed.
+    // the file is closed. A borrowed memory image (IFR_LoadBufferRef) has
+    // memoryBytes over the caller's bytes and no memoryImage.
     std::FILE* file = nullptr;
     std::string path;
     std::vector<uint8_t> memoryImage;
@@ -121,8 +122,11 @@ struct IfrObject {
     SceneState scene;
 
     // Copy of the file's infrared data (or of the last stream block), with
-    // the photo and sound inside it.
+    // the photo and sound inside it: fileCopy, or, for a still image opened
+    // from borrowed bytes, borrowedCopy over them (fileCopy is then empty;
+    // dropped with the file). Read through copyBytes().
     std::vector<uint8_t> fileCopy;
+    std::span<const uint8_t> borrowedCopy;
     HeldPart photo;
     HeldPart sound;
 
@@ -175,6 +179,10 @@ struct IfrObject {
     // back to memoryImage (the same storage, so the stream stays valid).
     void takeBackMemoryImage() {
         if (!memoryBytes.empty() && fileCopy.data() == memoryBytes.data()) memoryImage = std::move(fileCopy);
+        borrowedCopy = {};
+    }
+    std::span<const uint8_t> copyBytes() const {
+        return borrowedCopy.empty() ? std::span<const uint8_t>(fileCopy) : borrowedCopy;
     }
 
     // Imaging resource, buffers and (with a window) the screen surface for a

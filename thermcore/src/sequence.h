@@ -109,8 +109,9 @@ void endPlayback(IfrObject& obj);
 void releaseSequence(IfrObject& obj);
 
 // --- memory_image.cpp
-// Opens a copy of the bytes, a sequence or a still image by its first
-// word; 0 or -1.
-int openMemoryImage(IfrObject& obj, void* window, const void* data, int length);
+// Opens a copy of the bytes (or, with borrow, the bytes themselves), a
+// sequence or a still image by its first word; 0 or -1.
+int openMemoryImage(IfrObject& obj, void* window, const void* data, int length,
+                    bool borrow = false);
 
 }  // namespace thermcore

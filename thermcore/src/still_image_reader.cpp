@@ -40,7 +40,7 @@ HeldPart partIfPresent(uint64_t offset, uint32_t size, uint64_t available) {
     return p;
 }
 
-void takeLineTable(IfrObject& obj, const std::vector<uint8_t>& data, const PartOffsets& o,
+void takeLineTable(IfrObject& obj, std::span<const uint8_t> data, const PartOffsets& o,
                    uint32_t size) {
     const HeldPart part = partIfPresent(o.lineTable, size, data.size());
     obj.lineTableHeld = part.held;
@@ -58,7 +58,7 @@ int32_t backgroundOf(const IfrObject& obj) {
 
 // "VN410K8/9/10": calibration block (fatal without its tag), then the
 // optional display block.
-int readRadiometricTail(IfrObject& obj, const std::vector<uint8_t>& data, uint64_t e) {
+int readRadiometricTail(IfrObject& obj, std::span<const uint8_t> data, uint64_t e) {
     const uint64_t size = data.size();
     if (!fitsWithin(e, kCalibrationHeaderSize, size)) return -1;
     const uint8_t* at = data.data() + e;
@@ -97,7 +97,10 @@ void applyBlockParameters(IfrObject& obj, const IfrParamBlock& b, DistanceScale 
     if (keepFactor) obj.atmosphericFactor(truncSat(s.distance));
 }
 
-int parseStillImage(IfrObject& obj, std::vector<uint8_t> data) {
+namespace {
+
+// Everything of parsing but keeping the bytes, which the caller does on 0.
+int parseStillBytes(IfrObject& obj, std::span<const uint8_t> data) {
     const uint64_t size = data.size();
     if (size < kParamBlockSize) return -1;
     obj.block = decodeParamBlock(std::span<const uint8_t, kParamBlockSize>(data.data(),
@@ -151,7 +154,23 @@ int parseStillImage(IfrObject& obj, std::vector<uint8_t> data) {
     takeLineTable(obj, data, o, b.lineTableSize);
     obj.photo = partIfPresent(o.photo, b.photoSize, size);
     obj.sound = partIfPresent(o.sound, b.soundSize, size);
+    return 0;
+}
+
+}  // namespace
+
+int parseStillImage(IfrObject& obj, std::vector<uint8_t> data) {
+    if (parseStillBytes(obj, data) != 0) return -1;
     obj.fileCopy = std::move(data);
+    obj.borrowedCopy = {};
+    return 0;
+}
+
+int parseBorrowedStillImage(IfrObject& obj, std::span<const uint8_t> data) {
+    if (data.empty() || parseStillBytes(obj, data) != 0) return -1;
+    obj.fileCopy.clear();
+    obj.fileCopy.shrink_to_fit();
+    obj.borrowedCopy = data;
     return 0;
 }
 
@@ -163,6 +182,10 @@ int readStillImage(IfrObject& obj) {
         // over them stays valid: the storage does not move).
         const std::span<const uint8_t> m = obj.memoryBytes;
         if (obj.startOffset < 0 || static_cast<uint64_t>(obj.startOffset) > m.size()) return -1;
+        if (obj.memoryImage.empty()) {
+            // Borrowed bytes: read where they lie, never copied.
+            return parseBorrowedStillImage(obj, m.subspan(static_cast<size_t>(obj.startOffset)));
+        }
         if (obj.startOffset != 0 || obj.memoryImage.data() != m.data()) {
             data.assign(m.begin() + static_cast<ptrdiff_t>(obj.startOffset), m.end());
         } else if (parseStillImage(obj, std::move(obj.memoryImage)) != 0) {

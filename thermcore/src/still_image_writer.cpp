@@ -16,7 +16,7 @@ namespace thermcore {
 
 namespace {
 
-void appendPart(std::vector<uint8_t>& out, const std::vector<uint8_t>& copy, const HeldPart& part) {
+void appendPart(std::vector<uint8_t>& out, std::span<const uint8_t> copy, const HeldPart& part) {
     if (!part.held) return;
     const auto begin = copy.begin() + static_cast<ptrdiff_t>(part.offset);
     out.insert(out.end(), begin, begin + static_cast<ptrdiff_t>(part.size));
@@ -38,8 +38,8 @@ std::vector<uint8_t> encodeStillImage(const IfrObject& obj) {
     for (size_t i = 0; i < obj.pixelCount(); ++i) {
         storeU16(&out[kParamBlockSize + 2 * i], obj.gray[i]);
     }
-    appendPart(out, obj.fileCopy, obj.photo);
-    appendPart(out, obj.fileCopy, obj.sound);
+    appendPart(out, obj.copyBytes(), obj.photo);
+    appendPart(out, obj.copyBytes(), obj.sound);
     if (obj.lineTableHeld) out.insert(out.end(), obj.lineTable.begin(), obj.lineTable.end());
     if (stillLayoutOf(b) == StillLayout::Radiometric && obj.calibration) {
         uint8_t header[kCalibrationHeaderSize];

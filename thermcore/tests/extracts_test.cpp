@@ -219,6 +219,78 @@ TEST(Extracts, CopyOfASequenceKeepsItsParts) {
     }
 }
 
+// Borrowed bytes (IFR_LoadBufferRef) give what a copy of them gives: the
+// file's bytes, frame, temperatures, parts and saved file, for still images
+// with and without parts and for sequences of every layout. The object reads
+// the bytes where they lie (a gray changed in them before the first frame is
+// the gray it reads) and leaves them as they were.
+TEST(Extracts, BorrowedBytesGiveWhatACopyGives) {
+    ScratchDir dir;
+    for (const char* file : {"k4.vni", "k4_full.vni", "k8_full.vni", "x_photo_jpeg.vni", "x_seq_l1.vnv",
+                             "x_seq_l2.vnv", "x_seq_l3.vnv", "seq_l0.vnv"}) {
+        SCOPED_TRACE(file);
+        OpenFile h(file);
+        ASSERT_TRUE(h.waitIndexed(dir));
+        Bytes bytes(static_cast<size_t>(std::max(IFR_GetFileLen(h), 0)));
+        IFR_GetFileBuff(h, bytes.data());
+        const Bytes before = bytes;
+        struct Seen {
+            Parts parts;
+            Bytes fileBuff, saved;
+            std::vector<float> temps;
+            bool operator==(const Seen&) const = default;
+        };
+        const auto see = [&](IfrHandle c) {
+            Seen s;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (IFR_ExistRemark(h) == 1 && IFR_SaveRemarkFile(c, dir.path("probe.txt").c_str()) != 1 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            s.parts = partsOf(c, dir);
+            s.fileBuff.resize(static_cast<size_t>(std::max(IFR_GetFileLen(c), 0)));
+            IFR_GetFileBuff(c, s.fileBuff.data());
+            EXPECT_EQ(IFR_Next(c), 0);
+            int w = 0, ht = 0;
+            IFR_GetImageWidthHeight(c, &w, &ht);
+            for (int y = 0; y < ht; y += 3)
+                for (int x = 0; x < w; x += 5) s.temps.push_back(IFR_GetPointTemp(c, x, y));
+            if (IFR_MemSaveToVNI(c, dir.path("s.vni").c_str()) == 0) s.saved = readBytes(dir.path("s.vni"));
+            return s;
+        };
+        IfrHandle copied = IFR_LoadBuffer(nullptr, bytes.data(), static_cast<int>(bytes.size()));
+        IfrHandle borrowed = IFR_LoadBufferRef(nullptr, bytes.data(), static_cast<int>(bytes.size()));
+        ASSERT_NE(copied, nullptr);
+        ASSERT_NE(borrowed, nullptr);
+        const Seen fromCopy = see(copied);
+        EXPECT_FALSE(fromCopy.temps.empty());
+        EXPECT_EQ(see(borrowed), fromCopy);
+        EXPECT_EQ(bytes, before);
+        for (IfrHandle c : {copied, borrowed}) {
+            IFR_CloseFile(c);
+            IFR_Free(c);
+        }
+    }
+    // A still image's grays (after the 428-byte block), changed in the
+    // caller's bytes after the open: the borrowed object reads the change.
+    Bytes still = readBytes(cameraFile("k4.vni"));
+    IfrHandle c = IFR_LoadBufferRef(nullptr, still.data(), static_cast<int>(still.size()));
+    ASSERT_NE(c, nullptr);
+    int w = 0, ht = 0;
+    IFR_GetImageWidthHeight(c, &w, &ht);
+    ASSERT_GE(still.size(), 428u + size_t(w) * size_t(ht) * 2);
+    for (size_t i = 0; i < size_t(w) * size_t(ht); ++i) {
+        still[428 + 2 * i] = 0x34;
+        still[429 + 2 * i] = 0x12;
+    }
+    ASSERT_EQ(IFR_Next(c), 0);
+    EXPECT_EQ(IFR_GetPointGray(c, 0, 0), 0x1234);
+    EXPECT_EQ(IFR_GetPointGray(c, w - 1, ht - 1), 0x1234);
+    IFR_Free(c);
+    EXPECT_EQ(IFR_LoadBufferRef(nullptr, still.data(), 0), nullptr);
+    EXPECT_EQ(IFR_LoadBufferRef(nullptr, nullptr, 10), nullptr);
+}
+
 TEST(Extracts, LeaveTheSequenceWhereItWas) {
     ScratchDir dir;
     OpenFile h("x_seq_l1.vnv");

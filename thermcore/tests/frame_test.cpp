@@ -67,6 +67,8 @@ std::vector<Row> exportTable() {
          [](IfrHandle) { return I(IFR_LoadFile(nullptr, path, 0, nullptr, nullptr) ? 1 : -1); }, m1, m1},
         {"IFR_LoadBuffer", [](IfrHandle) { return I(IFR_LoadBuffer(nullptr, nullptr, 0) ? 1 : -1); },
          m1, m1},
+        {"IFR_LoadBufferRef", [](IfrHandle) { return I(IFR_LoadBufferRef(nullptr, nullptr, 0) ? 1 : -1); },
+         m1, m1},
         {"IFR_InfraredFileToJPG",
          [](IfrHandle) { return I(IFR_InfraredFileToJPG(path, 0, path, path, 80)); }, m1, m1},
         {"IFR_InfraredFileToBMP", [](IfrHandle) { return I(IFR_InfraredFileToBMP(path, 0, path, path)); },
@@ -314,7 +316,7 @@ TEST(InterfaceFrame, TableCoversEveryExport) {
         EXPECT_TRUE(tabled.insert(row.name).second) << row.name << " twice";
         EXPECT_NE(dlsym(RTLD_DEFAULT, row.name), nullptr) << row.name;
     }
-    EXPECT_EQ(tabled.size(), 123u);
+    EXPECT_EQ(tabled.size(), 124u);
     EXPECT_EQ(tabled, listedExports());
 }
 

@@ -166,9 +166,28 @@ QString CDI_RptDoc::MessageForArchiveError(int code) const
 
 bool CDI_RptDoc::LoadContents(QByteArrayView bytes, QString* error)
 {
+    return ReadContentsCatching(
+        [&] {
+            platform::ArchiveReader ar(bytes, m_registry->ArchiveRegistry(), this);
+            Serialize(ar);
+        },
+        error);
+}
+
+bool CDI_RptDoc::LoadContents(platform::Stream& stream, QString* error)
+{
+    return ReadContentsCatching(
+        [&] {
+            platform::ArchiveReader ar(stream, m_registry->ArchiveRegistry(), this);
+            Serialize(ar);
+        },
+        error);
+}
+
+bool CDI_RptDoc::ReadContentsCatching(const std::function<void()>& read, QString* error)
+{
     try {
-        platform::ArchiveReader ar(bytes, m_registry->ArchiveRegistry(), this);
-        Serialize(ar);
+        read();
         return true;
     } catch (const RecordRefused& e) {
         if (error != nullptr)
@@ -201,12 +220,14 @@ bool CDI_RptDoc::ReadReport(const QString& path, platform::CSummaryInfo& summary
         ReportOpenFailure(path, error.isEmpty() ? m_env->LoadString(doc_string::kBadFormat) : error);
         return false;
     }
-    QByteArray bytes;
-    if (!root->readStream(kContentsStream, bytes, kMaxContentsBytes)) {
+    // The archive is read from its stream as it goes: a report of many
+    // camera files is never held twice.
+    const std::unique_ptr<platform::Stream> contents = root->openStream(kContentsStream);
+    if (contents == nullptr || contents->size() > kMaxContentsBytes) {
         ReportOpenFailure(path, m_env->LoadString(doc_string::kBadFormat));
         return false;
     }
-    if (!LoadContents(bytes, &error)) {
+    if (!LoadContents(*contents, &error)) {
         ReportOpenFailure(path, error);
         return false;
     }

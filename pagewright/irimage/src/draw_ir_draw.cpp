@@ -55,13 +55,10 @@ std::pair<double, double> ScaleSteps(double per)
 
 std::pair<double, double> CDrawIR::ScaleSteps(double perStep) { return ::ScaleSteps(perStep); }
 
-const QImage& CDrawIR::Picture() const
+QImage CDrawIR::Picture() const
 {
-    if (!m_pictureDib.isSharedWith(m_dib) || m_picture.isNull() != m_dib.isEmpty()) {
-        m_pictureDib = m_dib;
-        m_picture = m_dib.isEmpty() ? QImage() : platform::DibToImage(m_dib);
-    }
-    return m_picture;
+    const QByteArray& dib = Dib();
+    return dib.isEmpty() ? QImage() : platform::DibToImage(dib);
 }
 
 void CDrawIR::EnforceSizeAndAspect()

@@ -219,6 +219,7 @@ void CDrawIR::AllocateDib()
 {
     const int size = ThermcoreDibFileSize(m_image->Width(), m_image->Height());
     m_dib = size > 14 ? QByteArray(size - 14, '\0') : QByteArray();
+    m_renderPending = false;
 }
 
 void CDrawIR::ReadDisplayRange()
@@ -244,14 +245,33 @@ bool CDrawIR::Render()
     const int capacity = ThermcoreDibFileSize(m_image->Width(), m_image->Height());
     if (capacity <= 14 || !m_image->IsOpen())
         return false;
+    // The holder keeps what the picture shows (palette, range, isotherms);
+    // the picture is made from it when it is next wanted, so a report
+    // opened or filled renders only the pages shown, printed or exported.
+    m_renderPending = true;
+    return true;
+}
+
+const QByteArray& CDrawIR::Dib() const
+{
+    if (m_renderPending)
+        RenderPending();
+    return m_dib;
+}
+
+void CDrawIR::RenderPending() const
+{
+    m_renderPending = false;
+    const int capacity = ThermcoreDibFileSize(m_image->Width(), m_image->Height());
+    if (capacity <= 14 || !m_image->IsOpen())
+        return;
     // The bitmap is written over the storage of the last one when nothing
-    // else shares it (the painted picture keeps its own), neither cleared
-    // first nor copied after. The library writes a BMP file; its 14-byte
-    // file header is dropped by moving the array's start past it, which a
-    // byte array does without moving the pixels, and the next render takes
-    // those bytes back in front the same way.
-    const bool reuse = m_dib.isDetached();
-    QByteArray block = reuse ? std::move(m_dib) : QByteArray();
+    // else shares it, neither cleared first nor copied after. The library
+    // writes a BMP file; its 14-byte file header is dropped by moving the
+    // array's start past it, which a byte array does without moving the
+    // pixels, and the next render takes those bytes back in front the same
+    // way.
+    QByteArray block = m_dib.isDetached() ? std::move(m_dib) : QByteArray();
     if (!block.isEmpty())
         block.prepend(14, '\0');
     block.resize(capacity);
@@ -260,11 +280,9 @@ bool CDrawIR::Render()
         block.resize(size);
         block.remove(0, 14);
         m_dib = std::move(block);
-        return true;
+        return;
     }
-    if (reuse)
-        m_dib = QByteArray(capacity - 14, '\0'); // the last bitmap was written over
-    return false;
+    m_dib = QByteArray(capacity - 14, '\0'); // nothing to show
 }
 
 void CDrawIR::TakeHolderParameters(const IRFileEntry& referenceEntry)
@@ -346,9 +364,12 @@ void CDrawIR::SetPalette(int index)
     if (m_nFileIndex >= 0 && m_nFileIndex < FileCount()) {
         QByteArray& bytes = m_files[static_cast<std::size_t>(m_nFileIndex)].bytes;
         const long at = ParamBlockOffsetForPalette(bytes, m_image->Scheme());
-        // Only a whole parameter block inside the bytes is patched.
-        if (at >= 0 && at + 428 <= bytes.size())
-            bytes[static_cast<qsizetype>(at + 36)] = static_cast<char>(m_image->PaletteIndex());
+        // Only a whole parameter block inside the bytes is patched, and
+        // only when the byte changes: writing detaches the bytes from the
+        // holder's (and its handle's) copy.
+        const char palette = static_cast<char>(m_image->PaletteIndex());
+        if (at >= 0 && at + 428 <= bytes.size() && bytes.at(static_cast<qsizetype>(at + 36)) != palette)
+            bytes[static_cast<qsizetype>(at + 36)] = palette;
     }
     if (HasImage()) {
         ApplyIsotherms();

@@ -260,9 +260,9 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
     m_nPrevSortMode = m_nSortMode;
 
     m_dib.clear();
+    m_renderPending = false;
     if (!m_image->FileCopy().isEmpty() && m_image->IsOpen()) {
         SetPalette(palette);
-        AllocateDib();
         m_image->GetTempLimits(&m_fLimits[0], &m_fLimits[1], &m_fLimits[2], &m_fLimits[3]);
         m_fLimits[4] = displayHigh;
         m_fLimits[5] = displayLow;
@@ -283,7 +283,8 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
         else
             m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
         ApplyIsotherms();
-        Render();
+        if (!Render())
+            AllocateDib();
         m_nHolderFlag = static_cast<std::uint32_t>(m_image->Filter3x3());
     } else {
         m_fLimits[4] = displayHigh;
@@ -312,7 +313,15 @@ void CDrawIR::ReadEntries(platform::ArchiveReader& ar, float version, int record
         e.path = ar.readString();
         const std::uint32_t length = ar.readU32();
         e.time = ar.readU32();
-        e.bytes = ReadFileBytes(ar, length);
+        // The entry of the shown file holds the bytes the holder read just
+        // before: it shares them instead of keeping a second copy.
+        const QByteArray& shown = m_image->FileCopy();
+        const auto* doc = ar.documentAs<CDI_RptDoc>();
+        if (length == std::uint64_t(shown.size()) && (doc == nullptr || !doc->InSnapshot()) &&
+            ar.skipBytesEqualTo(shown))
+            e.bytes = shown;
+        else
+            e.bytes = ReadFileBytes(ar, length);
         if (version > 1.0f) {
             e.emissivity = ar.readU16();
             e.ambient = ar.readI32();

@@ -94,7 +94,7 @@ bool CDrawIR::SaveFrameAsBmp(const QString& path, double zoom)
 
 bool CDrawIR::SavePictureAsBmp(const QString& path) const
 {
-    return HasImage() && SaveBytes(path, platform::SaveDIB(m_dib));
+    return HasImage() && SaveBytes(path, platform::SaveDIB(Dib()));
 }
 
 bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const QString& bmpPath, int palette,
@@ -107,6 +107,7 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
         return false;
     std::unique_ptr<CIrImage> shown = std::move(m_image);
     const QByteArray shownDib = m_dib;
+    const bool shownPending = m_renderPending;
     const auto limits = m_fLimits;
     const float cameraHigh = m_fCameraHigh, cameraLow = m_fCameraLow;
     const float transmittance = m_fTransmittance;
@@ -121,11 +122,12 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
     Render();
     m_fTransmittance = AtmosphericTransmittance(m_image->Atmosphere(), m_image->Humidity() * 100.0f,
                                                 m_image->Distance());
-    const bool written = wholeObject ? SaveFrameAsBmp(bmpPath, zoom) : SaveBytes(bmpPath, platform::SaveDIB(m_dib));
+    const bool written = wholeObject ? SaveFrameAsBmp(bmpPath, zoom) : SaveBytes(bmpPath, platform::SaveDIB(Dib()));
     m_image->Close();
 
     m_image = std::move(shown);
     m_dib = shownDib;
+    m_renderPending = shownPending;
     m_fLimits = limits;
     m_fCameraHigh = cameraHigh;
     m_fCameraLow = cameraLow;

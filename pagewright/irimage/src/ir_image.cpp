@@ -290,7 +290,7 @@ int CIrImage::Open(const QString& path, void* window)
         bytes = ReadWholeFile(path);
     IfrHandle h = nullptr;
     if (!bytes.isEmpty() && StillImageBytes(bytes)) {
-        h = calls().LoadBuffer(window, bytes.constData(), static_cast<int>(bytes.size()));
+        h = OpenBorrowed(window, bytes);
     } else {
         bytes.clear();
         int first = 0, last = 0;
@@ -341,7 +341,7 @@ int CIrImage::LoadBuffer(IRFileEntry entry, void* window)
     if (entry.bytes.isEmpty())
         return -1;
     thermcore::SetFrameCallbackTarget(calls(), window);
-    const IfrHandle h = calls().LoadBuffer(window, entry.bytes.constData(), static_cast<int>(entry.bytes.size()));
+    const IfrHandle h = OpenBorrowed(window, entry.bytes);
     if (h == nullptr)
         return -1;
     handle_.reset(h);
@@ -359,7 +359,21 @@ int CIrImage::LoadBuffer(IRFileEntry entry, void* window)
 
 int CIrImage::Close()
 {
-    return IrHolderCommon::Close();
+    const int closed = IrHolderCommon::Close();
+    m_borrowed.clear();
+    return closed;
+}
+
+IfrHandle CIrImage::OpenBorrowed(void* window, const QByteArray& bytes)
+{
+    // The library reads these bytes where they lie until the handle is
+    // closed: the holder keeps a reference to them that long, and a writer
+    // of any other reference (an entry's palette byte) detaches from it.
+    m_borrowed = bytes;
+    const IfrHandle h = calls().LoadBufferRef(window, m_borrowed.constData(), static_cast<int>(m_borrowed.size()));
+    if (h == nullptr)
+        m_borrowed.clear();
+    return h;
 }
 
 // ---- parameters and ranges
@@ -754,7 +768,7 @@ void CIrImage::ReloadFromCopy()
     thermcore::SetFrameCallbackTarget(calls(), nullptr);
     if (m_fileCopy.isEmpty())
         return;
-    const IfrHandle h = calls().LoadBuffer(nullptr, m_fileCopy.constData(), static_cast<int>(m_fileCopy.size()));
+    const IfrHandle h = OpenBorrowed(nullptr, m_fileCopy);
     if (h == nullptr)
         return;
     handle_.reset(h);

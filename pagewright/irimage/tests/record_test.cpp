@@ -431,6 +431,15 @@ TEST(DrawIrRecord, AReportOfManyPagesSavedToAFileReopensWithEveryImage)
         ASSERT_EQ(after->FileCount(), 1) << i;
         EXPECT_EQ(after->Files()[0].bytes.size(), ReadAll(Fixture(files[i % 3])).size()) << i;
         EXPECT_EQ(after->Files()[0].bytes, memory->Files()[0].bytes) << i;
+        // One copy of the camera file: the entry shares the holder's bytes,
+        // in a report made in this run and, where they are equal, in one
+        // read from a file or memory (here the report's palette, written
+        // into the entry's parameter block, is not the file's own).
+        EXPECT_TRUE(before->Files()[0].bytes.isSharedWith(before->Image().FileCopy())) << i;
+        for (const CDrawIR* read : {after, memory}) {
+            const QByteArray& entry = read->Files()[0].bytes;
+            EXPECT_EQ(entry.isSharedWith(read->Image().FileCopy()), entry == read->Image().FileCopy()) << i;
+        }
         EXPECT_TRUE(after->HasImage()) << i;
         EXPECT_EQ(after->Dib(), memory->Dib()) << i;
     }

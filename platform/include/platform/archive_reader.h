@@ -1,4 +1,5 @@
-// Reads an archive from memory (see archive.h for the encoding).
+// Reads an archive from memory, or from a stream through a small window of
+// its bytes (see archive.h for the encoding).
 //
 // Objects created while reading belong to the reader until the caller adopts
 // them; whatever is not adopted is deleted with the reader. So a read that
@@ -7,6 +8,7 @@
 #pragma once
 
 #include "platform/archive.h"
+#include "platform/storage.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,6 +26,10 @@ class ArchiveReader {
 public:
     // data must outlive the reader.
     ArchiveReader(QByteArrayView data, const ArchiveClassRegistry& registry, ArchiveDocument* document = nullptr);
+    // The archive from the stream's position to its end, read as it is
+    // taken: the reader holds a window of the stream's bytes, never the
+    // whole. The stream must outlive the reader; a read error is EndOfData.
+    ArchiveReader(Stream& stream, const ArchiveClassRegistry& registry, ArchiveDocument* document = nullptr);
     ~ArchiveReader();
 
     ArchiveReader(const ArchiveReader&) = delete;
@@ -52,6 +58,9 @@ public:
     double readF64();
     void readBytes(void* out, std::size_t size);
     QByteArray readBytes(std::size_t size);
+    // When the next bytes are bytes, moves past them and returns true;
+    // otherwise stays where it is and returns false.
+    bool skipBytesEqualTo(QByteArrayView bytes);
 
     // A count; fails with BadCount when count x minElementSize exceeds the
     // bytes left, so that no caller reserves memory for a count the data
@@ -120,13 +129,22 @@ private:
         ArchiveObject* object = nullptr;   // set for an object entry
     };
 
+    // The next size bytes (valid until the next take), moving past them.
     const std::uint8_t* take(std::size_t size);
+    // A stream reader's window over [m_pos, m_pos + size), filled when needed.
+    const std::uint8_t* windowAt(std::size_t size);
+    // Copies size bytes at m_pos of a stream reader into out.
+    void readFromStream(void* out, std::size_t size);
     std::size_t readStringLength(bool* wide);
     void addEntry(Entry entry);
 
-    const std::uint8_t* m_data;
+    const std::uint8_t* m_data = nullptr; // the archive in memory, or null
     std::size_t m_size;
     std::size_t m_pos = 0;
+    Stream* m_stream = nullptr;           // or the stream it is read from
+    std::uint64_t m_streamStart = 0;
+    std::vector<std::uint8_t> m_window;   // the stream's bytes at m_windowAt
+    std::size_t m_windowAt = 0;
     const ArchiveClassRegistry& m_registry;
     ArchiveDocument* m_document;
     std::uint16_t m_objectSchema = 0;

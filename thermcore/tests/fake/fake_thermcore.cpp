@@ -34,6 +34,10 @@ IfrHandle LoadBuffer(void* window, const void*, int length) {
     record("LoadBuffer", "%p,%d", ptr(window), length);
     return fake().loadResult;
 }
+IfrHandle LoadBufferRef(void* window, const void*, int length) {
+    record("LoadBufferRef", "%p,%d", ptr(window), length);
+    return fake().loadResult;
+}
 int CloseFile(IfrHandle h) {
     record("CloseFile", "%p", ptr(h));
     return fake().closeResult;
@@ -228,6 +232,7 @@ void Flip(IfrHandle) { record("Flip"); }
 const IfrCalls kFakeCalls{
     .LoadFile = LoadFile,
     .LoadBuffer = LoadBuffer,
+    .LoadBufferRef = LoadBufferRef,
     .CloseFile = CloseFile,
     .Free = Free,
     .GetImageWidthHeight = GetImageWidthHeight,

@@ -40,6 +40,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -53,6 +55,7 @@ class PageDC;
 namespace platform {
 class ArchiveReader;
 class ArchiveWriter;
+class Stream;
 }
 
 // One page's record: the title (GBK, at most 40 bytes) and its NUL in 41
@@ -253,6 +256,9 @@ public:
     // Reads a Contents archive; on failure the document is unchanged and
     // false is returned with the message in *error.
     bool LoadContents(QByteArrayView bytes, QString* error = nullptr);
+    // The same from a stream, read as it goes (the archive is never held
+    // whole).
+    bool LoadContents(platform::Stream& stream, QString* error = nullptr);
     void Serialize(platform::ArchiveWriter& ar);
     // Reads into the document (throws platform::ArchiveError, or
     // std::runtime_error for a refused version); prefer LoadContents.
@@ -309,6 +315,9 @@ public:
     bool OnUpdateCommand(int id, DocCommandUI& ui) const;
 
 private:
+    // Runs read (which reads into the document) and turns its refusals into
+    // false with the message in *error.
+    bool ReadContentsCatching(const std::function<void()>& read, QString* error);
     // m_logo := "logo.jpg" of the program folder (any case), empty without one.
     void LoadProgramLogo();
     struct Contents;

@@ -246,8 +246,9 @@ public:
     const std::array<ProfileLink, kProfileLinks>& ProfileLinks() const { return m_profileLinks; }
 
     // ---- picture
-    bool HasImage() const { return !m_dib.isEmpty(); }
-    const QByteArray& Dib() const { return m_dib; }
+    bool HasImage() const { return m_renderPending || !m_dib.isEmpty(); }
+    // The picture as a packed DIB, rendered now when a render is pending.
+    const QByteArray& Dib() const;
     CIrImage& Image() { return *m_image; }
     const CIrImage& Image() const { return *m_image; }
     int ImageWidth() const { return m_image->Width(); }
@@ -420,10 +421,12 @@ private:
     void AllocateDib();
     void ReadDisplayRange();
     void ApplyIsotherms();
-    // Renders the holder's image into m_dib; false (m_dib kept, or blank
-    // when it was written over) when there is nothing to render or the
-    // render failed.
+    // Asks for the holder's image to be rendered into m_dib when the
+    // picture is next needed (shown, printed, exported); false when there is
+    // nothing to render. A render that fails then leaves a blank picture.
     bool Render();
+    // Does the render Render asked for.
+    void RenderPending() const;
     void TakeHolderParameters(const IRFileEntry& referenceEntry);
     // Takes every analysis from the picture width oldWidth to the shown
     // one. An analysis keeps where it was placed (drawn, edited or read, and
@@ -469,8 +472,9 @@ private:
     // its upper right corner, else its lower right corner, whichever keeps
     // clear of the scale's values (the upper one when neither does).
     QPoint PictureNumberCorner(PageDC& dc, const DocRect& rect, const ScaleEnds& scale) const;
-    // The picture as an image, converted again only when the DIB changed.
-    const QImage& Picture() const;
+    // The picture as an image, converted from the DIB each time (only the
+    // DIB is kept).
+    QImage Picture() const;
     // Analysis adds and band edits (draw_ir_edit.cpp).
     bool RefuseWithoutImage();
     void AppendAnalysis(IRAnalysisItem item, int category, int nameId);
@@ -490,11 +494,10 @@ private:
     std::vector<AnalysisPlacement> m_placements;
 
     std::unique_ptr<CIrImage> m_image; // replaced whole by each successful load
-    mutable QImage m_picture;
-    mutable QByteArray m_pictureDib; // the DIB m_picture was made from
     std::array<ProfileLink, kProfileLinks> m_profileLinks{};
     std::array<int, 4> m_dragOffset{}; // mouse to the dragged shape's left, top, right, bottom (page units)
-    QByteArray m_dib;
+    mutable QByteArray m_dib;
+    mutable bool m_renderPending = false; // m_dib is rendered when next read
     std::int32_t m_nSortMode = 2;
     std::int32_t m_nFileIndex = 0;
     std::vector<IRFileEntry> m_files;

@@ -199,6 +199,9 @@ public:
     int LinePointCount() const { return m_linePointCount; }
 
 private:
+    // A handle over bytes (kept, and read in place by the library, until
+    // the close); null when the library refuses them.
+    IfrHandle OpenBorrowed(void* window, const QByteArray& bytes);
     // What Open and LoadBuffer share after the handle is made.
     void ReadOpenedFile(bool fromBuffer);
     // The library shows the display range of these grays (held to the
@@ -240,6 +243,7 @@ private:
     std::uint8_t m_lastByte = 0;
     std::array<int, 4> m_board{};
     QByteArray m_fileCopy;
+    QByteArray m_borrowed; // what the open handle reads in place
     int m_histMinGray = 0;
     int m_histMaxGray = 0;
     int m_rangeGrayHigh = 0;

@@ -1,0 +1,258 @@
+// Big reports and long file lists, each measured in a child process of its
+// own (its peak resident memory is its own), with 640 x 480 camera files of
+// 1.85 MB as the camera writes them. Each figure is reported beside the
+// figure it should stay within (the counters ending in "_aim"):
+// - a report of 50 and of 200 images, one a page: the peak when it is
+//   opened, opened and saved, opened and printed to PDF at 1200 dpi (aims:
+//   300 MiB for 50, 1 GiB for 200 images), the time to open it (200 images:
+//   1 s) and what it holds once open, an image (4 MiB);
+// - a time profile over a list of 600 such files: the time to open the
+//   list (0.5 s), the resident memory with it open (200 MiB) and the time of
+//   a collection of its curves over the 600 files (1 s).
+// Each time has its processor time beside it ("_cpu_s"): on a busy machine
+// the wall time includes the waits for a processor.
+//   build/release/bench/pagewright_content/bench_big_files
+// (BIG_FILES_FOLDER=folder keeps the reports there.)
+#include "content/chart_objects.h"
+#include "content/draw_time_profile.h"
+#include "document/draw_view.h"
+#include "document/page_render.h"
+#include "document/rpt_doc.h"
+#include "irimage/draw_ir.h"
+
+#include "bench_fixture.h"
+#include "chart_bench_items.h"
+#include "child_measure.h"
+
+#include <QDir>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+const DrawClassRegistry& Registry()
+{
+    static const DrawClassRegistry registry = bench::BasicRegistryWith({&CDrawIR::Register, &RegisterChartObjects});
+    return registry;
+}
+
+void EnsureApp() { bench::EnsureApplication("bench_big_files"); }
+
+// The program folder's palettes, as the program has them.
+class BigFilesEnvironment : public DocumentEnvironment {
+public:
+    QString ProgramFolder() const override { return QStringLiteral(BIG_FILES_DATA); }
+    int PaletteCount() const override { return 10; }
+};
+
+// The scratch folder of the whole program: the reports are made once, in
+// the folder BIG_FILES_FOLDER names when it is set (and kept there, to be
+// opened in the program), else in a temporary one.
+QDir& Scratch()
+{
+    static QTemporaryDir temporary;
+    static QDir dir(qEnvironmentVariableIsSet("BIG_FILES_FOLDER") ? qEnvironmentVariable("BIG_FILES_FOLDER")
+                                                                   : temporary.path());
+    return dir;
+}
+
+// A report of images images, one a page, each filling most of its page;
+// made once (in a child, so that the program stays small) and then reused.
+QString ReportOf(int images)
+{
+    const QString path = Scratch().filePath(QStringLiteral("big%1.rpt").arg(images));
+    if (QFileInfo::exists(path))
+        return path;
+    const auto made = bench::MeasureInChild([&](bench::ChildFigures&) {
+        EnsureApp();
+        BigFilesEnvironment env;
+        CDI_RptDoc doc(&env, &Registry());
+        for (int p = 1; p < images; ++p)
+            doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
+        for (int p = 0; p < images; ++p) {
+            // Loaded in the report, with the program's palettes, as the
+            // image command does.
+            auto image = std::make_unique<CDrawIR>(nullptr, DocRect(700, -700, 7100, -5500));
+            image->page = std::uint32_t(p);
+            auto* added = static_cast<CDrawIR*>(doc.AddNoUndo(std::move(image)));
+            if (!added->LoadIRFile(QStringLiteral(BIG_REPORT_IMAGE)))
+                return false;
+        }
+        return doc.OnSaveDocument(path);
+    });
+    return made ? path : QString();
+}
+
+// Runs measure in a child for each iteration, which sets figure kTime to
+// the time it measured; the last child's figures, or nothing (the run is
+// skipped) when a child failed.
+constexpr int kTime = bench::kChildFigures - 1;
+
+std::optional<bench::ChildFigures> RunChildren(benchmark::State& state,
+                                               const std::function<bool(bench::ChildFigures&)>& measure)
+{
+    std::optional<bench::ChildFigures> figures;
+    for (auto _ : state) {
+        figures = bench::MeasureInChild(measure);
+        if (!figures) {
+            state.SkipWithError("the child failed");
+            break;
+        }
+        state.SetIterationTime((*figures)[kTime]);
+    }
+    return figures;
+}
+
+enum class ReportStep { Open, Save, Print };
+
+// Opens the report of state.range(0) images in a child and, for Save and
+// Print, saves it again or prints it.
+void RunOnReport(benchmark::State& state, ReportStep step)
+{
+    const int images = int(state.range(0));
+    const QString path = ReportOf(images);
+    if (path.isEmpty()) {
+        state.SkipWithError("the report was not made");
+        return;
+    }
+    const auto measured = RunChildren(state, [&](bench::ChildFigures& f) {
+        EnsureApp();
+        BigFilesEnvironment env;
+        CDI_RptDoc doc(&env, &Registry());
+        const double before = bench::ResidentMiB();
+        const double cpu = bench::ProcessorSeconds();
+        const Clock::time_point start = Clock::now();
+        if (!doc.OnOpenDocument(path))
+            return false;
+        f[1] = SecondsSince(start);
+        f[4] = bench::ProcessorSeconds() - cpu;
+        f[2] = (bench::ResidentMiB() - before) / images;
+        const double stepCpu = bench::ProcessorSeconds();
+        const Clock::time_point stepStart = Clock::now();
+        if (step == ReportStep::Save && !doc.OnSaveDocument(Scratch().filePath(QStringLiteral("again.rpt"))))
+            return false;
+        if (step == ReportStep::Print) {
+            QPdfWriter writer(Scratch().filePath(QStringLiteral("big.pdf")));
+            writer.setResolution(1200);
+            if (!PrintPages(doc, writer, false))
+                return false;
+        }
+        f[3] = SecondsSince(stepStart);
+        f[5] = bench::ProcessorSeconds() - stepCpu;
+        f[kTime] = step == ReportStep::Open ? f[1] : f[3];
+        return true;
+    });
+    if (!measured)
+        return;
+    const bench::ChildFigures& figures = *measured;
+    state.counters["peak_MiB"] = figures[0];
+    state.counters["peak_aim_MiB"] = images <= 50 ? 300 : 1024;
+    state.counters["open_s"] = figures[1];
+    state.counters["open_cpu_s"] = figures[4];
+    if (images >= 200)
+        state.counters["open_aim_s"] = 1.0;
+    state.counters["held_MiB_per_image"] = figures[2];
+    state.counters["held_aim_MiB_per_image"] = 4.0;
+    if (step != ReportStep::Open) {
+        state.counters["step_s"] = figures[3];
+        state.counters["step_cpu_s"] = figures[5];
+    }
+}
+
+void BM_OpenBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Open); }
+BENCHMARK(BM_OpenBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaveBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Save); }
+BENCHMARK(BM_SaveBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PrintBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Print); }
+BENCHMARK(BM_PrintBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A time profile over a list of 600 camera files (links to one file): the
+// list's open, the memory it holds and a collection of five analyses'
+// curves.
+void BM_TimeProfileSixHundredFiles(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 0; i < kMaxLoadedFiles; ++i) {
+        const QString path = folder.filePath(QStringLiteral("frame%1.vni").arg(i, 3, 10, QLatin1Char('0')));
+        if (link(BIG_REPORT_IMAGE, QFile::encodeName(path).constData()) != 0) {
+            state.SkipWithError("the files were not linked");
+            return;
+        }
+        files << path;
+    }
+    const auto measured = RunChildren(state, [&](bench::ChildFigures& f) {
+        EnsureApp();
+        BigFilesEnvironment env;
+        CDI_RptDoc doc(&env, &Registry());
+        DrawView view;
+        doc.SetView(&view);
+        auto ir = std::make_unique<CDrawIR>(&view, DocRect(100, -100, 4100, -3100));
+        ir->SetNumber(1);
+        auto* image = static_cast<CDrawIR*>(doc.AddNoUndo(std::move(ir)));
+        view.RebuildIRObjects();
+        const double before = bench::ResidentMiB();
+        const double cpu = bench::ProcessorSeconds();
+        const Clock::time_point start = Clock::now();
+        if (!image->LoadIRFile(files[0]) || image->OpenFiles(files.mid(1), true) != 1)
+            return false;
+        f[1] = SecondsSince(start);
+        f[6] = bench::ProcessorSeconds() - cpu;
+        f[2] = bench::ResidentMiB() - before;
+        image->m_analyses.RemoveAll();
+        image->m_analyses.Add(bench::AnalysisItem(1, 1, {320, 240, 320, 240}));
+        image->m_analyses.Add(bench::AnalysisItem(2, 1, {0, 80, 639, 80}));
+        image->m_analyses.Add(bench::AnalysisItem(2, 2, {20, 20, 600, 460}));
+        image->m_analyses.Add(bench::AnalysisItem(3, 1, {40, 40, 300, 240}));
+        image->m_analyses.Add(bench::AnalysisItem(4, 2, {320, 200, 600, 460}));
+        image->RecomputeAll();
+        auto* chart = static_cast<CDrawTimeProfile*>(
+            doc.AddNoUndo(std::make_unique<CDrawTimeProfile>(&view, DocRect(100, -3300, 7100, -6300))));
+        for (auto& curve : chart->m_curves)
+            curve.shown = 1;
+        const double collectCpu = bench::ProcessorSeconds();
+        const Clock::time_point collect = Clock::now();
+        chart->CollectCurves();
+        f[3] = SecondsSince(collect);
+        f[8] = bench::ProcessorSeconds() - collectCpu;
+        f[4] = chart->TimePoints();
+        f[5] = bench::ResidentMiB() - before;
+        f[kTime] = f[1] + f[3];
+        doc.SetView(nullptr);
+        return true;
+    });
+    if (!measured)
+        return;
+    const bench::ChildFigures& figures = *measured;
+    state.counters["list_open_s"] = figures[1];
+    state.counters["list_open_cpu_s"] = figures[6];
+    state.counters["list_open_aim_s"] = 0.5;
+    state.counters["resident_MiB"] = figures[2];
+    state.counters["resident_after_collect_MiB"] = figures[5];
+    state.counters["resident_aim_MiB"] = 200;
+    state.counters["collect_s"] = figures[3];
+    state.counters["collect_cpu_s"] = figures[8];
+    state.counters["collect_aim_s"] = 1.0;
+    state.counters["files"] = figures[4];
+}
+BENCHMARK(BM_TimeProfileSixHundredFiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
