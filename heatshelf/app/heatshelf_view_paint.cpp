@@ -233,8 +233,31 @@ QString CHeatshelfView::ThumbLabelText(int index) const
         return QString();
     // Wide letters (Chinese) overflow even the shortened name: it is cut to
     // the name's band.
-    return QFontMetrics(scaleFont(), this)
+    return QFontMetrics(ThumbNameFont(), this)
         .elidedText(ThumbLabel(m_thumbs[size_t(index)].name), Qt::ElideRight, ThumbNameQRect(index).width());
+}
+
+QFont CHeatshelfView::ThumbNameFont() const
+{
+    // The line a name is laid out in is as tall as the tallest face it
+    // uses (the one giving the Chinese characters is taller than Arial):
+    // the same for every name, so that all of them stand alike.
+    // Worked out once for the screen's resolution.
+    if (m_thumbNameFontDpi == logicalDpiY())
+        return m_thumbNameFont;
+    const int band = ThumbNameRect(ThumbCell(0, 1).shrunk(1, 1, 1, 1)).height();
+    QFont f = scaleFont();
+    for (;;) {
+        QStaticText probe(QString::fromUtf8("变压器Agjpqy_"));
+        probe.setTextFormat(Qt::PlainText);
+        probe.prepare(QTransform(), f);
+        if (probe.size().height() <= band || f.pointSizeF() <= 5.0)
+            break;
+        f.setPointSizeF(std::max(5.0, f.pointSizeF() - 0.2));
+    }
+    m_thumbNameFont = f;
+    m_thumbNameFontDpi = logicalDpiY();
+    return f;
 }
 
 void CHeatshelfView::paintThumbnails(QPainter& p)
@@ -244,7 +267,7 @@ void CHeatshelfView::paintThumbnails(QPainter& p)
     const int first = std::max(0, top / 70 * columns);
     const int last = std::min(int(m_thumbs.size()), (top + height()) / 70 * columns + columns);
     const QColor mid = skin::ToQColor(m_theme.SkinMid());
-    p.setFont(scaleFont());
+    p.setFont(ThumbNameFont());
     const QRect clip = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : rect();
     for (int i = first; i < last; ++i) {
         const QRect cell = ThumbCellRect(i);
@@ -260,9 +283,12 @@ void CHeatshelfView::paintThumbnails(QPainter& p)
             t.label.setTextFormat(Qt::PlainText);
             t.label.prepare(QTransform(), p.font());
         }
-        // Centred across the cell, from the top of the name's line.
-        const qreal labelWidth = t.label.size().width();
-        p.drawStaticText(QPointF(cell.left() + (cell.width() - labelWidth) / 2, name.top()), t.label);
+        // Centred across the cell, the bottom of its line (the descenders'
+        // room) on the band's.
+        const QSizeF labelSize = t.label.size();
+        p.drawStaticText(QPointF(cell.left() + (cell.width() - labelSize.width()) / 2,
+                                 name.top() + name.height() - labelSize.height()),
+                         t.label);
         if (t.state == GridThumb::Ready) {
             const QRect pic = cell.adjusted(17, 3, -17, -17);
             if (t.picture.size() == pic.size())
