@@ -236,6 +236,11 @@ private:
     void paintThumbnails(QPainter& p);
     // The picture with its board and stored marks, the size of rect.
     QImage composePicture(const Rect& picture) const;
+    // The colour bar's colour at column x.
+    QColor barColour(int x, const Rect& bar) const;
+    // A flat picture's colour: the bar's at its temperature; none for any
+    // other picture.
+    std::optional<QColor> flatPictureColour(const Rect& picture) const;
     void drawScale(QPainter& p, const Rect& picture);
     void placeControls(const Rect& picture);
 

@@ -70,8 +70,14 @@ QImage CHeatshelfView::composePicture(const Rect& picture) const
     QImage canvas(picture.width(), picture.height(), QImage::Format_RGB32);
     canvas.fill(Qt::black);
     QPainter p(&canvas);
-    const QByteArray& dib = m_core.pictureDib();
-    platform::PaintDIB(p, canvas.rect(), dib, QRect(0, 0, platform::DIBWidth(dib), std::abs(platform::DIBHeight(dib))));
+    const std::optional<QColor> flat = flatPictureColour(picture);
+    if (flat) {
+        canvas.fill(*flat);
+    } else {
+        const QByteArray& dib = m_core.pictureDib();
+        platform::PaintDIB(p, canvas.rect(), dib,
+                           QRect(0, 0, platform::DIBWidth(dib), std::abs(platform::DIBHeight(dib))));
+    }
     // From here on in view coordinates.
     p.translate(-picture.left, -picture.top);
     const CIrImage& holder = m_core.holder();
@@ -117,6 +123,27 @@ QImage CHeatshelfView::composePicture(const Rect& picture) const
     return canvas;
 }
 
+QColor CHeatshelfView::barColour(int x, const Rect& bar) const
+{
+    const std::uint8_t* row = m_palettes.Palette(std::clamp(m_nPalette, 0, kPaletteCount - 1));
+    const int i = std::clamp(BarPaletteIndex(x, bar, m_bInvert), 0, kPaletteEntries - 1);
+    return QColor(row[4 * i + 2], row[4 * i + 1], row[4 * i]);
+}
+
+std::optional<QColor> CHeatshelfView::flatPictureColour(const Rect& picture) const
+{
+    const std::optional<float> t = m_core.flatTemperature();
+    const std::optional<ColourBar> bar = ColourBarFor(picture);
+    const double low = m_core.levelLow();
+    const double high = m_core.levelHigh();
+    if (!t || !bar || !(high > low))
+        return std::nullopt;
+    // The bar's column at the temperature, as the scale's ticks stand.
+    const Rect& b = bar->bar;
+    const double at = std::clamp((*t - low) * b.width() / (high - low), 0.0, double(b.width()));
+    return barColour(std::clamp(b.left + int(at), b.left + 1, b.right - 2), b);
+}
+
 std::optional<Scale> CHeatshelfView::ShownScale() const
 {
     const std::optional<Rect> picture = PictureRectangle();
@@ -159,10 +186,8 @@ void CHeatshelfView::drawScale(QPainter& p, const Rect& picture)
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(b.left, b.top, b.width() - 1, b.height() - 1));
-    const std::uint8_t* row = m_palettes.Palette(std::clamp(m_nPalette, 0, kPaletteCount - 1));
     for (int x = b.left + 1; x < b.right - 1; ++x) {
-        const int i = std::clamp(BarPaletteIndex(x, b, m_bInvert), 0, kPaletteEntries - 1);
-        p.setPen(QColor(row[4 * i + 2], row[4 * i + 1], row[4 * i]));
+        p.setPen(barColour(x, b));
         p.drawLine(x, b.top + 1, x, b.bottom - 2);
     }
     if (const std::optional<Scale> s = ShownScale()) {
