@@ -83,6 +83,8 @@ void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
         tree->FollowFolder(QFileInfo(folder).absolutePath());
         idle();
         const QModelIndex parent = tree->currentIndex();
+        tree->expand(parent);
+        idle();
         QModelIndex target;
         for (int r = 0; r < tree->model()->rowCount(parent) && !target.isValid(); ++r) {
             if (tree->PathOf(tree->model()->index(r, 0, parent)) == folder)
