@@ -1,6 +1,7 @@
 #include "heatshelf_app.h"
 
 #include "current_folder.h"
+#include "recent_menu_texts.h"
 #include "resource_ids.h"
 #include "string_table.h"
 
@@ -11,6 +12,7 @@
 #include "platform/program_folder.h"
 #include "platform/qt_translations.h"
 #include "platform/settings.h"
+#include "skin/file_dialog_columns.h"
 #include "skin/file_filters.h"
 #include "skin/message_box.h"
 #include "skin/skin_colors.h"
@@ -95,8 +97,12 @@ bool CHeatshelfApp::InitInstance()
                                 ini.readInt(kCommon, QStringLiteral("CustomB"), 192) & 0xFF);
     m_theme.ApplySkinColor(m_theme.ThemeColor(m_theme.StyleNum(), custom));
     skin::SetCurrentSkin(&m_theme.State());
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    if (auto* widgets = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setStyle(new skin::SkinStyle(&m_theme.State()));
+        // Qt's file dialogs with room for the Chinese sizes, types and dates,
+        // as the report designer's.
+        skin::FitEveryFileDialog(*widgets);
+    }
     skin::InstallMenuBorderHook();
     // Settings under the "Heatshelf" key, with the four recent files.
     m_settings = m_options.configFolder.isEmpty()
@@ -234,10 +240,7 @@ void CHeatshelfApp::updateRecentMenu()
 {
     if (m_mainFrame == nullptr)
         return;
-    QStringList texts;
-    for (int i = 0; i < m_recentFiles.Count(); ++i)
-        texts << m_recentFiles.MenuText(i);
-    m_mainFrame->SetRecentFiles(texts);
+    m_mainFrame->SetRecentFiles(RecentMenuTexts(m_recentFiles.Files()), m_recentFiles.Files());
     m_mainFrame->UpdateCommandUI();
 }
 

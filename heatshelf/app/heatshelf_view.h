@@ -178,6 +178,10 @@ public:
     // and its tooltip: the whole name when the cell shows less, else empty.
     QString ThumbLabelText(int index) const;
     QString ThumbToolTip(int index) const;
+    // The font of the grid's names: the scale's, smaller where the line of
+    // a name holding Latin descenders and Chinese characters (the full
+    // height of both faces) would be taller than the name's band.
+    QFont ThumbNameFont() const;
 
 signals:
     // Every file of the grid's folder has been found.
@@ -232,6 +236,11 @@ private:
     void paintThumbnails(QPainter& p);
     // The picture with its board and stored marks, the size of rect.
     QImage composePicture(const Rect& picture) const;
+    // The colour bar's colour at column x.
+    QColor barColour(int x, const Rect& bar) const;
+    // A flat picture's colour: the bar's at its temperature; none for any
+    // other picture.
+    std::optional<QColor> flatPictureColour(const Rect& picture) const;
     void drawScale(QPainter& p, const Rect& picture);
     void placeControls(const Rect& picture);
 
@@ -269,6 +278,8 @@ private:
     std::unique_ptr<ThumbnailWorker> m_worker;
     int m_thumbBatch = 0;
     std::vector<GridThumb> m_thumbs;
+    mutable QFont m_thumbNameFont; // ThumbNameFont, as worked out at this resolution
+    mutable int m_thumbNameFontDpi = 0;
     QHash<QString, int> m_thumbIndex;  // name -> index in m_thumbs
     int m_thumbsPending = 0;            // thumbnails still Pending
     int m_nThumbSelected = 0;

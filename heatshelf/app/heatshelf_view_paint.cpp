@@ -70,8 +70,14 @@ QImage CHeatshelfView::composePicture(const Rect& picture) const
     QImage canvas(picture.width(), picture.height(), QImage::Format_RGB32);
     canvas.fill(Qt::black);
     QPainter p(&canvas);
-    const QByteArray& dib = m_core.pictureDib();
-    platform::PaintDIB(p, canvas.rect(), dib, QRect(0, 0, platform::DIBWidth(dib), std::abs(platform::DIBHeight(dib))));
+    const std::optional<QColor> flat = flatPictureColour(picture);
+    if (flat) {
+        canvas.fill(*flat);
+    } else {
+        const QByteArray& dib = m_core.pictureDib();
+        platform::PaintDIB(p, canvas.rect(), dib,
+                           QRect(0, 0, platform::DIBWidth(dib), std::abs(platform::DIBHeight(dib))));
+    }
     // From here on in view coordinates.
     p.translate(-picture.left, -picture.top);
     const CIrImage& holder = m_core.holder();
@@ -117,6 +123,27 @@ QImage CHeatshelfView::composePicture(const Rect& picture) const
     return canvas;
 }
 
+QColor CHeatshelfView::barColour(int x, const Rect& bar) const
+{
+    const std::uint8_t* row = m_palettes.Palette(std::clamp(m_nPalette, 0, kPaletteCount - 1));
+    const int i = std::clamp(BarPaletteIndex(x, bar, m_bInvert), 0, kPaletteEntries - 1);
+    return QColor(row[4 * i + 2], row[4 * i + 1], row[4 * i]);
+}
+
+std::optional<QColor> CHeatshelfView::flatPictureColour(const Rect& picture) const
+{
+    const std::optional<float> t = m_core.flatTemperature();
+    const std::optional<ColourBar> bar = ColourBarFor(picture);
+    const double low = m_core.levelLow();
+    const double high = m_core.levelHigh();
+    if (!t || !bar || !(high > low))
+        return std::nullopt;
+    // The bar's column at the temperature, as the scale's ticks stand.
+    const Rect& b = bar->bar;
+    const double at = std::clamp((*t - low) * b.width() / (high - low), 0.0, double(b.width()));
+    return barColour(std::clamp(b.left + int(at), b.left + 1, b.right - 2), b);
+}
+
 std::optional<Scale> CHeatshelfView::ShownScale() const
 {
     const std::optional<Rect> picture = PictureRectangle();
@@ -159,10 +186,8 @@ void CHeatshelfView::drawScale(QPainter& p, const Rect& picture)
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(b.left, b.top, b.width() - 1, b.height() - 1));
-    const std::uint8_t* row = m_palettes.Palette(std::clamp(m_nPalette, 0, kPaletteCount - 1));
     for (int x = b.left + 1; x < b.right - 1; ++x) {
-        const int i = std::clamp(BarPaletteIndex(x, b, m_bInvert), 0, kPaletteEntries - 1);
-        p.setPen(QColor(row[4 * i + 2], row[4 * i + 1], row[4 * i]));
+        p.setPen(barColour(x, b));
         p.drawLine(x, b.top + 1, x, b.bottom - 2);
     }
     if (const std::optional<Scale> s = ShownScale()) {
@@ -233,8 +258,31 @@ QString CHeatshelfView::ThumbLabelText(int index) const
         return QString();
     // Wide letters (Chinese) overflow even the shortened name: it is cut to
     // the name's band.
-    return QFontMetrics(scaleFont(), this)
+    return QFontMetrics(ThumbNameFont(), this)
         .elidedText(ThumbLabel(m_thumbs[size_t(index)].name), Qt::ElideRight, ThumbNameQRect(index).width());
+}
+
+QFont CHeatshelfView::ThumbNameFont() const
+{
+    // The line a name is laid out in is as tall as the tallest face it
+    // uses (the one giving the Chinese characters is taller than Arial):
+    // the same for every name, so that all of them stand alike.
+    // Worked out once for the screen's resolution.
+    if (m_thumbNameFontDpi == logicalDpiY())
+        return m_thumbNameFont;
+    const int band = ThumbNameRect(ThumbCell(0, 1).shrunk(1, 1, 1, 1)).height();
+    QFont f = scaleFont();
+    for (;;) {
+        QStaticText probe(QString::fromUtf8("变压器Agjpqy_"));
+        probe.setTextFormat(Qt::PlainText);
+        probe.prepare(QTransform(), f);
+        if (probe.size().height() <= band || f.pointSizeF() <= 5.0)
+            break;
+        f.setPointSizeF(std::max(5.0, f.pointSizeF() - 0.2));
+    }
+    m_thumbNameFont = f;
+    m_thumbNameFontDpi = logicalDpiY();
+    return f;
 }
 
 void CHeatshelfView::paintThumbnails(QPainter& p)
@@ -244,7 +292,7 @@ void CHeatshelfView::paintThumbnails(QPainter& p)
     const int first = std::max(0, top / 70 * columns);
     const int last = std::min(int(m_thumbs.size()), (top + height()) / 70 * columns + columns);
     const QColor mid = skin::ToQColor(m_theme.SkinMid());
-    p.setFont(scaleFont());
+    p.setFont(ThumbNameFont());
     const QRect clip = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : rect();
     for (int i = first; i < last; ++i) {
         const QRect cell = ThumbCellRect(i);
@@ -260,9 +308,12 @@ void CHeatshelfView::paintThumbnails(QPainter& p)
             t.label.setTextFormat(Qt::PlainText);
             t.label.prepare(QTransform(), p.font());
         }
-        // Centred across the cell, from the top of the name's line.
-        const qreal labelWidth = t.label.size().width();
-        p.drawStaticText(QPointF(cell.left() + (cell.width() - labelWidth) / 2, name.top()), t.label);
+        // Centred across the cell, the bottom of its line (the descenders'
+        // room) on the band's.
+        const QSizeF labelSize = t.label.size();
+        p.drawStaticText(QPointF(cell.left() + (cell.width() - labelSize.width()) / 2,
+                                 name.top() + name.height() - labelSize.height()),
+                         t.label);
         if (t.state == GridThumb::Ready) {
             const QRect pic = cell.adjusted(17, 3, -17, -17);
             if (t.picture.size() == pic.size())

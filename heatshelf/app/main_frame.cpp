@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QToolTip>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,6 +35,10 @@
 
 namespace heatshelf {
 namespace {
+
+// The path of a recent file's menu item.
+constexpr char kRecentPathProperty[] = "recentPath";
+
 
 constexpr int kIndicators[] = {res::ID_SEPARATOR, res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM,
                                res::ID_INDICATOR_SCRL};
@@ -210,13 +216,15 @@ bool CMainFrame::Create()
     return true;
 }
 
-void CMainFrame::SetRecentFiles(const QStringList& menuTexts)
+void CMainFrame::SetRecentFiles(const QStringList& menuTexts, const QStringList& paths)
 {
     for (int id = res::ID_FILE_MRU_FILE1; id <= res::ID_FILE_MRU_LAST; ++id) {
         QAction* a = m_actions.value(id);
         if (a == nullptr)
             continue;
         const int index = id - res::ID_FILE_MRU_FILE1;
+        // The whole path as the item's tooltip (eventFilter shows it).
+        a->setProperty(kRecentPathProperty, paths.value(index));
         if (index < menuTexts.size()) {
             a->setText(menuTexts[index]);
             a->setVisible(true);
@@ -302,7 +310,11 @@ void CMainFrame::setupCommands()
         if (m_splitter == nullptr)
             return;
         const int total = std::max(0, m_splitter->width() - m_splitter->handleWidth());
-        const int left = m_bFolderPaneShown ? 160 : 0;
+        // Shown again, the pane takes the width it had when it was hidden
+        // (the user may have dragged it).
+        if (!m_bFolderPaneShown)
+            m_folderPaneWidth = std::max(m_splitter->sizes().value(0), 0);
+        const int left = m_bFolderPaneShown ? (m_folderPaneWidth > 0 ? m_folderPaneWidth : 160) : 0;
         // A hidden pane takes no keys: the keyboard goes to the image view.
         if (m_leftView != nullptr) {
             const bool hadFocus = m_leftView->isAncestorOf(QApplication::focusWidget());
@@ -560,6 +572,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
     }
     if (watched == m_client && e->type() == QEvent::Resize)
         RecalcPaneLayout();
+    if (e->type() == QEvent::ToolTip) {
+        // A recent file's item shows its whole path; the other items of the
+        // menus show no tooltip.
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            const auto* help = static_cast<QHelpEvent*>(e);
+            const QAction* a = menu->actionAt(help->pos());
+            const QString path = a != nullptr ? a->property(kRecentPathProperty).toString() : QString();
+            if (!path.isEmpty())
+                QToolTip::showText(help->globalPos(), path, menu, menu->actionGeometry(const_cast<QAction*>(a)));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 

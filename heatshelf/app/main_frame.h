@@ -69,9 +69,9 @@ public:
     void SetFallback(CCmdTarget* target) { m_fallback = target; }
     bool OnCmdMsg(int id, CmdMode mode, CCmdUI* ui) override;
     QAction* Action(int id) const { return m_actions.value(id); }
-    // The recent-file items of the File menu: one per text, or one
-    // disabled "最近文件" for an empty list.
-    void SetRecentFiles(const QStringList& menuTexts);
+    // The recent-file items of the File menu: one per text, each with its
+    // path as its tooltip, or one disabled "最近文件" for an empty list.
+    void SetRecentFiles(const QStringList& menuTexts, const QStringList& paths = {});
 
     bool IsFolderPaneShown() const { return m_bFolderPaneShown; }
     // The folder tree follows the folder of the file shown, whatever
@@ -122,6 +122,7 @@ private:
     CCmdTarget* m_fallback = nullptr;
     CMySplitter* m_splitter = nullptr;
     bool m_bFolderPaneShown = true;
+    int m_folderPaneWidth = 0; // the folder pane's width when it was last hidden
     CSkinScrollBar* m_wndHScroll = nullptr;
     CSkinScrollBar* m_wndVScroll = nullptr;
     CColorStatusBar* m_statusBar = nullptr;

@@ -34,11 +34,24 @@ CRenameDlg::CRenameDlg(const Theme& theme, QWidget* parent) : QDialog(parent), m
     connect(&m_theme, &Theme::themeChanged, this, qOverload<>(&QWidget::update));
 }
 
+int CRenameDlg::NameStemLength(const QString& name)
+{
+    // Up to the last dot, as file managers do; a name with no extension
+    // (no dot, or only a leading one) is selected whole.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return int(dot > 0 ? dot : name.size());
+}
+
+void CRenameDlg::selectStem()
+{
+    m_edit->setSelection(0, NameStemLength(m_edit->text()));
+    m_edit->setFocus();
+}
+
 int CRenameDlg::exec()
 {
     m_edit->setText(m_strNewName);
-    m_edit->selectAll();
-    m_edit->setFocus();
+    selectStem();
     return QDialog::exec();
 }
 
@@ -50,8 +63,7 @@ void CRenameDlg::accept()
         if (!why.isEmpty()) {
             if (why != KeepAsking())
                 AfxMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
-            m_edit->selectAll();
-            m_edit->setFocus();
+            selectStem();
             return;
         }
     }

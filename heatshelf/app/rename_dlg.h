@@ -17,8 +17,8 @@ class CRenameDlg : public QDialog {
 public:
     CRenameDlg(const Theme& theme, QWidget* parent = nullptr);
 
-    // The name, exchanged with edit 1051: set before exec (shown selected),
-    // read after.
+    // The name, exchanged with edit 1051: set before exec (shown with the
+    // part before its extension selected), read after.
     QString m_strNewName;
     // Tried with the typed name on OK: empty when the name was taken, else
     // why not; the dialog then says so and stays open.
@@ -30,11 +30,16 @@ public:
     int exec() override;
     void accept() override;
     QLineEdit* Edit() const { return m_edit; }
+    // How much of a name is selected for typing over: all of it up to its
+    // extension's dot.
+    static int NameStemLength(const QString& name);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void selectStem();
+
     const Theme& m_theme;
     QLineEdit* m_edit;
 };

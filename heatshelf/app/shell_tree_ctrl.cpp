@@ -2,34 +2,35 @@
 
 #include "resource_ids.h"
 
-#include <QCollator>
 #include <QDir>
-#include <QDirIterator>
 #include <QEvent>
 #include <QFileIconProvider>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QSet>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <QToolTip>
 
 #include <algorithm>
 
 namespace heatshelf {
 namespace {
 
-constexpr QDir::Filters kFolders = QDir::Dirs | QDir::NoDotAndDotDot;
-
-bool hasSubfolders(const QString& path)
-{
-    QDirIterator it(path, kFolders);
-    return it.hasNext();
-}
-
 const QFileIconProvider& icons()
 {
     static const QFileIconProvider provider;
     return provider;
+}
+
+// The icon of a subfolder: the folder icon, asked once (asking per folder
+// looks at each folder again on the window's thread).
+const QIcon& folderIcon()
+{
+    static const QIcon icon = icons().icon(QAbstractFileIconProvider::Folder);
+    return icon;
 }
 
 } // namespace
@@ -50,26 +51,17 @@ CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : QTreeView(parent), m_model(new
     m_roots = {QDir::homePath(), QStringLiteral("/")};
     connect(this, &QTreeView::expanded, this, &CShellTreeCtrl::onExpanding);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) { Refresh(path); });
+    connect(&m_reader, &SubfolderReader::read, this, &CShellTreeCtrl::onRead);
 }
 
-QStringList CShellTreeCtrl::subfolders(const QString& path)
+QStandardItem* CShellTreeCtrl::makeItem(const QString& path, const QString& text, const QIcon& icon,
+                                        bool hasSubfolders) const
 {
-    QStringList names = QDir(path).entryList(kFolders);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    std::stable_sort(names.begin(), names.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-    return names;
-}
-
-QStandardItem* CShellTreeCtrl::makeItem(const QString& path, const QString& text) const
-{
-    auto* item = new QStandardItem(icons().icon(QFileInfo(path)), text);
+    auto* item = new QStandardItem(icon, text);
     item->setData(path, kPathRole);
     item->setData(false, kFilledRole);
     // A branch with subfolders shows its button before it is filled.
-    if (hasSubfolders(path))
+    if (hasSubfolders)
         item->appendRow(new QStandardItem());
     return item;
 }
@@ -78,6 +70,7 @@ void CShellTreeCtrl::FillRoot()
 {
     if (!m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());
+    m_followTarget.clear();
     m_model->clear();
     for (const QString& root : m_roots) {
         const QFileInfo info(root);
@@ -85,7 +78,8 @@ void CShellTreeCtrl::FillRoot()
             continue;
         const QString path = QDir(root).absolutePath();
         const QString text = path == QLatin1String("/") ? path : info.fileName();
-        m_model->appendRow(makeItem(path, text.isEmpty() ? path : text));
+        // Its button until its first read says whether it has subfolders.
+        m_model->appendRow(makeItem(path, text.isEmpty() ? path : text, icons().icon(info), true));
     }
     if (m_model->rowCount() == 0)
         return;
@@ -98,45 +92,88 @@ void CShellTreeCtrl::InsertChildren(QStandardItem* item)
 {
     if (item == nullptr || item->data(kFilledRole).toBool())
         return;
-    item->setData(true, kFilledRole);
-    item->removeRows(0, item->rowCount());
-    const QString path = item->data(kPathRole).toString();
-    for (const QString& name : subfolders(path))
-        item->appendRow(makeItem(QDir(path).filePath(name), name));
-    m_watcher.addPath(path);
+    m_reader.Read(item->data(kPathRole).toString());
 }
 
 void CShellTreeCtrl::Refresh(const QString& path)
 {
-    // Folders made or removed above the current one move its row; one the
-    // tree showed whole stays in view.
-    const bool shownWhole = currentRowShownWhole();
-    // The same folder may stand under both roots; children of an unfilled
-    // branch are only its placeholder.
+    if (!path.isEmpty()) {
+        m_reader.ReadAgain(path);
+        return;
+    }
+    // Every filled branch.
+    visitFilled([this](QStandardItem* item) {
+        if (item->data(kFilledRole).toBool())
+            m_reader.ReadAgain(item->data(kPathRole).toString());
+        return true;
+    });
+}
+
+void CShellTreeCtrl::visitFilled(const std::function<bool(QStandardItem*)>& visit) const
+{
+    // Children of an unfilled branch are only its placeholder.
     std::vector<QStandardItem*> pending;
     for (int i = 0; i < m_model->rowCount(); ++i)
         pending.push_back(m_model->item(i));
     while (!pending.empty()) {
         QStandardItem* item = pending.back();
         pending.pop_back();
-        if (!item->data(kFilledRole).toBool())
+        if (!visit(item) || !item->data(kFilledRole).toBool())
             continue;
-        const QString folder = item->data(kPathRole).toString();
-        if (path.isEmpty() || folder == path) {
-            refreshItem(item, folder);
-            if (!path.isEmpty())
-                continue;
-        } else {
-            // Only branches on the way to path can hold it.
-            const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-            if (!path.startsWith(prefix))
-                continue;
-        }
         for (int i = 0; i < item->rowCount(); ++i)
             pending.push_back(item->child(i));
     }
-    if (shownWhole && !currentRowShownWhole())
+}
+
+std::vector<QStandardItem*> CShellTreeCtrl::itemsFor(const QString& path) const
+{
+    // The same folder may stand under both roots; only branches on the way
+    // to path can hold it.
+    std::vector<QStandardItem*> found;
+    visitFilled([&](QStandardItem* item) {
+        const QString folder = item->data(kPathRole).toString();
+        if (folder == path) {
+            found.push_back(item);
+            return false;
+        }
+        return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    });
+    return found;
+}
+
+void CShellTreeCtrl::onRead(const QString& path, const SubfolderList& list)
+{
+    // Folders made or removed above the current one move its row; one the
+    // tree showed whole stays in view.
+    const bool shownWhole = currentRowShownWhole();
+    for (QStandardItem* item : itemsFor(path)) {
+        if (item->data(kFilledRole).toBool())
+            refreshItem(item, path, list);
+        else
+            fillItem(item, path, list);
+    }
+    if (!m_followTarget.isEmpty())
+        continueFollow();
+    else if (shownWhole && !currentRowShownWhole())
         showCurrent();
+}
+
+void CShellTreeCtrl::fillItem(QStandardItem* item, const QString& path, const SubfolderList& list)
+{
+    item->setData(true, kFilledRole);
+    // The new rows go in at once, before the placeholder leaves, so that
+    // an open branch never stands empty (and closes) in between.
+    const int placeholders = item->rowCount();
+    QList<QStandardItem*> rows;
+    rows.reserve(list.folders.size());
+    const QDir dir(path);
+    for (const Subfolder& f : list.folders)
+        rows.push_back(makeItem(dir.filePath(f.name), f.name, folderIcon(), f.hasSubfolders));
+    if (!rows.isEmpty())
+        item->appendRows(rows);
+    if (placeholders > 0)
+        item->removeRows(0, placeholders);
+    m_watcher.addPath(path);
 }
 
 bool CShellTreeCtrl::currentRowShownWhole() const
@@ -145,13 +182,15 @@ bool CShellTreeCtrl::currentRowShownWhole() const
     return row.isValid() && row.top() >= 0 && row.bottom() <= viewport()->rect().bottom();
 }
 
-void CShellTreeCtrl::refreshItem(QStandardItem* item, const QString& path)
+void CShellTreeCtrl::refreshItem(QStandardItem* item, const QString& path, const SubfolderList& list)
 {
-    if (!QFileInfo(path).isDir()) {
+    if (!list.ok) {
         // Gone: its parent's refresh drops it.
         return;
     }
-    const QStringList names = subfolders(path);
+    QSet<QString> names;
+    for (const Subfolder& f : list.folders)
+        names.insert(f.name);
     // Drop the children whose folders have gone (both lists keep one order).
     for (int row = item->rowCount() - 1; row >= 0; --row) {
         QStandardItem* child = item->child(row);
@@ -160,20 +199,21 @@ void CShellTreeCtrl::refreshItem(QStandardItem* item, const QString& path)
             item->removeRow(row);
         }
     }
-    for (int row = 0; row < int(names.size()); ++row) {
-        const QString childPath = QDir(path).filePath(names[row]);
+    const QDir dir(path);
+    for (int row = 0; row < int(list.folders.size()); ++row) {
+        const Subfolder& f = list.folders[row];
+        const QString childPath = dir.filePath(f.name);
         QStandardItem* child = item->child(row);
         if (child == nullptr || child->data(kPathRole).toString() != childPath) {
-            item->insertRow(row, makeItem(childPath, names[row]));
+            item->insertRow(row, makeItem(childPath, f.name, folderIcon(), f.hasSubfolders));
             continue;
         }
         // An unfilled folder shows its button exactly while it has
         // subfolders.
         if (!child->data(kFilledRole).toBool()) {
-            const bool has = hasSubfolders(childPath);
-            if (has && child->rowCount() == 0)
+            if (f.hasSubfolders && child->rowCount() == 0)
                 child->appendRow(new QStandardItem());
-            else if (!has && child->rowCount() > 0)
+            else if (!f.hasSubfolders && child->rowCount() > 0)
                 child->removeRows(0, child->rowCount());
         }
     }
@@ -222,6 +262,21 @@ void CShellTreeCtrl::mousePressEvent(QMouseEvent* e)
     }
 }
 
+bool CShellTreeCtrl::viewportEvent(QEvent* e)
+{
+    if (e->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(e);
+    // A folder whose name the pane cuts shows it whole as its tooltip.
+    const auto* help = static_cast<QHelpEvent*>(e);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect name = NameRect(index);
+    if (name.isValid() && (name.left() < 0 || name.right() >= viewport()->width()))
+        QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
+}
+
 void CShellTreeCtrl::changeEvent(QEvent* e)
 {
     QTreeView::changeEvent(e);
@@ -237,10 +292,18 @@ bool CShellTreeCtrl::FollowFolder(const QString& path)
         return false;
     const QString target = QDir::cleanPath(QDir(path).absolutePath());
     if (PathOf(currentIndex()) == target) {
+        m_followTarget.clear();
         // The user may have scrolled it away, or the pane been hidden.
         showCurrent();
         return true;
     }
+    m_followTarget = target;
+    return continueFollow();
+}
+
+bool CShellTreeCtrl::continueFollow()
+{
+    const QString target = m_followTarget;
     // The root holding the folder, the deepest when roots nest.
     QStandardItem* item = nullptr;
     QString at;
@@ -253,10 +316,18 @@ bool CShellTreeCtrl::FollowFolder(const QString& path)
             at = rootPath;
         }
     }
-    if (item == nullptr)
+    if (item == nullptr) {
+        m_followTarget.clear();
         return false;
+    }
+    bool waiting = false;
     for (const QString& part : target.mid(at.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        InsertChildren(item);
+        if (!item->data(kFilledRole).toBool()) {
+            // Its subfolders are being read: the walk goes on when they come.
+            InsertChildren(item);
+            waiting = true;
+            break;
+        }
         const QString childPath = QDir(at).filePath(part);
         QStandardItem* next = nullptr;
         for (int i = 0; i < item->rowCount() && next == nullptr; ++i) {
@@ -269,6 +340,9 @@ bool CShellTreeCtrl::FollowFolder(const QString& path)
         item = next;
         at = childPath;
     }
+    if (!waiting)
+        m_followTarget.clear();
+    // The nearest folder shown so far is current meanwhile.
     m_following = true;
     setCurrentIndex(item->index());
     m_following = false;
@@ -339,6 +413,8 @@ void CShellTreeCtrl::currentChanged(const QModelIndex& current, const QModelInde
     QTreeView::currentChanged(current, previous);
     if (m_following)
         return; // the tree follows the folder shown; nothing is chosen
+    // The user's choice ends a walk to a followed folder still being read.
+    m_followTarget.clear();
     const QString path = PathOf(current);
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return;

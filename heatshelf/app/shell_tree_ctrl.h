@@ -1,6 +1,7 @@
 // CShellTreeCtrl: the folder tree (control 190). Two roots, the home
 // folder and "/"; folders only (hidden ones left out), each branch filled
-// the first time it opens or is chosen with the mouse; names sorted
+// the first time it opens or is chosen with the mouse, with its subfolders
+// read off the window's thread (a branch shows them once read); names sorted
 // ignoring case; the system's folder icons; the background in the theme's
 // base shade. A filled branch follows the file system: a watcher on its
 // folder adds folders made and drops folders removed while the program
@@ -11,9 +12,14 @@
 // chooses it again.
 #pragma once
 
+#include "heatshelf/subfolder_reader.h"
+
 #include <QFileSystemWatcher>
 #include <QStandardItemModel>
 #include <QTreeView>
+
+#include <functional>
+#include <vector>
 
 namespace heatshelf {
 
@@ -30,21 +36,26 @@ public:
     void SetRoots(const QStringList& roots) { m_roots = roots; }
     // Rebuilds the tree; expands the first root and makes it current.
     void FillRoot();
-    // Inserts the subfolders of item's folder once.
+    // Has the subfolders of item's folder read, and inserted once when they
+    // come.
     void InsertChildren(QStandardItem* item);
-    // Brings the filled branches of folder path (every branch when path
-    // is empty) in line with the file system: subfolders made since are
-    // inserted in order, removed ones dropped, and each unfilled subfolder's
-    // button follows whether it has subfolders. Branches already there keep
-    // their items, expansion and selection.
+    // Has the filled branches of folder path (every branch when path is
+    // empty) read again and brought in line with the file system when read:
+    // subfolders made since are inserted in order, removed ones dropped, and
+    // each unfilled subfolder's button follows whether it has subfolders.
+    // Branches already there keep their items, expansion and selection.
     void Refresh(const QString& path = {});
+    // Folders asked for are still being read.
+    bool IsReading() const { return m_reader.Pending() > 0; }
     // The folders whose changes are watched (the filled branches).
     QStringList WatchedFolders() const { return m_watcher.directories(); }
     // Makes folder path the tree's current folder without choosing it (no
     // folderSelected): the branches down to it are filled and opened and it
     // is scrolled into view. A folder the tree does not show (hidden, or
-    // outside the roots) leaves its nearest shown ancestor current. True
-    // when path itself is current.
+    // outside the roots) leaves its nearest shown ancestor current. While
+    // branches on the way are read, the nearest folder shown so far is
+    // current and the walk goes on as they come (a folder the user chooses
+    // meanwhile ends it). True when path itself is current now.
     bool FollowFolder(const QString& path);
     // The folder path of an index; empty for none.
     QString PathOf(const QModelIndex& index) const;
@@ -61,6 +72,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
@@ -72,17 +84,28 @@ private:
     // Whether the current folder's name can be read whole (or from its
     // start, when it is wider than the pane).
     bool currentNameShownWhole() const;
-    QStandardItem* makeItem(const QString& path, const QString& text) const;
+    QStandardItem* makeItem(const QString& path, const QString& text, const QIcon& icon, bool hasSubfolders) const;
     void onExpanding(const QModelIndex& index);
-    void refreshItem(QStandardItem* item, const QString& path);
+    // A folder's subfolders have been read: the branches showing it are
+    // filled or brought up to date, and a followed folder's walk goes on.
+    void onRead(const QString& path, const heatshelf::SubfolderList& list);
+    void fillItem(QStandardItem* item, const QString& path, const heatshelf::SubfolderList& list);
+    void refreshItem(QStandardItem* item, const QString& path, const heatshelf::SubfolderList& list);
+    // Calls visit for the items from the roots down, and for the children
+    // of each filled one for which it returns true.
+    void visitFilled(const std::function<bool(QStandardItem*)>& visit) const;
+    // The items of folder path (under either root).
+    std::vector<QStandardItem*> itemsFor(const QString& path) const;
+    bool continueFollow();
     void forgetBranch(QStandardItem* item);
-    static QStringList subfolders(const QString& path);
 
     QStandardItemModel* m_model;
     QStringList m_roots;
     bool m_byMouse = false;
     bool m_following = false; // FollowFolder is moving the current item
     QFileSystemWatcher m_watcher;
+    QString m_followTarget; // the folder FollowFolder goes on to once read
+    SubfolderReader m_reader;
 };
 
 } // namespace heatshelf

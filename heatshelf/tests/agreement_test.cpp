@@ -110,6 +110,7 @@ TEST(Agreement, AClickInTheViewTakesTheKeyboardAndAHiddenTreeTakesNoKeys)
     tree->FillRoot();
     QStandardItem* top = tree->Model()->item(0);
     tree->InsertChildren(top);
+    ASSERT_TRUE(WaitForTree(tree));
     ASSERT_EQ(top->rowCount(), 2);
     tree->setCurrentIndex(top->child(0)->index());
     f.Settle();
@@ -152,6 +153,7 @@ TEST(Agreement, AClickInTheViewTakesTheKeyboardAndAHiddenTreeTakesNoKeys)
     tree->setFocus();
     f.Settle();
     ASSERT_EQ(QApplication::focusWidget(), tree);
+    const int paneWidth = f.frame->FolderPaneWidth();
     f.Run(res::ID_FOLDER_PANE);
     EXPECT_FALSE(f.frame->IsFolderPaneShown());
     EXPECT_NE(QApplication::focusWidget(), tree);
@@ -159,10 +161,11 @@ TEST(Agreement, AClickInTheViewTakesTheKeyboardAndAHiddenTreeTakesNoKeys)
     down();
     EXPECT_EQ(CurrentFolder(), a) << "the hidden tree changed the folder";
     EXPECT_EQ(treeFolder(f), a);
-    // Shown again, it is 160 wide and takes clicks and keys as before.
+    // Shown again, it is as wide as before and takes clicks and keys as
+    // before.
     f.Run(res::ID_FOLDER_PANE);
     EXPECT_TRUE(tree->isVisible());
-    EXPECT_EQ(f.frame->FolderPaneWidth(), 160);
+    EXPECT_EQ(f.frame->FolderPaneWidth(), paneWidth);
 }
 
 // 2. A rename to an extension the browser does not show is asked about;

@@ -1,10 +1,13 @@
 #include "app_test_support.h"
 
+#include "shell_tree_ctrl.h"
+
 #include "platform/program_folder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QWidget>
 
 #include <cstring>
@@ -24,6 +27,11 @@ void EnsureQApplication()
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
     }
+}
+
+bool WaitForTree(heatshelf::CShellTreeCtrl* tree, int ms)
+{
+    return tree == nullptr || QTest::qWaitFor([tree] { return !tree->IsReading(); }, ms);
 }
 
 StartupSandbox::StartupSandbox()

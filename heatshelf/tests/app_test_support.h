@@ -18,6 +18,13 @@
 
 void EnsureQApplication();
 
+namespace heatshelf {
+class CShellTreeCtrl;
+}
+// Lets the event loop run until the folder tree has every folder it asked
+// for (its reads come back in later turns); false after ms.
+bool WaitForTree(heatshelf::CShellTreeCtrl* tree, int ms = 20000);
+
 class StartupSandbox {
 public:
     StartupSandbox();

@@ -2,19 +2,29 @@
 #include "app_test_support.h"
 
 #include "current_folder.h"
+#include "heatshelf/subfolder_reader.h"
 #include "left_view.h"
 #include "resource_ids.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using namespace heatshelf;
 
@@ -35,6 +45,25 @@ QStringList texts(QStandardItem* parent)
         out << parent->child(i)->text();
     return out;
 }
+
+// The left pane over the folder root alone, shown, its first branch read;
+// steps counts what the view was told.
+struct TreePane {
+    explicit TreePane(const QString& root)
+    {
+        view.SetStepTarget([this](int, bool) { ++steps; });
+        tree->SetRoots({root});
+        tree->FillRoot();
+        view.resize(200, 300);
+        view.show();
+        read = WaitForTree(tree);
+    }
+    Theme theme;
+    CLeftView view{theme};
+    CShellTreeCtrl* tree = view.Tree();
+    int steps = 0;
+    bool read = false;
+};
 
 } // namespace
 
@@ -61,6 +90,7 @@ TEST(FolderTree, FoldersOnlySortedFilledOnceAndChosenFoldersReachTheView)
     tree->FillRoot();
     view.resize(200, 300);
     view.show();
+    ASSERT_TRUE(WaitForTree(tree));
 
     // The first root is expanded and selected: it is the current folder,
     // and the view was told "first, forced".
@@ -83,6 +113,7 @@ TEST(FolderTree, FoldersOnlySortedFilledOnceAndChosenFoldersReachTheView)
     tree->expand(b->index());
     tree->collapse(b->index());
     tree->expand(b->index());
+    ASSERT_TRUE(WaitForTree(tree));
     EXPECT_EQ(texts(b), QStringList{"inner"});
     // A folder without subfolders has no button and no children.
     EXPECT_EQ(child(first, QStringLiteral("c"))->rowCount(), 0);
@@ -96,6 +127,7 @@ TEST(FolderTree, FoldersOnlySortedFilledOnceAndChosenFoldersReachTheView)
     EXPECT_EQ(CurrentFolder(), d.filePath(QStringLiteral("A")));
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0], std::make_pair(res::kStepFirst, true));
+    ASSERT_TRUE(WaitForTree(tree));
     EXPECT_TRUE(a->data(CShellTreeCtrl::kFilledRole).toBool());
     // Clicking the chosen folder again shows it again.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
@@ -136,19 +168,15 @@ TEST(FolderTree, FollowsFoldersMadeAndRemovedWhileItRuns)
     QDir d(root.path());
     for (const char* p : {"b", "d/inner"})
         ASSERT_TRUE(d.mkpath(QLatin1String(p)));
-    Theme theme;
-    CLeftView view(theme);
-    int steps = 0;
-    view.SetStepTarget([&](int, bool) { ++steps; });
-    CShellTreeCtrl* tree = view.Tree();
-    tree->SetRoots({root.path()});
-    tree->FillRoot();
-    view.resize(200, 300);
-    view.show();
+    TreePane pane(root.path());
+    ASSERT_TRUE(pane.read);
+    CShellTreeCtrl* tree = pane.tree;
+    int& steps = pane.steps;
     QStandardItem* first = tree->Model()->item(0);
     QStandardItem* dItem = child(first, QStringLiteral("d"));
     ASSERT_NE(dItem, nullptr);
     tree->expand(dItem->index());
+    ASSERT_TRUE(WaitForTree(tree));
     tree->setCurrentIndex(dItem->index());
     ASSERT_EQ(CurrentFolder(), d.filePath(QStringLiteral("d")));
     steps = 0;
@@ -175,8 +203,10 @@ TEST(FolderTree, FollowsFoldersMadeAndRemovedWhileItRuns)
     EXPECT_EQ(b->rowCount(), 0);
     ASSERT_TRUE(d.mkpath(QStringLiteral("b/new")));
     tree->Refresh();
+    ASSERT_TRUE(WaitForTree(tree));
     EXPECT_EQ(b->rowCount(), 1);
     tree->expand(b->index());
+    ASSERT_TRUE(WaitForTree(tree));
     EXPECT_EQ(texts(b), QStringList{"new"});
     EXPECT_TRUE(tree->WatchedFolders().contains(d.filePath(QStringLiteral("b"))));
 }
@@ -192,14 +222,107 @@ TEST(FolderTree, LongNamesGetAHorizontalScrollBar)
     Theme theme;
     CLeftView view(theme);
     CShellTreeCtrl* tree = view.Tree();
-    tree->SetRoots({root.path()});
+    tree->SetRoots({root.path(), QStringLiteral("/")});
     tree->FillRoot();
     view.resize(180, 300);
     view.show();
+    ASSERT_TRUE(WaitForTree(tree));
     QTest::qWait(50);
     QStandardItem* item = child(tree->Model()->item(0), longName);
     ASSERT_NE(item, nullptr);
     const int textWidth = tree->fontMetrics().horizontalAdvance(longName);
     EXPECT_GE(tree->visualRect(item->index()).width(), textWidth);
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+
+    // The name the pane cuts shows whole as its tooltip; a name shown whole
+    // has none.
+    const auto tipAt = [&](const QModelIndex& index) {
+        QToolTip::hideText();
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
+        const QRect row = tree->visualRect(index);
+        const QPoint at(std::max(row.left(), 0) + 10, row.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(item->index()), longName);
+    EXPECT_EQ(tipAt(tree->Model()->item(1)->index()), QString()) << "\"/\" shows whole";
+    // Scrolled to its end, the name is cut at its start: still a tooltip.
+    tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+    EXPECT_EQ(tipAt(item->index()), longName);
+    QToolTip::hideText();
+}
+
+// Choosing a folder of 2,000 subfolders never holds the window: its
+// subfolders are read on another thread (here held until the test lets
+// go), the window answers meanwhile, and the tree shows them, sorted and
+// with their buttons, once they are read.
+TEST(FolderTree, AFolderOfThousandsOfSubfoldersIsReadOffTheWindowsThread)
+{
+    EnsureQApplication();
+    QTemporaryDir root;
+    QDir d(root.path());
+    ASSERT_TRUE(d.mkdir(QStringLiteral("many")));
+    const QString many = d.filePath(QStringLiteral("many"));
+    QStringList expected;
+    for (int i = 0; i < 2000; ++i) {
+        // Mixed case, so that the order ignoring case is not the bytes'.
+        const QString name = QStringLiteral("%1folder%2").arg(i % 2 ? QLatin1Char('B') : QLatin1Char('a')).arg(i, 4, 10,
+                                                                                                                QLatin1Char('0'));
+        ASSERT_TRUE(QDir(many).mkpath(i % 10 == 0 ? name + QStringLiteral("/inner") : name));
+        expected << name;
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+
+    QSemaphore release;
+    QMutex lock;
+    QSet<QThread*> readers;
+    SubfolderReader::SetReadHook([&](const QString& path) {
+        {
+            QMutexLocker hold(&lock);
+            readers.insert(QThread::currentThread());
+        }
+        if (path == many)
+            release.tryAcquire(1, 20000);
+    });
+    struct Unhook {
+        ~Unhook() { SubfolderReader::SetReadHook({}); }
+    } unhook;
+
+    TreePane pane(root.path());
+    ASSERT_TRUE(pane.read);
+    CShellTreeCtrl* tree = pane.tree;
+    int& steps = pane.steps;
+    QStandardItem* item = child(tree->Model()->item(0), QStringLiteral("many"));
+    ASSERT_NE(item, nullptr);
+
+    // Chosen with the mouse and opened: the view is told at once; the
+    // branch waits for its read.
+    steps = 0;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(item->index()).center());
+    tree->expand(item->index());
+    EXPECT_EQ(CurrentFolder(), many);
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(tree->IsReading());
+    EXPECT_FALSE(item->data(CShellTreeCtrl::kFilledRole).toBool());
+    // The window goes on answering while the folder is read.
+    bool answered = false;
+    QTimer::singleShot(10, [&] { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+    EXPECT_TRUE(tree->IsReading());
+
+    release.release();
+    ASSERT_TRUE(WaitForTree(tree));
+    EXPECT_TRUE(item->data(CShellTreeCtrl::kFilledRole).toBool());
+    EXPECT_TRUE(tree->isExpanded(item->index()));
+    ASSERT_EQ(texts(item), expected);
+    for (int i = 0; i < item->rowCount(); ++i) {
+        const bool inner = item->child(i)->text().endsWith(QLatin1Char('0'));
+        EXPECT_EQ(item->child(i)->rowCount(), inner ? 1 : 0) << item->child(i)->text().toStdString();
+    }
+    EXPECT_TRUE(tree->WatchedFolders().contains(many));
+    QMutexLocker hold(&lock);
+    EXPECT_FALSE(readers.isEmpty());
+    EXPECT_FALSE(readers.contains(QThread::currentThread())) << "a folder was read on the window's thread";
 }

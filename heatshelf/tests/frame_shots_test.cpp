@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 using namespace heatshelf;
@@ -63,12 +64,16 @@ TEST(FrameShots, AboutAndRenameBoxes)
     // exec() shows the name selected; run it and accept a new name.
     QTimer::singleShot(0, &rename, [&] {
         EXPECT_EQ(rename.Edit()->text(), QStringLiteral("IR_0001.vni"));
-        EXPECT_EQ(rename.Edit()->selectedText(), QStringLiteral("IR_0001.vni"));
+        // The name without its extension, so that typing keeps ".vni".
+        EXPECT_EQ(rename.Edit()->selectedText(), QStringLiteral("IR_0001"));
+        EXPECT_EQ(rename.Edit()->selectionStart(), 0);
         EXPECT_EQ(rename.Edit()->objectName(), QString::number(res::IDC_NEW_NAME));
         const QImage shot = Grab(rename);
         SaveShot(shot, QStringLiteral("rename"));
         EXPECT_EQ(PixelAt(shot, 2, 2), app->GetTheme().SkinMid());
-        rename.Edit()->setText(QStringLiteral("hot.vni"));
+        // Typing replaces the selection and keeps the extension.
+        QTest::keyClicks(rename.Edit(), QStringLiteral("hot"));
+        EXPECT_EQ(rename.Edit()->text(), QStringLiteral("hot.vni"));
         rename.accept();
     });
     EXPECT_EQ(rename.exec(), QDialog::Accepted);
@@ -77,4 +82,34 @@ TEST(FrameShots, AboutAndRenameBoxes)
     app->GetTheme().OnTheme(32781);
     const QImage shot = Grab(rename);
     EXPECT_EQ(PixelAt(shot, 2, 2), app->GetTheme().SkinMid());
+}
+
+// The rename box selects the name up to its extension: a Chinese name, two
+// dots, a name without extension and a hidden file's.
+TEST(FrameShots, RenameSelectsTheNameWithoutItsExtension)
+{
+    EnsureQApplication();
+    Theme theme;
+    const struct {
+        const char* name;
+        const char* selected;
+        const char* typed; // after typing "hot"
+    } cases[] = {
+        {"主变A相_复测.vni", "主变A相_复测", "hot.vni"},
+        {"IR.2024.VNV", "IR.2024", "hot.VNV"},
+        {"noextension", "noextension", "hot"},
+        {".hidden", ".hidden", "hot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRenameDlg rename(theme);
+        rename.m_strNewName = QString::fromUtf8(c.name);
+        QTimer::singleShot(0, &rename, [&] {
+            EXPECT_EQ(rename.Edit()->selectedText(), QString::fromUtf8(c.selected));
+            QTest::keyClicks(rename.Edit(), QStringLiteral("hot"));
+            EXPECT_EQ(rename.Edit()->text(), QString::fromUtf8(c.typed));
+            rename.reject();
+        });
+        rename.exec();
+    }
 }

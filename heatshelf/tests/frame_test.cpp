@@ -167,18 +167,28 @@ TEST(MainFrame, CommandsTellTheView)
     EXPECT_EQ(v.bits, 2);
 }
 
-TEST(MainFrame, FolderPaneIs180ThenHiddenThen160)
+// The folder pane starts 180 wide and keeps its width, also one the user
+// dragged it to, through hide and show.
+TEST(MainFrame, FolderPaneKeepsItsWidthThroughHideAndShow)
 {
     FrameFixture f;
     ASSERT_NE(f.frame, nullptr);
     EXPECT_EQ(f.frame->FolderPaneWidth(), 180);
     EXPECT_TRUE(f.frame->QueryCommand(res::ID_FOLDER_PANE).IsChecked());
-    f.frame->RunCommand(res::ID_FOLDER_PANE);
-    EXPECT_EQ(f.frame->FolderPaneWidth(), 0);
-    EXPECT_FALSE(f.frame->QueryCommand(res::ID_FOLDER_PANE).IsChecked());
-    f.frame->RunCommand(res::ID_FOLDER_PANE);
-    EXPECT_EQ(f.frame->FolderPaneWidth(), 160);
-    EXPECT_TRUE(f.frame->QueryCommand(res::ID_FOLDER_PANE).IsChecked());
+    for (const int width : {180, 230}) {
+        SCOPED_TRACE(width);
+        if (width != f.frame->FolderPaneWidth()) {
+            const int total = f.frame->FolderPaneWidth() + f.frame->Splitter()->sizes().value(1);
+            f.frame->Splitter()->setSizes({width, total - width});
+            ASSERT_EQ(f.frame->FolderPaneWidth(), width);
+        }
+        f.frame->RunCommand(res::ID_FOLDER_PANE);
+        EXPECT_EQ(f.frame->FolderPaneWidth(), 0);
+        EXPECT_FALSE(f.frame->QueryCommand(res::ID_FOLDER_PANE).IsChecked());
+        f.frame->RunCommand(res::ID_FOLDER_PANE);
+        EXPECT_EQ(f.frame->FolderPaneWidth(), width);
+        EXPECT_TRUE(f.frame->QueryCommand(res::ID_FOLDER_PANE).IsChecked());
+    }
 
     // The bar between the panes is a split box in the base shade: white
     // along its top and left, black along its bottom and right.

@@ -9,16 +9,20 @@
 #include "resource_ids.h"
 
 #include "heatshelf/folder_walk.h"
+#include "skin/colors.h"
 #include "skin/skin_scroll_bar.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <functional>
 
 #include <sys/stat.h>
@@ -299,4 +303,101 @@ TEST(Grid, BackFromTheSingleImageTheGridStandsWhereTheUserLeftIt)
         }
     }
     }
+}
+
+namespace {
+
+// The rows of image r holding ink: pixels that stand out from the
+// background colour.
+struct InkRows {
+    int top = -1;
+    int bottom = -1;
+    int height() const { return top < 0 ? 0 : bottom - top + 1; }
+};
+InkRows inkRows(const QImage& image, const QRect& r, QRgb background)
+{
+    InkRows ink;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int d = std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background)) +
+                          std::abs(qBlue(c) - qBlue(background));
+            if (d > 60) {
+                if (ink.top < 0)
+                    ink.top = y;
+                ink.bottom = y;
+                break;
+            }
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+// A Chinese name with an underscore and a Latin name with descenders are
+// drawn whole under their pictures, inside their cells and inside the
+// selection frame: the ink the grid shows there is as tall as the name's
+// ink drawn freely, in every theme, selected or not.
+TEST(Grid, NamesShowWholeInsideTheirCellsAndTheFrame)
+{
+    QTemporaryDir folder;
+    const QStringList names = {QStringLiteral("gjpqy_ypj.VNI"), QString::fromUtf8("主变A相_复测.VNI")};
+    for (const QString& name : names)
+        CopyFixture(folder, QStringLiteral("walk/a.VNI"), name);
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    f.ShowFolder(folder.path());
+    f.Run(res::ID_THUMBNAILS);
+    ASSERT_EQ(ThumbNames(v), names);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allReady(v); }, 20000));
+    for (const int theme : {0, 3, 5}) {
+        f.Run(32777 + theme);
+        const QRgb mid = QColor(skin::ToQColor(f.app->GetTheme().SkinMid())).rgb();
+        for (int selected = 0; selected < int(names.size()); ++selected) {
+            QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(selected).center());
+            ASSERT_EQ(v.SelectedThumb(), selected);
+            const QImage shot = Grab(v).convertToFormat(QImage::Format_RGB32);
+            for (int i = 0; i < int(names.size()); ++i) {
+                SCOPED_TRACE(QStringLiteral("theme %1, cell %2 selected, %3").arg(theme).arg(selected).arg(names[i]).toStdString());
+                const QRect cell = v.ThumbCellRect(i);
+                // Below the picture, inside the frame.
+                const QRect band(QPoint(cell.left() + kThumbFrameWidth, cell.top() + 3 + 48),
+                                 QPoint(cell.right() - kThumbFrameWidth, cell.bottom() - kThumbFrameWidth));
+                const InkRows shown = inkRows(shot, band, mid);
+                // The same text drawn freely in the same font.
+                const QString text = v.ThumbLabelText(i);
+                constexpr int kBaseline = 50;
+                QImage free(200, 80, QImage::Format_RGB32);
+                free.fill(mid);
+                {
+                    QPainter p(&free);
+                    p.setFont(v.ThumbNameFont());
+                    p.setPen(Qt::black);
+                    p.drawText(QPoint(10, kBaseline), text);
+                }
+                const InkRows whole = inkRows(free, free.rect(), mid);
+                ASSERT_GT(whole.height(), 5);
+                // The name's line: as tall as the faces of its text are
+                // (the one giving the Chinese characters is taller than
+                // Arial's), standing on the baseline the ink shows.
+                QTextLayout layout(text, v.ThumbNameFont());
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                line.setLineWidth(1000);
+                layout.endLayout();
+                const int baseline = shown.bottom - (whole.bottom - kBaseline);
+                const double lineTop = baseline - line.ascent();
+                const double lineBottom = baseline + line.descent();
+                EXPECT_LE(lineBottom, band.bottom() + 1.5) << "the name's line runs under the frame or the cell";
+                EXPECT_GE(lineTop, band.top() - 0.5) << "the name's line runs into the picture";
+                EXPECT_GT(shown.top, band.top()) << "the name runs into the picture";
+                EXPECT_GE(shown.height(), whole.height() - 1)
+                    << "the name's ink is cut: " << shown.height() << " of " << whole.height() << " rows show ("
+                    << shown.top << ".." << shown.bottom << " in " << band.top() << ".." << band.bottom() << ")";
+            }
+        }
+    }
+    SaveShot(Grab(v), QStringLiteral("grid-names"));
 }

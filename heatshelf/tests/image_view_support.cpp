@@ -1,6 +1,7 @@
 #include "image_view_support.h"
 
 #include "current_folder.h"
+#include "left_view.h"
 #include "resource_ids.h"
 
 #include <QApplication>
@@ -69,6 +70,9 @@ void ViewFixture::Settle(int ms)
     do {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     } while (t.elapsed() < ms);
+    // The folder tree's reads come back in later turns.
+    if (frame != nullptr && frame->GetLeftView() != nullptr)
+        WaitForTree(frame->GetLeftView()->Tree());
 }
 
 bool ViewFixture::WaitForGrid(int ms)

@@ -6,6 +6,7 @@
 #include "image_view_support.h"
 
 #include "heatshelf_view.h"
+#include "resource_ids.h"
 
 #include "heatshelf/range_slider.h"
 #include "thermcore_calls.h"
@@ -18,7 +19,10 @@
 #include <QFile>
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 using namespace heatshelf;
 
@@ -162,4 +166,68 @@ TEST(PictureScale, ASmallWindowKeepsThePhotoInsideAndTheScalesEnds)
     EXPECT_LT(s->low.at.x() + s->low.width, s->high.at.x());
     EXPECT_LE(s->low.at.y() + fm.height(), v.LevelSlider()->geometry().top());
     SaveShot(Grab(*f.frame), QStringLiteral("image-520x360"));
+}
+
+// A flat picture (every pixel one temperature) is drawn in the colour the
+// colour bar shows at that temperature: picture and scale show one mapping.
+// Also a file whose own window is a few thousandths of a degree wide.
+TEST(PictureScale, AFlatPictureIsDrawnInTheScalesColourForItsTemperature)
+{
+    const struct {
+        const char* what;
+        QString path;
+    } files[] = {
+        {"flat", FixturePath(QStringLiteral("flat.vni"))},
+        {"flat, calibrated", FixturePath(QStringLiteral("flat_k8.vni"))},
+        {"inverted", FixturePath(QStringLiteral("flat.vni"))},
+    };
+    ViewFixture f(1200, 800);
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        QTemporaryDir folder;
+        ASSERT_TRUE(QFile::copy(file.path, folder.filePath(QStringLiteral("a.vni"))));
+        f.ShowFolder(folder.path());
+        if (std::string(file.what) == "inverted") {
+            f.Run(res::ID_INVERT);
+        }
+        const QImage shot = Grab(v);
+        ASSERT_TRUE(v.Core().imageShown());
+        const std::optional<Rect> picture = v.PictureRectangle();
+        ASSERT_TRUE(picture.has_value());
+        const std::optional<ColourBar> bar = ColourBarFor(*picture);
+        ASSERT_TRUE(bar.has_value() && bar->ticks);
+        const float low = v.Core().levelLow();
+        const float high = v.Core().levelHigh();
+        ASSERT_LT(low, high);
+        // The file's temperature, at its middle.
+        float t = 0;
+        CIrImage& holder = v.Core().holder();
+        holder.GetPointTemp(holder.imageWidth() / 2, holder.imageHeight() / 2, holder.emissivity(), holder.distance(), &t);
+        ASSERT_TRUE(t >= low && t <= high) << t << " outside " << low << ".." << high;
+        // Where the scale stands at t, and the bar's colour there.
+        const Rect& b = bar->bar;
+        const int x = b.left + int((t - low) * b.width() / (high - low));
+        const QRgb scale = shot.pixel(std::clamp(x, b.left + 1, b.right - 2), (b.top + b.bottom) / 2);
+        // The picture: one colour, the bar's at t (a column either side for
+        // rounding).
+        const auto near = [](QRgb a, QRgb c) {
+            return std::abs(qRed(a) - qRed(c)) + std::abs(qGreen(a) - qGreen(c)) + std::abs(qBlue(a) - qBlue(c)) <= 24;
+        };
+        QRgb neighbours[3];
+        for (int dx = -1; dx <= 1; ++dx)
+            neighbours[dx + 1] = shot.pixel(std::clamp(x + dx, b.left + 1, b.right - 2), (b.top + b.bottom) / 2);
+        for (const QPoint at : {QPoint(picture->left + 2, picture->top + 2), QPoint(picture->right - 3, picture->bottom - 3),
+                                QPoint((picture->left + picture->right) / 2, (picture->top + picture->bottom) / 2)}) {
+            const QRgb c = shot.pixel(at);
+            EXPECT_TRUE(near(c, neighbours[0]) || near(c, neighbours[1]) || near(c, neighbours[2]))
+                << "picture " << QColor(c).name().toStdString() << " at " << at.x() << "," << at.y() << ", bar at "
+                << t << " degrees " << QColor(scale).name().toStdString() << " (" << low << ".." << high << ")";
+        }
+        SaveShot(shot, QStringLiteral("scale-flat-%1").arg(QString::fromLatin1(file.what).replace(' ', '-').remove(',')));
+        if (std::string(file.what) == "inverted") {
+            f.Run(res::ID_INVERT);
+        }
+    }
 }

@@ -5,7 +5,9 @@
 #include "app_test_support.h"
 #include "image_view_support.h"
 
+#include "recent_menu_texts.h"
 #include "resource_ids.h"
+#include "string_table.h"
 
 #include "platform/settings.h"
 
@@ -14,7 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 
 using namespace heatshelf;
@@ -78,6 +82,9 @@ TEST(RecentFiles, OpenShowsTheFileAndTheMenuListsIt)
     f.Run(res::ID_FILE_OPEN);
     ASSERT_EQ(f.box.messages.size(), 1u);
     EXPECT_TRUE(f.box.messages[0].text.contains(QStringLiteral("notes.txt")));
+    // Titled with the program's Chinese title, as its caption.
+    EXPECT_EQ(f.box.messages[0].caption, LoadStringRes(res::IDR_MAINFRAME));
+    EXPECT_EQ(f.box.messages[0].caption, QString::fromUtf8("红外图像浏览器"));
     EXPECT_EQ(f.app->RecentFiles().Files(), (QStringList{a, c}));
     const QStringList menu = recentMenu(*f.frame);
     ASSERT_EQ(menu.size(), 2);
@@ -127,4 +134,59 @@ TEST(RecentFiles, PrintSetUpRunsThePageSetUpDialog)
     });
     f.Run(res::ID_FILE_PRINT_SETUP);
     EXPECT_TRUE(shown);
+}
+
+// Files of one name in different folders are told apart by their folders
+// in the menu; each item's tooltip is its whole path.
+TEST(RecentFiles, FilesOfOneNameShowTheirFolders)
+{
+    const QString station = QString::fromUtf8("东区变电站主变压器红外检测记录最终复核结果");
+    const QString file = QString::fromUtf8("变压器.vni");
+    const struct {
+        const char* what;
+        QStringList paths;
+        QStringList shown; // after "&n "
+    } cases[] = {
+        {"one name in two folders",
+         {"/home/u/" + station + "/" + file, "/home/u/西区/" + file},
+         {".../" + station + "/" + file, QString::fromUtf8(".../西区/") + file}},
+        {"one folder name under two parents",
+         {"/data/a/2024/" + file, "/data/b/2024/" + file, "/data/b/2024/x.vni"},
+         {".../a/2024/" + file, ".../b/2024/" + file, ".../2024/x.vni"}},
+        {"a file at the root and one under /a",
+         {"/t.vni", "/a/t.vni"},
+         {"/t.vni", "/a/t.vni"}},
+        {"an ampersand", {"/r&d/a.vni"}, {"/r&&d/a.vni"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList texts = RecentMenuTexts(c.paths);
+        ASSERT_EQ(texts.size(), c.shown.size());
+        for (int i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(texts[i], QStringLiteral("&%1 ").arg(i + 1) + c.shown[i]);
+        EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size()) << "two items alike";
+    }
+
+    // In the menu, with the path as the tooltip.
+    QTemporaryDir root;
+    QStringList opened;
+    for (const QString& folder : {station, QString::fromUtf8("西区")}) {
+        ASSERT_TRUE(QDir(root.path()).mkpath(folder));
+        opened << QFileInfo(QDir(root.filePath(folder)).filePath(file)).absoluteFilePath();
+        ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("walk/a.VNI")), opened.back()));
+    }
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    QString answer;
+    f.app->askFileToOpen = [&](const QString&) { return answer; };
+    for (const QString& path : opened) {
+        answer = path;
+        f.Run(res::ID_FILE_OPEN);
+    }
+    const QStringList menu = recentMenu(*f.frame);
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_TRUE(menu[0].contains(QString::fromUtf8("西区/") + file)) << menu[0].toStdString();
+    EXPECT_TRUE(menu[1].contains(station + "/" + file)) << menu[1].toStdString();
+    EXPECT_EQ(f.frame->Action(res::ID_FILE_MRU_FILE1)->property("recentPath").toString(), opened[1]);
+    EXPECT_EQ(f.frame->Action(res::ID_FILE_MRU_FILE1 + 1)->property("recentPath").toString(), opened[0]);
 }

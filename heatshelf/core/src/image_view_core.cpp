@@ -42,6 +42,7 @@ bool ImageViewCore::openInHolder(const QString& path) {
 }
 
 void ImageViewCore::dropPicture() {
+    m_flatTemperature.reset();
     m_pictureDib.clear();
     m_picture = QImage();
     m_photo = QImage();
@@ -82,6 +83,7 @@ bool ImageViewCore::RenderCurrent() {
     }
     m_imageShown = true;
     m_rangeReset = (m_image.invert() != 0) == m_invert;
+    if (m_rangeReset) m_flatTemperature.reset();
     if (m_rangeReset) {
         m_image.GetTempRange(&m_rangeUpper, &m_rangeLower, &m_windowHigh, &m_windowLow);
         // A window narrower than the scale can show (a flat scene, a display
@@ -99,7 +101,10 @@ bool ImageViewCore::RenderCurrent() {
         }
         m_levelHigh = TruncateToTenth(m_windowHigh);
         m_levelLow = TruncateToTenth(m_windowLow);
-        if (narrow) m_image.SetLevelSpan(m_levelHigh, m_levelLow);
+        if (narrow) {
+            m_image.SetLevelSpan(m_levelHigh, m_levelLow);
+            m_flatTemperature = pictureTemperature();
+        }
     } else {
         // Inverting keeps the user's level and span: the reopened file
         // would otherwise show its automatic window while the slider and
@@ -116,6 +121,21 @@ bool ImageViewCore::RenderCurrent() {
     }
     loadPhoto();
     return true;
+}
+
+std::optional<float> ImageViewCore::pictureTemperature() {
+    const int w = m_image.imageWidth();
+    const int h = m_image.imageHeight();
+    if (w <= 0 || h <= 0) return std::nullopt;
+    std::vector<float> temps(static_cast<size_t>(w) * static_cast<size_t>(h));
+    int count = static_cast<int>(temps.size());
+    if (m_image.GetRectTemps(0, 0, w, h, m_image.emissivity(), m_image.distance(), temps.data(), &count) != 1 ||
+        count <= 0)
+        return std::nullopt;
+    const auto [lo, hi] = std::minmax_element(temps.begin(), temps.begin() + count);
+    if (!thermcore::IsTemperature(*lo) || !thermcore::IsTemperature(*hi) || !(*hi - *lo <= 0.05f))
+        return std::nullopt;
+    return (*lo + *hi) / 2;
 }
 
 // The photo goes through a file of the private folder: its stored JPEG

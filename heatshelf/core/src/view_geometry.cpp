@@ -106,7 +106,18 @@ namespace {
 
 QString levelText(float v, const QString& unit) { return QString::asprintf("%5.1f", static_cast<double>(v)) + unit; }
 
-QString tickText(double v) { return QString::number(std::trunc(v) + 0.0, 'f', 0); }
+// Decimals a label needs at a step: none for whole degrees, one for tenths...
+int stepDecimals(double step) {
+    int decimals = 0;
+    for (double s = step; decimals < 6 && s < 0.999999; s *= 10) ++decimals;
+    return decimals;
+}
+
+QString tickText(double v, int decimals) {
+    if (decimals == 0) return QString::number(std::trunc(v) + 0.0, 'f', 0);
+    const double unit = std::pow(10.0, decimals);
+    return QString::number(std::round(v * unit) / unit + 0.0, 'f', decimals);
+}
 
 // The end labels beside a bar with ticks, on its row.
 void labelsBeside(Scale& s, const Rect& bar, int lowWidth, int highWidth, int left, int right) {
@@ -153,15 +164,30 @@ Scale ScaleFor(float low, float high, const ColourBar& colourBar, const QString&
     const std::optional<TickSteps> steps = colourBar.ticks ? TickStepsFor(hi - lo, bar.width()) : std::nullopt;
     if (!steps) return s;
 
-    // Pixels a degree; steps closer than kMinTickGap thin out.
+    // Pixels a degree. The labels take the table's step when each of them
+    // has room, else the least step of 1, 2 or 5 times a power of ten that
+    // gives it; a window too narrow for two labels at the table's step
+    // takes a finer one. The minor ticks divide the label step.
     const double perUnit = bar.width() / (hi - lo);
+    const auto labelsFit = [&](double step) {
+        const int decimals = stepDecimals(step);
+        const int widest = std::max(textWidth(tickText(std::ceil(lo / step) * step, decimals)),
+                                    textWidth(tickText(std::floor(hi / step) * step, decimals)));
+        return step * perUnit >= widest + kMinLabelGap;
+    };
+    const auto labelsIn = [&](double step) { return std::floor(hi / step) - std::ceil(lo / step) + 1; };
     double labelStep = steps->label;
     double minorStep = steps->minor;
-    if (labelStep * perUnit < kMinTickGap) {
-        const int widest = std::max(textWidth(tickText(lo)), textWidth(tickText(hi)));
-        labelStep = NiceStepAtLeast(std::max(labelStep, (widest + 3) / perUnit));
+    if (!labelsFit(labelStep) || labelsIn(labelStep) < 2) {
+        // From the step of a label every kMinTickGap pixels upwards.
+        double step = NiceStepAtLeast(kMinTickGap / perUnit);
+        for (int i = 0; i < 64 && std::isfinite(step) && step > 0; ++i) {
+            if (labelsFit(step) && (step >= steps->label || labelsIn(step) >= 2)) break;
+            step = NiceStepAtLeast(step * 1.5);
+        }
+        if (std::isfinite(step) && step > 0) labelStep = step;
     }
-    if (minorStep * perUnit < kMinTickGap) {
+    if (labelStep != steps->label || minorStep * perUnit < kMinTickGap) {
         minorStep = 0;
         for (const double part : {5.0, 2.0}) {
             if (labelStep / part * perUnit >= kMinTickGap) {
@@ -170,13 +196,14 @@ Scale ScaleFor(float low, float high, const ColourBar& colourBar, const QString&
             }
         }
     }
+    const int decimals = stepDecimals(labelStep);
 
     bool anyLabel = false;
     int lastRight = 0;
     ticksAt(lo, hi, labelStep, bar, [&](int x, double v) {
         Tick t{x, bar.bottom + 3, bar.bottom + 11, {}, {}, false};
-        t.label = tickText(v);
-        t.labelAt = QPoint(x - 3 * static_cast<int>(t.label.size()), bar.bottom + 12);
+        t.label = tickText(v, decimals);
+        t.labelAt = QPoint(x - textWidth(t.label) / 2, bar.bottom + 12);
         if (!anyLabel || t.labelAt.x() > lastRight + 2) {
             t.labelShown = true;
             anyLabel = true;

@@ -23,8 +23,11 @@ DIR/blob320.vni    320 x 240 warm spot, point 1 stored at twice its hottest
                    pixel (records refer to a 640-wide image)
 DIR/edge_lines.vni 640 x 480 warm spot, line 1 ending at the right edge,
                    line 2 at the bottom edge
+DIR/flat.vni       160 x 120, every pixel the same gray (a flat scene)
+DIR/flat_k8.vni    VN410K8 160 x 120, every pixel the same gray
 """
 import os
+import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -86,6 +89,10 @@ def main(argv):
     edge = vnigen._with(Still("VN410K4", 640, 480), pattern="blob")
     edge.chosen_records = {("line", 0): (0, 100, 639, 100), ("line", 1): (100, 0, 100, 479)}
     write(os.path.join(out, "edge_lines.vni"), edge.bytes())
+    for name, model in (("flat.vni", "VN410K4"), ("flat_k8.vni", "VN410K8")):
+        flat = Still(model, 160, 120)
+        flat.gray = lambda w=flat.width, h=flat.height: struct.pack("<H", 7000) * (w * h)
+        write(os.path.join(out, name), flat.bytes())
     return 0
 
 

@@ -153,54 +153,77 @@ TEST(ViewGeometryTest, EndLabelsKeepInsideTheirRoom) {
     EXPECT_EQ(under.high.at.x() + under.high.width, 122) << "under the bar's right end";
 }
 
-TEST(ViewGeometryTest, CrowdedLabelsAreLeftOut) {
-    // 0..600 on 200 pixels: ticks every 20 degrees, under 7 pixels apart,
-    // narrower than their labels.
-    const Scale s = ScaleFor(0.0f, 600.0f, withTicks({0, 0, 200, 10}), QString(), sixPerCharacter, kLeft, kRight);
-    ASSERT_EQ(s.major.size(), 30u);
-    int shown = 0;
-    int lastRight = -1000;
-    for (const Tick& t : s.major) {
-        if (!t.labelShown) continue;
-        EXPECT_GT(t.labelAt.x(), lastRight + 2);
-        lastRight = t.labelAt.x() + sixPerCharacter(t.label);
-        ++shown;
-    }
-    EXPECT_GT(shown, 1);
-    EXPECT_LT(shown, 15);
+// Whether step is 1, 2 or 5 times a power of ten.
+bool isNiceStep(double step) {
+    const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double m = step / power;
+    return std::fabs(m - 1) < 1e-6 || std::fabs(m - 2) < 1e-6 || std::fabs(m - 5) < 1e-6;
 }
 
-TEST(ViewGeometryTest, CrowdedTicksThinOut) {
+// Over tiny, ordinary, negative and four- and five-digit windows, on wide
+// and narrow bars: the labels run in one step of 1, 2 or 5 times a power
+// of ten from the first to the last, every one of them shown, none within
+// kMinLabelGap of the next; the ticks stay apart and the minor ticks
+// divide the labels' step.
+TEST(ViewGeometryTest, TicksAreEvenAndApart) {
+    const auto sevenPerCharacter = [](const QString& t) { return 7 * static_cast<int>(t.size()); };
     const struct {
         const char* what;
         float low, high;
         int width;
-        double label, minor;  // the steps shown (0: no minor ticks)
-        bool everyLabel;
+        double label;  // the labels' step; 0: whatever fits
+        double minor;  // the minor ticks' step; -1: whatever fits
     } cases[] = {
-        {"0 to 1000 on 100 pixels", 0.0f, 1000.0f, 100, 500, 100, true},
-        {"four and five digits", 6840.2f, 10517.9f, 284, 500, 100, true},
-        {"labels apart, minor ticks touching", 100.0f, 700.0f, 200, 20, 0, false},
-        {"as the table says", 20.0f, 60.0f, 200, 10, 2, true},
+        {"as the table says", 20.0f, 60.0f, 200, 10, 2},
+        {"a slider pulled to both ends", -100.1f, 150.0f, 290, 50, 10},
+        {"the same on a wide bar", -100.1f, 150.0f, 700, 20, 4},
+        {"negative", -45.3f, -12.8f, 290, 5, 1},
+        {"across zero", -3.0f, 2.5f, 290, 1, 0.2},
+        {"a degree", 24.5f, 25.5f, 290, 0.2, -1},
+        {"a tenth of a degree", 61.80f, 61.90f, 290, 0.02, -1},
+        {"thousands", 6840.2f, 10517.9f, 284, 1000, 200},
+        {"0 to 1000 on 100 pixels", 0.0f, 1000.0f, 100, 500, 100},
+        {"0 to 600 on 200 pixels", 0.0f, 600.0f, 200, 100, 20},
+        {"100 to 700 on 200 pixels", 100.0f, 700.0f, 200, 100, 20},
+        {"hundreds of thousands", -200000.0f, 900000.0f, 600, 0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Rect bar{0, 0, c.width, 10};
-        const Scale s = ScaleFor(c.low, c.high, withTicks(bar), QString(), sixPerCharacter, kLeft, kRight);
-        ASSERT_GE(s.major.size(), 2u);
-        for (size_t i = 1; i < s.major.size(); ++i) {
-            EXPECT_GE(s.major[i].x - s.major[i - 1].x, kMinTickGap);
-            EXPECT_DOUBLE_EQ(s.major[i].label.toDouble() - s.major[i - 1].label.toDouble(), c.label);
-            if (c.everyLabel) {
-                EXPECT_TRUE(s.major[i].labelShown) << "each label has room";
-            }
+        const Rect bar{40, 0, 40 + c.width, 10};
+        const Scale s = ScaleFor(c.low, c.high, withTicks(bar), QString(), sevenPerCharacter, kLeft, kRight);
+        ASSERT_GE(s.major.size(), 2u) << "two labels at least";
+        const double step = s.major[1].label.toDouble() - s.major[0].label.toDouble();
+        EXPECT_TRUE(isNiceStep(step)) << step;
+        if (c.label != 0) {
+            EXPECT_NEAR(step, c.label, c.label * 1e-6);
+        }
+        EXPECT_LE(s.major.front().label.toDouble() - step, c.low + step * 1e-6) << "one missing at the start";
+        EXPECT_GE(s.major.back().label.toDouble() + step, c.high - step * 1e-6) << "one missing at the end";
+        for (size_t i = 0; i < s.major.size(); ++i) {
+            const Tick& t = s.major[i];
+            EXPECT_TRUE(t.labelShown) << t.label.toStdString();
+            EXPECT_EQ(t.labelAt.x() + sevenPerCharacter(t.label) / 2, t.x) << "centred under its tick";
+            if (i == 0) continue;
+            const Tick& before = s.major[i - 1];
+            EXPECT_NEAR(t.label.toDouble() - before.label.toDouble(), step, step * 1e-6) << t.label.toStdString();
+            EXPECT_NEAR(t.x - before.x, step * c.width / (c.high - c.low), 1.0) << "evenly spaced";
+            EXPECT_GE(t.labelAt.x() - (before.labelAt.x() + sevenPerCharacter(before.label)), kMinLabelGap)
+                << before.label.toStdString() << " and " << t.label.toStdString() << " touch";
         }
         for (size_t i = 1; i < s.minor.size(); ++i) EXPECT_GE(s.minor[i].x - s.minor[i - 1].x, kMinTickGap);
         if (c.minor == 0) {
             EXPECT_TRUE(s.minor.empty());
-        } else {
+        } else if (!s.minor.empty()) {
             ASSERT_GE(s.minor.size(), 2u);
-            EXPECT_NEAR((s.minor[1].x - s.minor[0].x) * (c.high - c.low) / c.width, c.minor, c.minor / 2);
+            const double minor = double(s.minor.back().x - s.minor.front().x) / double(s.minor.size() - 1) *
+                                 (c.high - c.low) / c.width;
+            if (c.minor > 0) {
+                EXPECT_NEAR(minor, c.minor, c.minor / 2);
+            }
+            const double parts = step / minor;
+            EXPECT_NEAR(parts, std::round(parts), 0.35) << "minor ticks of " << minor << " in a step of " << step;
+        } else {
+            EXPECT_LT(c.minor, 0) << "no minor ticks";
         }
     }
     EXPECT_EQ(NiceStepAtLeast(7), 10);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <vector>
 
 #include "heatshelf/folder_walk.h"
@@ -71,6 +72,12 @@ public:
     // kMinWindowSpan (not so right after the invert flag changed: the
     // user's level and span stay).
     bool rangeReset() const { return m_rangeReset; }
+    // The one temperature of a flat picture (every pixel within a
+    // twentieth of a degree of it; looked for when the file's own window is
+    // narrower than kMinWindowSpan), to be drawn in the scale's colour for
+    // it: the library's picture of a window a few grays wide does not
+    // follow the scale. None for any other picture.
+    std::optional<float> flatTemperature() const { return m_flatTemperature; }
     // The picture as a packed 24-bit bitmap and as an image; empty or null
     // when nothing is shown.
     const QByteArray& pictureDib() const { return m_pictureDib; }
@@ -100,6 +107,8 @@ private:
     void dropPicture();
     // Closes the holder and opens path in it; false when it does not open.
     bool openInHolder(const QString& path);
+    // The picture's one temperature when all its pixels have it.
+    std::optional<float> pictureTemperature();
 
     CIrImage m_image;
     OpenTest m_openTest;
@@ -113,6 +122,7 @@ private:
     WalkResult m_walk;
     bool m_imageShown = false;
     bool m_rangeReset = false;
+    std::optional<float> m_flatTemperature;
     bool m_invert = false;
     int m_palette = -1;
     float m_rangeUpper = 1500.1f;

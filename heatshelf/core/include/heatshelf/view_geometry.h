@@ -61,13 +61,16 @@ struct TickSteps {
 std::optional<TickSteps> TickStepsFor(double span, int barWidth);
 
 // The scale of the bar: the level labels at its ends, major ticks with
-// their labels (a label that would come within 2 pixels of the previous one
-// is left out) and minor ticks. Ticks that would come closer than
-// kMinTickGap pixels thin out: the labels to the least step of 1, 2 or 5
-// times a power of ten that leaves room for each label, the minor ticks to
-// a fifth or a half of it, or none. Nothing for ends that are not finite;
-// no ticks for a span that is not positive or a bar too narrow for them,
-// and never more ticks of a kind than the bar has pixels.
+// their labels centred under them, and minor ticks. The labels come every
+// step of the table when each has room (kMinLabelGap pixels between
+// neighbours), else every least step of 1, 2 or 5 times a power of ten that
+// gives it; a window too narrow for two labels at the table's step is
+// labelled at a finer such step, with the decimals it needs. The minor
+// ticks keep the table's step while it divides the labels' and they stay
+// kMinTickGap apart, else a fifth or a half of the labels' step, or none.
+// Nothing for ends that are not finite; no ticks for a span that is not
+// positive or a bar too narrow for them, and never more ticks of a kind
+// than the bar has pixels.
 //
 // The end labels stay between left and right (the view's edge and the
 // palette combo): beside a bar with ticks, the low one ends at the bar's
@@ -75,6 +78,7 @@ std::optional<TickSteps> TickStepsFor(double span, int barWidth);
 // bar too narrow for ticks, they stand under its two ends. A label wider
 // than its room keeps its room's width: it is drawn in a smaller font.
 inline constexpr int kMinTickGap = 4;
+inline constexpr int kMinLabelGap = 6;
 struct Tick {
     int x = 0;
     int top = 0;
@@ -131,9 +135,13 @@ inline Rect ThumbSelectionRect(const Rect& cell) { return cell.shrunk(10, 3, 10,
 // inside of the cell, clear of the picture and of the name.
 inline constexpr int kThumbFrameWidth = 2;
 inline Rect ThumbFrameRect(const Rect& cell) { return cell; }
-// The band of the name under the picture, 18 pixels above the cell's
-// bottom, inside the frame: a name wider than it is shortened to it.
-inline Rect ThumbNameRect(const Rect& cell) { return Rect{cell.left + 3, cell.bottom - 18, cell.right - 3, cell.bottom - 2}; }
+// The band of the name: from the picture's bottom to the frame, inside
+// it. A name wider than it is shortened to it; its line (the full height of
+// the faces it is drawn in) is drawn in a font small enough to fit it.
+inline Rect ThumbNameRect(const Rect& cell) {
+    return Rect{cell.left + kThumbFrameWidth + 1, ThumbPictureRect(cell).bottom, cell.right - kThumbFrameWidth - 1,
+                cell.bottom - kThumbFrameWidth};
+}
 inline Rect ThumbOpenRect(const Rect& cell) { return cell.shrunk(18, 4, 18, 18); }
 // The thumbnail whose area holds the point, or -1.
 int ThumbAt(QPoint p, int count, int columns, bool doubleClick);

@@ -1,0 +1,139 @@
+// The folder tree in the main window (offscreen, with the real image
+// view): choosing and opening a folder of many subfolders, from the click
+// until the branch shows them. max_turn_ms is the longest the window's
+// event loop went without turning (the longest gap between the beats of a
+// 1 ms timer); max_turn_cpu_ms the most processor time the window's thread
+// spent between two beats. range(0): 0 a folder of 2,000 subfolders (every
+// tenth with one of its own), made here; 1 /usr/share/doc. The folders'
+// entries are in the system's cache after the first run.
+#include "heatshelf_app.h"
+#include "heatshelf_view.h"
+#include "left_view.h"
+#include "shell_tree_ctrl.h"
+
+#include "skin/message_box.h"
+
+#include "bench_application.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+#include <time.h>
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
+{
+    bench::EnsureApplication("bench_heatshelf_tree");
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK_ANSWER; });
+    QTemporaryDir dir;
+    QString folder = QStringLiteral("/usr/share/doc");
+    if (state.range(0) == 0) {
+        folder = dir.filePath(QStringLiteral("many"));
+        for (int i = 0; i < 2000; ++i) {
+            const QString name = QStringLiteral("folder%1").arg(i, 4, 10, QLatin1Char('0'));
+            QDir().mkpath(QDir(folder).filePath(i % 10 == 0 ? name + QStringLiteral("/inner") : name));
+        }
+    }
+    if (!QFileInfo(folder).isDir()) {
+        state.SkipWithError("no such folder");
+        return;
+    }
+    heatshelf::StartupOptions options;
+    options.programFolder = dir.filePath(QStringLiteral("program"));
+    options.configFolder = dir.filePath(QStringLiteral("config"));
+    options.makeView = heatshelf::CHeatshelfView::Factory();
+    heatshelf::CHeatshelfApp shelf(options);
+    if (!shelf.InitInstance()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    heatshelf::CMainFrame* frame = shelf.MainFrame();
+    frame->resize(1280, 900);
+    frame->show();
+    heatshelf::CShellTreeCtrl* tree = frame->GetLeftView()->Tree();
+    const auto idle = [tree] {
+        for (int i = 0; i < 5 || tree->IsReading(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    double longest = 0;
+    double longestCpu = 0;
+    int children = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // From the folder's parent, the folder not yet read.
+        tree->SetRoots({QDir::homePath(), QStringLiteral("/")});
+        tree->FillRoot();
+        idle();
+        tree->FollowFolder(QFileInfo(folder).absolutePath());
+        idle();
+        const QModelIndex parent = tree->currentIndex();
+        tree->expand(parent);
+        idle();
+        QModelIndex target;
+        for (int r = 0; r < tree->model()->rowCount(parent) && !target.isValid(); ++r) {
+            if (tree->PathOf(tree->model()->index(r, 0, parent)) == folder)
+                target = tree->model()->index(r, 0, parent);
+        }
+        if (!target.isValid()) {
+            state.SkipWithError("the folder is not in the tree");
+            return;
+        }
+        state.ResumeTiming();
+        QElapsedTimer beat;
+        double lastCpu = 0;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        heartbeat.setInterval(1);
+        const auto turnEnds = [&] {
+            longest = std::max(longest, double(beat.nsecsElapsed()) / 1e6);
+            const double cpu = threadCpuMs();
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
+            lastCpu = cpu;
+            beat.start();
+        };
+        QObject::connect(&heartbeat, &QTimer::timeout, turnEnds);
+        bool chosen = false;
+        // The choice as the window gets it: from inside the event loop.
+        QTimer::singleShot(0, frame, [&] {
+            beat.start();
+            lastCpu = threadCpuMs();
+            heartbeat.start();
+            tree->setCurrentIndex(target);
+            tree->expand(target);
+            chosen = true;
+        });
+        while (!chosen || tree->IsReading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The turns that lay the branch out and paint it.
+        for (int i = 0; i < 3; ++i) {
+            frame->repaint();
+            QApplication::processEvents();
+        }
+        turnEnds();
+        heartbeat.stop();
+        children = tree->model()->rowCount(target);
+    }
+    state.counters["max_turn_ms"] = longest;
+    state.counters["max_turn_cpu_ms"] = longestCpu;
+    state.counters["subfolders"] = children;
+    shelf.ExitInstance();
+}
+BENCHMARK(BM_ChooseFolderOfManySubfoldersLongestTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
