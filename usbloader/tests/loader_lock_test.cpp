@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -35,6 +37,29 @@ TEST(LoaderLock, LivesInTheRuntimeFolderElsePerUserInTheTemporaryFolder) {
         testing::setEnv("TMPDIR", c.temporary.string());
         EXPECT_EQ(defaultLockPath(), c.lock);
     }
+}
+
+// The holder removes the lock file as it lets go; a loader that was waiting
+// on that file takes the lock of the file the path names then, so that the
+// lock still has one holder at a time.
+TEST(LoaderLock, TheFileGoesWithTheLastHolderAndAWaiterStartsOverOnANewOne) {
+    TempDir dir;
+    const auto path = dir / "loader.lock";
+    auto first = LoaderLock::acquire(path, 0ms);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    std::unique_ptr<LoaderLock> second;
+    std::thread waiter([&] { second = LoaderLock::acquire(path, 10s); });
+    std::this_thread::sleep_for(100ms);  // the waiter has opened the file by now
+    first.reset();
+    waiter.join();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(LoaderLock::acquire(path, 0ms), nullptr) << "two holders of one lock";
+
+    second.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // Takes the default lock in a child process running as `uid`; its exit code
