@@ -18,6 +18,11 @@ endif()
 # an installed file never names it.
 if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
   add_compile_options(-ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+else()
+  # An optimised build (what is packaged) names neither folder at all, in
+  # __FILE__ or anywhere else: two clones at different paths build the same
+  # bytes. The build folder's map comes last, so it wins for the files in it.
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 endif()
 
 # Warning flags for our own targets only (third-party code is not built here).

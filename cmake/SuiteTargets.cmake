@@ -57,7 +57,7 @@ set(SUITE_QT_PCH_HEADERS
   <QtCore/QTimer> <QtCore/QVariant>
   <QtGui/QColor> <QtGui/QFont> <QtGui/QIcon> <QtGui/QImage> <QtGui/QKeyEvent> <QtGui/QMouseEvent>
   <QtGui/QPainter> <QtGui/QPainterPath> <QtGui/QPixmap> <QtGui/QTextCursor> <QtGui/QTextDocument>
-  <QtWidgets/QAction> <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+  <QtGui/QAction> <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
   <QtWidgets/QDialog> <QtWidgets/QDialogButtonBox> <QtWidgets/QGridLayout> <QtWidgets/QGroupBox>
   <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QListWidget> <QtWidgets/QMdiArea>
   <QtWidgets/QMenu> <QtWidgets/QPushButton> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>)
