@@ -49,3 +49,52 @@ function(suite_fuzz_target name)
     target_link_libraries(${_fuzzer} PRIVATE ${F_LIBS})
   endif()
 endfunction()
+
+# suite_clang_fuzz_program(<program> TARGET <target> CLANGXX <clang++>
+#                          SOURCES <file>... FLAGS <flag>... [LINK_FLAGS <flag>...]
+#                          [COMMENT <text>])
+# A libFuzzer program built by clang++ straight from the sources, whatever
+# compiler builds the rest (-fsanitize=fuzzer needs clang): each source is
+# compiled on its own, through the build's compiler launcher, so that the
+# build runs them side by side, and a change recompiles only what it touches
+# (headers included); then one link into <program> in the current binary
+# folder, built by the target <target> (part of "all"). Programs of one
+# folder compiled with the same FLAGS share their objects.
+function(suite_clang_fuzz_program program)
+  cmake_parse_arguments(F "" "TARGET;CLANGXX;COMMENT" "SOURCES;FLAGS;LINK_FLAGS" ${ARGN})
+  string(MD5 _key "${F_CLANGXX};${F_FLAGS}")
+  string(SUBSTRING "${_key}" 0 10 _key)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/clang_objects_${_key})
+  get_directory_property(_made SUITE_CLANG_FUZZ_OBJECTS)
+  set(_objects)
+  foreach(_source IN LISTS F_SOURCES)
+    cmake_path(ABSOLUTE_PATH _source NORMALIZE OUTPUT_VARIABLE _relative)
+    cmake_path(RELATIVE_PATH _relative BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+    string(REPLACE "../" "up/" _relative "${_relative}")
+    set(_object ${_dir}/${_relative}.o)
+    if(NOT _object IN_LIST _made)
+      cmake_path(GET _object PARENT_PATH _object_dir)
+      file(MAKE_DIRECTORY ${_object_dir})
+      add_custom_command(OUTPUT ${_object}
+        COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${F_CLANGXX} ${F_FLAGS} -MD -MF ${_object}.d
+                -c ${_source} -o ${_object}
+        DEPENDS ${_source}
+        DEPFILE ${_object}.d
+        COMMENT "Building ${_relative} with clang for the fuzz targets"
+        COMMAND_EXPAND_LISTS VERBATIM)
+      list(APPEND _made ${_object})
+    endif()
+    list(APPEND _objects ${_object})
+  endforeach()
+  set_property(DIRECTORY PROPERTY SUITE_CLANG_FUZZ_OBJECTS "${_made}")
+  set(_program ${CMAKE_CURRENT_BINARY_DIR}/${program})
+  if(NOT F_COMMENT)
+    set(F_COMMENT "Linking the fuzz target ${program} with clang")
+  endif()
+  add_custom_command(OUTPUT ${_program}
+    COMMAND ${F_CLANGXX} ${F_FLAGS} ${_objects} ${F_LINK_FLAGS} -o ${_program}
+    DEPENDS ${_objects}
+    COMMENT "${F_COMMENT}"
+    COMMAND_EXPAND_LISTS VERBATIM)
+  add_custom_target(${F_TARGET} ALL DEPENDS ${_program})
+endfunction()

@@ -18,6 +18,11 @@ endif()
 # an installed file never names it.
 if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
   add_compile_options(-ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+else()
+  # An optimised build (what is packaged) names neither folder at all, in
+  # __FILE__ or anywhere else: two clones at different paths build the same
+  # bytes. The build folder's map comes last, so it wins for the files in it.
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 endif()
 
 # Warning flags for our own targets only (third-party code is not built here).
@@ -38,3 +43,32 @@ if(SUITE_TSAN)
   add_compile_options(${_san})
   add_link_options(${_san})
 endif()
+
+# A compiler cache when one is installed: ccache, unless the configure names
+# a launcher of its own (CMAKE_<LANG>_COMPILER_LAUNCHER, also read from the
+# environment) or SUITE_CCACHE is OFF. Precompiled headers are cached only
+# when ccache is told to accept them (its "sloppiness": the header's macros
+# and modification times), which the launcher tells it for every compile.
+option(SUITE_CCACHE "Compile through ccache when it is installed" ON)
+find_program(SUITE_CCACHE_PROGRAM ccache)
+foreach(_lang C CXX)
+  set(_launcher "${CMAKE_${_lang}_COMPILER_LAUNCHER}")
+  if(NOT _launcher AND SUITE_CCACHE AND SUITE_CCACHE_PROGRAM)
+    set(_launcher "${SUITE_CCACHE_PROGRAM}")
+  endif()
+  if(_launcher MATCHES "(^|/)ccache(;|$)")
+    set(_sloppiness "pch_defines,time_macros,include_file_mtime,include_file_ctime")
+    if(DEFINED ENV{CCACHE_SLOPPINESS})
+      string(PREPEND _sloppiness "$ENV{CCACHE_SLOPPINESS},")
+    endif()
+    list(PREPEND _launcher /usr/bin/env CCACHE_SLOPPINESS=${_sloppiness})
+  endif()
+  # A normal variable over the cache entry: the configure starts from the
+  # user's launcher every time.
+  set(CMAKE_${_lang}_COMPILER_LAUNCHER "${_launcher}")
+endforeach()
+
+# Precompiled Qt and standard headers for the targets built on Qt Widgets
+# (suite_precompile_qt_headers in SuiteTargets.cmake); SUITE_PCH=OFF builds
+# every source on its own includes (a check that each includes what it uses).
+option(SUITE_PCH "Precompile the Qt headers of the Qt Widgets targets" ON)

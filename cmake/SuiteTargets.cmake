@@ -28,7 +28,10 @@ function(suite_add_shared_library name)
     file(STRINGS ${ARG_EXPORTS} _names REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
     list(JOIN _names ";\n    " _globals)
     set(_script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
-    file(WRITE ${_script} "{\n  global:\n    ${_globals};\n  local: *;\n};\n")
+    # Written only when its text changes: the map is a link dependency, so
+    # rewriting it at every configure would relink the library and all that
+    # links it.
+    file(CONFIGURE OUTPUT ${_script} CONTENT "{\n  global:\n    ${_globals};\n  local: *;\n};\n" @ONLY)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${_script})
     target_link_options(${name} PRIVATE -Wl,--version-script=${_script})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_EXPORTS})
@@ -41,6 +44,72 @@ function(suite_add_shared_library name)
   if(NOT SUITE_SANITIZE AND NOT SUITE_TSAN)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
+endfunction()
+
+# The headers precompiled for the Qt Widgets targets: those most of their
+# sources include, the standard library's and Qt's (parsing Qt's headers is
+# most of the time such a source takes to compile).
+set(SUITE_QT_PCH_HEADERS
+  <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string> <utility> <vector>
+  <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile>
+  <QtCore/QFileInfo> <QtCore/QHash> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QJsonObject>
+  <QtCore/QList> <QtCore/QMap> <QtCore/QObject> <QtCore/QPointer> <QtCore/QString> <QtCore/QStringList>
+  <QtCore/QTimer> <QtCore/QVariant>
+  <QtGui/QColor> <QtGui/QFont> <QtGui/QIcon> <QtGui/QImage> <QtGui/QKeyEvent> <QtGui/QMouseEvent>
+  <QtGui/QPainter> <QtGui/QPainterPath> <QtGui/QPixmap> <QtGui/QTextCursor> <QtGui/QTextDocument>
+  <QtGui/QAction> <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+  <QtWidgets/QDialog> <QtWidgets/QDialogButtonBox> <QtWidgets/QGridLayout> <QtWidgets/QGroupBox>
+  <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QListWidget> <QtWidgets/QMdiArea>
+  <QtWidgets/QMenu> <QtWidgets/QPushButton> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>)
+
+# suite_precompile_qt_headers(<target>...): the headers above precompiled
+# for each target (once per target: they are compiled with its flags).
+function(suite_precompile_qt_headers)
+  if(NOT SUITE_PCH)
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    target_precompile_headers(${target} PRIVATE ${SUITE_QT_PCH_HEADERS} ${_SUITE_EXTRA_PCH_HEADERS})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # The preprocessed form names the precompiled header (ccache's
+      # preprocessor mode reads it).
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # Without the headers' modification times, so that a cached
+      # precompiled header stays valid.
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+  endforeach()
+endfunction()
+
+# _suite_uses_qt_widgets(<out> <target>...): whether any of the targets, or
+# what they link, links Qt Widgets.
+function(_suite_uses_qt_widgets out)
+  set(_seen)
+  set(_todo ${ARGN})
+  set(_found FALSE)
+  while(_todo)
+    list(POP_FRONT _todo _item)
+    if(_item STREQUAL "Qt6::Widgets")
+      set(_found TRUE)
+      break()
+    endif()
+    if(NOT TARGET ${_item} OR _item IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_item})
+    get_target_property(_imported ${_item} IMPORTED)
+    if(_imported)
+      continue()
+    endif()
+    get_target_property(_direct ${_item} LINK_LIBRARIES)
+    get_target_property(_interface ${_item} INTERFACE_LINK_LIBRARIES)
+    foreach(_lib IN LISTS _direct _interface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _lib "${_lib}")
+      list(APPEND _todo ${_lib})
+    endforeach()
+  endwhile()
+  set(${out} ${_found} PARENT_SCOPE)
 endfunction()
 
 if(SUITE_BUILD_TESTS)
@@ -58,6 +127,16 @@ function(suite_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SUITE_WARNING_FLAGS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
+  # A test of several sources over Qt Widgets gets the precompiled headers,
+  # with GoogleTest's.
+  list(LENGTH ARG_SOURCES _count)
+  if(_count GREATER_EQUAL 4)
+    _suite_uses_qt_widgets(_widgets ${ARG_LIBS})
+    if(_widgets)
+      set(_SUITE_EXTRA_PCH_HEADERS <gtest/gtest.h>)
+      suite_precompile_qt_headers(${name})
+    endif()
+  endif()
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()

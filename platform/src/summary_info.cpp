@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <atomic>
+
 namespace platform {
 namespace {
 
@@ -37,10 +39,29 @@ QByteArray stringChars(QByteArrayView data)
 
 } // namespace
 
+namespace {
+
+// The time fixFileTime fixed; 0 for the clock's.
+std::atomic<std::uint64_t> g_fixedFileTime{0};
+
+} // namespace
+
 std::uint64_t currentFileTime()
 {
+    if (const std::uint64_t fixed = g_fixedFileTime.load(std::memory_order_relaxed))
+        return fixed;
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     return kUnixEpochFileTime + static_cast<std::uint64_t>(ms) * 10000ULL;
+}
+
+void fixFileTime(std::uint64_t fileTime)
+{
+    g_fixedFileTime.store(fileTime, std::memory_order_relaxed);
+}
+
+std::uint64_t fileTimeOfUnixSeconds(std::uint64_t seconds)
+{
+    return kUnixEpochFileTime + seconds * 10000000ULL;
 }
 
 CSummaryInfo::CSummaryInfo()

@@ -10,10 +10,16 @@
 // OUTDIR/logo.jpg              the logo that new reports show: a warm disc
 //                              with a thermometer, 240 x 180 pixels
 //
+// The report is dated (its summary's save date) by SOURCE_DATE_EPOCH when
+// the environment sets it (seconds since 1970, as reproducible builds date
+// what they write), so that every build of one tree writes the same bytes;
+// else by the clock.
+//
 // Exit status 0 on success, 1 when a file could not be written, 2 for wrong
-// arguments.
+// arguments or a SOURCE_DATE_EPOCH that is no number of seconds.
 #include "document/rpt_doc.h"
 #include "platform/dib_image.h"
+#include "platform/summary_info.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -23,7 +29,11 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -73,6 +83,21 @@ QImage MakeLogo()
     return image;
 }
 
+// Seconds since 1970 as decimal digits (at most 11: up to the year 5138).
+std::optional<std::uint64_t> ParseSeconds(const char* text)
+{
+    const std::size_t length = std::strlen(text);
+    if (length == 0 || length > 11)
+        return std::nullopt;
+    std::uint64_t seconds = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        seconds = seconds * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,6 +105,14 @@ int main(int argc, char** argv)
     if (argc != 2) {
         std::fprintf(stderr, "usage: templatedata OUTDIR\n");
         return 2;
+    }
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+        const std::optional<std::uint64_t> seconds = ParseSeconds(epoch);
+        if (!seconds) {
+            std::fprintf(stderr, "templatedata: SOURCE_DATE_EPOCH is no number of seconds: %s\n", epoch);
+            return 2;
+        }
+        platform::fixFileTime(platform::fileTimeOfUnixSeconds(*seconds));
     }
     QGuiApplication app(argc, argv);
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -91,6 +124,9 @@ int main(int argc, char** argv)
     ToolEnvironment env;
     CDI_RptDoc doc(&env);
     doc.DeleteContents();
+    // No time spent editing it: the clock starts now (a document made
+    // without OnNewDocument has none running).
+    doc.GetSummaryInfo().StartEditClock();
     if (!doc.SaveToPath(out + QStringLiteral("/template/NewTemp.rpt")))
         return 1;
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace usbloader {
 
@@ -16,6 +17,11 @@ namespace usbloader {
 // folder), so that every user has a lock of their own there.
 std::filesystem::path defaultLockPath();
 
+// The lock file exists only while somebody holds the lock: the holder
+// removes it before letting go, so that no loader leaves a file behind in
+// the temporary folder. A loader that was waiting on the removed file finds
+// it gone from its folder once it holds it, and starts over on the file
+// now at the path.
 class LoaderLock {
 public:
     // Takes the lock, waiting up to `wait` for another holder to let go. Null
@@ -23,13 +29,15 @@ public:
     // left in a shared folder by somebody else), or the wait ran out.
     static std::unique_ptr<LoaderLock> acquire(const std::filesystem::path& path,
                                                std::chrono::milliseconds wait);
+    // Removes the lock file and lets go.
     ~LoaderLock();
     LoaderLock(const LoaderLock&) = delete;
     LoaderLock& operator=(const LoaderLock&) = delete;
 
 private:
-    explicit LoaderLock(int fd) : fd_(fd) {}
+    LoaderLock(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
     int fd_;
+    std::filesystem::path path_;
 };
 
 }  // namespace usbloader

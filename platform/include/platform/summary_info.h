@@ -43,8 +43,13 @@ inline constexpr std::uint32_t AppName = 18;
 inline constexpr std::uint32_t Security = 0x80000002;
 } // namespace pid
 
-// The current time as a file time.
+// The current time as a file time: the clock's, or the time a program
+// fixed with fixFileTime (a tool that writes files at build time dates them
+// by the source it is built from, so that every build writes the same bytes).
 std::uint64_t currentFileTime();
+void fixFileTime(std::uint64_t fileTime);
+// The file time of a time in seconds since 1970-01-01 UTC.
+std::uint64_t fileTimeOfUnixSeconds(std::uint64_t seconds);
 
 class CSummaryInfo {
 public:
