@@ -71,4 +71,4 @@ endforeach()
 # Precompiled Qt and standard headers for the targets built on Qt Widgets
 # (suite_precompile_qt_headers in SuiteTargets.cmake); SUITE_PCH=OFF builds
 # every source on its own includes (a check that each includes what it uses).
-option(SUITE_PCH "Precompile the Qt headers of the Qt Widgets targets" ON)
+option(SUITE_PCH "Precompile the Qt headers of the Qt Widgets targets" OFF)
