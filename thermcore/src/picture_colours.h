@@ -12,9 +12,8 @@
 // gray and temperature.
 //
 // When the model gives no temperature for the display's ends (no line table,
-// a damaged calibration block) or their temperatures do not rise, the
-// picture falls back on the imaging layer's mapping of the display grays,
-// without bands.
+// a damaged calibration block) or the same one for both, the picture falls
+// back on the imaging layer's mapping of the display grays, without bands.
 #pragma once
 
 #include <cstdint>
