@@ -5,6 +5,7 @@
 // Header-only: the library exports its C interface and nothing else.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -172,6 +173,39 @@ inline bool GivesTemperatures(const IfrCalls& calls, IfrHandle h) {
         if (IsTemperature(calls.GrayToTemp(h, gray))) return true;
     }
     return false;
+}
+
+// The gray of the 14-bit range whose temperature (IFR_GrayToTemp, the
+// conversion the picture and the point read-out use) lies nearest to t,
+// found by halving the range (temperatures rise or fall steadily with
+// gray): the gray a display range from t needs, so that the picture spans
+// the temperatures its colour bar shows. A temperature beyond those of the
+// range's ends takes the nearer end. A model whose ends give no two
+// different temperatures falls back on IFR_TempToGray.
+inline int GrayOfTemperature(const IfrCalls& calls, IfrHandle h, float t) {
+    constexpr int kFirst = 0, kLast = 16383;
+    const float first = calls.GrayToTemp(h, kFirst);
+    const float last = calls.GrayToTemp(h, kLast);
+    if (!IsTemperature(first) || !IsTemperature(last) || first == last || std::isnan(t))
+        return calls.TempToGray(h, t);
+    const bool rising = last > first;
+    if (t <= std::min(first, last)) return rising ? kFirst : kLast;
+    if (t >= std::max(first, last)) return rising ? kLast : kFirst;
+    // Invariant: t lies between the temperatures of a and b.
+    int a = kFirst, b = kLast;
+    float atA = first, atB = last;
+    while (b - a > 1) {
+        const int mid = a + (b - a) / 2;
+        const float at = calls.GrayToTemp(h, mid);
+        if ((at >= t) == rising) {
+            b = mid;
+            atB = at;
+        } else {
+            a = mid;
+            atA = at;
+        }
+    }
+    return std::abs(double(t) - atA) <= std::abs(double(atB) - t) ? a : b;
 }
 
 // The program-wide record of the frame callback: the last frame it was given

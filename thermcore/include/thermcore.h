@@ -292,9 +292,14 @@ THERMCORE_API int IFR_GetRectInfo(IfrHandle h, IfrRectInfo* rects /* [3] */);
 THERMCORE_API void IFR_GetBoardCoord(IfrHandle h, int* x, int* y, int* width, int* height);
 
 /* ---- Imaging ------------------------------------------------------------
- * The gray frame is mapped to colour through a 256-entry colour ruler:
- * index = clamp(round((g - min) * 255 / (max - min)), 0, 255) with min and max
- * the display grays (max <= min: index 0 for g <= min, 255 above). With
+ * The gray frame is mapped to colour through a 256-entry colour ruler by
+ * each pixel's temperature (IFR_GrayToTemp, what IFR_GetPointTemp reads),
+ * as a colour bar is read: with low and high the temperatures of the
+ * display grays min and max (the colder first), index = floor(256 (t - low)
+ * / (high - low)), held to 0..255. A file whose model gives no two
+ * different temperatures for min and max is mapped by gray instead: index
+ * = clamp(round((g - min) * 255 / (max - min)), 0, 255) (max <= min: index
+ * 0 for g <= min, 255 above). With
  * automatic gain on (the default), every histogram pass sets min and max to
  * the frame's lowest and highest gray; with it off, the grays set by
  * IFR_SetHistogramMinGray/MaxGray stay. The histogram has 256 bins over
@@ -341,6 +346,12 @@ THERMCORE_API void IFR_SwapColorRulerBuffer(IfrHandle h);
  * red) into the ruler; -1 when the file cannot be read or is shorter than
  * 822 bytes (the ruler is then unchanged), else 0. */
 THERMCORE_API int IFR_SetColorRuler(IfrHandle h, const char* path);
+/* on != 0: stores isotherm index (0..9) and shows isotherms 0..index over
+ * the picture: every pixel whose temperature lies within an isotherm's low
+ * and high ends (both included; none when low >= high) takes its colour
+ * (0x00BBGGRR), a later isotherm over an earlier one. on = 0 shows none.
+ * Loading a palette or IFR_SetIRInvert shows none until the next call.
+ * 1, or -1 for an index outside 0..9 or before a palette was loaded. */
 THERMCORE_API int IFR_SetIsothermTemp(IfrHandle h, int on, float low, float high, int colour,
                                       int index);
 THERMCORE_API void IFR_SetIRInvert(IfrHandle h, int invert);

@@ -4,6 +4,7 @@
 
 #include "api_frame.h"
 #include "extracts.h"
+#include "picture_colours.h"
 
 using namespace thermcore;
 
@@ -33,6 +34,7 @@ int convertCameraFile(const char* rulerPath, int kind, const char* source, Save 
         if (obj->initDisplay(nullptr, frame.width, frame.height) != 0) return -1;
         if (IFR_SetColorRuler(obj, rulerPath) != 0) return -1;
         if (readCameraFrame(f, frame, *obj) != 0) return -2;
+        preparePictureColours(*obj, obj->gray.data(), true);
         imaging::IM_DoHistogramAndIfrProcess(obj->imaging.get(), obj->gray.data(), obj->colourBuffer(), nullptr);
         return save(static_cast<IfrHandle>(obj));
     } catch (...) {

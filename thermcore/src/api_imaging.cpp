@@ -3,6 +3,7 @@
 
 #include "api_frame.h"
 #include "palette_bmp.h"
+#include "picture_colours.h"
 #include "screen.h"
 
 using namespace thermcore;
@@ -79,6 +80,7 @@ void IFR_DoHistogramProcess(IfrHandle h, const unsigned short* frame) {
 
 void IFR_DoIfrProcess(IfrHandle h, const unsigned short* frame) {
     withObject(h, [frame](IfrObject& o) {
+        preparePictureColours(o, frame, false);
         im::IM_DoIfrProcess(o.imaging.get(), frame, o.colourBuffer());
     });
 }
@@ -116,6 +118,7 @@ int IFR_SetColorRuler(IfrHandle h, const char* path) {
         if (readPaletteBmp(path, bytes, entries) != 0) return -1;
         o.paletteBytes = bytes;
         o.paletteHeld = true;
+        o.isothermsShown = 0;
         uint32_t* ruler = im::IM_GetBufferColorRuler(o.imaging.get());
         if (ruler != nullptr) std::copy(entries.begin(), entries.end(), ruler);
         im::IM_SwapColorRulerBuffer(o.imaging.get());

@@ -10,6 +10,7 @@
 #include "extracts.h"
 #include "file_io.h"
 #include "measure.h"
+#include "picture_colours.h"
 
 namespace thermcore {
 
@@ -36,6 +37,7 @@ int renderDib(IfrObject& obj, uint8_t* buffer, int* size) {
     if (buffer == nullptr || n == 0) return -1;
     obj.gray.resize(obj.pixelCount());
     repairBorders(obj);
+    preparePictureColours(obj, obj.gray.data(), false);
     imaging::IM_DoIfrProcess(obj.imaging.get(), obj.gray.data(),
                              obj.imaging ? obj.renderTarget() : obj.colourBuffer());
     ByteWriter w({buffer, n});

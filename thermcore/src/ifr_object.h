@@ -61,8 +61,8 @@ struct NonUniformity {
     uint32_t limit = 0;
 };
 
-// Up to ten isotherm bands of the colour ruler: isotherm j paints the ruler
-// entries between low[j] and high[j] degrees in colour[j] (0x00BBGGRR).
+// Up to ten isotherm bands: isotherm j paints the pixels whose temperature
+// lies between low[j] and high[j] degrees in colour[j] (0x00BBGGRR).
 inline constexpr int kIsotherms = 10;
 struct IsothermTable {
     std::array<float, kIsotherms> high{};
@@ -169,6 +169,11 @@ struct IfrObject {
     TemperatureTable tempTable;
     int32_t irInvert = 0;
     IsothermTable isotherms;
+    // Isotherms 0 .. isothermsShown - 1 are painted over the picture; the
+    // ruler itself stays the plain palette.
+    int32_t isothermsShown = 0;
+    // Colour of every stored gray for the last render (picture_colours.h).
+    UninitialisedVector<uint32_t> pictureColours;
 
     size_t pixelCount() const {
         return static_cast<size_t>(width) * static_cast<size_t>(height);

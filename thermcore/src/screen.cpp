@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "ifr_object.h"
+#include "picture_colours.h"
 
 namespace thermcore {
 
@@ -42,6 +43,7 @@ int IfrObject::renderToSurface(const uint16_t* frame, bool withHistogram) {
         return -1;
     }
     rgb.resize(pixelCount());
+    preparePictureColours(*this, frame, withHistogram);
     if (withHistogram) {
         imaging::IM_DoHistogramAndIfrProcess(imaging.get(), frame, rgb.data(), nullptr);
     } else {

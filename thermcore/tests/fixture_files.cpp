@@ -36,6 +36,13 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 
 std::vector<uint8_t> fixtureBytes(const std::string& name) { return readBytes(fixturePath(name)); }
 
+std::string palettePath() { return fixtureFile("palette.bmp"); }
+
+uint32_t paletteEntry(int k) {
+    if (k == 0) return 0x302010;
+    return uint32_t((3 * k) & 0xFF) << 16 | uint32_t(255 - k) << 8 | uint32_t(k);
+}
+
 std::vector<std::string> allFixtures() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(fixtureDir())) {

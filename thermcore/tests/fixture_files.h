@@ -1,9 +1,13 @@
 // Access to the generated camera files and a scratch folder for tests.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "thermcore.h"
 
 namespace thermcore_test {
 
@@ -14,12 +18,32 @@ std::string fixtureFile(const std::string& fileName);
 std::string largeFixtureFile(const std::string& fileName);
 std::vector<uint8_t> readBytes(const std::string& path);
 std::vector<uint8_t> fixtureBytes(const std::string& name);
+// The fixtures' palette file, and its entry k as 0x00RRGGBB (pixel bytes
+// k, 255 - k, 3k; entry 0 is 10 20 30): no two entries are alike.
+std::string palettePath();
+uint32_t paletteEntry(int k);
 // Every generated .vni fixture, by name, sorted.
 std::vector<std::string> allFixtures();
 
 // Gray of (x, y) in every generated frame.
 inline uint16_t expectedGray(int x, int y) {
     return static_cast<uint16_t>(2000 + (37 * x + 101 * y) % 12000);
+}
+
+// The colour-bar entry of a temperature t, the bar spanning the temperatures
+// at and at2 from entry 0 to 255 (the colder at entry 0): entry k covers
+// the k-th of 256 equal steps, the ends held.
+inline int barEntry(double t, double at, double at2) {
+    const double low = std::min(at, at2), high = std::max(at, at2);
+    const double share = std::clamp((t - low) / (high - low), 0.0, 1.0);
+    return std::min(255, static_cast<int>(std::floor(256 * share)));
+}
+
+// The entry an open image's gray shows: the bar's entry at the gray's
+// read-out temperature, the bar spanning the temperatures of the display
+// range's grays.
+inline int barEntryOfGray(IfrHandle h, int gray, int lowGray, int highGray) {
+    return barEntry(IFR_GrayToTemp(h, gray), IFR_GrayToTemp(h, lowGray), IFR_GrayToTemp(h, highGray));
 }
 
 // A private folder removed when the object goes.

@@ -78,9 +78,12 @@ TEST(Dib, PixelsArePaletteEntriesOfTheRepairedFrame) {
         const int w = h.width(), ht = h.height();
         const Bytes dib = h.dib();
         const Picture p = decodeBmp(dir.write("ir.bmp", dib));
-        const std::vector<uint32_t> colours =
-            expectedColours(repaired(generatedFrame(w, ht, false), w, ht), IFR_GetHistogramMinGray(h),
-                            IFR_GetHistogramMaxGray(h));
+        // The colour bar's entry at each gray's temperature.
+        std::vector<uint32_t> colours;
+        for (const uint16_t g : repaired(generatedFrame(w, ht, false), w, ht)) {
+            colours.push_back(paletteEntry(
+                barEntryOfGray(h, g, IFR_GetHistogramMinGray(h), IFR_GetHistogramMaxGray(h))));
+        }
         expectPicture(p, w, ht, colours, file);
         // Header fields, and rows padded with zeros to 4 bytes.
         const size_t row = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;

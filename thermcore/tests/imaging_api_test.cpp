@@ -143,12 +143,14 @@ TEST(Screen, HistogramAndSurfaceFollowThePlainRulesAndTheSurfaceKeepsItsFrame) {
         lo = std::min<int64_t>(lo, int16_t(g));
         hi = std::max<int64_t>(hi, int16_t(g));
     }
+    // Each pixel shows the colour bar's entry at its temperature (the gray
+    // ramp ruler: entry i is i * 0x010101), the bar spanning the
+    // temperatures of the frame's lowest and highest gray.
     std::vector<uint32_t> colours(frame.size());
     std::vector<int> bins(256);
     for (size_t i = 0; i < frame.size(); ++i) {
         const int64_t g = int16_t(frame[i]);
-        const int64_t index = g <= lo ? 0 : g >= hi ? 255 : (2 * (g - lo) * 255 + (hi - lo)) / (2 * (hi - lo));
-        colours[i] = uint32_t(index) * 0x010101u;
+        colours[i] = uint32_t(thermcore_test::barEntryOfGray(h, int(g), int(lo), int(hi))) * 0x010101u;
         ++bins[size_t((g - lo) * 256 / (hi - lo + 1))];
     }
 
@@ -246,10 +248,9 @@ TEST(ImagingCalls, ResetAgcAppliesTheStoredDisplayBlockOnly) {
 }
 
 // A file whose display block converts to grays far outside what a frame can
-// hold, and callers that set such a range: the picture and histogram follow
-// the clamping rule (every gray of this frame lies inside the range, at
-// ruler index round((g - min) * 255 / (max - min))), without tables the size
-// of the range.
+// hold, and callers that set such a range: the picture shows the bar's
+// colours of the range's temperatures and the histogram follows the
+// clamping rule, without tables the size of the range.
 TEST(ImagingCalls, DisplayRangesFarBeyondTheFrameGraysRender) {
     IfrHandle h = IFR_LoadFile(nullptr, fixturePath("k8_display_far").c_str(), 0, nullptr, nullptr);
     ASSERT_NE(h, nullptr);
@@ -266,7 +267,7 @@ TEST(ImagingCalls, DisplayRangesFarBeyondTheFrameGraysRender) {
     IfrSurface* s = nullptr;
     ASSERT_EQ(IFR_GetDrawBuffer(h, frame.data(), &s), 0);
     for (size_t i = 0; i < frame.size(); ++i) {
-        const int64_t index = (2 * (frame[i] - min) * 255 + (max - min)) / (2 * (max - min));
+        const int index = thermcore_test::barEntryOfGray(h, frame[i], int(min), int(max));
         ASSERT_EQ(s->pixels[i], static_cast<uint32_t>(index) * 0x010101u) << i;
     }
     std::vector<int> bins(256, 0);
@@ -277,7 +278,7 @@ TEST(ImagingCalls, DisplayRangesFarBeyondTheFrameGraysRender) {
     IFR_SetHistogramMaxGray(h, INT_MAX);
     IFR_DoHistogramProcess(h, frame.data());
     ASSERT_EQ(IFR_GetDrawBuffer(h, frame.data(), &s), 0);
-    EXPECT_EQ(s->pixels[0], 128u * 0x010101u);  // the middle of the whole int range
+    EXPECT_EQ(s->pixels[0], uint32_t(thermcore_test::barEntryOfGray(h, frame[0], INT_MIN, INT_MAX)) * 0x010101u);
     IFR_GetHistogramTblData(h, bins.data());
     EXPECT_EQ(bins[128], 16 * 12);
     IFR_CloseFile(h);

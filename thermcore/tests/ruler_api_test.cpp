@@ -11,20 +11,10 @@
 #include "thermcore.h"
 
 using thermcore_test::fixturePath;
+using thermcore_test::paletteEntry;
+using thermcore_test::palettePath;
 
 namespace {
-
-std::string palettePath() {
-    const std::string vni = fixturePath("k4");
-    return vni.substr(0, vni.rfind('/')) + "/palette.bmp";
-}
-
-// Entry k of the fixture palette (pixel bytes k, 255 - k, 3k; entry 0 is
-// 10 20 30) as a ruler entry 0x00RRGGBB.
-uint32_t paletteEntry(int k) {
-    if (k == 0) return 0x302010;
-    return uint32_t((3 * k) & 0xFF) << 16 | uint32_t(255 - k) << 8 | uint32_t(k);
-}
 
 // A 256 x 1 live object showing the grays 0..255 over a display range of
 // 0..255, with the own model set up so that gray 0 is 20 degrees and gray
@@ -97,35 +87,51 @@ TEST(ColourRuler, InvertWithoutPaletteOnlyStoresTheFlag) {
     EXPECT_EQ(r.read(), plainRuler(true));
 }
 
-TEST(Isotherms, BandPaintsTheIndicesStrictlyInside) {
+// The frame's gray i reads 20 + 20 i / 255 degrees, so the ruler entry of
+// its temperature is i: a band paints the grays whose temperature lies
+// within its ends, both included.
+std::vector<uint32_t> withBand(std::vector<uint32_t> r, IfrHandle h, float low, float high, uint32_t colour) {
+    for (int i = 0; i < 256; ++i) {
+        const float t = IFR_GrayToTemp(h, i);
+        if (low <= t && t <= high) r[size_t(i)] = colour;
+    }
+    return r;
+}
+
+TEST(Isotherms, BandPaintsThePixelsThatReadInside) {
     Ruler r;
     ASSERT_EQ(IFR_GrayToTemp(r.h, 0), 20.0f);
     ASSERT_EQ(IFR_GrayToTemp(r.h, 255), 40.0f);
     ASSERT_TRUE(r.loadPalette());
     EXPECT_EQ(IFR_SetIsothermTemp(r.h, 1, 25.0f, 30.0f, kRed, 0), 1);
+    // 25 .. 30 degrees: grays 63.75 .. 127.5.
     std::vector<uint32_t> expected = plainRuler(false);
-    for (int i = 65; i <= 127; ++i) expected[i] = kRedRuler;
+    for (int i = 64; i <= 127; ++i) expected[i] = kRedRuler;
     EXPECT_EQ(r.read(), expected);
+    EXPECT_EQ(r.read(), withBand(plainRuler(false), r.h, 25.0f, 30.0f, kRedRuler));
 }
 
-TEST(Isotherms, LaterBandsOverwriteAndHigherIndicesAreNotPainted) {
+TEST(Isotherms, LaterBandsOverwriteAndHigherIndicesAreNotShown) {
     Ruler r;
     ASSERT_TRUE(r.loadPalette());
     ASSERT_EQ(IFR_SetIsothermTemp(r.h, 1, 35.0f, 38.0f, kBlueish, 5), 1);
     ASSERT_EQ(IFR_SetIsothermTemp(r.h, 1, 22.5f, 30.0f, kRed, 0), 1);
-    // Isotherm 2 repaints 0..2 over a fresh ruler in the order of the
-    // invert flag (inverted here): isotherm 5 disappears, isotherm 2
-    // overwrites isotherm 0 where they overlap, and isotherm 1 (never set)
-    // has an empty band.
+    // Inverting shows the plain ruler; isotherm 2 then shows 0..2 over the
+    // inverted ruler: isotherm 5 stays hidden, isotherm 2 lies over
+    // isotherm 0 where they overlap, and isotherm 1 (never set) is empty.
     IFR_SetIRInvert(r.h, 1);
+    EXPECT_EQ(r.read(), plainRuler(true));
     ASSERT_EQ(IFR_SetIsothermTemp(r.h, 1, 27.5f, 32.5f, kGreen, 2), 1);
-    std::vector<uint32_t> expected = plainRuler(true);
-    for (int i = 33; i <= 127; ++i) expected[i] = kRedRuler;    // 22.5 .. 30: p = 32 .. 128
-    for (int i = 97; i <= 159; ++i) expected[i] = kGreenRuler;  // 27.5 .. 32.5: p = 96 .. 160
+    std::vector<uint32_t> expected = withBand(plainRuler(true), r.h, 22.5f, 30.0f, kRedRuler);
+    expected = withBand(expected, r.h, 27.5f, 32.5f, kGreenRuler);
     EXPECT_EQ(r.read(), expected);
-    // Setting isotherm 5 again paints 0..5.
+    // Setting isotherm 5 again shows 0..5.
     ASSERT_EQ(IFR_SetIsothermTemp(r.h, 1, 35.0f, 38.0f, kBlueish, 5), 1);
-    for (int i = 193; i <= 230; ++i) expected[i] = kBlueishRuler;  // p = 192 .. 230.4
+    EXPECT_EQ(r.read(), withBand(expected, r.h, 35.0f, 38.0f, kBlueishRuler));
+    // Off: none shown, the table kept for the next call.
+    ASSERT_EQ(IFR_SetIsothermTemp(r.h, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(r.read(), plainRuler(true));
+    ASSERT_EQ(IFR_SetIsothermTemp(r.h, 1, 27.5f, 32.5f, kGreen, 2), 1);
     EXPECT_EQ(r.read(), expected);
 }
 
@@ -141,13 +147,11 @@ TEST(Isotherms, EmptyBandsAndRefusedCalls) {
         EXPECT_EQ(IFR_SetIsothermTemp(r.h, 0, 25.0f, 30.0f, kRed, index), -1);
     }
     EXPECT_EQ(r.read(), plainRuler(false));
-    // Low equal to high paints nothing.
-    EXPECT_EQ(IFR_SetIsothermTemp(r.h, 1, 28.0f, 28.0f, kRed, 0), 1);
+    // Low equal to high, or above it, paints nothing, though a pixel reads
+    // that temperature.
+    EXPECT_EQ(IFR_SetIsothermTemp(r.h, 1, 40.0f, 40.0f, kRed, 0), 1);
     EXPECT_EQ(r.read(), plainRuler(false));
-    // A display range of one temperature paints nothing.
-    IFR_SetHistogramMaxGray(r.h, 0);
-    EXPECT_EQ(IFR_SetIsothermTemp(r.h, 1, 10.0f, 50.0f, kRed, 0), 1);
-    IFR_SetHistogramMaxGray(r.h, 255);
+    EXPECT_EQ(IFR_SetIsothermTemp(r.h, 1, 30.0f, 25.0f, kRed, 0), 1);
     EXPECT_EQ(r.read(), plainRuler(false));
 }
 

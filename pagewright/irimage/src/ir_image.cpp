@@ -388,7 +388,9 @@ void CIrImage::ApplyScene(float emissivity, float distance)
 int CIrImage::TempToGray(float t, int* gray)
 {
     ApplyScene(m_emissivity, m_distance);
-    const int g = calls().TempToGray(handle(), t);
+    // The gray whose read-out is t, so that the picture's range is the one
+    // its colour bar is labelled with.
+    const int g = thermcore::GrayOfTemperature(calls(), handle(), t);
     if (gray != nullptr)
         *gray = g;
     return 1;

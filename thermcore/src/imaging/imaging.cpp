@@ -43,6 +43,8 @@ struct Resource {
     int binsMin = 0;
     int binsMax = -1;
     bool binsValid = false;
+    // The caller's colours of every gray, when given.
+    const uint32_t* given = nullptr;
 
     size_t pixels() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
 };
@@ -159,6 +161,7 @@ void buildGrayTable(UninitialisedVector<T>& table, const GrayRange& range, Value
 }
 
 const uint32_t* colourTable(Resource& r) {
+    if (r.given != nullptr) return r.given;
     if (!r.lutValid || r.lutMin != r.minGray || r.lutMax != r.maxGray) {
         RulerIndex index(r.minGray, r.maxGray);
         buildGrayTable(r.lut, GrayRange(r.minGray, r.maxGray),
@@ -321,6 +324,12 @@ void IM_SwapColorRulerBuffer(ImHandle h) {
     if (h == nullptr) return;
     h->ruler = h->back;
     h->lutValid = false;
+}
+
+const uint32_t* IM_GetColorRuler(ImHandle h) { return h == nullptr ? nullptr : h->ruler.data(); }
+
+void IM_SetGrayColours(ImHandle h, const uint32_t* colours) {
+    if (h != nullptr) h->given = colours;
 }
 
 int IM_GetHistogramMinGray(ImHandle h) { return h == nullptr ? 0 : h->minGray; }

@@ -26,6 +26,9 @@
 //  - Any display range may be set (a file's display block converts to grays
 //    that need not fit a frame's); the colour and bin tables cover only the
 //    grays a 16-bit frame can hold, at most 65536 entries.
+//  - A caller may give a colour for every gray instead (IM_SetGrayColours):
+//    the colour passes then read that table and the display range only
+//    decides the histogram.
 //  - Level, gain, contrast, combo modes, filter, enhancement and the
 //    non-uniformity settings are stored and read back; they do not change
 //    the picture.
@@ -56,6 +59,14 @@ void IM_DoHistogramAndIfrProcess(ImHandle h, const uint16_t* frame, uint32_t* rg
 
 uint32_t* IM_GetBufferColorRuler(ImHandle h);
 void IM_SwapColorRulerBuffer(ImHandle h);
+// The ruler in use (NULL for a NULL resource).
+const uint32_t* IM_GetColorRuler(ImHandle h);
+
+// Colours of the grays for the following colour passes, indexed by a gray's
+// 16 bits as a frame stores them (65536 entries, a negative gray g at
+// g + 65536), or NULL for the display range's mapping through the ruler.
+// The table stays the caller's and must live while it is set.
+void IM_SetGrayColours(ImHandle h, const uint32_t* colours);
 
 int IM_GetHistogramMinGray(ImHandle h);
 int IM_GetHistogramMaxGray(ImHandle h);
