@@ -246,6 +246,7 @@ TEST_F(ReportViewTest, ImagesAreNumberedFromOneAndNumbersAreReused)
 
 TEST_F(ReportViewTest, BandToolsWithoutTheirObjectAreDisabled)
 {
+    const ToolFactoryOverride noTable(kShapeTable, {});
     f.Frame()->GetCommandAction(32820);
     f.Frame()->GetCommandAction(32772);
     f.Frame()->UpdateCommandUI();

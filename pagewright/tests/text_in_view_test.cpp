@@ -732,3 +732,33 @@ TEST_F(TextInViewTest, TheSizeBoxShowsTheSelectionsSizeAndEscapeChangesNothing)
     EXPECT_EQ(f.Doc()->GetUndoCount(), steps + 1);
     EXPECT_EQ(size->currentText(), QStringLiteral("16"));
 }
+
+// A text whose editing ended by another tool's object shows as the page
+// draws it: no selection highlight stays over it once the page is clicked.
+TEST_F(TextBoxInViewTest, NoSelectionHighlightStaysOnceTheEditingEnds)
+{
+    TypeAtFocus(f, QStringLiteral("Alpha Beta"));
+    editor->SetSel(0, 5); // a word selected, highlighted
+    f.Command(32804);     // the photo tool
+    f.Drag(QPoint(5000, -3000), QPoint(7000, -4500));
+    f.Click(QPoint(5000, -9000));
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->IsVisible());
+    const DocRect client = f.View()->DrawView::DocToClient(box->position);
+    const QRect area = QRect(QPoint(client.left, client.top), QPoint(client.right, client.bottom))
+                           .normalized()
+                           .translated(f.View()->PixelShift(), 0)
+                           .adjusted(6, 6, -6, -6);
+    const QImage shown = f.View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor highlight = editor->palette().color(QPalette::Highlight);
+    int highlighted = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QColor(shown.pixel(x, y)) == highlight)
+                ++highlighted;
+    EXPECT_EQ(highlighted, 0);
+    QString text;
+    int align = 0;
+    box->GetPlainText(f.View(), text, align);
+    EXPECT_EQ(text, QStringLiteral("Alpha Beta"));
+}

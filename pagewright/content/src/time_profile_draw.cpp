@@ -18,9 +18,9 @@
 namespace {
 
 constexpr int kTableFont = 760;
-// The plot's height in the least chart without tables: 100 above it, the
-// time labels and 50 below it.
-constexpr int kLeastPlotHeight = CDrawTimeProfile::kMinHeight - 250;
+// The least height of a plot that still reads (a few scale labels, the
+// legend's title and a row): a chart with tables below grows to keep it.
+constexpr int kLeastPlotHeight = 500;
 constexpr int kAxisFont = 700;
 constexpr int kSingleSampleMark = 40;
 
@@ -282,6 +282,10 @@ void CDrawTimeProfile::Draw(PageDC& dc)
         return;
     DrawChart(dc, position, false);
     chart::DrawChartNumber(dc, *this, m_nIRNumber);
+    // Collecting may have named more curves (a taller result table): the
+    // chart grows to them and is drawn again.
+    if (chart::ApplyMinimumSize(position, kMinWidth, LeastHeight()))
+        InvalidateIn(view);
 }
 
 QImage CDrawTimeProfile::RenderExportImage()

@@ -104,6 +104,11 @@ bool HasToolObjectFactory(int kind)
     return kind >= 0 && kind < kShapeKindCount && factories()[static_cast<std::size_t>(kind)] != nullptr;
 }
 
+ToolObjectFactory GetToolObjectFactory(int kind)
+{
+    return kind >= 0 && kind < kShapeKindCount ? factories()[static_cast<std::size_t>(kind)] : ToolObjectFactory();
+}
+
 void CloneSelection(DrawView& view)
 {
     const std::vector<CDrawObj*> selection = view.GetSelection();
