@@ -142,7 +142,7 @@ void CTextFormatBar::ApplyFontSize()
     const int twips = m_fontSize->GetTwips();
     // The size the selection has, left as it was (Escape, the list closed
     // without a choice): nothing to change, no step to record.
-    if (twips == m_fontSize->GetCurrentTwips())
+    if (twips > 0 && twips == m_fontSize->GetCurrentTwips())
         return;
     if (twips == CFontSizeCombo::kNotANumber) {
         message(kEnterNumber);
