@@ -80,6 +80,8 @@ CMainFrame::CMainFrame(CDI_RptApp& app) : m_app(app)
     setWindowFlag(Qt::FramelessWindowHint);
     setContentsMargins(skin::SM_CXFRAME, skin::CaptionBandHeight(), skin::SM_CXFRAME, skin::SM_CYFRAME);
     setMouseTracking(true);
+    // Reports and templates dragged from the file manager open.
+    setAcceptDrops(true);
     RegisterFrameToolBars();
     skin::SetCommandActionProvider([this](int id) { return GetCommandAction(id); });
     // A resource of named popups comes as a menu of those popups (the

@@ -565,8 +565,22 @@ void CDI_RptView::mouseDoubleClickEvent(QMouseEvent* e)
     DispatchToolEvent(*this, ToolEvent::DoubleClick, MouseFlags(e->buttons(), e->modifiers()), e->position().toPoint());
 }
 
+void CDI_RptView::ShowSelectionMenu()
+{
+    QPoint at;
+    std::unique_ptr<QMenu> menu(BuildSelectionMenu(&at));
+    if (menu != nullptr)
+        menu->exec(mapToGlobal(at));
+}
+
 void CDI_RptView::contextMenuEvent(QContextMenuEvent* e)
 {
+    // The menu key asks for the selected object's menu, not the one of
+    // whatever lies under the middle of the window.
+    if (e->reason() == QContextMenuEvent::Keyboard) {
+        ShowSelectionMenu();
+        return;
+    }
     std::unique_ptr<QMenu> menu(BuildContextMenu(e->pos()));
     if (menu != nullptr)
         menu->exec(e->globalPos());
@@ -594,6 +608,11 @@ void CDI_RptView::keyPressEvent(QKeyEvent* e)
     // Escape cancels what the mouse is doing (command 32768).
     if (e->key() == Qt::Key_Escape) {
         OnCmdMsg(kCancelCommand, CmdMode::Execute, nullptr);
+        return;
+    }
+    if ((e->key() == Qt::Key_Menu && e->modifiers() == Qt::NoModifier) ||
+        (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+        ShowSelectionMenu();
         return;
     }
     CFrameView::keyPressEvent(e);

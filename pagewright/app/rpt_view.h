@@ -122,6 +122,10 @@ public:
 
     // The context menu at a client point (null: none); the caller owns it.
     QMenu* BuildContextMenu(QPoint client);
+    // The menu key and Shift+F10: the menu of the selected object (the one
+    // selected last), shown at the object; the page's menu without one. The
+    // client point it shows at, through *at.
+    QMenu* BuildSelectionMenu(QPoint* at);
 
     // Printing (57607) asks for a printer through this hook when set (tests
     // print to a file); false cancels.
@@ -148,6 +152,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The context menu of an object (selected first), or the page's (null).
+    QMenu* BuildObjectMenu(CDrawObj* obj);
+    // Shows the selection's menu (the menu key, Shift+F10).
+    void ShowSelectionMenu();
     class DocumentTarget;
 
     // The main frame's format bar (null without one) talks to this view's

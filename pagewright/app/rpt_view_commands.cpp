@@ -125,6 +125,8 @@ void CDI_RptView::SetTool(int kind)
         g_toolMode = kModeNone;
         return;
     }
+    if (kind != kShapeSelect)
+        EndEditing();
     g_currentKind = kind;
     if (kind == kShapeSelect)
         g_toolMode = kModeNone;
@@ -520,6 +522,32 @@ QMenu* CDI_RptView::BuildContextMenu(QPoint client)
         poly->OnLButtonDblClk(*this, 0, client);
         return nullptr;
     }
+    return BuildObjectMenu(doc->ObjectAt(ToolDocPoint(*this, client)));
+}
+
+QMenu* CDI_RptView::BuildSelectionMenu(QPoint* at)
+{
+    CDrawObj* obj = GetSelection().empty() ? nullptr : GetSelection().back();
+    // Where the object shows: its middle, kept inside the window.
+    const QRect window = rect();
+    QPoint point = window.center();
+    if (obj != nullptr) {
+        const DocRect r = DrawView::DocToClient(obj->position);
+        const QRect shown =
+            QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized().translated(PixelShift(), 0) & window;
+        if (!shown.isEmpty())
+            point = shown.center();
+    }
+    if (at != nullptr)
+        *at = point;
+    if (GetDocument() == nullptr || (g_toolMode >= kModePointAnalysis && g_toolMode <= kModeScaleIsotherm) ||
+        g_currentKind == kShapePoly)
+        return nullptr;
+    return BuildObjectMenu(obj);
+}
+
+QMenu* CDI_RptView::BuildObjectMenu(CDrawObj* obj)
+{
     const CDI_RptApp* app = theAppOrNull();
     CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
     auto* menu = new QMenu(this);
@@ -530,8 +558,6 @@ QMenu* CDI_RptView::BuildContextMenu(QPoint client)
         a->setText(text.section(QLatin1Char('\t'), 0, 0));
         return a;
     };
-    const QPoint local = ToolDocPoint(*this, client);
-    CDrawObj* obj = doc->ObjectAt(local);
     if (obj != nullptr) {
         if (!IsSelected(obj))
             Select(obj, false);
@@ -598,10 +624,8 @@ void CDI_RptView::OnLogo()
     if (path.isEmpty())
         return;
     env.SetPicPath(path);
-    if (doc->GetLogo().Load(path)) {
-        doc->SetModifiedFlag(true);
+    if (doc->ChooseLogoFile(path))
         InvalidateAll();
-    }
 }
 
 void CDI_RptView::OnTextFormatChange(int code, std::intptr_t value)

@@ -77,7 +77,9 @@ void CDI_RptView::OnPageCommand(int id)
     CDI_RptDoc* doc = GetDocument();
     if (doc == nullptr)
         return;
+    EndEditing();
     const int current = doc->GetCurPage();
+    const int pages = doc->GetPageCount();
     switch (id) {
     case ID_NEW_PAGE: OnNewPage(); break;
     case CDI_RptDoc::ID_FIRST_PAGE: doc->SetCurPage(0); break;
@@ -114,6 +116,10 @@ void CDI_RptView::OnPageCommand(int id)
         SetPageSize(doc->GetPageSize().width(), doc->GetPageSize().height());
     if (doc->GetCurPage() != current)
         DrawView::ClearSelection();
+    // A page reached by a page command (a new one among them) shows from its
+    // top.
+    if (doc->GetCurPage() != current || doc->GetPageCount() != pages)
+        ScrollToPosition(QPoint(m_scrollPos.x(), 0));
     doc->FillPageTitles();
     HideTextEditor();
     InvalidateAll();
@@ -244,6 +250,7 @@ void CDI_RptView::OnPrint()
 void CDI_RptView::OnPrintPreview()
 {
     CDI_RptDoc* doc = GetDocument();
+    EndEditing();
     const auto paint = [this, doc](QPrinter* printer) {
         printer->setFullPage(true);
         PrintPages(*doc, *printer, true, this);

@@ -246,6 +246,7 @@ TEST_F(ReportViewTest, ImagesAreNumberedFromOneAndNumbersAreReused)
 
 TEST_F(ReportViewTest, BandToolsWithoutTheirObjectAreDisabled)
 {
+    const ToolFactoryOverride noTable(kShapeTable, {});
     f.Frame()->GetCommandAction(32820);
     f.Frame()->GetCommandAction(32772);
     f.Frame()->UpdateCommandUI();
@@ -1066,4 +1067,85 @@ TEST_F(ReportViewTest, EmbeddedObjectCommandsAreDisabled)
     f.Frame()->UpdateCommandUI();
     EXPECT_FALSE(show->isChecked());
     f.Command(res::ID_SHOW_OBJECTS);
+}
+
+// Shift+F10 and the menu key on a selected table (not being edited) show the
+// table's own menu, the one its right click shows, at the table; whatever
+// lies under the middle of the window stays unselected.
+TEST_F(ReportViewTest, MenuKeysShowTheSelectedObjectsMenuAtTheObject)
+{
+    RegisterTableObjects(DrawClassRegistry::Standard());
+    const QPoint middle = f.View()->rect().center();
+    const QPoint middleDoc = ToolDocPoint(*f.View(), middle);
+    CDrawRect* under = f.AddRect({middleDoc.x() - 1500, middleDoc.y() + 1500, middleDoc.x() + 1500, middleDoc.y() - 1500});
+    auto* table = static_cast<CDrawTable*>(
+        f.Doc()->AddNoUndo(std::make_unique<CDrawTable>(f.View(), DocRect(600, -400, 2600, -1400), 2, 2)));
+    table->RecalcLayout();
+    const auto ids = [](const QMenu& menu) {
+        std::vector<int> out;
+        for (QAction* a : menu.actions())
+            out.push_back(a->data().toInt());
+        return out;
+    };
+    const QPoint tableMiddle = f.Client(QPoint(1600, -900));
+    std::unique_ptr<QMenu> rightClick(f.View()->BuildContextMenu(tableMiddle));
+    ASSERT_NE(rightClick, nullptr);
+    const std::vector<int> tableMenu = ids(*rightClick);
+    ASSERT_NE(std::find(tableMenu.begin(), tableMenu.end(), 32964), tableMenu.end()) << "not the table's menu";
+
+    for (const QKeyCombination key : {QKeyCombination(Qt::ShiftModifier, Qt::Key_F10), QKeyCombination(Qt::Key_Menu)}) {
+        SCOPED_TRACE(key.key());
+        f.View()->Select(table, false);
+        f.View()->setFocus();
+        QApplication::processEvents();
+        std::vector<int> shown;
+        QPoint at;
+        QTimer::singleShot(50, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = ids(*popup);
+                at = f.View()->mapFromGlobal(popup->pos());
+                popup->close();
+            }
+        });
+        QTest::keyClick(f.View(), key.key(), key.keyboardModifiers());
+        QApplication::processEvents();
+        EXPECT_EQ(shown, tableMenu);
+        EXPECT_LE((at - tableMiddle).manhattanLength(), 40) << at.x() << "," << at.y();
+        ASSERT_EQ(f.View()->GetSelection().size(), 1u);
+        EXPECT_EQ(f.View()->GetSelection().front(), table);
+        EXPECT_FALSE(f.View()->IsSelected(under));
+    }
+}
+
+// A page reached by a page command is shown from its top, wherever the page
+// before was scrolled to: a new page, first, previous, next, last and the
+// page list.
+TEST_F(ReportViewTest, APageReachedByAPageCommandShowsFromItsTop)
+{
+    f.Command(32931); // 200 %: the page is taller than the window
+    CDI_RptView* view = f.View();
+    const struct {
+        const char* name;
+        int id;
+        int page; // the page shown after it
+    } steps[] = {
+        {"new page", 32826, 1},          {"new page again", 32826, 2},
+        {"first", CDI_RptDoc::ID_FIRST_PAGE, 0}, {"next", CDI_RptDoc::ID_NEXT_PAGE, 1},
+        {"last", CDI_RptDoc::ID_LAST_PAGE, 2},   {"previous", CDI_RptDoc::ID_PREV_PAGE, 1},
+        {"page list", res::ID_PAGE_COMBO, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        view->ScrollToPosition(QPoint(0, 700));
+        ASSERT_GT(view->m_scrollPos.y(), 0);
+        if (step.id == 32826)
+            AnswerDialog<CNewPageDlg>([](CNewPageDlg&) {});
+        if (step.id == res::ID_PAGE_COMBO) {
+            f.Frame()->FillPageTitles();
+            f.Frame()->GetPageCombo()->setCurrentIndex(step.page);
+        }
+        f.Command(step.id);
+        EXPECT_EQ(f.Doc()->GetCurPage(), step.page);
+        EXPECT_EQ(view->m_scrollPos.y(), 0);
+    }
 }

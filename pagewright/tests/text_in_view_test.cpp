@@ -12,12 +12,14 @@
 #include "content/rtf_reader.h"
 #include "content/table_objects.h"
 #include "content/text_edit_view.h"
+#include "content/text_format_ops.h"
 #include "content/text_objects.h"
 #include "irimage/draw_ir.h"
 #include "skin/font_combos.h"
 #include "skin/text_format_bar.h"
 #include "split_frame.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,7 +27,10 @@
 #include <QMdiSubWindow>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -489,4 +494,271 @@ TEST_F(TextBoxInViewTest, ABoxKeepsItsTextWhileAnotherBoxIsEdited)
 
     f.Click(QPoint(5000, -9000));
     EXPECT_EQ(InkBox(grab(), area), idle);
+}
+
+namespace {
+
+// The first text box of a report (the one typed into first).
+CDrawText* FirstText(CDI_RptDoc& doc)
+{
+    for (CDrawObj* obj : doc.GetObjects())
+        if (auto* t = dynamic_cast<CDrawText*>(obj))
+            return t;
+    return nullptr;
+}
+
+QString StoredText(const CDrawText* box)
+{
+    return box != nullptr && box->textStore.GetLength() > 0 ? rich_text::StorePlainText(box->textStore) : QString();
+}
+
+// The text of the first box in a report file.
+QString SavedText(const QString& path)
+{
+    CDI_RptDoc doc;
+    if (!doc.OnOpenDocument(path))
+        return QStringLiteral("<does not open>");
+    return StoredText(FirstText(doc));
+}
+
+// Text typed at the focus, Chinese too (as an input method commits it: key
+// events that carry the characters).
+void TypeTextAtFocus(const QString& text)
+{
+    for (const QChar ch : text) {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr)
+            return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+    QApplication::processEvents();
+}
+
+// Closes the modal dialog open now (a file chooser nobody answers).
+void CloseModalSoon()
+{
+    QTimer::singleShot(50, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+}
+
+} // namespace
+
+// Whatever ends the editing of a text box keeps what was typed into it,
+// as one step of undo, before it does anything else: the box keeps its text
+// on the page, in the file, and undo takes it back and redo brings it again.
+TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
+{
+    const QString typed = QStringLiteral("文本A 内容 first");
+    struct Case {
+        const char* name;
+        std::function<void(ViewFixture&, const QString& file)> end;
+        bool closes = false;
+    };
+    const std::vector<Case> cases = {
+        {"a new text box",
+         [](ViewFixture& f, const QString&) {
+             f.Command(32812);
+             f.Drag(QPoint(600, -6000), QPoint(3600, -7500));
+         }},
+        {"another tool", [](ViewFixture& f, const QString&) { f.Command(32772); }},
+        {"another box's editor",
+         [](ViewFixture& f, const QString&) {
+             auto other = std::make_unique<CDrawText>(f.View(), DocRect(600, -6000, 3600, -7500));
+             other->page = 0;
+             f.Doc()->AddNoUndo(std::move(other));
+             f.Click(QPoint(2100, -6700));
+             f.Click(QPoint(2100, -6700));
+         }},
+        {"the next page", [](ViewFixture& f, const QString&) { f.Command(CDI_RptDoc::ID_NEXT_PAGE); }},
+        {"save",
+         [](ViewFixture& f, const QString& file) {
+             f.Doc()->SetPathName(file, false);
+             f.Command(res::ID_FILE_SAVE);
+         }},
+        {"close",
+         [](ViewFixture& f, const QString& file) {
+             f.Doc()->SetPathName(file, false);
+             f.box.saveAnswer = IDYES_ANSWER;
+             f.Command(res::ID_FILE_CLOSE);
+         },
+         true},
+        {"print",
+         [](ViewFixture& f, const QString&) {
+             CDI_RptView::SetPrintDialogHook([](QPrinter&) { return false; });
+             f.Command(res::ID_FILE_PRINT);
+             CDI_RptView::SetPrintDialogHook({});
+         }},
+        {"print preview",
+         [](ViewFixture& f, const QString&) {
+             CDI_RptView::SetPreviewHook([](const std::function<void(QPrinter*)>&) {});
+             f.Command(res::ID_FILE_PRINT_PREVIEW);
+             CDI_RptView::SetPreviewHook({});
+         }},
+        {"export",
+         [](ViewFixture& f, const QString&) {
+             CloseModalSoon();
+             f.Command(res::ID_EXPORT_WORD);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        ASSERT_NE(f.app, nullptr);
+        RegisterTextObjects(DrawClassRegistry::Standard());
+        f.Doc()->InsertPage(1, QStringLiteral("Report2"));
+        f.Doc()->SetCurPage(0);
+        f.View()->activateWindow();
+        f.View()->setFocus();
+        QApplication::processEvents();
+        f.Command(32812);
+        f.Drag(QPoint(600, -3000), QPoint(3600, -4500));
+        CDrawText* box = OnlyText(f);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(f.View()->TextEditView()->IsVisible());
+        TypeTextAtFocus(typed);
+        ASSERT_EQ(f.View()->TextEditView()->GetWindowText(), typed);
+        const QString file = f.box.Path(QStringLiteral("kept.rpt"));
+
+        c.end(f, file);
+        QApplication::processEvents();
+        if (c.closes) {
+            EXPECT_EQ(SavedText(file), typed);
+            continue;
+        }
+        ASSERT_EQ(FirstText(*f.Doc()), box);
+        EXPECT_EQ(StoredText(box), typed);
+        // The editor has left the box (for another one, or altogether).
+        const CTextEditView* editor = f.View()->TextEditView();
+        EXPECT_FALSE(editor->IsVisible() && editor->HoldsTextOf(box->textStore));
+        if (QFileInfo::exists(file)) {
+            EXPECT_EQ(SavedText(file), typed);
+        }
+        // Undo, step by step, until the typing is taken back: the step that
+        // does it leaves the box as it was drawn; redo brings the text.
+        int steps = 0;
+        while (StoredText(box) == typed && f.Doc()->GetUndoCount() > 0 && steps < 5) {
+            f.Command(res::ID_UNDO);
+            ++steps;
+        }
+        ASSERT_EQ(FirstText(*f.Doc()), box);
+        EXPECT_EQ(StoredText(box), QString()) << "after " << steps << " undo steps";
+        f.Command(res::ID_REDO);
+        EXPECT_EQ(StoredText(box), typed);
+    }
+}
+
+// The size box shows the size of what is selected in the edited text: one
+// size, none for a mixed selection, the caret's size without one. Escape in
+// the list, or the list closed without a choice, changes nothing and
+// records no step; a size typed with Enter reaches the selection and the
+// box shows it.
+TEST_F(TextInViewTest, TheSizeBoxShowsTheSelectionsSizeAndEscapeChangesNothing)
+{
+    // "AAA BBB": AAA 10.5 points, BBB 20.
+    text->textStore.Assign(QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 "
+                                      "\\'cb\\'ce\\'cc\\'e5;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs21 AAA \\fs40 BBB\\par\r\n}\r\n"));
+    CMainFrame* frame = f.Frame();
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    CFontSizeCombo* size = frame->GetFormatBar()->GetFontSizeCombo();
+    const QPoint centre(2100, -900);
+    f.Click(centre);
+    f.Click(centre);
+    ASSERT_TRUE(Editor()->IsVisible());
+    ASSERT_EQ(Editor()->GetWindowText(), QStringLiteral("AAA BBB"));
+    const auto pointsAt = [this](int position) {
+        QTextCursor c(Editor()->Document());
+        c.setPosition(position);
+        return c.charFormat().fontPointSize();
+    };
+    const auto closeList = [&](bool escape) {
+        size->setFocus();
+        QApplication::processEvents();
+        size->showPopup();
+        QApplication::processEvents();
+        if (escape)
+            QTest::keyClick(size->view(), Qt::Key_Escape);
+        else
+            size->hidePopup();
+        QApplication::processEvents();
+        Editor()->setFocus();
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* name;
+        int from;
+        int to;
+        const char* shows;
+    } cases[] = {
+        {"one size", 4, 7, "20"},
+        {"mixed sizes", 0, 7, ""},
+        {"the caret, nothing selected", 1, 1, "10.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor()->SetSel(c.from, c.to);
+        frame->UpdateCommandUI();
+        EXPECT_EQ(size->currentText(), QString::fromLatin1(c.shows));
+        const int steps = f.Doc()->GetUndoCount();
+        for (bool escape : {true, false}) {
+            closeList(escape);
+            frame->UpdateCommandUI();
+            EXPECT_EQ(pointsAt(2), 10.5) << "escape " << escape;
+            EXPECT_EQ(pointsAt(6), 20.0) << "escape " << escape;
+            EXPECT_EQ(f.Doc()->GetUndoCount(), steps) << "escape " << escape;
+            EXPECT_EQ(size->currentText(), QString::fromLatin1(c.shows)) << "escape " << escape;
+        }
+    }
+
+    // 16 typed and Enter: the selection takes it, one step, and the box shows
+    // it.
+    Editor()->SetSel(0, 7);
+    frame->UpdateCommandUI();
+    const int steps = f.Doc()->GetUndoCount();
+    size->setFocus();
+    QApplication::processEvents();
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("16"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    frame->UpdateCommandUI();
+    EXPECT_EQ(pointsAt(2), 16.0);
+    EXPECT_EQ(pointsAt(6), 16.0);
+    EXPECT_EQ(f.Doc()->GetUndoCount(), steps + 1);
+    EXPECT_EQ(size->currentText(), QStringLiteral("16"));
+}
+
+// A text whose editing ended by another tool's object shows as the page
+// draws it: no selection highlight stays over it once the page is clicked.
+TEST_F(TextBoxInViewTest, NoSelectionHighlightStaysOnceTheEditingEnds)
+{
+    TypeAtFocus(f, QStringLiteral("Alpha Beta"));
+    editor->SetSel(0, 5); // a word selected, highlighted
+    f.Command(32804);     // the photo tool
+    f.Drag(QPoint(5000, -3000), QPoint(7000, -4500));
+    f.Click(QPoint(5000, -9000));
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->IsVisible());
+    const DocRect client = f.View()->DrawView::DocToClient(box->position);
+    const QRect area = QRect(QPoint(client.left, client.top), QPoint(client.right, client.bottom))
+                           .normalized()
+                           .translated(f.View()->PixelShift(), 0)
+                           .adjusted(6, 6, -6, -6);
+    const QImage shown = f.View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor highlight = editor->palette().color(QPalette::Highlight);
+    int highlighted = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QColor(shown.pixel(x, y)) == highlight)
+                ++highlighted;
+    EXPECT_EQ(highlighted, 0);
+    QString text;
+    int align = 0;
+    box->GetPlainText(f.View(), text, align);
+    EXPECT_EQ(text, QStringLiteral("Alpha Beta"));
 }

@@ -33,21 +33,30 @@ void FakeIRImage::Serialize(platform::ArchiveReader& ar)
     number = ar.readI32();
 }
 
-FakeIRRegistration::FakeIRRegistration() : m_saved(DrawClassRegistry::Standard())
+ToolFactoryOverride::ToolFactoryOverride(int kind, ToolObjectFactory factory)
+    : m_kind(kind), m_saved(GetToolObjectFactory(kind))
 {
-    DrawClassRegistry& registry = DrawClassRegistry::Standard();
-    if (registry.Find("CDrawIR") == nullptr)
-        registry.Add(FakeIRImage::kClass);
-    SetToolObjectFactory(kShapeIRImage, [](DrawView& view, const DocRect& rect) -> std::unique_ptr<CDrawObj> {
-        return std::make_unique<FakeIRImage>(&view, rect);
-    });
+    SetToolObjectFactory(kind, std::move(factory));
 }
 
-FakeIRRegistration::~FakeIRRegistration()
+ToolFactoryOverride::~ToolFactoryOverride() { SetToolObjectFactory(m_kind, std::move(m_saved)); }
+
+FakeIRRegistration::FakeIRRegistration()
+    : m_saved(DrawClassRegistry::Standard()),
+      m_tool(kShapeIRImage, [](DrawView& view, const DocRect& rect) -> std::unique_ptr<CDrawObj> {
+          return std::make_unique<FakeIRImage>(&view, rect);
+      })
 {
-    SetToolObjectFactory(kShapeIRImage, {});
-    DrawClassRegistry::Standard() = m_saved;
+    DrawClassRegistry fake;
+    for (const DrawClass* cls : m_saved.Classes()) {
+        if (cls->Name() != "CDrawIR")
+            fake.Add(*cls);
+    }
+    fake.Add(FakeIRImage::kClass);
+    DrawClassRegistry::Standard() = fake;
 }
+
+FakeIRRegistration::~FakeIRRegistration() { DrawClassRegistry::Standard() = m_saved; }
 
 ViewFixture::ViewFixture()
 {

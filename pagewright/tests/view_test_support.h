@@ -8,6 +8,7 @@
 #include "rpt_view.h"
 
 #include "document/draw_rect.h"
+#include "document/draw_tool.h"
 #include "document/ir_image_object.h"
 #include "document/rpt_doc.h"
 
@@ -52,11 +53,24 @@ public:
     std::vector<DocRect> analyses;
 };
 
-// Registers the fake image's class and a factory of the image tool while
-// it lives.
-// Puts the fake image in the standard registry and the image tool for its
-// lifetime; the registry is restored afterwards, so a later test in the same
-// process reads real images again.
+// A band tool's factory replaced (empty: none) while this lives; the one
+// before comes back afterwards, so no test sees another's tools.
+class ToolFactoryOverride {
+public:
+    ToolFactoryOverride(int kind, ToolObjectFactory factory);
+    ~ToolFactoryOverride();
+    ToolFactoryOverride(const ToolFactoryOverride&) = delete;
+    ToolFactoryOverride& operator=(const ToolFactoryOverride&) = delete;
+
+private:
+    int m_kind;
+    ToolObjectFactory m_saved;
+};
+
+// Puts the fake image in the standard registry (in place of the real one,
+// when a test before registered it) and the image tool for its lifetime;
+// the registry and the tool are restored afterwards, so a later test in the
+// same process reads real images again.
 class FakeIRRegistration {
 public:
     FakeIRRegistration();
@@ -64,6 +78,7 @@ public:
 
 private:
     DrawClassRegistry m_saved;
+    ToolFactoryOverride m_tool;
 };
 
 class ViewFixture {

@@ -53,41 +53,40 @@ bool CDibImage::Load(const QString& path, QPainter* dc, int x, int y)
 {
     QByteArray bytes;
     if (!readWholeFile(path, &bytes)) {
-        Free();
-        m_path = path;
         g_lastPicError = kPicErrorRead;
         m_status = kPicErrorRead;
         return false;
     }
-    const bool ok = LoadFromMemory(bytes);
+    if (!LoadFromMemory(bytes))
+        return false;
     m_path = path;
-    if (ok && dc != nullptr)
+    if (dc != nullptr)
         DrawAt(*dc, x, y);
-    return ok;
+    return true;
 }
 
 bool CDibImage::LoadFromMemory(QByteArrayView file)
 {
-    m_fileType = picture::DetectFileType(file);
-    if (m_fileType == kTypeNone) {
-        Free();
+    // The picture held is replaced only once the new one has been read.
+    const int type = picture::DetectFileType(file);
+    if (type == kTypeNone) {
         g_lastPicError = kPicErrorUnknown;
         m_status = kStatusUnknownType;
         return false;
     }
-    Free();
     int error = kPicErrorNone;
-    QByteArray pic = picture::Decode(file, m_fileType, &error);
+    QByteArray pic = picture::Decode(file, type, &error);
     if (pic.isEmpty()) {
         g_lastPicError = error;
         m_status = error;
         return false;
     }
+    Free();
     // BMP and JPEG files are what a record holds: keep their bytes.
     QByteArray original;
-    if (m_fileType == kTypeBmp || m_fileType == kTypeJpg)
+    if (type == kTypeBmp || type == kTypeJpg)
         original = file.toByteArray();
-    return Adopt(std::move(pic), m_fileType, std::move(original));
+    return Adopt(std::move(pic), type, std::move(original));
 }
 
 bool CDibImage::Adopt(QByteArray pic, int type, QByteArray original)

@@ -169,8 +169,10 @@ TEST(DibImage, DamagedPicturesFailCleanly)
         ASSERT_TRUE(pic.SetImage(img));
         EXPECT_FALSE(pic.LoadFromMemory(c.file)) << c.name;
         EXPECT_EQ(pic.GetStatus(), c.status) << c.name;
-        EXPECT_TRUE(pic.IsEmpty()) << c.name;
-        EXPECT_EQ(pic.GetWidth(), 0) << c.name;
+        // The picture held stays, every pixel of it.
+        EXPECT_EQ(pic.GetWidth(), img.width()) << c.name;
+        EXPECT_EQ(pic.ToImage().convertToFormat(QImage::Format_RGB32), img.convertToFormat(QImage::Format_RGB32))
+            << c.name;
     }
 
     // A record whose length runs past the data consumes nothing.
@@ -179,7 +181,8 @@ TEST(DibImage, DamagedPicturesFailCleanly)
     EXPECT_FALSE(pic.LoadRecord(record(bmp).left(30), &used));
     EXPECT_EQ(used, 0u);
     EXPECT_FALSE(pic.LoadRecord(QByteArray(3, '\0'), &used));
-    // A record of a damaged picture is consumed; the object stays empty.
+    // A record of a damaged picture is consumed; the object keeps what it
+    // had (nothing here).
     const QByteArray bad = record(jpg.left(40));
     EXPECT_FALSE(pic.LoadRecord(bad, &used));
     EXPECT_EQ(used, std::size_t(bad.size()));
@@ -248,10 +251,14 @@ TEST(DibImage, FilesKeepTheirBytesWhenSavedAgainInTheirOwnKind)
     ASSERT_TRUE(pic.Save(dir.filePath("out.bmp")));
     EXPECT_TRUE(readFile(dir.filePath("out.bmp")).startsWith("BM"));
 
+    // A file that cannot be read leaves the picture, its bytes and its path.
+    const QString path = pic.GetPath();
     EXPECT_FALSE(pic.Load(dir.filePath("missing.bmp")));
     EXPECT_EQ(pic.GetStatus(), CDibImage::kPicErrorRead);
     EXPECT_EQ(CDibImage::GetLastPicLibError(), CDibImage::kPicErrorRead);
-    EXPECT_TRUE(pic.IsEmpty());
+    EXPECT_EQ(pic.GetWidth(), 20);
+    EXPECT_EQ(pic.GetPath(), path);
+    EXPECT_EQ(pic.StoreRecord(), record(jpg));
 }
 
 TEST(DibImage, DrawsUprightIntoAYUpRectangle)

@@ -350,6 +350,12 @@ QString CFontSizeCombo::TwipsToText(int twips)
 
 void CFontSizeCombo::SetTwips(int twips)
 {
+    ShowTwips(twips);
+    m_twips = twips;
+}
+
+void CFontSizeCombo::ShowTwips(int twips)
+{
     if (twips != GetTwips()) {
         const QString text = TwipsToText(twips);
         const int i = FindStringExact(text);
@@ -361,7 +367,6 @@ void CFontSizeCombo::SetTwips(int twips)
             setEditText(text);
         }
     }
-    m_twips = twips;
 }
 
 void CFontSizeCombo::FillSizes(const QString& face)

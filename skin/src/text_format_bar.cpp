@@ -140,6 +140,10 @@ void CTextFormatBar::ApplyFontSize()
 {
     notify(NM_KILLFOCUS);
     const int twips = m_fontSize->GetTwips();
+    // The size the selection has, left as it was (Escape, the list closed
+    // without a choice): nothing to change, no step to record.
+    if (twips > 0 && twips == m_fontSize->GetCurrentTwips())
+        return;
     if (twips == CFontSizeCombo::kNotANumber) {
         message(kEnterNumber);
     } else if ((twips >= 0 && twips < 20) || twips > 32760) {
@@ -164,7 +168,7 @@ void CTextFormatBar::refillSizes()
         twips = m_fontSize->GetCurrentTwips();
     }
     m_fontSize->FillSizes(rec != nullptr ? rec->face : QString());
-    m_fontSize->SetTwips(twips);
+    m_fontSize->ShowTwips(twips);
 }
 
 void CTextFormatBar::OnPrinterChanged() { m_fontName->FillFonts(DEFAULT_CHARSET); }

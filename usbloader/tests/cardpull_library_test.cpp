@@ -53,8 +53,9 @@ TEST(CardpullLibrary, ReturnsFortyTwoQuietlyWithoutACardReader) {
     TempDir dir;
     std::filesystem::create_directories(dir / "kestrelworksA");
     testing::writeFile(dir / "kestrelworksA/ezusb-ids", "");  // no device can match
-    testing::setEnv("XDG_CONFIG_HOME", dir.path().string());
-    testing::setEnv("XDG_RUNTIME_DIR", dir.path().string());
+    testing::ScopedEnv env;
+    env.set("XDG_CONFIG_HOME", dir.path().string());
+    env.set("XDG_RUNTIME_DIR", dir.path().string());
     const auto previousFolder = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());  // and no firmware file here
 

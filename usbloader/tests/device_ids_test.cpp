@@ -29,7 +29,8 @@ TEST(DeviceIds, ParsesPairsCommentsAndRefusesTheRest) {
 
 TEST(DeviceIds, TheUserFileReplacesTheBuiltInList) {
     TempDir dir;
-    testing::setEnv("XDG_CONFIG_HOME", dir.path().string());
+    testing::ScopedEnv env;
+    env.set("XDG_CONFIG_HOME", dir.path().string());
     EXPECT_EQ(loadEzusbIds("test"), defaultEzusbIds());
     EXPECT_EQ(defaultEzusbIds(), (std::vector<UsbId>{{0x04B4, 0x8613}}));
 

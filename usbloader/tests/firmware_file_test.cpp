@@ -65,10 +65,11 @@ TEST(FirmwareFile, FoldersAreTheUsersTheAdministratorsTheSuitesAndItsOwn) {
         {"HOME", "", "/home/u", "/home/u/.config/kestrelworksA"},
         {"neither", "relative", "", std::nullopt},
     };
+    testing::ScopedEnv env;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::setEnv("XDG_CONFIG_HOME", c.configHome);
-        testing::setEnv("HOME", c.home);
+        env.set("XDG_CONFIG_HOME", c.configHome);
+        env.set("HOME", c.home);
         std::vector<std::filesystem::path> expected;
         if (c.user) expected.push_back(*c.user);
         expected.insert(expected.end(), std::begin(shared), std::end(shared));

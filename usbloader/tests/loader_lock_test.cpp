@@ -58,10 +58,11 @@ TEST(LoaderLock, LivesInTheRuntimeFolderElsePerUserInTheTemporaryFolder) {
         {"relative/run", dir / "tmp", dir / "tmp" / perUser},
         {"", dir / "gone", std::filesystem::path("/tmp") / perUser},
     };
+    testing::ScopedEnv env;
     for (const auto& c : cases) {
         SCOPED_TRACE("XDG_RUNTIME_DIR=" + c.runtime + " TMPDIR=" + c.temporary.string());
-        testing::setEnv("XDG_RUNTIME_DIR", c.runtime);
-        testing::setEnv("TMPDIR", c.temporary.string());
+        env.set("XDG_RUNTIME_DIR", c.runtime);
+        env.set("TMPDIR", c.temporary.string());
         EXPECT_EQ(defaultLockPath(), c.lock);
     }
 }
@@ -117,8 +118,9 @@ TEST(LoaderLock, EveryUserHasALockInASharedTemporaryFolder) {
         ~Remove() { std::filesystem::remove_all(path); }
     } remove{shared};
     ::chmod(shared.c_str(), 01777);
-    testing::setEnv("TMPDIR", shared.string());
-    testing::setEnv("XDG_RUNTIME_DIR", "");
+    testing::ScopedEnv env;
+    env.set("TMPDIR", shared.string());
+    env.set("XDG_RUNTIME_DIR", "");
 
     EXPECT_EQ(lockAsUser(61001), 0);
     EXPECT_EQ(lockAsUser(61002), 0);

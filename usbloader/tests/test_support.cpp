@@ -45,7 +45,21 @@ int runShell(const std::string& command) {
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void setEnv(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+ScopedEnv::~ScopedEnv() {
+    // Latest first: a variable set twice gets its first value back.
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second)
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            ::unsetenv(it->first.c_str());
+    }
+}
+
+void ScopedEnv::set(const char* name, const std::string& value) {
+    const char* old = ::getenv(name);
+    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name, value.c_str(), 1);
+}
 
 Child spawnProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::vector<std::string>& env, bool captureOutput,

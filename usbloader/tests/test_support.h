@@ -33,8 +33,20 @@ std::string readFile(const std::filesystem::path& path);
 // Runs a shell command; its exit status (-1 when it did not end normally).
 int runShell(const std::string& command);
 
-// Sets an environment variable for the rest of the test process.
-void setEnv(const char* name, const std::string& value);
+// Environment variables set for one test: each gets back the value it had
+// (or is unset again) when this goes out of scope, so that no test runs in
+// another's environment, whatever their order.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    void set(const char* name, const std::string& value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // A started program; its standard output is a pipe when asked for.
 // A started program. A child still running when this goes out of scope (a

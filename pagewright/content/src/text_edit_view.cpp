@@ -318,7 +318,31 @@ int CTextEditView::OnFormatApply(const platform::CHARFORMAT& format)
 
 int CTextEditView::OnFormatQuery(platform::CHARFORMAT& format) const
 {
-    format = rich_text::ToCharFormat(m_item->textCursor().charFormat());
+    const QTextCursor cursor = m_item->textCursor();
+    format = rich_text::ToCharFormat(cursor.charFormat());
+    if (cursor.hasSelection()) {
+        // A selection answers with its first character's format; a size
+        // its characters do not share is left out (the box shows none).
+        bool first = true;
+        bool mixed = false;
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd();
+        for (QTextBlock b = Document()->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.position() + fragment.length() <= start || fragment.position() >= end)
+                    continue;
+                const platform::CHARFORMAT cf = rich_text::ToCharFormat(fragment.charFormat());
+                if (first)
+                    format = cf;
+                else if (cf.yHeight != format.yHeight)
+                    mixed = true;
+                first = false;
+            }
+        }
+        if (mixed)
+            format.dwMask &= ~platform::CFM_SIZE;
+    }
     // A format that names no size or face (no text object is being edited)
     // leaves the bar's boxes empty rather than showing a size of 0.
     if (format.yHeight <= 0)

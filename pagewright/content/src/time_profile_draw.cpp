@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kTableFont = 760;
+// The least height of a plot that still reads (a few scale labels, the
+// legend's title and a row): a chart with tables below grows to keep it.
+constexpr int kLeastPlotHeight = 500;
 constexpr int kAxisFont = 700;
 constexpr int kSingleSampleMark = 40;
 
@@ -157,6 +160,36 @@ void CDrawTimeProfile::DrawLegend(PageDC& dc, const DocRect& rect)
 
 // ---- the whole chart
 
+int CDrawTimeProfile::NamedCurveCount() const
+{
+    const QString none = chart::Text(Env(), chart::text::kNone);
+    int count = 0;
+    for (int i = 0; i < kCurves; ++i) {
+        if (m_curves[std::size_t(i)].shown != 0 && m_strCurveName[std::size_t(i)] != none)
+            ++count;
+    }
+    return count;
+}
+
+int CDrawTimeProfile::LowerMargin(int axisLines) const
+{
+    const int axisHeight = axisLines == 0 ? 0 : chart::TableHeight(axisLines, kTableFont) + 50;
+    const int resultHeight = m_bResultTable != 0 ? chart::TableHeight(NamedCurveCount() + 1, kTableFont) : 0;
+    // Under the tables 50, or the band of the object number.
+    const int below = std::max(50, chart::ChartNumberBand(*this));
+    return 100 + below + axisHeight + resultHeight;
+}
+
+int CDrawTimeProfile::LeastHeight() const
+{
+    const DocRect object = position.Normalized();
+    const int pen = penOn != 0 ? ScaledPenWidth(this->pen.widthX) : 0;
+    const DocRect inner = chart::Deflated(object, pen);
+    const int lines = LinkedImage() != nullptr && m_bAxisTable != 0 ? int(AxisTableLines(int(inner.Width())).size()) : 0;
+    const std::int64_t least = std::int64_t(LowerMargin(lines)) + 100 + kLeastPlotHeight + 2 * std::int64_t(pen);
+    return int(std::clamp<std::int64_t>(least, kMinHeight, 1 << 24));
+}
+
 void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
 {
     DocumentEnvironment& env = Env();
@@ -181,11 +214,7 @@ void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
     if (m_nScaleMode == 1)
         ComputeAutoRange();
 
-    m_nNamedCount = 0;
-    for (int i = 0; i < kCurves; ++i) {
-        if (m_curves[std::size_t(i)].shown != 0 && m_strCurveName[std::size_t(i)] != none)
-            ++m_nNamedCount;
-    }
+    m_nNamedCount = NamedCurveCount();
 
     // The image's scale and the label limits (none without an image).
     const chart::IntRange image = chart::ImageScaleOf(ir, unit);
@@ -206,9 +235,7 @@ void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
     const int axisHeight = m_axisLines.isEmpty() ? 0 : chart::TableHeight(int(m_axisLines.size()), kTableFont) + 50;
     const int resultHeight = m_bResultTable != 0 ? chart::TableHeight(m_nNamedCount + 1, kTableFont) : 0;
     const int rightMargin = m_bLegend != 0 ? 1100 : 100;
-    // Under the tables 50, or the band of the object number.
-    const int below = std::max(50, chart::ChartNumberBand(*this));
-    const int lowerMargin = 100 + below + axisHeight + resultHeight;
+    const int lowerMargin = LowerMargin(int(m_axisLines.size()));
     if (inner.Width() < std::int64_t(rightMargin) + 300 || inner.Height() < std::int64_t(lowerMargin) + 100)
         return;
     const DocRect plot(inner.left + 300, inner.top + lowerMargin, inner.right - rightMargin, inner.bottom - 100);
@@ -247,12 +274,18 @@ void CDrawTimeProfile::Draw(PageDC& dc)
         if (CDrawIR* ir = LinkedImage())
             ir->m_bChanged = 1;
     }
-    // The chart keeps its least size; the document is not marked modified.
+    // The chart keeps its least size, high enough for a readable plot over
+    // its tables; the document is not marked modified.
     chart::ApplyMinimumSize(position, kMinWidth, kMinHeight);
+    chart::ApplyMinimumSize(position, kMinWidth, LeastHeight());
     if (!chart::DrawChartFrame(dc, *this))
         return;
     DrawChart(dc, position, false);
     chart::DrawChartNumber(dc, *this, m_nIRNumber);
+    // Collecting may have named more curves (a taller result table): the
+    // chart grows to them and is drawn again.
+    if (chart::ApplyMinimumSize(position, kMinWidth, LeastHeight()))
+        InvalidateIn(view);
 }
 
 QImage CDrawTimeProfile::RenderExportImage()

@@ -333,8 +333,10 @@ TEST(TableCells, TypingInACellGoesIntoThatCellWhenAFormatCommandComes)
     CDrawText* text = r.Add(std::make_unique<CDrawText>(&r.view, DocRect(5000, -1000, 7000, -2000)));
     r.view.Select(text, false);
     text->PlaceEditor(&r.view);
-    r.view.Select(t, false);
+    r.view.Select(t, false); // ends the text's editing: the editor goes
     ASSERT_EQ(t->GetActiveCell(), nullptr);
+    EXPECT_FALSE(r.editor->IsVisible());
+    r.editor->Show(); // as if it were still open over the page
     ASSERT_TRUE(r.editor->IsVisible());
     c = r.editor->Cursor();
     c.insertText(QStringLiteral("lost"));

@@ -399,9 +399,22 @@ TEST(TimeProfileDrawing, MarginsFollowTheTablesAndBothAlignmentsSpanTheWidth)
     EXPECT_GE(tp->AxisTableLines(8000).size(), 1);
     EXPECT_TRUE(tp->AxisTableLines(8000)[0].startsWith(QStringLiteral(" 0: "))) << tp->AxisTableLines(8000)[0].toStdString();
 
-    // Too small for the margins: only the frame (no plot).
-    CDrawTimeProfile* small = r.AddTimeProfile(DocRect(0, -6000, 2000, -7200));
+    // At the least size, with every table and many curves, the chart grows
+    // downwards until its plot reads (500 units), and its legend keeps its
+    // rows; without tables it keeps the least size.
+    const DocRect least = DocRect(0, -6000, 2000, -7200).Normalized(); // bottom: the upper edge
+    CDrawTimeProfile* bare = r.AddTimeProfile(least);
+    bare->penOn = 0;
+    bare->m_bResultTable = 0;
+    bare->m_bAxisTable = 0;
+    bare->m_bLegend = 0;
+    DrawOnce(*bare);
+    EXPECT_EQ(bare->position, least);
+    EXPECT_GE(bare->m_rcPlot.Height(), 500);
+    CDrawTimeProfile* small = r.AddTimeProfile(least);
+    small->penOn = 0;
     small->m_bAxisTable = 1;
+    small->m_bResultTable = 1;
     small->m_nIRNumber = 1;
     for (int i = 0; i < 20; ++i)
         small->m_curves[std::size_t(i)].shown = 1;
@@ -409,7 +422,11 @@ TEST(TimeProfileDrawing, MarginsFollowTheTablesAndBothAlignmentsSpanTheWidth)
     ir->m_analyses.Add(Analysis(2, 2, "线02", {10, 20, 200, 20}));
     ir->RecomputeAll();
     DrawOnce(*small);
-    EXPECT_EQ(small->m_rcPlot, DocRect());
+    DrawOnce(*small);
+    EXPECT_EQ(small->position.bottom, least.bottom) << "the upper edge stays";
+    EXPECT_LT(small->position.top, least.top);
+    EXPECT_GE(small->m_rcPlot.Height(), 500);
+    EXPECT_EQ(small->m_rcPlot.bottom, small->position.bottom - 100);
 }
 
 TEST(TimeProfile, FlagsFollowAnInsertedAndADeletedImage)

@@ -104,6 +104,11 @@ bool HasToolObjectFactory(int kind)
     return kind >= 0 && kind < kShapeKindCount && factories()[static_cast<std::size_t>(kind)] != nullptr;
 }
 
+ToolObjectFactory GetToolObjectFactory(int kind)
+{
+    return kind >= 0 && kind < kShapeKindCount ? factories()[static_cast<std::size_t>(kind)] : ToolObjectFactory();
+}
+
 void CloneSelection(DrawView& view)
 {
     const std::vector<CDrawObj*> selection = view.GetSelection();
@@ -194,6 +199,10 @@ void DispatchToolEvent(DrawView& view, ToolEvent event, int flags, QPoint point)
     }
     if (IsLocked(view) && g_currentKind != kShapeSelect && g_currentKind != kShapeAnalysis)
         return;
+    // A drawing tool starts its object only once the edit in progress has
+    // been kept: the text typed is a step of undo before the new object's.
+    if (event == ToolEvent::Down && g_currentKind != kShapeSelect)
+        view.EndEditing();
     switch (event) {
     case ToolEvent::Down: tool->OnLButtonDown(view, flags, point); break;
     case ToolEvent::Up: tool->OnLButtonUp(view, flags, point); break;

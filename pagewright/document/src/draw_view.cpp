@@ -111,6 +111,12 @@ void DrawView::SetPageSize(int width, int height)
 void DrawView::Select(CDrawObj* obj, bool add)
 {
     if (!add) {
+        // The objects left behind end their editing while still selected,
+        // so that the text typed into them is recorded against them.
+        for (CDrawObj* o : std::vector<CDrawObj*>(m_selection)) {
+            if (o != obj && IsSelected(o))
+                o->EndEdit(this);
+        }
         for (CDrawObj* o : m_selection)
             InvalObj(o);
         m_selection.clear();
@@ -127,6 +133,15 @@ void DrawView::Select(CDrawObj* obj, bool add)
 void DrawView::RemoveFromSelection(CDrawObj* obj)
 {
     m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), obj), m_selection.end());
+}
+
+void DrawView::EndEditing()
+{
+    for (CDrawObj* o : std::vector<CDrawObj*>(m_selection)) {
+        if (IsSelected(o))
+            o->EndEdit(this);
+    }
+    HideTextEditor();
 }
 
 void DrawView::ClearSelection()

@@ -27,6 +27,7 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
 
 bool CDI_RptDoc::OnExportToWord()
 {
+    EndViewEditing();
     const QString path = m_env->PromptSaveFileName(
         platform::ProposedPath(m_env->GetSavePath(), QStringLiteral("report.docx"), platform::FolderUse::Write), false,
         QString::fromLatin1(kWordFileFilter));

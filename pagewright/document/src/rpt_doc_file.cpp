@@ -12,6 +12,7 @@
 #include "platform/compound_file.h"
 #include "platform/dialog_folder.h"
 #include "platform/ini_file.h"
+#include "platform/picture_refusal.h"
 #include "platform/storage.h"
 
 #include <QDir>
@@ -27,6 +28,10 @@
 namespace {
 
 const QString kContentsStream = QStringLiteral("Contents");
+// The logo the user chose: the picture's record (u32 length, then a whole
+// BMP or JPEG file). Readers that know only Contents and the summary pass it
+// by.
+const QString kLogoStream = QStringLiteral("Logo");
 
 // A report refused for a reason of its own (not an archive fault).
 class ContentsRefused : public std::runtime_error {
@@ -232,6 +237,7 @@ bool CDI_RptDoc::ReadReport(const QString& path, platform::CSummaryInfo& summary
         return false;
     }
     summary.ReadFromStorage(*root); // a missing or damaged summary keeps the one made for the open
+    ReadOwnLogo(*root);
     ResetUndoHistory();
     SetModifiedFlag(false);
     return true;
@@ -244,9 +250,10 @@ bool CDI_RptDoc::OnOpenDocument(const QString& path)
     if (!ReadReport(path, *summary))
         return false;
     m_pSummInfo = std::move(summary);
-    // The file holds no logo picture: the report shows the program's, as
-    // when it was made.
-    LoadProgramLogo();
+    // A report without a logo of its own shows the program's, as when it was
+    // made.
+    if (!m_bOwnLogo)
+        LoadProgramLogo();
     return true;
 }
 
@@ -276,6 +283,12 @@ bool CDI_RptDoc::OnSaveDocument(const QString& path)
     }};
     platform::MemoryStorage root;
     s.WriteToStorage(root); // a summary that cannot be written does not fail the save
+    if (m_bOwnLogo && !m_logo.IsEmpty() && !root.writeStream(kLogoStream, m_logo.StoreRecord())) {
+        m_lastError = m_env->LoadString(doc_string::kSaveFailed).arg(QDir::toNativeSeparators(path), QString());
+        m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
+                          doc_string::kSaveFailed);
+        return false;
+    }
     QString error;
     if (platform::saveCompoundFile(root, {contents}, path, &error)) {
         SetModifiedFlag(false);
@@ -289,6 +302,7 @@ bool CDI_RptDoc::OnSaveDocument(const QString& path)
 
 bool CDI_RptDoc::DoSave(const QString& path, bool replace)
 {
+    EndViewEditing();
     const bool asTemplate = m_bSaveAsTemplate != 0;
     QString newName = path;
     if (newName.isEmpty()) {
@@ -337,8 +351,15 @@ bool CDI_RptDoc::SaveToPath(const QString& path)
     return OnSaveDocument(path);
 }
 
+void CDI_RptDoc::EndViewEditing()
+{
+    if (m_pView != nullptr)
+        m_pView->EndEditing();
+}
+
 bool CDI_RptDoc::SaveModified()
 {
+    EndViewEditing();
     if (!m_modified)
         return true;
     const QString name = m_pathName.isEmpty() ? m_title : QFileInfo(m_pathName).fileName();
@@ -409,6 +430,7 @@ bool CDI_RptDoc::OnNewDocument()
     m_pathName.clear();
     SetModifiedFlag(false);
     m_lastError.clear();
+    m_bOwnLogo = false;
 
     auto summary = std::make_unique<platform::CSummaryInfo>();
     summary->StartEditClock();
@@ -441,7 +463,34 @@ bool CDI_RptDoc::OnNewDocument()
     }
     SetModifiedFlag(made);
 
-    LoadProgramLogo();
+    if (!m_bOwnLogo)
+        LoadProgramLogo();
+    return true;
+}
+
+void CDI_RptDoc::ReadOwnLogo(platform::Storage& root)
+{
+    m_bOwnLogo = false;
+    QByteArray record;
+    if (!root.readStream(kLogoStream, record, std::uint64_t(platform::CDibImage::kMaxFileSize) + 4))
+        return;
+    // A damaged stream counts as none: the report shows the program's logo.
+    platform::CDibImage logo;
+    std::size_t used = 0;
+    if (!logo.LoadRecord(record, &used) || logo.IsEmpty())
+        return;
+    m_logo = std::move(logo);
+    m_bOwnLogo = true;
+}
+
+bool CDI_RptDoc::ChooseLogoFile(const QString& path)
+{
+    if (!m_logo.Load(path)) {
+        m_env->MessageBox(platform::PictureRefusalText(m_logo, path), DocumentEnvironment::kIconExclamation, 0);
+        return false;
+    }
+    m_bOwnLogo = true;
+    SetModifiedFlag(true);
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,25 @@ protected:
     }
 
     QStringList ScratchFiles() const { return QDir(m_scratch.path()).entryList(QDir::Files); }
+
+    // Pictures the picture object does not read, beside the photo: a PNG
+    // ("typed.png", and the same named "renamed.jpg"), the photo cut short
+    // ("cut.jpg") and a TGA ("old.tga").
+    bool WriteUnreadablePictures() const
+    {
+        QImage png(30, 20, QImage::Format_RGB32);
+        png.fill(Qt::blue);
+        QFile whole(m_jpeg);
+        if (!png.save(Path("typed.png"), "PNG") || !png.save(Path("renamed.jpg"), "PNG") ||
+            !whole.open(QIODevice::ReadOnly))
+            return false;
+        const auto write = [this](const char* name, const QByteArray& bytes) {
+            QFile file(Path(QString::fromLatin1(name)));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        return write("cut.jpg", whole.read(600)) &&
+               write("old.tga", QByteArray("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x18\0", 18) + QByteArray(6, '\x7f'));
+    }
 
     QTemporaryDir m_dir;
     QTemporaryDir m_scratch;
@@ -368,19 +388,7 @@ TEST_F(PhotoTest, AnUnreadablePictureIsNamedAndThePhotoKeepsItsPicture)
     const DocRect position = photo->position;
     const QByteArray before = photo->Picture().GetHandle();
 
-    QImage png(30, 20, QImage::Format_RGB32);
-    png.fill(Qt::blue);
-    ASSERT_TRUE(png.save(Path("typed.png"), "PNG"));
-    QFile cut(Path("cut.jpg"));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    QFile whole(m_jpeg);
-    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    cut.write(whole.read(600));
-    cut.close();
-    QFile tga(Path("old.tga"));
-    ASSERT_TRUE(tga.open(QIODevice::WriteOnly));
-    tga.write(QByteArray("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x18\0", 18) + QByteArray(6, '\x7f'));
-    tga.close();
+    ASSERT_TRUE(WriteUnreadablePictures());
 
     const struct {
         const char* file;
@@ -641,4 +649,75 @@ TEST(EmbeddedItems, AReportHoldingOneIsRefusedWithItsOwnMessage)
         EXPECT_FALSE(doc.ReadArchivedObjects(clip.data(), pasted));
         EXPECT_TRUE(pasted.empty());
     }
+}
+
+// The logo the user chose is the report's: saved in a stream of its own
+// beside an unchanged Contents, shown again when the report is reopened; a
+// report without the stream shows the program's logo. A picture that does
+// not load is named and leaves the chosen logo, in the window and the file.
+TEST_F(PhotoTest, TheChosenLogoIsKeptInTheReportAndSurvivesAnUnreadablePicture)
+{
+    const auto fileBytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto stream = [](const QString& path, const QString& name) {
+        QByteArray bytes;
+        std::unique_ptr<platform::Storage> root = platform::openCompoundFile(path);
+        if (root == nullptr || !root->readStream(name, bytes, 1 << 24))
+            return QByteArray("<none>");
+        return bytes;
+    };
+    QDir().mkpath(Path("program"));
+    const QString programLogo = WritePicture(Path("program/logo.jpg"), 40, 20, "JPG");
+    m_env.programFolder = Path("program");
+    ASSERT_TRUE(m_doc.OnNewDocument());
+    EXPECT_EQ(m_doc.GetLogo().GetOriginalBytes(), fileBytes(programLogo));
+    m_doc.AddNoUndo(std::make_unique<CDrawLogo>(&m_view, DocRect(1000, -1000, 3000, -2000)));
+
+    // Without a chosen logo the file has no logo stream and shows the
+    // program's.
+    const QString plain = Path("plain.rpt");
+    ASSERT_TRUE(m_doc.SaveToPath(plain));
+    EXPECT_EQ(stream(plain, QStringLiteral("Logo")), QByteArray("<none>"));
+
+    ASSERT_TRUE(m_doc.ChooseLogoFile(m_jpeg));
+    EXPECT_TRUE(m_doc.IsModified());
+    const QByteArray chosen = fileBytes(m_jpeg);
+    EXPECT_EQ(m_doc.GetLogo().GetOriginalBytes(), chosen);
+    const QString saved = Path("logo.rpt");
+    ASSERT_TRUE(m_doc.SaveToPath(saved));
+    EXPECT_EQ(stream(saved, QStringLiteral("Contents")), m_doc.StoreContents());
+    EXPECT_EQ(stream(saved, QStringLiteral("Contents")), stream(plain, QStringLiteral("Contents")));
+    QByteArray record(4, '\0');
+    qToLittleEndian<quint32>(quint32(chosen.size()), record.data());
+    EXPECT_EQ(stream(saved, QStringLiteral("Logo")), record + chosen);
+
+    {
+        CDI_RptDoc reopened(&m_env);
+        ASSERT_TRUE(reopened.OnOpenDocument(saved));
+        EXPECT_TRUE(reopened.HasOwnLogo());
+        EXPECT_EQ(reopened.GetLogo().GetOriginalBytes(), chosen);
+        CDI_RptDoc without(&m_env);
+        ASSERT_TRUE(without.OnOpenDocument(plain));
+        EXPECT_FALSE(without.HasOwnLogo());
+        EXPECT_EQ(without.GetLogo().GetOriginalBytes(), fileBytes(programLogo));
+    }
+
+    // Pictures that do not load: a PNG, one named .jpg, a cut JPEG, a TGA.
+    ASSERT_TRUE(WriteUnreadablePictures());
+    for (const char* name : {"typed.png", "renamed.jpg", "cut.jpg", "old.tga"}) {
+        SCOPED_TRACE(name);
+        const QString path = Path(QString::fromLatin1(name));
+        m_env.messages.clear();
+        EXPECT_FALSE(m_doc.ChooseLogoFile(path));
+        ASSERT_EQ(m_env.messages.size(), 1u);
+        EXPECT_TRUE(m_env.messages[0].text.contains(QDir::toNativeSeparators(path)))
+            << m_env.messages[0].text.toStdString();
+        EXPECT_EQ(m_doc.GetLogo().GetOriginalBytes(), chosen);
+    }
+    ASSERT_TRUE(m_doc.SaveToPath(saved));
+    CDI_RptDoc again(&m_env);
+    ASSERT_TRUE(again.OnOpenDocument(saved));
+    EXPECT_EQ(again.GetLogo().GetOriginalBytes(), chosen);
 }

@@ -15,7 +15,8 @@
 // kMaxJpegRecordWidth pixels.
 //
 // Every failure is reported by the result and the status; nothing is shown.
-// A failed load leaves the object empty.
+// A failed load keeps the picture the object had (and its path): a file that
+// turns out unreadable never costs the user the picture shown.
 #pragma once
 
 #include <QByteArray>
@@ -68,7 +69,7 @@ public:
     CDibImage() = default;
 
     // Loads a picture file, recognised by content; draws it at (x, y) when a
-    // painter is given. False (status = the error) leaves the object empty.
+    // painter is given. False (status = the error) keeps the picture it had.
     bool Load(const QString& path, QPainter* dc = nullptr, int x = -1, int y = -1);
     // The same from the bytes of a picture file.
     bool LoadFromMemory(QByteArrayView file);
@@ -120,7 +121,7 @@ public:
     // Reads a record from the start of data; *consumed is set to the bytes it
     // takes. n = 0 leaves the object unchanged. False when data is shorter
     // than the record (nothing consumed) or its picture does not load (the
-    // record is consumed and the object left empty).
+    // record is consumed and the object keeps what it had).
     bool LoadRecord(QByteArrayView data, std::size_t* consumed);
 
     void Serialize(ArchiveWriter& ar);

@@ -98,8 +98,14 @@ public:
     // negative size, at most kMaxTwips.
     int GetTwips() const;
     static int ParseTwips(const QString& text);
-    // Shows a size (the entry with that text, else the text) and keeps it.
+    // Shows a size (the entry with that text, else the text) and keeps it
+    // as the size of the selection.
     void SetTwips(int twips);
+    // Shows a size without keeping it (the field's text again after the
+    // list was refilled).
+    void ShowTwips(int twips);
+    // The size kept: what the selection has. A field left at this value
+    // changes nothing.
     int GetCurrentTwips() const { return m_twips; }
     // Whole points as "12", half points as "10.5"; empty for a negative.
     static QString TwipsToText(int twips);

@@ -126,6 +126,14 @@ public:
     std::vector<chart::TableRow> ResultRows() const;
     // The axis caption table's lines for a drawing width (page units).
     QStringList AxisTableLines(int drawingWidth) const;
+    // The shown curves that have a name (the result table's rows).
+    int NamedCurveCount() const;
+    // The margin below the plot: the time labels, the result table, the
+    // axis caption table (m_axisLines) and the band under them.
+    int LowerMargin(int axisLines) const;
+    // The least height of the object at its width: the plot as high as the
+    // least chart gives it, whatever tables stand below it.
+    int LeastHeight() const;
 
     // ---- the spreadsheet export (command 32984)
     // Asks for the file, writes it with the wait notice up, offers to open

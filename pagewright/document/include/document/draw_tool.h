@@ -125,6 +125,8 @@ void DispatchToolEvent(DrawView& view, ToolEvent event, int flags, QPoint point)
 using ToolObjectFactory = std::function<std::unique_ptr<CDrawObj>(DrawView& view, const DocRect& rect)>;
 void SetToolObjectFactory(int kind, ToolObjectFactory factory);
 bool HasToolObjectFactory(int kind);
+// The factory of a kind (empty: none).
+ToolObjectFactory GetToolObjectFactory(int kind);
 
 // The view's selection operations the tools share.
 void CloneSelection(DrawView& view);

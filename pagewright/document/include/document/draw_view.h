@@ -124,6 +124,12 @@ public:
     virtual void Select(CDrawObj* obj, bool add = false);
     void RemoveFromSelection(CDrawObj* obj);
     void ClearSelection();
+    // Ends the editing of the selected objects, which stay selected: what
+    // was typed into the open editor goes into its object first, as one
+    // step of undo. Whatever takes the user away from an edit (another
+    // object, a tool, another page, saving, closing, printing, exporting)
+    // calls it first.
+    void EndEditing();
     bool IsSelected(const CDrawObj* obj) const;
 
     // The document's infrared image objects. Rebuilt in list order at start;

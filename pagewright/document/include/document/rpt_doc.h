@@ -55,6 +55,7 @@ class PageDC;
 namespace platform {
 class ArchiveReader;
 class ArchiveWriter;
+class Storage;
 class Stream;
 }
 
@@ -218,6 +219,14 @@ public:
     float GetVersion() const { return m_fVersion; }
     float GetProgVersion() const { return m_fProgVersion; }
     platform::CDibImage& GetLogo() { return m_logo; }
+    // The logo the user chose (the report logo command): every logo object
+    // shows it, and the report keeps it in a stream of its own ("Logo", the
+    // picture's record) beside Contents. A picture that does not load is
+    // said, naming the file, and the logo stays as it was (false).
+    bool ChooseLogoFile(const QString& path);
+    // Whether the logo is the report's own (chosen, or read from its file)
+    // rather than the program's "logo.jpg".
+    bool HasOwnLogo() const { return m_bOwnLogo; }
     platform::CSummaryInfo& GetSummaryInfo() { return *m_pSummInfo; }
 
     // ---- document framework
@@ -250,6 +259,9 @@ public:
     // Asks to save a modified document before it closes: false when the user
     // cancelled or the save failed.
     bool SaveModified();
+    // Ends the view's editing before the document is saved, closed or
+    // exported: the text typed is kept as a step of undo.
+    void EndViewEditing();
 
     // The Contents archive.
     QByteArray StoreContents();
@@ -320,6 +332,8 @@ private:
     bool ReadContentsCatching(const std::function<void()>& read, QString* error);
     // m_logo := "logo.jpg" of the program folder (any case), empty without one.
     void LoadProgramLogo();
+    // m_logo := the report's own logo stream when it has a readable one.
+    void ReadOwnLogo(platform::Storage& root);
     struct Contents;
     struct UndoPair {
         int code = 0;
@@ -379,6 +393,7 @@ private:
     int m_bTemplate = 0;
     int m_nPages = 1;
     platform::CDibImage m_logo;
+    bool m_bOwnLogo = false;
     int m_bSaveAsTemplate = 0;
     std::uint32_t m_bLocked = 0;
     std::uint32_t m_bShowNumbers = 1;
