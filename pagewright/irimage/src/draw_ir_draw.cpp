@@ -32,6 +32,7 @@ constexpr int kBarGiveBack = 250;
 constexpr int kShortBar = 800;
 constexpr int kNumberHeight = 128;
 constexpr int kPaletteEntries = 256;
+constexpr std::int64_t kMaxBarRows = 65536;
 
 int Trunc(double v) { return TruncateTo<int>(v); }
 
@@ -248,23 +249,31 @@ CDrawIR::ScaleEnds CDrawIR::DrawColorBar(PageDC& dc, const DocRect& r)
         const QRectF edges = dc.LPtoDP(DocRect(bar.left + 13, int(from), bar.right - 1, int(to)));
         return edges.adjusted(0, -half, 0, half);
     };
-    if (palette >= 0 && palettes > 0 && barHeight > 1 && upper - 13 >= lower + 12) {
+    if (palette >= 0 && palettes > 0 && barHeight > 1 && std::int64_t(upper) - 13 >= std::int64_t(lower) + 12) {
         palette = std::min(palette, palettes - 1);
         const auto* entries = reinterpret_cast<const std::uint8_t*>(table.constData()) +
                               std::size_t(palette) * kPaletteEntries * 4;
         const std::int64_t h = barHeight - 1;
         const int foot = lower + 12;
         const int head = upper - 13;
-        QImage strip(1, head - foot + 1, QImage::Format_RGB32);
-        for (int y = foot; y <= head; ++y) {
+        // A bar taller than any page (a damaged report) is sampled: no
+        // picture has more rows than kMaxBarRows.
+        const std::int64_t count = std::int64_t(head) - foot + 1;
+        int pictureRows = int(std::min<std::int64_t>(count, kMaxBarRows));
+        QImage strip(1, pictureRows, QImage::Format_RGB32);
+        if (strip.isNull())
+            pictureRows = 0;
+        for (int row = 0; row < pictureRows; ++row) {
+            // Row 0 of the picture is the head, the top on paper.
+            const std::int64_t y = head - (count == pictureRows ? row : std::int64_t(row) * count / pictureRows);
             std::int64_t index = m_bInverted != 0 ? (std::int64_t(lower) - y + 1) * 256 / h + 255
-                                                  : (std::int64_t(y) - lower - 1) * 256 / h;
+                                                  : (y - lower - 1) * 256 / h;
             index = std::clamp<std::int64_t>(index, 0, kPaletteEntries - 1);
             const std::uint8_t* e = entries + index * 4;
-            // Row 0 of the picture is the head, the top on paper.
-            strip.setPixel(0, head - y, qRgb(e[2], e[1], e[0]));
+            strip.setPixel(0, row, qRgb(e[2], e[1], e[0]));
         }
-        painter.drawImage(rows(foot, head), strip);
+        if (pictureRows > 0)
+            painter.drawImage(rows(foot, head), strip);
     }
 
     const double high = m_fLimits[4];
