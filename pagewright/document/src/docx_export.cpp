@@ -5,6 +5,7 @@
 #include "zip_package.h"
 
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -443,7 +444,11 @@ void DocxExport::ExportImage(float left, float top, float width, float height, c
     QByteArray content;
     if (!picture.isNull()) {
         // Encoded on the worker threads while the export goes on; the
-        // package waits for it.
+        // package waits for it. No more pictures wait than the threads can
+        // take in two rounds, so that their copies do not pile up.
+        const std::size_t ahead = std::size_t(std::max(1, 2 * QThread::idealThreadCount()));
+        if (m_media.size() >= ahead)
+            m_media[m_media.size() - ahead].wait();
         m_media.push_back(EncodeInBackground([picture, width = box.width, height = box.height] {
             return ExactPng(ShownSize(picture, width, height), kPngQuality);
         }));
