@@ -1,13 +1,15 @@
-// Big reports: saving and printing to PDF a report of 1, 10 and 50 pages
-// with one 640 x 480 infrared image each. The aims for 50 pages are a save
-// in at most 1.5 s, a print in at most 3 s and a peak resident memory of at
-// most 300 MiB, with the cost growing linearly with the pages (the counter
-// ms_per_page stays flat from 1 to 50 pages). The camera file is as big as
-// the camera writes it: 1.85 MB with its photo.
+// Big reports: saving, printing to PDF and exporting to .docx a report of 1
+// to 200 pages with one 640 x 480 infrared image each. The aims for 50 pages
+// are a save in at most 1.5 s and a peak resident memory of at most 300 MiB;
+// for 200 pages a print and a .docx in at most 3 s each (the counter
+// aim_ms_per_page, 15 ms, beside ms_per_page), with the cost growing linearly
+// with the pages (ms_per_page stays flat). The camera file is as big as the
+// camera writes it: 1.85 MB with its photo.
 #include "bench_registry.h"
 
 #include "irimage/draw_ir.h"
 
+#include "document/docx_export.h"
 #include "document/page_render.h"
 #include "document/rpt_doc.h"
 
@@ -102,6 +104,9 @@ void RunOnBigReport(benchmark::State& state, const char* name,
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
 }
 
+// The print's and the .docx's aim: 200 pages in 3 s.
+constexpr double kAimMsPerPage = 3000.0 / 200;
+
 void BM_SaveBigReport(benchmark::State& state)
 {
     RunOnBigReport(state, "big.rpt", [](CDI_RptDoc& doc, const QString& path) { return doc.OnSaveDocument(path); });
@@ -118,7 +123,22 @@ void BM_PrintBigReportToPdf(benchmark::State& state)
         writer.setResolution(1200);
         return PrintPages(doc, writer, false);
     });
+    state.counters["aim_ms_per_page"] = kAimMsPerPage;
 }
-BENCHMARK(BM_PrintBigReportToPdf)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PrintBigReportToPdf)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The .docx export as the export command makes it: every page's objects,
+// then the package written to the file.
+void BM_DocxOfBigReport(benchmark::State& state)
+{
+    bench::EnsureApplication("bench_pagewright_irimage");
+    RunOnBigReport(state, "big.docx", [](CDI_RptDoc& doc, const QString& path) {
+        DocxExport exporter;
+        doc.ExportPages(exporter);
+        return exporter.SaveAs(path);
+    });
+    state.counters["aim_ms_per_page"] = kAimMsPerPage;
+}
+BENCHMARK(BM_DocxOfBigReport)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

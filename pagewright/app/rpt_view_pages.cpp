@@ -229,6 +229,8 @@ void CDI_RptView::OnPrint()
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setFromTo(1, doc->GetPageCount());
+    // The print job's name, and the title of a PDF printed to a file.
+    printer.setDocName(doc->GetTitle());
     bool accepted = false;
     if (printDialogHook()) {
         accepted = printDialogHook()(printer);

@@ -1,9 +1,11 @@
 #include "document/docx_export.h"
 
+#include "document/exact_png.h"
+
 #include "zip_package.h"
 
-#include <QBuffer>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -441,26 +443,29 @@ void DocxExport::ExportImage(float left, float top, float width, float height, c
     box.id = m_nextId++;
     QByteArray content;
     if (!picture.isNull()) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (ShownSize(picture, box.width, box.height).save(&buffer, "PNG", kPngQuality) && !png.isEmpty()) {
-            m_media.push_back(std::move(png));
-            const QByteArray n = QByteArray::number(qsizetype(m_media.size()));
-            const QByteArray cx = Emu(box.width);
-            const QByteArray cy = Emu(box.height);
-            content = "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
-                      "</w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
-                      "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"" +
-                      QByteArray::number(m_nextId++) + "\" name=\"Picture " + n +
-                      "\"/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData"
-                      " uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr>"
-                      "<pic:cNvPr id=\"0\" name=\"image" + n + ".png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
-                      "<a:blip r:embed=\"rIdImage" + n + "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
-                      "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy +
-                      "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
-                      "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
-        }
+        // Encoded on the worker threads while the export goes on; the
+        // package waits for it. No more pictures wait than the threads can
+        // take in two rounds, so that their copies do not pile up.
+        const std::size_t ahead = std::size_t(std::max(1, 2 * QThread::idealThreadCount()));
+        if (m_media.size() >= ahead)
+            m_media[m_media.size() - ahead].wait();
+        m_media.push_back(EncodeInBackground([picture, width = box.width, height = box.height] {
+            return ExactPng(ShownSize(picture, width, height), kPngQuality);
+        }));
+        const QByteArray n = QByteArray::number(qsizetype(m_media.size()));
+        const QByteArray cx = Emu(box.width);
+        const QByteArray cy = Emu(box.height);
+        content = "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
+                  "</w:pPr><w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+                  "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"" +
+                  QByteArray::number(m_nextId++) + "\" name=\"Picture " + n +
+                  "\"/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData"
+                  " uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr>"
+                  "<pic:cNvPr id=\"0\" name=\"image" + n + ".png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+                  "<a:blip r:embed=\"rIdImage" + n + "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+                  "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy +
+                  "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
+                  "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
     }
     if (content.isEmpty())
         content = "<w:p/>";
@@ -698,8 +703,13 @@ QByteArray DocxExport::PackageBytes() const
     parts.push_back({QStringLiteral("_rels/.rels"), QByteArray(kPackageRels)});
     parts.push_back({QStringLiteral("word/document.xml"), DocumentXml()});
     parts.push_back({QStringLiteral("word/_rels/document.xml.rels"), rels});
-    for (std::size_t i = 0; i < m_media.size(); ++i)
-        parts.push_back({QStringLiteral("word/media/image%1.png").arg(i + 1), m_media[i], false});
+    for (std::size_t i = 0; i < m_media.size(); ++i) {
+        // A picture that could not be encoded fails the package.
+        const QByteArray& png = m_media[i].get();
+        if (png.isEmpty())
+            return {};
+        parts.push_back({QStringLiteral("word/media/image%1.png").arg(i + 1), png, false});
+    }
     return ZipPackage(parts);
 }
 

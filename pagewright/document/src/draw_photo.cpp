@@ -114,11 +114,23 @@ QImage RenderExportPicture(const CDrawObj& obj, const Content& content)
 void ScaledPicture::Draw(PageDC& dc, const DocRect& box, const platform::CDibImage& picture)
 {
     const QRectF target = dc.LPtoDP(box);
-    const QSize size(std::max(1, TruncToInt(std::round(target.width()))),
-                     std::max(1, TruncToInt(std::round(target.height()))));
+    QSize size(std::max(1, TruncToInt(std::round(target.width()))),
+               std::max(1, TruncToInt(std::round(target.height()))));
     const QByteArray& bytes = picture.GetHandle();
     if (bytes.isEmpty())
         return;
+    if (dc.IsPrinting()) {
+        // Paper shows no more than kPrintDpi of a photo: beyond that the
+        // printer's dots add bytes, not detail. A photo with fewer pixels
+        // goes as it is; the printer scales it.
+        const double useful = kPrintDpi / 1008.0 / dc.Mapping().Scale();
+        if (useful < 1.0)
+            size = QSize(std::max(1, TruncToInt(std::round(target.width() * useful))),
+                         std::max(1, TruncToInt(std::round(target.height() * useful))));
+        const QSize own(picture.GetWidth(), std::abs(picture.GetHeight()));
+        if (own.width() <= size.width() && own.height() <= size.height())
+            size = own;
+    }
     if (std::int64_t(size.width()) * size.height() > kMaxScaledPixels) {
         // Larger than any page shows: drawn as it is, clipped by the device.
         dc.Painter().drawImage(target, picture.ToImage());
@@ -134,7 +146,7 @@ void ScaledPicture::Draw(PageDC& dc, const DocRect& box, const platform::CDibIma
     }
     if (m_scaled.isNull())
         return;
-    dc.Painter().drawImage(QRectF(target.topLeft(), QSizeF(size)), m_scaled);
+    dc.Painter().drawImage(dc.IsPrinting() ? target : QRectF(target.topLeft(), QSizeF(size)), m_scaled);
 }
 
 void ScaledPicture::Clear()

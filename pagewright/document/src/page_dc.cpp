@@ -397,5 +397,10 @@ void PageDC::DrawImage(const DocRect& box, const QImage& image)
 {
     if (image.isNull())
         return;
+    // Without lossy compression on paper and in PDF: every colour printed is
+    // one of the picture's.
+    const bool lossless = m_painter.testRenderHint(QPainter::LosslessImageRendering);
+    m_painter.setRenderHint(QPainter::LosslessImageRendering);
     m_painter.drawImage(LPtoDP(box), image);
+    m_painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
 }

@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,10 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
     device.setPageLayout(QPageLayout(QPageSize(QSizeF(units.width() / 1008.0, units.height() / 1008.0), QPageSize::Inch, QString(),
                                                QPageSize::ExactMatch),
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    // The PDF's title is the report's name (a printer takes it as its
+    // document's name from the print command).
+    if (auto* writer = dynamic_cast<QPdfWriter*>(&device))
+        writer->setTitle(doc.GetTitle());
     first = std::max(0, first);
     last = last < 0 ? doc.GetPageCount() - 1 : std::min(last, doc.GetPageCount() - 1);
     QPainter painter;

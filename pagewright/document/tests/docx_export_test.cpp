@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <vector>
 
 using namespace rpt_test;
 
@@ -373,6 +374,57 @@ TEST(DocxExport, PicturesArePngFilesInTextBoxes)
     EXPECT_FALSE(objects[1].toObject()["line"].isNull());
     EXPECT_TRUE(objects[2].toObject()["pictures"].toArray().isEmpty());
     EXPECT_TRUE(doc["contentTypes"].toString().contains("image/png"));
+}
+
+// Pictures go into the package as PNG files that decode to exactly their
+// pixels, each in its place in the document's order however their encoding
+// runs: one of at most 256 colours as a palette picture (PNG colour type 3),
+// one of more colours in full colour.
+TEST(DocxExport, PicturesAreStoredExactlyInTheirSmallestFormAndInOrder)
+{
+    QTemporaryDir dir;
+    DocxExport ex;
+    ex.NewDocument(8.0f, 11.0f);
+    const auto picture = [](int width, int height, int colours) {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int k = (x + y * width) % colours;
+                image.setPixel(x, y, qRgb(k & 0xFF, (k * 7) >> 8 & 0xFF, 255 - (k & 0xFF)));
+            }
+        return image;
+    };
+    struct Case {
+        QImage image;
+        bool palette;
+    };
+    std::vector<Case> cases;
+    cases.push_back({picture(320, 240, 256), true});
+    cases.push_back({picture(320, 240, 257), false});
+    cases.push_back({picture(7, 5, 1), true});
+    cases.push_back({picture(101, 77, 200).convertToFormat(QImage::Format_RGB888), true});
+    for (int i = 0; i < 12; ++i)
+        cases.push_back({picture(20 + i, 10 + i, 2 + i * 20), true});
+    for (const Case& c : cases)
+        ex.ExportImage(600, -650, 4000, 3000, c.image, false);
+    const QString path = dir.filePath(QStringLiteral("pictures.docx"));
+    ASSERT_TRUE(ex.SaveAs(path));
+    const QString unpacked = dir.filePath(QStringLiteral("unpacked"));
+    QProcess unzip;
+    unzip.start(QStringLiteral(DOCUMENT_TEST_PYTHON),
+                {QStringLiteral("-c"), QStringLiteral("import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])"),
+                 path, unpacked});
+    ASSERT_TRUE(unzip.waitForFinished(60000) && unzip.exitCode() == 0);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        QFile file(QStringLiteral("%1/word/media/image%2.png").arg(unpacked).arg(i + 1));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray png = file.readAll();
+        ASSERT_GT(png.size(), 26);
+        EXPECT_EQ(png[25] == 3, cases[i].palette) << "PNG colour type " << int(png[25]);
+        const QImage read = QImage::fromData(png, "PNG");
+        EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), cases[i].image.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 // A result table of 14 rows laid out by LibreOffice taller than

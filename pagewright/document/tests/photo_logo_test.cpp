@@ -4,11 +4,14 @@
 // reports holding embedded items.
 #include "test_support.h"
 
+#include "pdf_images.h"
+
 #include "document/draw_photo.h"
 #include "document/embedded_item.h"
 #include "document/image_number_dlg.h"
 #include "document/ir_image_object.h"
 #include "document/page_dc.h"
+#include "document/page_render.h"
 #include "document/view_file_dlg.h"
 
 #include "platform/archive_writer.h"
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -181,6 +185,44 @@ TEST_F(PhotoTest, APictureFitsTheFrameKeepingTheLeftAndUpperEdges)
         EXPECT_EQ(photo.pictureWidth, c.picture.width());
         EXPECT_EQ(photo.pictureHeight, c.picture.height());
         EXPECT_TRUE(photo.HasPicture());
+    }
+}
+
+// Printed (here to a 1200 dpi PDF), a photo goes at no more than 300 dots
+// per inch of its frame, and a photo with fewer pixels than that at its own
+// size: paper shows no more of it, and the file stays small.
+TEST_F(PhotoTest, PrintedPhotosGoAtNoMoreThanThreeHundredDotsPerInch)
+{
+    struct Case {
+        QSize picture;
+        DocRect frame; // 4:3, as the picture
+        QSize printed;
+    };
+    const Case cases[] = {
+        {{320, 240}, {1000, -4024, 5032, -1000}, {320, 240}},   // 4 x 3 inches: its own pixels
+        {{2000, 1500}, {1000, -8000, 3016, -6488}, {600, 450}}, // 2 x 1.5 inches: 300 dpi
+    };
+    for (const Case& c : cases) {
+        const QString file = WritePicture(Path(QStringLiteral("print%1.bmp").arg(c.picture.width())), c.picture.width(),
+                                          c.picture.height(), "BMP");
+        CDrawPhoto* photo = AddPhoto(c.frame);
+        ASSERT_TRUE(photo->LoadPicture(file));
+    }
+    const QString pdf = Path(QStringLiteral("photos.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(1200);
+        ASSERT_TRUE(PrintPages(m_doc, writer, false));
+    }
+    const std::vector<pdf_test::PdfImage> images = pdf_test::PdfImages(pdf, m_dir.path());
+    ASSERT_EQ(images.size(), std::size(cases));
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Within the pixel the frame's pen takes off.
+        EXPECT_LE(images[i].width, cases[i].printed.width());
+        EXPECT_LE(images[i].height, cases[i].printed.height());
+        EXPECT_GE(images[i].width, cases[i].printed.width() - 8);
+        EXPECT_GE(images[i].height, cases[i].printed.height() - 6);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "platform/dib.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,7 @@ constexpr int kBarGiveBack = 250;
 constexpr int kShortBar = 800;
 constexpr int kNumberHeight = 128;
 constexpr int kPaletteEntries = 256;
+constexpr std::int64_t kMaxBarRows = 65536;
 
 int Trunc(double v) { return TruncateTo<int>(v); }
 
@@ -224,6 +227,8 @@ CDrawIR::ScaleEnds CDrawIR::DrawColorBar(PageDC& dc, const DocRect& r)
     dc.SelectNullBrush();
     dc.Rectangle(bar);
     painter.setClipRect(dc.LPtoDP(bar), Qt::IntersectClip);
+    // The bar reaches paper and PDF in its palette's own colours.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
 
     const int barHeight = bar.Height();
     const int lower = bar.top;
@@ -232,19 +237,40 @@ CDrawIR::ScaleEnds CDrawIR::DrawColorBar(PageDC& dc, const DocRect& r)
     const int palettes = int(table.size() / (kPaletteEntries * 4));
     int palette = -1;
     m_image->GetPalette(&palette);
-    if (palette >= 0 && palettes > 0 && barHeight > 1) {
+    // The bar's rows, foot (lower + 12) to head (upper - 13), each the
+    // palette entry of its height, go to the device as one picture of one
+    // pixel per row; bands are one rectangle each. Both cover the rows a
+    // one-pixel line along each row would.
+    const double half = dc.Mapping().dotPixels / 2;
+    const auto rows = [&](std::int64_t from, std::int64_t to) {
+        const QRectF edges = dc.LPtoDP(DocRect(bar.left + 13, int(from), bar.right - 1, int(to)));
+        return edges.adjusted(0, -half, 0, half);
+    };
+    if (palette >= 0 && palettes > 0 && barHeight > 1 && std::int64_t(upper) - 13 >= std::int64_t(lower) + 12) {
         palette = std::min(palette, palettes - 1);
         const auto* entries = reinterpret_cast<const std::uint8_t*>(table.constData()) +
                               std::size_t(palette) * kPaletteEntries * 4;
         const std::int64_t h = barHeight - 1;
-        for (int y = lower + 12; y <= upper - 13; ++y) {
+        const int foot = lower + 12;
+        const int head = upper - 13;
+        // A bar taller than any page (a damaged report) is sampled: no
+        // picture has more rows than kMaxBarRows.
+        const std::int64_t count = std::int64_t(head) - foot + 1;
+        int pictureRows = int(std::min<std::int64_t>(count, kMaxBarRows));
+        QImage strip(1, pictureRows, QImage::Format_RGB32);
+        if (strip.isNull())
+            pictureRows = 0;
+        for (int row = 0; row < pictureRows; ++row) {
+            // Row 0 of the picture is the head, the top on paper.
+            const std::int64_t y = head - (count == pictureRows ? row : std::int64_t(row) * count / pictureRows);
             std::int64_t index = m_bInverted != 0 ? (std::int64_t(lower) - y + 1) * 256 / h + 255
-                                                  : (std::int64_t(y) - lower - 1) * 256 / h;
+                                                  : (y - lower - 1) * 256 / h;
             index = std::clamp<std::int64_t>(index, 0, kPaletteEntries - 1);
             const std::uint8_t* e = entries + index * 4;
-            dc.SelectPen(LogPen{PS_SOLID, 0, 0, RGB(e[2], e[1], e[0])});
-            dc.Line(QPoint(bar.left + 13, y), QPoint(bar.right - 1, y));
+            strip.setPixel(0, row, qRgb(e[2], e[1], e[0]));
         }
+        if (pictureRows > 0)
+            painter.drawImage(rows(foot, head), strip);
     }
 
     const double high = m_fLimits[4];
@@ -260,9 +286,8 @@ CDrawIR::ScaleEnds CDrawIR::DrawColorBar(PageDC& dc, const DocRect& r)
             // Only the rows inside the bar are drawn.
             const std::int64_t from = std::max<std::int64_t>(Trunc(y2), lower);
             const std::int64_t to = std::min<std::int64_t>(std::int64_t(Trunc(y1)) - 1, upper);
-            dc.SelectPen(LogPen{PS_SOLID, 0, 0, iso.color});
-            for (std::int64_t y = from; y <= to; ++y)
-                dc.Line(QPoint(bar.left + 13, int(y)), QPoint(bar.right - 1, int(y)));
+            if (from <= to)
+                painter.fillRect(rows(from, to), PageDC::ToQColor(iso.color));
         }
     }
     painter.restore();

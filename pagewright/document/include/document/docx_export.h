@@ -10,7 +10,8 @@
 //     top  = (y + 650) * -0.07189072609633357 pt
 //
 // and sized by the same factors. Later objects lie above earlier ones.
-// Lines, arrows and rectangles are shapes; pictures (stored as PNG), texts
+// Lines, arrows and rectangles are shapes; pictures (stored as PNG, in the
+// smallest form that shows them exactly, encoded on worker threads), texts
 // and tables sit in text boxes. SaveAs writes the whole package to a
 // temporary file beside the target and renames it over the target only when
 // complete.
@@ -21,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -82,5 +84,6 @@ private:
     int m_nextId = 1;
     std::vector<std::vector<Item>> m_pages;
     std::vector<std::unique_ptr<Table>> m_tables;
-    std::vector<QByteArray> m_media; // PNG files, word/media/image<i+1>.png
+    // PNG files, word/media/image<i+1>.png, as their encoding finishes.
+    std::vector<std::shared_future<QByteArray>> m_media;
 };

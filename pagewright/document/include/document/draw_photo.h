@@ -26,9 +26,13 @@
 
 // Draws a picture stretched into a page rectangle through a copy scaled to
 // the device size, kept until the picture or that size changes, so that a
-// large photo is scaled once and not on every repaint.
+// large photo is scaled once and not on every repaint. On paper (and in PDF)
+// it goes at no more than kPrintDpi dots per inch, nor more than its own
+// pixels.
 class ScaledPicture {
 public:
+    static constexpr double kPrintDpi = 300;
+
     void Draw(PageDC& dc, const DocRect& box, const platform::CDibImage& picture);
     void Clear();
 

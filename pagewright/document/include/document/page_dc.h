@@ -131,7 +131,8 @@ public:
 
     // Keeps what is drawn from now on in record (null: nothing is kept).
     void SetRecord(PageDrawRecord* record) { m_record = record; }
-    // An image upright, scaled into the rectangle.
+    // An image upright, scaled into the rectangle; on paper and in PDF
+    // without lossy compression.
     void DrawImage(const DocRect& box, const QImage& image);
 
     static QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }

@@ -19,7 +19,8 @@ QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom);
 // (1008 units per inch, the page's top-left corner, (0, -105), at the
 // device page's top-left corner, as the screen places it). Unless
 // previewing, a one-pixel pen is 1/96 inch wide, as on the screen at 100 %.
-// The device's page size is the report's.
+// The device's page size is the report's; a PDF writer's title is the
+// report's name.
 // Unless previewing, the summary's last-printed time is set. The document
 // stays on its page. False when the device cannot be painted.
 bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawView* view = nullptr, int first = 0,

@@ -1,0 +1,109 @@
+// Printing images to PDF: the infrared picture and its colour bar reach the
+// file without lossy compression, so that every colour printed inside the
+// picture is one of its bar's, read back from the file by poppler; the file
+// carries the report's name as its title.
+#include "test_support.h"
+
+#include "../../document/tests/pdf_images.h"
+
+#include "document/page_render.h"
+#include "platform/dib.h"
+
+#include <QPdfWriter>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace irtest;
+
+namespace {
+
+// A camera file of width x height pixels written by the independent
+// generator.
+QString CameraFile(const QTemporaryDir& dir, const char* model, int width, int height)
+{
+    const QString path = dir.filePath(QStringLiteral("%1_%2x%3.vni").arg(QLatin1String(model)).arg(width).arg(height));
+    QProcess gen;
+    gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
+              {QStringLiteral(IRIMAGE_TEST_VNIGEN), QStringLiteral("image"), QStringLiteral("--model"),
+               QLatin1String(model), QStringLiteral("--width"), QString::number(width), QStringLiteral("--height"),
+               QString::number(height), QStringLiteral("--pattern"), QStringLiteral("blob"), QStringLiteral("-o"), path});
+    EXPECT_TRUE(gen.waitForFinished(60000) && gen.exitCode() == 0) << gen.readAllStandardError().constData();
+    return path;
+}
+
+QSet<QRgb> Colours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            colours.insert(rgb.pixel(x, y));
+    return colours;
+}
+
+} // namespace
+
+TEST(PrintColours, EveryColourOfAPrintedPictureIsOneOfItsBarsAndTheTitleIsTheReports)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* model;
+        int width, height, palette;
+        bool inverted;
+    };
+    for (const Case c : {Case{"VN410K4", 8, 6, 0, false}, Case{"VN410K8", 8, 6, 3, true}, Case{"VN410K4", 320, 240, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.width << "x" << c.height);
+        ReportWithView r;
+        CDrawIR* ir = r.AddImage();
+        ASSERT_TRUE(ir->LoadIRFile(CameraFile(dir, c.model, c.width, c.height)));
+        ir->SetPalette(c.palette);
+        ir->m_bInverted = c.inverted ? 1 : 0;
+        ir->position = DocRect(600, -6000, 700, -600);
+        ir->activeHandle = 2;
+        r.doc.SetTitle(QStringLiteral("锅炉巡检 %1").arg(c.width));
+        const QString pdf = dir.filePath(QStringLiteral("%1_%2.pdf").arg(QLatin1String(c.model)).arg(c.width));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(1200);
+            ASSERT_TRUE(PrintPages(r.doc, writer, false));
+        }
+        EXPECT_EQ(pdf_test::PdfTitle(pdf), r.doc.GetTitle());
+
+        const QString folder = dir.filePath(QStringLiteral("img_%1_%2").arg(QLatin1String(c.model)).arg(c.width));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const std::vector<pdf_test::PdfImage> images = pdf_test::PdfImages(pdf, folder);
+        const pdf_test::PdfImage* picture = nullptr;
+        const pdf_test::PdfImage* bar = nullptr;
+        for (const pdf_test::PdfImage& image : images) {
+            if (image.width == c.width && image.height == c.height)
+                picture = &image;
+            else if (image.width == 1 && image.height > 256)
+                bar = &image;
+        }
+        ASSERT_NE(picture, nullptr) << "no picture of the camera's size in the PDF";
+        ASSERT_NE(bar, nullptr) << "no colour bar picture in the PDF";
+        EXPECT_NE(picture->encoding, QLatin1String("jpeg"));
+        EXPECT_NE(bar->encoding, QLatin1String("jpeg"));
+
+        // The bar holds the palette's entries, and nothing else.
+        const QByteArray table = r.env.PaletteTable();
+        QSet<QRgb> palette;
+        for (int k = 0; k < 256; ++k) {
+            const char* e = table.constData() + (c.palette * 256 + k) * 4;
+            palette.insert(qRgb(std::uint8_t(e[2]), std::uint8_t(e[1]), std::uint8_t(e[0])));
+        }
+        const QSet<QRgb> barColours = Colours(bar->pixels);
+        EXPECT_TRUE(palette.contains(barColours));
+        EXPECT_GE(barColours.size(), 200);
+        // Every colour of the printed picture is on the bar: the picture is
+        // the one the screen shows, pixel for pixel.
+        const QSet<QRgb> pictureColours = Colours(picture->pixels);
+        EXPECT_GT(pictureColours.size(), 1);
+        for (const QRgb colour : pictureColours)
+            EXPECT_TRUE(barColours.contains(colour)) << std::hex << colour << " is not on the bar";
+        EXPECT_EQ(picture->pixels.convertToFormat(QImage::Format_RGB32),
+                  platform::DibToImage(ir->Dib()).convertToFormat(QImage::Format_RGB32));
+    }
+}
