@@ -216,6 +216,10 @@ public:
     float GetProgVersion() const { return m_fProgVersion; }
     platform::CDibImage& GetLogo() { return m_logo; }
     platform::CSummaryInfo& GetSummaryInfo() { return *m_pSummInfo; }
+    // The summary of a report made now (from nothing, a template, the wizard,
+    // a filled copy or a batch run): created now, the edit clock started,
+    // one page, never saved or printed, the program's name; its texts stay.
+    void MarkAsNewReport();
 
     // ---- document framework
     const QString& GetPathName() const { return m_pathName; }
