@@ -120,6 +120,7 @@ BatchOutcome RunBatchReports(DocumentEnvironment& env, const DrawClassRegistry& 
         if (!visible.isEmpty())
             QFile::remove(visible);
         const QString output = BatchOutputName(folder, file, QStringLiteral("rpt"));
+        doc.MarkAsNewReport(); // each report of the run is a new one
         if (!doc.SaveToPath(output)) {
             outcome.unsaved << output;
             continue;

@@ -5,6 +5,7 @@
 #include "resource_ids.h"
 #include "split_frame.h"
 
+#include "content/draw_field.h"
 #include "content/draw_histogram.h"
 #include "content/draw_profile.h"
 #include "content/draw_result_table.h"
@@ -32,6 +33,18 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The program's image class in the standard registry while it lives (the
+// tests' program registers none).
+struct ImageClassRegistration {
+    DrawClassRegistry saved = DrawClassRegistry::Standard();
+    ImageClassRegistration() { CDrawIR::Register(DrawClassRegistry::Standard()); }
+    ~ImageClassRegistration()
+    {
+        SetToolObjectFactory(kShapeIRImage, {});
+        DrawClassRegistry::Standard() = saved;
+    }
+};
 
 class ReportViewIRTest : public ::testing::Test {
 protected:
@@ -375,15 +388,7 @@ TEST_F(ReportViewIRTest, ImageCommandsReachOnlyAnImageFirstInTheSelection)
 TEST_F(ReportViewIRTest, SavedAndReopenedImageKeepsItsPaletteAndPicture)
 {
     // The program's image class, so that the saved report reads back.
-    struct Registration {
-        DrawClassRegistry saved = DrawClassRegistry::Standard();
-        Registration() { CDrawIR::Register(DrawClassRegistry::Standard()); }
-        ~Registration()
-        {
-            SetToolObjectFactory(kShapeIRImage, {});
-            DrawClassRegistry::Standard() = saved;
-        }
-    } registration;
+    const ImageClassRegistration registration;
     ASSERT_EQ(f.app->GetPaletteCount(), 10);
     ASSERT_EQ(ir->Image().PaletteIndex(), 3) << "the camera file's palette";
     for (const int palette : {3, 5}) {
@@ -619,6 +624,54 @@ TEST_F(BoundObjectsTest, NextFileRepaintsTheObjectsShowingTheImage)
     const std::size_t analyses = ir->m_analyses.GetSize();
     step("another line", [&] { ir->AddLineAnalysis(DocRect(600, -1000, 2000, -1200)); });
     EXPECT_EQ(ir->m_analyses.GetSize(), analyses + 1);
+}
+
+// Deleting or cutting the image, and undoing and redoing that, repaints in
+// the same turn every object showing its values: a field of its area's
+// maximum, the result table, the profile and the histogram look on the
+// screen, repainted only where the view was asked to, as a fresh paint
+// draws them, and the field reads "-" while the image is gone.
+TEST_F(BoundObjectsTest, DeletingTheImageAndUndoingItRepaintsTheObjectsShowingIt)
+{
+    // The program's image class, so that undo makes the image again.
+    const ImageClassRegistration registration;
+    CDI_RptDoc* doc = view->GetDocument();
+    auto* field = static_cast<CDrawField*>(doc->AddNoUndo(std::make_unique<CDrawField>(view, DocRect(4300, -700, 6800, -1000))));
+    field->SetBinding(ir->GetIRNumber(), 1, 33700);
+    field->textStore.Assign(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\f0\\fs24 }"));
+    view->Select(ir);
+    screen = Render(QRegion(view->rect()));
+    const auto fieldText = [&] {
+        QString text;
+        field->GetFieldText(text);
+        return text;
+    };
+    const QString shown = fieldText();
+    ASSERT_NE(shown, QStringLiteral("-"));
+    const auto step = [&](const char* what, int command, bool imageShown) {
+        SCOPED_TRACE(what);
+        if (command != res::ID_UNDO && command != res::ID_REDO) {
+            ASSERT_EQ(view->GetIRObjects().size(), 1u);
+            view->Select(view->GetIRObjects().front());
+        }
+        view->ResetInvalidatedRegion();
+        f.Command(command);
+        EXPECT_EQ(view->GetIRObjects().size(), imageShown ? 1u : 0u);
+        EXPECT_EQ(fieldText(), imageShown ? shown : QStringLiteral("-"));
+        const QRegion asked = view->InvalidatedRegion();
+        screen = Render(asked, screen);
+        const QImage fresh = Render(QRegion(view->rect()));
+        for (CDrawObj* obj : std::initializer_list<CDrawObj*>{field, table, profile, histogram}) {
+            const QRect area = ClientArea(obj);
+            EXPECT_EQ(screen.copy(area), fresh.copy(area)) << obj->GetRuntimeClass().Name();
+        }
+    };
+    step("delete", res::ID_EDIT_CLEAR, false);
+    step("undo the delete", res::ID_UNDO, true);
+    step("redo the delete", res::ID_REDO, false);
+    step("undo it again", res::ID_UNDO, true);
+    step("cut", res::ID_EDIT_CUT, false);
+    step("undo the cut", res::ID_UNDO, true);
 }
 
 // A rectangle drawn with the image tool takes the picture's shape when it is

@@ -155,9 +155,20 @@ QString CSummaryInfo::GetTimeText(std::uint32_t id) const
 
 void CSummaryInfo::AddCountToEditTime(std::uint64_t now)
 {
-    const std::uint64_t elapsed = now > m_editClockStart ? now - m_editClockStart : 0;
+    const std::uint64_t elapsed = m_editClockStart != 0 && now > m_editClockStart ? now - m_editClockStart : 0;
     SetFileTime(pid::EditTime, GetFileTime(pid::EditTime) + elapsed);
     m_editClockStart = now;
+}
+
+void CSummaryInfo::StartNewDocument(std::uint64_t now)
+{
+    SetFileTime(pid::Created, now);
+    SetFileTime(pid::EditTime, 0);
+    SetFileTime(pid::LastPrinted, 0);
+    SetFileTime(pid::LastSaved, 0);
+    SetRevNum(QStringLiteral("0"));
+    SetNumPages(1);
+    StartEditClock(now);
 }
 
 void CSummaryInfo::IncrRevNum()

@@ -96,6 +96,32 @@ TEST(SummaryInfo, SavingUpdatesRevisionAuthorAndEditingTime)
     EXPECT_EQ(s.GetRevNum(), QStringLiteral("1"));
 }
 
+// A summary saved without its edit clock ever started (a report written by
+// a tool) records no editing time rather than the centuries since 1601; a
+// summary started as a new document from a used one keeps only its texts.
+TEST(SummaryInfo, AnUnstartedClockAddsNothingAndANewDocumentStartsAfresh)
+{
+    CSummaryInfo tool;
+    tool.AddCountToEditTime(kCreated);
+    EXPECT_EQ(tool.GetFileTime(pid::EditTime), 0u);
+    EXPECT_EQ(tool.GetEditTime(), QStringLiteral("0 min"));
+
+    CSummaryInfo s;
+    fillReportSummary(s);
+    s.RecordPrintDate(kCreated + 6 * kMinute);
+    const std::uint64_t now = kCreated + 60 * kMinute;
+    s.StartNewDocument(now);
+    EXPECT_EQ(s.GetFileTime(pid::Created), now);
+    EXPECT_EQ(s.GetEditTime(), QStringLiteral("0 min"));
+    EXPECT_EQ(s.GetLastPrintDate(), QString());
+    EXPECT_EQ(s.GetLastSaveDate(), QString());
+    EXPECT_EQ(s.GetRevNum(), QStringLiteral("0"));
+    EXPECT_EQ(s.GetNumPages(), QStringLiteral("1"));
+    EXPECT_EQ(s.GetTitle(), QStringLiteral("变电站巡检报表"));
+    s.AddCountToEditTime(now + 3 * kMinute);
+    EXPECT_EQ(s.GetEditTime(), QStringLiteral("3 min")) << "the clock runs from the making";
+}
+
 TEST(SummaryInfo, StreamMatchesTheTableAndOlefileReadsItBack)
 {
     CSummaryInfo s;

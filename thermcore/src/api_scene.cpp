@@ -21,7 +21,7 @@ extern "C" {
 
 int IFR_SetEmissDis(IfrHandle h, float emissivity, float distance) {
     return withObject(h, -1, [&](IfrObject& o) {
-        o.scene.emissivity100 = toHundredths(emissivity);
+        o.scene.emissivity100 = sceneHundredths(emissivity);
         o.scene.distance = distance;
         return 0;
     });
@@ -37,8 +37,8 @@ int IFR_GetEmissDis(IfrHandle h, float* emissivity, float* distance) {
 
 int IFR_SetAmbHum(IfrHandle h, float ambient, float humidity) {
     return withObject(h, -1, [&](IfrObject& o) {
-        o.scene.ambient100 = toHundredths(ambient);
-        o.scene.humidity = toHundredths(humidity);  // a fraction, kept in percent
+        o.scene.ambient100 = sceneHundredths(ambient);
+        o.scene.humidity = sceneHundredths(humidity);  // a fraction, kept in percent
         return 0;
     });
 }
@@ -53,7 +53,7 @@ int IFR_GetAmbHum(IfrHandle h, float* ambient, float* humidity) {
 
 int IFR_SetAtmoTemp(IfrHandle h, float background) {
     return withObject(h, -1, [&](IfrObject& o) {
-        o.scene.background100 = toHundredths(background);
+        o.scene.background100 = sceneHundredths(background);
         return 0;
     });
 }
@@ -71,8 +71,8 @@ int IFR_GetAtmoTemp(IfrHandle h, float* background) {
 
 int IFR_SetCorrectParam(IfrHandle h, float first, float second, int integer) {
     return withObject(h, -1, [&](IfrObject& o) {
-        o.scene.firstCorrection100 = toHundredths(first);
-        o.scene.secondCorrection100 = toHundredths(second);
+        o.scene.firstCorrection100 = sceneHundredths(first);
+        o.scene.secondCorrection100 = sceneHundredths(second);
         o.scene.correctionInt = integer;
         return 0;
     });

@@ -103,11 +103,13 @@ GrayConversion::GrayConversion(IfrObject& obj, MT_Para* para)
             para_ = para;
             MT_SetAmbientTemp(para_, fromHundredthsF(s.ambient100));
             MT_SetBackgroundTemp(para_, fromHundredthsF(s.background100));
-            // "VN410K8" takes whole metres, the later cameras centimetres.
+            // "VN410K8" takes whole metres, the later cameras centimetres:
+            // the file's hundredths of a metre, taken back to the nearest
+            // from the float they were divided into.
             if (modelStartsWith(obj.block, "VN410K8")) {
                 MT_SetDistant(para_, truncSat(s.distance));
             } else {
-                MT_SetDistantEx(para_, truncSat(static_cast<double>(s.distance) * 100.0));
+                MT_SetDistantEx(para_, roundSat(static_cast<double>(s.distance) * 100.0));
             }
             MT_SetHumidity(para_, s.humidity);
             MT_SetEmissivity(para_, fromHundredthsF(s.emissivity100));

@@ -15,4 +15,8 @@ inline int32_t truncSat(double v) {
     return static_cast<int32_t>(v);
 }
 
+// Rounding to the nearest integer, halves away from zero, saturating like
+// truncSat.
+inline int32_t roundSat(double v) { return truncSat(std::round(v)); }
+
 }  // namespace thermcore

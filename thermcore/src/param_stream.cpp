@@ -32,7 +32,7 @@ int takeStreamBlock(IfrObject& obj, std::span<const uint8_t> data) {
     applyBlockParameters(obj, obj.block,
                          isK8(obj.block) ? DistanceScale::Metres : DistanceScale::Hundredths, true);
     obj.scene.background100 =
-        obj.calibration ? truncSat(MT_GetBackgroundTemp(&obj.calibration->para) * 100.0)
+        obj.calibration ? roundSat(MT_GetBackgroundTemp(&obj.calibration->para) * 100.0)
                         : obj.scene.ambient100;
     return 0;
 }

@@ -14,6 +14,12 @@ namespace thermcore {
 // saturating, NaN gives 0.
 inline int32_t toHundredths(float x) { return truncSat(static_cast<double>(x) * 100.0 + 0.5); }
 
+// A scene value a caller sets, in hundredths to the nearest, halves away
+// from zero. H would give -529 for -5.3f (which lies just beyond -5.3): a
+// winter ambient, a negative correction or background read back from the
+// object and set again would move by a hundredth each time.
+inline int32_t sceneHundredths(float x) { return roundSat(static_cast<double>(x) * 100.0); }
+
 // A value kept in hundredths, read back.
 inline double fromHundredths(int32_t v) { return v / 100.0; }
 inline float fromHundredthsF(int32_t v) { return static_cast<float>(v / 100.0); }

@@ -53,7 +53,7 @@ void takeLineTable(IfrObject& obj, std::span<const uint8_t> data, const PartOffs
 
 int32_t backgroundOf(const IfrObject& obj) {
     if (!obj.calibration) return obj.scene.ambient100;
-    return truncSat(static_cast<double>(MT_GetBackgroundTemp(&obj.calibration->para)) * 100.0);
+    return roundSat(static_cast<double>(MT_GetBackgroundTemp(&obj.calibration->para)) * 100.0);
 }
 
 // "VN410K8/9/10": calibration block (fatal without its tag), then the

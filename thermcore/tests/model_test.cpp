@@ -168,7 +168,7 @@ float radiomathByHand(MT_Para p, const SceneState& s, bool metres, int gray) {
     if (metres) {
         MT_SetDistant(&p, static_cast<int>(s.distance));
     } else {
-        MT_SetDistantEx(&p, static_cast<int>(static_cast<double>(s.distance) * 100.0));
+        MT_SetDistantEx(&p, static_cast<int>(std::lround(static_cast<double>(s.distance) * 100.0)));
     }
     MT_SetHumidity(&p, s.humidity);
     MT_SetEmissivity(&p, hundredths(s.emissivity100));

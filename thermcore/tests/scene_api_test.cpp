@@ -30,6 +30,32 @@ struct Handle {
 
 float hundredths(int v) { return static_cast<float>(v / 100.0); }
 
+// Values below zero are kept to the nearest hundredth too: a winter ambient
+// of -5.30 read back and set again stays -5.30 (not -5.29), and so do a
+// negative background and corrections.
+TEST(SceneParameters, ValuesBelowZeroKeepTheirHundredths) {
+    Handle img("k4");
+    for (int n = -3000; n <= -1; ++n) {
+        SCOPED_TRACE(n);
+        const float value = hundredths(n);
+        float a = 0, hum = 0, first = 0, second = 0;
+        int integer = 0;
+        ASSERT_EQ(IFR_SetAmbHum(img.h, value, 0.5f), 0);
+        ASSERT_EQ(IFR_GetAmbHum(img.h, &a, &hum), 0);
+        ASSERT_EQ(a, value);
+        ASSERT_EQ(IFR_SetAtmoTemp(img.h, value), 0);
+        ASSERT_EQ(IFR_SetCorrectParam(img.h, value, value, 0), 0);
+        ASSERT_EQ(IFR_GetCorrectParam(img.h, &first, &second, &integer), 0);
+        ASSERT_EQ(first, value);
+        ASSERT_EQ(second, value);
+    }
+    Handle k9("k9");  // measurement scheme 3 reads its own background
+    float background = 0;
+    ASSERT_EQ(IFR_SetAtmoTemp(k9.h, -5.3f), 0);
+    ASSERT_EQ(IFR_GetAtmoTemp(k9.h, &background), 0);
+    EXPECT_EQ(background, hundredths(-530));
+}
+
 TEST(SceneParameters, KeptInHundredths) {
     Handle img("k4");
     const float nan = std::numeric_limits<float>::quiet_NaN();

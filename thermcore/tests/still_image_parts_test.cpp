@@ -2,6 +2,7 @@
 // distance scaling by model, calibration and display blocks, plane tables.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -119,6 +120,30 @@ TEST(StillImageParts, CalibrationPayloadIsCopiedIntoAWorkingBlock) {
         EXPECT_EQ(cal.beyond.size(), c.stored > MT_PARA_SIZE ? c.stored - MT_PARA_SIZE : 0u);
         // The camera preset's background temperature is 22.0.
         EXPECT_EQ(p.obj.scene.background100, 2200);
+    }
+}
+
+// A file's hundredths reach the radiometric model as they are stored: the
+// distance field in hundredths of a metre becomes as many centimetres, and
+// the calibration block's background temperature, a float, its hundredths
+// to the nearest (0.29 m is 29 cm, not 28; -0.95 degrees is -95, not -94).
+TEST(StillImageParts, StoredHundredthsReachTheRadiometricModelWhole) {
+    const std::vector<uint8_t> k9 = fixtureBytes("k9");
+    const size_t background = calibrationAt(k9) + 8 + offsetof(MT_Para, backgroundTemp);
+    for (int n = 1; n <= 100; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> file = k9;
+        file[44] = static_cast<uint8_t>(n);
+        file[45] = 0;
+        const float stored = static_cast<float>(-n / 100.0);
+        std::memcpy(file.data() + background, &stored, sizeof stored);
+        IfrObject obj;
+        obj.kind = IFR_KIND_IMAGE;
+        ASSERT_EQ(parseStillImage(obj, file), 0);
+        ASSERT_NE(obj.calibration, nullptr);
+        EXPECT_EQ(obj.scene.background100, -n);
+        obj.grayToTemp(8000);
+        EXPECT_EQ(obj.calibration->para.distanceCm, n);
     }
 }
 

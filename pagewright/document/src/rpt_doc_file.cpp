@@ -432,12 +432,8 @@ bool CDI_RptDoc::OnNewDocument()
     m_lastError.clear();
     m_bOwnLogo = false;
 
-    auto summary = std::make_unique<platform::CSummaryInfo>();
-    summary->StartEditClock();
-    summary->RecordCreateDate();
-    summary->SetNumPages(1);
-    summary->SetAppName(m_env->LoadString(doc_string::kAppTitle));
-    m_pSummInfo = std::move(summary);
+    m_pSummInfo = std::make_unique<platform::CSummaryInfo>();
+    MarkAsNewReport();
 
     // A start file is a report made for the user (filled from the command
     // line or built from the wizard's answers): work not yet on disk.
@@ -460,6 +456,9 @@ bool CDI_RptDoc::OnNewDocument()
             RemoveWorkingCopy();
             return false;
         }
+        // What was read is the template's (or the filled copy's) history:
+        // this report begins now.
+        MarkAsNewReport();
     }
     SetModifiedFlag(made);
 
@@ -492,6 +491,12 @@ bool CDI_RptDoc::ChooseLogoFile(const QString& path)
     m_bOwnLogo = true;
     SetModifiedFlag(true);
     return true;
+}
+
+void CDI_RptDoc::MarkAsNewReport()
+{
+    m_pSummInfo->StartNewDocument();
+    m_pSummInfo->SetAppName(m_env->LoadString(doc_string::kAppTitle));
 }
 
 void CDI_RptDoc::LoadProgramLogo()

@@ -187,6 +187,21 @@ void CDrawIR::RepaintLinkedObjects()
     }
 }
 
+void CDrawIR::Remove()
+{
+    // Out of the document's list by now: what is bound to this number reads
+    // no image when it is drawn next, and is drawn next in this turn.
+    if (document != nullptr && !m_reading) {
+        CollectDependents();
+        for (IRImageDependent* d : m_dependents) {
+            if (auto* obj = dynamic_cast<CDrawObj*>(d))
+                obj->Invalidate();
+        }
+        RepaintLinkedObjects();
+    }
+    CDrawObj::Remove();
+}
+
 void CDrawIR::SetNumber(int number)
 {
     m_nNumber = number;

@@ -40,11 +40,14 @@ IRFileEntry CDrawIR::EntryFromHolder(const CIrImage& holder, const QString& path
     const QFileInfo info(path);
     e.time = static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch());
     e.bytes = holder.FileCopy();
-    e.emissivity = TruncateTo<std::uint16_t>(double(holder.Emissivity()) * 100.0);
+    // The holder's floats are the file's hundredths divided by 100: taken
+    // back to the nearest, they are what the file stores.
+    e.emissivity = HundredthsOf<std::uint16_t>(holder.Emissivity());
     const bool hundredths = holder.Scheme() == 3 && holder.ModelVersion() != 6;
-    e.distance = TruncateTo<std::uint16_t>(double(holder.Distance()) * (hundredths ? 100.0 : 1.0));
-    e.ambient = TruncateTo<std::int32_t>(double(holder.Ambient()) * 100.0);
-    e.humidity = TruncateTo<std::uint16_t>(double(holder.Humidity()) * 100.0);
+    e.distance = hundredths ? HundredthsOf<std::uint16_t>(holder.Distance())
+                            : TruncateTo<std::uint16_t>(double(holder.Distance()));
+    e.ambient = HundredthsOf<std::int32_t>(holder.Ambient());
+    e.humidity = HundredthsOf<std::uint16_t>(holder.Humidity());
     e.atmosphere = e.atmosphereCopy = holder.Atmosphere();
     e.reference = e.ambient;
     return e;

@@ -215,10 +215,10 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
         e.key = m_strFileName;
         e.bytes = m_image->FileCopy();
         e.time = m_timeCreated;
-        e.emissivity = TruncateTo<std::uint16_t>(double(m_fEmissivity) * 100.0);
+        e.emissivity = HundredthsOf<std::uint16_t>(m_fEmissivity);
         e.distance = TruncateTo<std::uint16_t>(double(m_fDistance));
-        e.ambient = TruncateTo<std::int32_t>(double(m_fAmbient) * 100.0);
-        e.humidity = TruncateTo<std::uint16_t>(double(m_fHumidity) * 100.0);
+        e.ambient = HundredthsOf<std::int32_t>(m_fAmbient);
+        e.humidity = HundredthsOf<std::uint16_t>(m_fHumidity);
         e.reference = e.ambient;
         m_files.push_back(std::move(e));
     }

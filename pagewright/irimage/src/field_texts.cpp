@@ -102,7 +102,7 @@ void CDrawIR::GetParamText(int id, QString& text) const
     case 33400: value = Format("%3.2f", double(m_fEmissivity)); break;
     case 33401: value = Format("%3.2f", double(Length(m_fDistance, u))) + u.lengthText; break;
     case 33402: value = Format("%3.1f", double(CelsiusToUnit(m_fAmbient, u.temp))) + u.tempText; break;
-    case 33403: value = Format("%d%%", TruncateTo<int>(double(m_fHumidity) * 100 + 0.5)); break;
+    case 33403: value = Format("%d%%", HundredthsOf<int>(m_fHumidity)); break;
     case 33404: value = Format("%.3f", double(m_fTransmittance)); break;
     case 33405:
         value = Format("%.1f", GetReferenceTemp(std::numeric_limits<std::size_t>::max())) + u.tempText;

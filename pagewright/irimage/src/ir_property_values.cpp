@@ -1,6 +1,7 @@
 #include "irimage/ir_property_values.h"
 
 #include "document/document_environment.h"
+#include "irimage/temperature_text.h"
 
 #include <cmath>
 #include <limits>
@@ -11,17 +12,7 @@ float RoundTenth(double x)
     return static_cast<float>(tenths / 10.0);
 }
 
-std::int32_t RoundHalfAway(double x)
-{
-    if (!(x == x))
-        return 0;
-    const double r = std::round(x);
-    if (r <= double(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    if (r >= double(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(r);
-}
+std::int32_t RoundHalfAway(double x) { return RoundTo<std::int32_t>(x); }
 
 float UnitToCelsius(float t, int unit)
 {

@@ -96,7 +96,10 @@ TEST(DrawIrFileList, LoadIRFileShowsTheFileAndAFailedCandidateChangesNothing)
     EXPECT_EQ(e.bytes, ReadAll(path));
     EXPECT_EQ(ir->m_strFileName, QStringLiteral("k4_320.vni"));
     EXPECT_EQ(ir->m_strFolder, QStringLiteral(IRIMAGE_TEST_FIXTURES "/"));
-    EXPECT_EQ(e.emissivity, TruncateTo<std::uint16_t>(double(ir->m_fEmissivity) * 100));
+    // The parameter words as the file stores them.
+    const auto word = [&](int at) { return std::uint8_t(e.bytes[at]) | std::uint8_t(e.bytes[at + 1]) << 8; };
+    EXPECT_EQ(e.emissivity, word(340));
+    EXPECT_EQ(e.humidity, word(46));
     EXPECT_FLOAT_EQ(ir->m_fReference, float(e.ambient * 0.01));
     EXPECT_FLOAT_EQ(ir->m_fTransmittance,
                     AtmosphericTransmittance(ir->m_fBackground, ir->m_fHumidity * 100, ir->m_fDistance));

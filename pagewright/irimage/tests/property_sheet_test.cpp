@@ -16,9 +16,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QTabBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace irtest;
@@ -662,6 +664,104 @@ TEST(IRPropertySheet, ResetTakesTheFileValuesInTheDisplayUnits)
         };
         r.ir->OnEditProperties();
         r.env.SetTempUnit(kUnitCelsius);
+    }
+}
+
+namespace {
+
+// A copy of a still image whose parameter block stores n hundredths of
+// emissivity, per cent of humidity and distance (hundredths of a metre, or
+// whole metres for the older cameras) and `ambient` hundredths of a degree.
+QString WithStoredHundredths(const QString& folder, const char* fixture, int n, int ambient)
+{
+    QByteArray bytes = ReadAll(Fixture(fixture));
+    EXPECT_TRUE(bytes.startsWith("VN410K"));
+    const auto put16 = [&bytes](int at, int v) {
+        bytes[at] = char(v & 0xFF);
+        bytes[at + 1] = char((v >> 8) & 0xFF);
+    };
+    put16(40, ambient & 0xFFFF);
+    put16(42, (ambient >> 16) & 0xFFFF);
+    put16(44, n);
+    put16(46, n);
+    put16(340, n);
+    const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.vni").arg(QLatin1String(fixture)).arg(n));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// Every stored hundredth comes back whole: the file's entry, the holder's
+// ambient, what reset shows and what OK after reset gives the object (a file
+// storing 0.95 is reset to 0.95, not 0.94). Own model and radiometric model;
+// the ambient below zero for one of them.
+TEST(IRPropertySheet, ResetGivesBackEveryStoredHundredth)
+{
+    const QTemporaryDir folder;
+    const struct {
+        const char* fixture;
+        int ambientSign;
+        bool distanceInHundredths;
+    } cases[] = {{"k4.vni", -1, false}, {"k9.vni", 1, true}};
+    for (const auto& c : cases) {
+        for (int n = 1; n <= 100; ++n) {
+            SCOPED_TRACE(std::string(c.fixture) + " stores " + std::to_string(n));
+            const int ambient = c.ambientSign * n;
+            SheetReport r;
+            ASSERT_TRUE(r.ir->LoadIRFile(WithStoredHundredths(folder.path(), c.fixture, n, ambient)));
+            const IRFileEntry& e = r.ir->Files()[0];
+            EXPECT_EQ(e.emissivity, n);
+            EXPECT_EQ(e.humidity, n);
+            EXPECT_EQ(e.distance, n);
+            EXPECT_EQ(e.ambient, ambient);
+            const float metres = c.distanceInHundredths ? float(n / 100.0) : float(n);
+            r.env.answer = [&](PropertySheet& sheet) {
+                EXPECT_TRUE(sheet.SetActivePage(kParamPage));
+                auto* page = PageAt<CIRParamPage>(sheet, kParamPage);
+                SetEditText(page, CIRParamPage::kEmissivity, QStringLiteral("0.5"));
+                page->GetDlgItemAs<QAbstractButton>(CIRParamPage::kReset)->click();
+                EXPECT_EQ(EditText(page, CIRParamPage::kEmissivity), DataExchange::FloatText(float(n / 100.0)));
+                EXPECT_EQ(EditText(page, CIRParamPage::kHumidity), DataExchange::FloatText(float(n)));
+                EXPECT_EQ(EditText(page, CIRParamPage::kDistance), DataExchange::FloatText(metres));
+                EXPECT_EQ(EditText(page, CIRParamPage::kAmbient), DataExchange::FloatText(RoundTenth(CelsiusToUnit(float(ambient * 0.01), kUnitCelsius))));
+                return PressOk(sheet);
+            };
+            r.ir->OnEditProperties();
+            EXPECT_EQ(std::lround(double(r.ir->m_fEmissivity) * 100), n);
+            EXPECT_EQ(std::lround(double(r.ir->m_fHumidity) * 100), n);
+            EXPECT_FLOAT_EQ(r.ir->m_fDistance, metres);
+        }
+    }
+}
+
+// Reset and OK on a file as the camera wrote it leave every temperature as
+// the file gives it (the fixtures' ambient is a whole tenth, emissivity 0.95).
+TEST(IRPropertySheet, ResetAndOkLeaveTheFilesTemperatures)
+{
+    for (const char* fixture : {"k4.vni", "k8.vni", "k9.vni", "k10.vni", "k11.vni"}) {
+        SCOPED_TRACE(fixture);
+        SheetReport r;
+        ASSERT_TRUE(r.ir->LoadIRFile(Fixture(fixture)));
+        const QSize size = r.ir->ImageSize();
+        std::vector<float> before;
+        for (int y = 0; y < size.height(); y += 3)
+            for (int x = 0; x < size.width(); x += 3)
+                before.push_back(r.ir->PointTemperature(x, y).value_or(-9999.0f));
+        r.env.answer = [&](PropertySheet& sheet) {
+            EXPECT_TRUE(sheet.SetActivePage(kParamPage));
+            PageAt<CIRParamPage>(sheet, kParamPage)->GetDlgItemAs<QAbstractButton>(CIRParamPage::kReset)->click();
+            return PressOk(sheet);
+        };
+        r.ir->OnEditProperties();
+        std::size_t i = 0;
+        int moved = 0;
+        for (int y = 0; y < size.height(); y += 3)
+            for (int x = 0; x < size.width(); x += 3)
+                moved += r.ir->PointTemperature(x, y).value_or(-9999.0f) != before[i++] ? 1 : 0;
+        EXPECT_EQ(moved, 0) << "of " << before.size();
     }
 }
 

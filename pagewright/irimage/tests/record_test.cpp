@@ -80,7 +80,7 @@ TEST(DrawIrRecord, ReportsOfEveryVersionLoad)
             QByteArray patched = k4;
             patched[36] = 0; // the report's palette, recorded in the file
             EXPECT_EQ(ir->Files()[0].bytes, patched);
-            EXPECT_EQ(ir->Files()[0].emissivity, 94) << "0.95 x 100 truncated";
+            EXPECT_EQ(ir->Files()[0].emissivity, 95) << "0.95 x 100 to the nearest";
             EXPECT_EQ(ir->m_bShowBar, 1u);
             EXPECT_EQ(ir->SortMode(), 2);
         } else {

@@ -109,8 +109,13 @@ public:
     // Starts the edit clock (not stored).
     void StartEditClock(std::uint64_t now = currentFileTime()) { m_editClockStart = now; }
     // Adds the time since the edit clock started to the editing time and
-    // restarts the clock.
+    // restarts the clock. A clock never started adds nothing.
     void AddCountToEditTime(std::uint64_t now = currentFileTime());
+    // The times and counts of a report made now, whatever it was made from
+    // (a template's or a filled copy's summary keeps its texts): created now,
+    // no editing time and the edit clock started, never printed or saved,
+    // revision "0", one page.
+    void StartNewDocument(std::uint64_t now = currentFileTime());
     // Revision = stored revision read as an unsigned number, plus 1.
     void IncrRevNum();
 

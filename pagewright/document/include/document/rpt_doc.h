@@ -228,6 +228,10 @@ public:
     // rather than the program's "logo.jpg".
     bool HasOwnLogo() const { return m_bOwnLogo; }
     platform::CSummaryInfo& GetSummaryInfo() { return *m_pSummInfo; }
+    // The summary of a report made now (from nothing, a template, the wizard,
+    // a filled copy or a batch run): created now, the edit clock started,
+    // one page, never saved or printed, the program's name; its texts stay.
+    void MarkAsNewReport();
 
     // ---- document framework
     const QString& GetPathName() const { return m_pathName; }

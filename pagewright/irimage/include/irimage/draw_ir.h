@@ -326,6 +326,9 @@ public:
     // objects linked to its number (RepaintLinkedObjects).
     void NotifyDependents();
     void RepaintLinkedObjects();
+    // Leaving the report (deleted, cut, taken out by undo or redo): the
+    // objects that showed its values are drawn again at once, without them.
+    void Remove() override;
 
     // Registers the class in a registry (with its undo re-render), the unit
     // observer that recomputes every image when the unit changes, and the

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <limits>
 
 // The program-wide temperature unit.
@@ -43,4 +44,21 @@ Int TruncateTo(double value)
     if (value >= hi)
         return std::numeric_limits<Int>::max();
     return static_cast<Int>(value);
+}
+
+// A value rounded to the nearest integer (halves away from zero), saturated
+// like TruncateTo.
+template <class Int>
+Int RoundTo(double value)
+{
+    return TruncateTo<Int>(std::round(value));
+}
+
+// Hundredths of a value held as a float (emissivity, per cent of humidity,
+// centimetres, hundredths of a degree), to the nearest: 0.95f, which lies
+// just below 0.95, is 95.
+template <class Int>
+Int HundredthsOf(float value)
+{
+    return RoundTo<Int>(double(value) * 100.0);
 }
