@@ -635,6 +635,7 @@ void CDrawResultTable::ExportToWord(CWordExport& exporter)
     // none until its page is drawn, and the export does not draw the pages.
     const bool neverLaidOut = m_fRowHeight == kDefaultRowHeight && m_nRowCount < 2;
     FitToRows();
+    BuildRows(nullptr);
     if (neverLaidOut && m_fieldIds.empty())
         m_fRowHeight = kEmptyExportRowHeight;
     const DocRect n = position.Normalized();

@@ -628,6 +628,9 @@ int DocxExport::ExportResultTable(int rows, float left, float top, float width, 
     // the value's text from the divider; both centred in their row.
     const double inset = ScaledPenWidth(std::clamp(penWidth, 0, 1000)) * kPointsPerUnitX;
     table->rowHeights.assign(std::size_t(table->rows), std::abs(Sane(rowHeight, 1.0e7)) * kPointsPerUnitY);
+    // At least: a reader whose face is taller than the page's lets the row
+    // grow rather than cut its text.
+    table->exactHeights = false;
     table->frameInset = inset;
     const double whole = std::abs(Sane(width, 1.0e7)) * kPointsPerUnitX;
     const double label = std::min(whole, inset + std::abs(Sane(labelWidth, 1.0e7)) * kPointsPerUnitX);
