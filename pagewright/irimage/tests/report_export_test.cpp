@@ -103,8 +103,11 @@ TEST(ReportExport, ThreePagesConvertWithEachObjectOnItsPage)
     EXPECT_NEAR(ink2[0].toDouble(), 50 + DocxExport::LeftPoints(1000), 1.5);
     EXPECT_NEAR(ink2[1].toDouble(), 50 + DocxExport::TopPoints(-5000), 1.5);
     EXPECT_NEAR(ink2[2].toDouble(), 50 + DocxExport::LeftPoints(5199), 1.5);
-    EXPECT_NEAR(ink2[3].toDouble(), 50 + DocxExport::TopPoints(-7400), 1.5);
-    const std::vector<std::vector<bool>> expected{{true, true, false, false, false, false, false, true},
+    // Below it, "NO.1" where the page draws it (13 units down, 128 high).
+    EXPECT_GT(ink2[3].toDouble(), 50 + DocxExport::TopPoints(-7400) + 3);
+    EXPECT_LT(ink2[3].toDouble(), 50 + DocxExport::TopPoints(-7400 - 13 - 192) + 1.5);
+    // The logo's corner: the logo covers its frame, as on the page.
+    const std::vector<std::vector<bool>> expected{{true, true, false, false, false, false, false, false},
                                                   {false, false, true, true, true, false, true, false},
                                                   {false, false, false, false, false, true, false, false}};
     for (int p = 0; p < 3; ++p) {
