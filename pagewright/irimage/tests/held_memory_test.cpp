@@ -37,6 +37,7 @@ struct Held {
     std::int64_t grays = 640 * 480 * 2;
     std::int64_t dib = 640 * 480 * 3 + 40;    // the picture kept
     std::int64_t colours = 640 * 480 * 4;     // the library's rendered frame
+    std::int64_t grayColours = 65536 * 4;     // the library's colour of every stored gray
 };
 
 TEST(HeldMemory, AnImageHoldsOneCopyOfItsFileAndItsPictureOnlyOnceWanted)
@@ -71,7 +72,7 @@ TEST(HeldMemory, AnImageHoldsOneCopyOfItsFileAndItsPictureOnlyOnceWanted)
         EXPECT_EQ(image->Dib().size(), h.dib);
     }
     const std::int64_t shown = (Allocated() - before) / kImages;
-    EXPECT_LE(shown, h.file + h.grays + h.dib + h.colours + kSlack) << "every picture rendered";
+    EXPECT_LE(shown, h.file + h.grays + h.dib + h.colours + h.grayColours + kSlack) << "every picture rendered";
     EXPECT_GE(shown, opened + h.dib) << "the picture is made when it is wanted";
 }
 
