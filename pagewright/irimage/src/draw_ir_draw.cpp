@@ -30,6 +30,7 @@ constexpr int kBarWidth = 260;
 constexpr int kBarInset = 300;
 constexpr int kBarGiveBack = 250;
 constexpr int kShortBar = 800;
+constexpr int kNumberHeight = 128;
 constexpr int kPaletteEntries = 256;
 constexpr std::int64_t kMaxBarRows = 65536;
 
@@ -141,7 +142,7 @@ void CDrawIR::Draw(PageDC& dc)
     }
     DrawContents(dc, r);
     // "NO.n" below the lower right corner.
-    DrawFrameAndNumber(dc, r, PageNumberCorner(r), true);
+    DrawFrameAndNumber(dc, r, QPoint(r.right - 460, r.top - 13), true);
 }
 
 DocRect CDrawIR::LabelArea() const
@@ -149,8 +150,7 @@ DocRect CDrawIR::LabelArea() const
     if (document == nullptr || !document->GetShowNumbers())
         return {};
     const DocRect r = position.Normalized();
-    const QPoint corner = PageNumberCorner(r);
-    return DocRect(corner.x(), corner.y() - kNumberHeight * 3 / 2, r.right + 200, corner.y());
+    return DocRect(r.right - 460, r.top - 13 - kNumberHeight * 3 / 2, r.right + 200, r.top - 13);
 }
 
 CDrawIR::ScaleEnds CDrawIR::DrawContents(PageDC& dc, const DocRect& r)
