@@ -14,6 +14,7 @@
 #include "skin/message_box.h"
 
 #include "bench_application.h"
+#include "turn_meter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,16 +27,8 @@
 #include <algorithm>
 #include <memory>
 
-#include <time.h>
 
 namespace {
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
 {
@@ -71,8 +64,7 @@ void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
         for (int i = 0; i < 5 || tree->IsReading(); ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     };
-    double longest = 0;
-    double longestCpu = 0;
+    bench::TurnMeter turns;
     int children = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -95,25 +87,10 @@ void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
             return;
         }
         state.ResumeTiming();
-        QElapsedTimer beat;
-        double lastCpu = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(1);
-        const auto turnEnds = [&] {
-            longest = std::max(longest, double(beat.nsecsElapsed()) / 1e6);
-            const double cpu = threadCpuMs();
-            longestCpu = std::max(longestCpu, cpu - lastCpu);
-            lastCpu = cpu;
-            beat.start();
-        };
-        QObject::connect(&heartbeat, &QTimer::timeout, turnEnds);
         bool chosen = false;
         // The choice as the window gets it: from inside the event loop.
         QTimer::singleShot(0, frame, [&] {
-            beat.start();
-            lastCpu = threadCpuMs();
-            heartbeat.start();
+            turns.Start();
             tree->setCurrentIndex(target);
             tree->expand(target);
             chosen = true;
@@ -125,12 +102,11 @@ void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
             frame->repaint();
             QApplication::processEvents();
         }
-        turnEnds();
-        heartbeat.stop();
+        turns.Stop();
         children = tree->model()->rowCount(target);
     }
-    state.counters["max_turn_ms"] = longest;
-    state.counters["max_turn_cpu_ms"] = longestCpu;
+    state.counters["max_turn_ms"] = turns.longestMs;
+    state.counters["max_turn_cpu_ms"] = turns.longestCpuMs;
     state.counters["subfolders"] = children;
     shelf.ExitInstance();
 }

@@ -14,6 +14,7 @@
 #include "skin/scroll_codes.h"
 
 #include "bench_application.h"
+#include "turn_meter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <memory>
 
-#include <time.h>
 
 namespace {
 
@@ -125,14 +125,6 @@ void BM_EnterGridUntilFirstScreen(benchmark::State& state)
 }
 BENCHMARK(BM_EnterGridUntilFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
-// The processor time the calling thread has used, in milliseconds.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // Entering the grid of 1000 files, from the command to the last picture:
 // max_turn_ms is the longest the window's event loop went without turning
 // (the longest gap between the beats of a 1 ms timer), which bounds how
@@ -149,9 +141,7 @@ void BM_EnterGridLongestTurn(benchmark::State& state)
         return;
     }
     b.show("folder1000");
-    double longest = 0;
-    double longestCpu = 0;
-    double lastCpu = 0;
+    bench::TurnMeter turns;
     double listedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -160,38 +150,23 @@ void BM_EnterGridLongestTurn(benchmark::State& state)
         int done = 0;
         const QMetaObject::Connection counting =
             QObject::connect(b.view, &CHeatshelfView::thumbnailsDone, [&done] { ++done; });
-        QElapsedTimer beat;
         QElapsedTimer since;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(1);
-        const auto turnEnds = [&] {
-            longest = std::max(longest, double(beat.nsecsElapsed()) / 1e6);
-            const double cpu = threadCpuMs();
-            longestCpu = std::max(longestCpu, cpu - lastCpu);
-            lastCpu = cpu;
-            beat.start();
-        };
-        QObject::connect(&heartbeat, &QTimer::timeout, turnEnds);
         const QMetaObject::Connection listing = QObject::connect(
             b.view, &CHeatshelfView::gridListed, [&] { listedMs = double(since.nsecsElapsed()) / 1e6; });
         // The command as the window gets it: from inside the event loop.
         QTimer::singleShot(0, b.frame, [&] {
             since.start();
-            beat.start();
-            lastCpu = threadCpuMs();
-            heartbeat.start();
+            turns.Start();
             b.frame->RunCommand(heatshelf::res::ID_THUMBNAILS);
         });
         while (done == 0)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        turnEnds(); // the turn that finished the grid
-        heartbeat.stop();
+        turns.Stop(); // counts the turn that finished the grid
         QObject::disconnect(counting);
         QObject::disconnect(listing);
     }
-    state.counters["max_turn_ms"] = longest;
-    state.counters["max_turn_cpu_ms"] = longestCpu;
+    state.counters["max_turn_ms"] = turns.longestMs;
+    state.counters["max_turn_cpu_ms"] = turns.longestCpuMs;
     state.counters["listed_ms"] = listedMs;
     state.counters["files"] = double(b.view->Thumbs().size());
 }
