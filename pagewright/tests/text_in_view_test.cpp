@@ -35,6 +35,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <functional>
+
 namespace {
 
 const QByteArray kChineseText =
@@ -733,32 +735,56 @@ TEST_F(TextInViewTest, TheSizeBoxShowsTheSelectionsSizeAndEscapeChangesNothing)
     EXPECT_EQ(size->currentText(), QStringLiteral("16"));
 }
 
-// A text whose editing ended by another tool's object shows as the page
-// draws it: no selection highlight stays over it once the page is clicked.
+// A text whose editing ended shows as the page draws it, whatever ended
+// the editing: no selection highlight (of an active or inactive window)
+// stays over it, and its text is drawn.
 TEST_F(TextBoxInViewTest, NoSelectionHighlightStaysOnceTheEditingEnds)
 {
-    TypeAtFocus(f, QStringLiteral("Alpha Beta"));
-    editor->SetSel(0, 5); // a word selected, highlighted
-    f.Command(32804);     // the photo tool
-    f.Drag(QPoint(5000, -3000), QPoint(7000, -4500));
-    f.Click(QPoint(5000, -9000));
-    QApplication::processEvents();
-    EXPECT_FALSE(editor->IsVisible());
-    const DocRect client = f.View()->DrawView::DocToClient(box->position);
-    const QRect area = QRect(QPoint(client.left, client.top), QPoint(client.right, client.bottom))
-                           .normalized()
-                           .translated(f.View()->PixelShift(), 0)
-                           .adjusted(6, 6, -6, -6);
-    const QImage shown = f.View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QColor highlight = editor->palette().color(QPalette::Highlight);
-    int highlighted = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (QColor(shown.pixel(x, y)) == highlight)
-                ++highlighted;
-    EXPECT_EQ(highlighted, 0);
-    QString text;
-    int align = 0;
-    box->GetPlainText(f.View(), text, align);
-    EXPECT_EQ(text, QStringLiteral("Alpha Beta"));
+    f.AddRect(DocRect(5000, -6000, 7000, -7500)); // another object
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } cases[] = {
+        {"photo tool, its box drawn, the page clicked",
+         [&] {
+             f.Command(32804); // Insert > photo
+             f.Drag(QPoint(5000, -3000), QPoint(7000, -4500));
+             f.Click(QPoint(5000, -9000));
+         }},
+        {"another object clicked", [&] { f.Click(QPoint(6000, -6700)); }},
+        {"the page clicked", [&] { f.Click(QPoint(5000, -9000)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickWhereItLies(f, QPoint(2100, -3200));
+        ClickWhereItLies(f, QPoint(2100, -3200));
+        ASSERT_TRUE(editor->IsVisible());
+        editor->SetSel(0, -1);
+        TypeAtFocus(f, QStringLiteral("Alpha Beta"));
+        editor->SetSel(6, 10); // a word selected, highlighted
+        c.end();
+        QApplication::processEvents();
+        EXPECT_FALSE(editor->IsVisible());
+        EXPECT_FALSE(f.View()->IsSelected(box));
+        const DocRect client = f.View()->DrawView::DocToClient(box->position);
+        const QRect area = QRect(QPoint(client.left, client.top), QPoint(client.right, client.bottom))
+                               .normalized()
+                               .translated(f.View()->PixelShift(), 0)
+                               .adjusted(6, 6, -6, -6);
+        const QImage shown = f.View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPalette palette = editor->palette();
+        const QRgb active = palette.color(QPalette::Active, QPalette::Highlight).rgb();
+        const QRgb inactive = palette.color(QPalette::Inactive, QPalette::Highlight).rgb();
+        int highlighted = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (shown.pixel(x, y) == active || shown.pixel(x, y) == inactive)
+                    ++highlighted;
+        EXPECT_EQ(highlighted, 0);
+        EXPECT_FALSE(InkBox(shown, area).isEmpty()) << "the text is drawn";
+        QString text;
+        int align = 0;
+        box->GetPlainText(f.View(), text, align);
+        EXPECT_EQ(text, QStringLiteral("Alpha Beta"));
+    }
 }
