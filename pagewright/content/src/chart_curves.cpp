@@ -283,13 +283,27 @@ QString Fitted(const PageDC& dc, const QString& text, int fontHeight, double wid
 
 } // namespace
 
+namespace {
+
+constexpr int kLegendFont = 960;
+constexpr int kLegendInset = 50;
+// Below the last row, above the box's lower side.
+constexpr int kLegendBelow = 20;
+
+} // namespace
+
+int LegendHeight(int entries)
+{
+    const std::int64_t rows = std::int64_t(std::max(entries, 0)) + 1; // the title's and the entries'
+    return ClampToInt(kLegendInset + rows * RowHeight(kLegendFont) + kLegendBelow);
+}
+
 void DrawLegendBox(PageDC& dc, const DocRect& box, const QString& title, std::span<const LegendEntry> entries,
                    const LegendLayout& layout, COLORREF textColor)
 {
-    constexpr int kFont = 960;
-    constexpr int kInset = 50;
-    // Below the last row, above the box's lower side.
-    constexpr int kBelow = 20;
+    constexpr int kFont = kLegendFont;
+    constexpr int kInset = kLegendInset;
+    constexpr int kBelow = kLegendBelow;
     const DocRect r = box.Normalized();
     const int h = PointFontHeight(kFont);
     const int row = RowHeight(kFont);

@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int kTableFont = 760;
-// The least height of a plot that still reads (a few scale labels, the
-// legend's title and a row): a chart with tables below grows to keep it.
+// The least height of a plot that still reads (a few scale labels): a
+// chart with tables below grows to keep it.
 constexpr int kLeastPlotHeight = 500;
 constexpr int kAxisFont = 700;
 constexpr int kSingleSampleMark = 40;
@@ -186,7 +186,15 @@ int CDrawTimeProfile::LeastHeight() const
     const int pen = penOn != 0 ? ScaledPenWidth(this->pen.widthX) : 0;
     const DocRect inner = chart::Deflated(object, pen);
     const int lines = LinkedImage() != nullptr && m_bAxisTable != 0 ? int(AxisTableLines(int(inner.Width())).size()) : 0;
-    const std::int64_t least = std::int64_t(LowerMargin(lines)) + 100 + kLeastPlotHeight + 2 * std::int64_t(pen);
+    // The legend stands beside the plot: the plot is as high as its title
+    // and every shown curve's row.
+    std::int64_t plot = kLeastPlotHeight;
+    if (m_bLegend != 0) {
+        const int shown = int(std::count_if(m_curves.begin(), m_curves.end(),
+                                            [](const CurveRecord& c) { return c.shown != 0; }));
+        plot = std::max<std::int64_t>(plot, chart::LegendHeight(shown));
+    }
+    const std::int64_t least = std::int64_t(LowerMargin(lines)) + 100 + plot + 2 * std::int64_t(pen);
     return int(std::clamp<std::int64_t>(least, kMinHeight, 1 << 24));
 }
 

@@ -429,6 +429,94 @@ TEST(TimeProfileDrawing, MarginsFollowTheTablesAndBothAlignmentsSpanTheWidth)
     EXPECT_EQ(small->m_rcPlot.bottom, small->position.bottom - 100);
 }
 
+// Dragged to its least size, with the axis caption table and the result
+// table on, the chart keeps a plot that reads and a legend with every
+// curve's row, as painted: the plot's frame at least 500 units high, each
+// row's stroke in the legend's column (the chart's right 1000 units), inside
+// the chart.
+TEST(TimeProfileDrawing, DraggedToItsLeastSizeThePlotReadsAndTheLegendKeepsEveryRow)
+{
+    const QStringList files = TimeFolderFiles();
+    TimeReport r;
+    CDrawIR* ir = r.AddImageOf(files[0], 1);
+    ir->OpenFiles(files.mid(1), true);
+    for (int i = 1; i <= 3; ++i)
+        ir->m_analyses.Add(Point(i, 20 * i, 30));
+    ir->m_analyses.Add(Analysis(2, 1, "线01", {10, 10, 200, 10}));
+    ir->m_analyses.Add(Analysis(2, 2, "线02", {10, 20, 200, 20}));
+    ir->RecomputeAll();
+    const double scale = PageMapping::ForZoom(1.0).Scale();
+    const auto px = [&](double units) { return int(std::lround(units * scale)); };
+    struct Shown {
+        QImage image;
+        DocRect chart;
+        int lowest = 0; // the chart's lower edge (pixels)
+    };
+    const auto leastOf = [&](int curves, bool tables) {
+        CDrawTimeProfile* tp = r.AddTimeProfile(DocRect(500, -500, 6500, -4500));
+        tp->penOn = 0;
+        tp->m_nIRNumber = 1;
+        tp->m_bAxisTable = tables ? 1 : 0;
+        tp->m_bResultTable = tables ? 1 : 0;
+        tp->m_bLegend = 1;
+        for (int i = 0; i < CDrawTimeProfile::kCurves; ++i) {
+            tp->m_curves[std::size_t(i)].shown = i < curves ? 1 : 0;
+            tp->m_clrCurve[std::size_t(i)] = 0x0000FF; // red
+        }
+        DrawOnce(*tp);
+        // The middle handle of the lower edge dragged up to the upper edge.
+        const DocRect before = tp->position.Normalized();
+        const int lower = tp->GetHandle(2).y() == before.top ? 2 : 6;
+        EXPECT_EQ(tp->GetHandle(lower).y(), before.top);
+        tp->MoveHandleTo(lower, QPoint(3500, before.bottom), 0, &r.view);
+        DrawOnce(*tp);
+        Shown shown;
+        shown.image = DrawOnce(*tp);
+        shown.chart = tp->position.Normalized();
+        shown.lowest = 20 + px(double(shown.chart.bottom) - shown.chart.top);
+        EXPECT_EQ(shown.chart.bottom, -500) << "the upper edge stays";
+        return shown;
+    };
+    // The plot's height: its frame's left side, 300 in from the chart's left.
+    const auto plotHeight = [&](const Shown& s) {
+        const int frameX = 20 + px(300);
+        int longest = 0;
+        for (int y = 20, run = 0; y <= s.lowest && y < s.image.height(); ++y) {
+            run = qGray(s.image.pixel(frameX, y)) < 80 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    };
+    // Without tables the chart keeps the least size.
+    EXPECT_EQ(leastOf(1, false).chart.Height(), CDrawTimeProfile::kMinHeight);
+
+    for (const int curves : {1, 3, 11, 20}) {
+        SCOPED_TRACE(testing::Message() << curves << " curves shown");
+        const Shown s = leastOf(curves, true);
+        ASSERT_LT(s.lowest, s.image.height());
+        EXPECT_GE(plotHeight(s), px(500)) << "the plot's height in pixels";
+        // The legend's strokes: rows of red in its column, one per curve.
+        const int from = 20 + px(double(s.chart.Width()) - 1000);
+        const int to = 20 + px(double(s.chart.Width()) - 100);
+        int strokes = 0;
+        bool inStroke = false;
+        for (int y = 20; y < s.image.height(); ++y) {
+            int red = 0;
+            for (int x = from; x <= to; ++x) {
+                const QRgb c = s.image.pixel(x, y);
+                if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80)
+                    ++red;
+            }
+            if (red >= 5 && !inStroke) {
+                ++strokes;
+                EXPECT_LE(y, s.lowest) << "a stroke below the chart";
+            }
+            inStroke = red >= 5;
+        }
+        EXPECT_EQ(strokes, curves);
+    }
+}
+
 TEST(TimeProfile, FlagsFollowAnInsertedAndADeletedImage)
 {
     TimeReport r;

@@ -211,6 +211,9 @@ struct LegendLayout {
 // an ellipsis.
 void DrawLegendBox(PageDC& dc, const DocRect& box, const QString& title, std::span<const LegendEntry> entries,
                    const LegendLayout& layout, COLORREF textColor);
+// The height from a legend box's upper side down to the lowest it may reach
+// for DrawLegendBox to write its title and all of entries rows.
+int LegendHeight(int entries);
 
 // Places a chart's export picture at the chart's place in the word
 // processor (nothing when the picture is null). With frame (a chart whose

@@ -132,7 +132,8 @@ public:
     // axis caption table (m_axisLines) and the band under them.
     int LowerMargin(int axisLines) const;
     // The least height of the object at its width: the plot as high as the
-    // least chart gives it, whatever tables stand below it.
+    // least chart gives it, and as the legend beside it needs for its title
+    // and every shown curve's row, whatever tables stand below it.
     int LeastHeight() const;
 
     // ---- the spreadsheet export (command 32984)
