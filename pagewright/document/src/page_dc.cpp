@@ -357,6 +357,18 @@ QSizeF PageDC::TextExtent(const QString& text, QFont font, int logicalHeight) co
     return {metrics.horizontalAdvance(text) / scale, metrics.height() / scale};
 }
 
+double PageDC::TextAscent(QFont font, int logicalHeight) const
+{
+    SetLogicalHeight(font, logicalHeight, m_mapping.Scale());
+    return QFontMetricsF(font, m_painter.device()).ascent() / m_mapping.Scale();
+}
+
+QRectF PageDC::TextInk(const QString& text, QFont font, int logicalHeight) const
+{
+    SetLogicalHeight(font, logicalHeight, m_mapping.Scale());
+    return InkOfLine(text, font, m_painter.device()).ink;
+}
+
 void PageDC::DrawText(const DocRect& box, const QString& text, QFont font, int logicalHeight, int flags,
                       COLORREF color)
 {

@@ -318,13 +318,10 @@ CDrawIR::ScaleEnds CDrawIR::DrawScale(PageDC& dc, const DocRect& bar)
     QString unitText = IRString(env, ir_string::kScaleFormat + std::clamp(unit, 0, 2));
     unitText.remove(QStringLiteral("%5.1f"));
     const COLORREF text = m_clrScaleText;
-    // Each end's value, and the area its text covers.
+    // Each end's value with its unit, and the area its text covers.
     const auto value = [&](int y, double t) {
-        const QString label = FormatTempLabel(float(t), fileHigh, fileLow) + unitText;
-        ir_marks::DrawLabel(dc, bar.left + 45, y, label, text, kNumberHeight);
-        const QSizeF extent = dc.TextExtent(label, QFont(QStringLiteral("Arial")), kNumberHeight);
-        return DocRect(bar.left + 45, ClampToInt(std::int64_t(y) - std::int64_t(std::ceil(extent.height()))),
-                       ClampToInt(std::int64_t(bar.left) + 45 + std::int64_t(std::ceil(extent.width()))), y);
+        return ir_marks::DrawValueLabel(dc, bar.left + 45, y, FormatTempLabel(float(t), fileHigh, fileLow), unitText,
+                                        text, kNumberHeight);
     };
     ends.top = value(bar.bottom + 195, high);
     ends.bottom = value(bar.top - 40, low);

@@ -80,6 +80,43 @@ void DrawLabel(PageDC& dc, int x, int y, const QString& text, COLORREF colour, i
                 Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, colour);
 }
 
+DocRect DrawValueLabel(PageDC& dc, int x, int y, const QString& value, const QString& unit, COLORREF colour,
+                       int height)
+{
+    const QFont font(QStringLiteral("Arial"));
+    const double scale = dc.Mapping().Scale();
+    const std::int64_t baseline = std::llround(double(y) - dc.TextAscent(font, height));
+    dc.DrawTextOnBaseline(QPoint(x, record_values::ClampToPage(baseline)), value, font, height, colour);
+    const double valueWidth = dc.TextExtent(value, font, height).width();
+    const double unitX = double(x) + valueWidth;
+
+    // The unit set smaller (in proportion, then a device pixel at a time)
+    // until its ink is no taller than the digits'; then raised onto their
+    // baseline when its sign reaches below it.
+    const QRectF digits = dc.TextInk(value, font, height);
+    int unitHeight = height;
+    QRectF ink = dc.TextInk(unit, font, unitHeight);
+    if (!digits.isEmpty() && !ink.isEmpty() && ink.height() > digits.height() && scale > 0) {
+        unitHeight = std::max(1, TruncateTo<int>(double(height) * digits.height() / ink.height()));
+        ink = dc.TextInk(unit, font, unitHeight);
+        const int pixel = std::max(1, int(std::ceil(1.0 / scale)));
+        while (unitHeight > 1 && ink.height() > digits.height()) {
+            unitHeight = std::max(1, unitHeight - pixel);
+            ink = dc.TextInk(unit, font, unitHeight);
+        }
+    }
+    const double raise = scale > 0 && ink.bottom() > 0 ? std::ceil(ink.bottom()) / scale : 0.0;
+    dc.DrawTextOnBaseline(QPoint(record_values::ClampToPage(std::llround(unitX)),
+                                 record_values::ClampToPage(baseline + std::llround(raise))),
+                          unit, font, unitHeight, colour);
+
+    const QSizeF extent = dc.TextExtent(value + unit, font, height);
+    const double right = unitX + dc.TextExtent(unit, font, unitHeight).width();
+    return DocRect(x, record_values::ClampToPage(std::int64_t(y) - std::int64_t(std::ceil(extent.height()))),
+                   record_values::ClampToPage(std::int64_t(std::ceil(right))), y)
+        .Normalized();
+}
+
 DocRect LabelBox(int x, int y, const QString& text, int height)
 {
     // Room for the text to the right and below the corner; never clipped.

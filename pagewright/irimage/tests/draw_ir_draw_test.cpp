@@ -8,10 +8,13 @@
 
 #include "document/page_dc.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -333,4 +336,102 @@ TEST(DrawIrPicture, LabelsAtTheEdgesOfThePictureShowWhole)
     }
     // A label wider than the picture starts at its left edge.
     EXPECT_EQ(ir_marks::LabelCorner(500, 900, QSizeF(3000, 100), DocRect(0, 0, 1000, 1000)), QPoint(0, 900));
+}
+
+namespace {
+
+// The rows of dark pixels in columns [x0, x1] and rows [y0, y1]: the first
+// and the last (-1 without any).
+std::pair<int, int> InkRows(const QImage& image, int x0, int x1, int y0, int y1)
+{
+    std::pair<int, int> rows{-1, -1};
+    for (int y = std::max(0, y0); y <= std::min(y1, image.height() - 1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(x1, image.width() - 1); ++x)
+            if (qGray(image.pixel(x, y)) < 192) {
+                if (rows.first < 0)
+                    rows.first = y;
+                rows.second = y;
+                break;
+            }
+    return rows;
+}
+
+// The values at the ends of the bar as painted, at every zoom the view
+// offers and a whole page's, in each unit: the unit's sign stands within
+// the rows of the value's digits (no taller, not below their baseline), and
+// a blank row at least stays between the label and the bar's end, where
+// the scale's line ends.
+void ExpectUnitsAsHighAsTheirDigits()
+{
+    ReportWithView r;
+    CDrawIR* ir = r.AddImage(1);
+    ASSERT_TRUE(ir->LoadIRFile(Fixture("k4_320.vni")));
+    ir->position = DocRect(300, -2500, 400, -300);
+    ir->activeHandle = 2; // width from height
+    for (const int unit : {kUnitCelsius, kUnitFahrenheit, kUnitKelvin}) {
+        r.env.SetTempUnit(unit);
+        for (const double zoom : {0.35, 0.5, 0.75, 1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "unit " << unit << ", zoom " << zoom);
+            const double scale = PageMapping::ForZoom(zoom).Scale();
+            const PagePicture page(r.doc, zoom, QSize(int(6000 * scale) + 10, int(3000 * scale) + 10));
+            const DocRect bar = ir->ColorBarRect();
+            QFont arial(QStringLiteral("Arial"));
+            arial.setPixelSize(std::max(1, int(std::lround(128 * scale))));
+            const QFontMetricsF metrics(arial, const_cast<QImage*>(&page.image));
+            const float fileHigh = CelsiusToUnit(ir->m_fFileHigh, unit);
+            const float fileLow = CelsiusToUnit(ir->m_fFileLow, unit);
+            const int x0 = page.Device(bar.left + 45, 0).x() - 1;
+            const int x1 = page.Device(bar.right + 200, 0).x(); // left of the tick labels
+            const struct {
+                const char* end;
+                float value;
+                int y0, y1; // the rows of the label
+                int barEdge; // the row of the bar's end
+            } ends[] = {
+                {"high", ir->m_fLimits[4], page.Device(0, bar.bottom + 230).y(), page.Device(0, bar.bottom).y() - 1,
+                 page.Device(0, bar.bottom).y()},
+                {"low", ir->m_fLimits[5], page.Device(0, bar.top).y() + 1, page.Device(0, bar.top - 300).y(),
+                 page.Device(0, bar.top).y()},
+            };
+            for (const auto& e : ends) {
+                SCOPED_TRACE(e.end);
+                const QString value = FormatTempLabel(CelsiusToUnit(e.value, unit), fileHigh, fileLow);
+                const int split = x0 + 1 + int(std::lround(metrics.horizontalAdvance(value)));
+                const auto digits = InkRows(page.image, x0, split - 1, e.y0, e.y1);
+                const auto sign = InkRows(page.image, split + 1, x1, e.y0, e.y1);
+                ASSERT_GE(digits.first, 0);
+                ASSERT_GE(sign.first, 0) << "the unit is drawn";
+                EXPECT_GE(sign.first, digits.first) << "the unit rises above the digits";
+                EXPECT_LE(sign.second, digits.second) << "the unit reaches below the digits";
+                const int nearest = e.barEdge < e.y0 ? std::min(digits.first, sign.first) - e.barEdge
+                                                     : e.barEdge - std::max(digits.second, sign.second);
+                EXPECT_GE(nearest, 2) << "no blank row between the label and the bar's end";
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(DrawIrScale, UnitsStandAsHighAsTheirDigitsAndClearOfTheBarAtEveryZoom)
+{
+    // In Chinese the "℃" comes from a Chinese face, taller than Arial's
+    // digits: the same pictures are checked in a process of the program's
+    // own in that language.
+    if (!qEnvironmentVariableIsSet("IRIMAGE_TEST_CHINESE")) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
+        env.insert(QStringLiteral("IRIMAGE_TEST_CHINESE"), QStringLiteral("1"));
+        QProcess chinese;
+        chinese.setProcessEnvironment(env);
+        chinese.setProcessChannelMode(QProcess::MergedChannels);
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        chinese.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()),
+                                                                  QLatin1String(test->name()))});
+        ASSERT_TRUE(chinese.waitForFinished(300000));
+        EXPECT_EQ(chinese.exitCode(), 0) << chinese.readAll().toStdString();
+    }
+    ExpectUnitsAsHighAsTheirDigits();
 }

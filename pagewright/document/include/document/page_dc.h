@@ -123,6 +123,13 @@ public:
     // The width and height in logical units that DrawText gives text in font
     // at logicalHeight.
     QSizeF TextExtent(const QString& text, QFont font, int logicalHeight) const;
+    // The distance from the top of a line of text to its baseline in font's
+    // own face (not the faces that give other characters), logical units.
+    double TextAscent(QFont font, int logicalHeight) const;
+    // The ink of text as DrawTextOnBaseline sets it, the faces that give its
+    // characters included: device pixels from the left end of its baseline,
+    // y downwards (empty without ink).
+    QRectF TextInk(const QString& text, QFont font, int logicalHeight) const;
     // One line of text with its baseline's left end at baseline (logical).
     // Every glyph sits on that baseline, also those a fallback face gives
     // (a Chinese character in a Latin face), so texts written side by side

@@ -61,6 +61,14 @@ void DrawLabel(PageDC& dc, int x, int y, const QString& text, COLORREF colour, i
                const DocRect* bounds = nullptr);
 // The page area DrawLabel paints for that text at (x, y) (normalised).
 DocRect LabelBox(int x, int y, const QString& text, int height);
+// A value and its unit ("℃", "℉", " K") as one label with its upper left
+// corner at (x, y): the value in Arial, its baseline the face's ascent below
+// y; the unit right after it on the same baseline and no taller than the
+// value's digits, whatever face gives its sign (a Chinese face's "℃" is
+// taller than Arial's digits and reaches below their baseline). The page
+// area of the label (normalised).
+DocRect DrawValueLabel(PageDC& dc, int x, int y, const QString& value, const QString& unit, COLORREF colour,
+                       int height);
 
 // The upper left corner of a label of the given extent (page units) placed
 // at (x, y) and kept inside bounds.
