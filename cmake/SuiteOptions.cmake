@@ -69,6 +69,15 @@ foreach(_lang C CXX)
 endforeach()
 
 # Precompiled Qt and standard headers for the targets built on Qt Widgets
-# (suite_precompile_qt_headers in SuiteTargets.cmake); SUITE_PCH=OFF builds
-# every source on its own includes (a check that each includes what it uses).
+# (suite_precompile_qt_headers in SuiteTargets.cmake). Off by default: with
+# g++ the 170 MiB precompiled header costs more to load in every source than
+# parsing the headers saves (a cold build of the report designer took 1,363
+# processor seconds with it, 1,089 without).
 option(SUITE_PCH "Precompile the Qt headers of the Qt Widgets targets" OFF)
+
+# The Qt Widgets libraries compile their sources in batches of eight, one
+# compiler run a batch, so that Qt's headers are parsed once a batch rather
+# than once a source (suite_compile_in_batches in SuiteTargets.cmake). The
+# debug preset (dev) builds every source on its own, which checks that each
+# includes what it uses.
+option(SUITE_UNITY "Compile the Qt Widgets libraries in batches of sources" ON)

@@ -82,6 +82,19 @@ function(suite_precompile_qt_headers)
   endforeach()
 endfunction()
 
+# suite_compile_in_batches(<target>...): the target's sources compiled in
+# batches of eight (SUITE_UNITY). Names local to a source (anonymous
+# namespaces, static functions) share one batch, so they must not repeat
+# across the sources of one library.
+function(suite_compile_in_batches)
+  if(NOT SUITE_UNITY)
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endforeach()
+endfunction()
+
 # _suite_uses_qt_widgets(<out> <target>...): whether any of the targets, or
 # what they link, links Qt Widgets.
 function(_suite_uses_qt_widgets out)

@@ -8,7 +8,7 @@
 namespace heatshelf {
 namespace {
 
-struct Entry {
+struct RecentEntry {
     QStringList folders; // the folder's parts, from the root down
     QString name;
     int shown = 0;       // how many of the folder's last parts are shown
@@ -26,10 +26,10 @@ struct Entry {
 
 QStringList RecentMenuTexts(const QStringList& paths)
 {
-    std::vector<Entry> entries;
+    std::vector<RecentEntry> entries;
     for (const QString& path : paths) {
         const QFileInfo file(path);
-        Entry e;
+        RecentEntry e;
         e.folders = file.absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
         e.name = file.fileName();
         e.shown = std::min(1, int(e.folders.size()));
@@ -43,7 +43,7 @@ QStringList RecentMenuTexts(const QStringList& paths)
             for (size_t j = 0; j < entries.size(); ++j) {
                 if (i == j || entries[i].text() != entries[j].text())
                     continue;
-                for (Entry* e : {&entries[i], &entries[j]}) {
+                for (RecentEntry* e : {&entries[i], &entries[j]}) {
                     if (e->shown < int(e->folders.size())) {
                         ++e->shown;
                         longer = true;

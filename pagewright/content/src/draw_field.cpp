@@ -26,7 +26,6 @@ const DrawClass CDrawField::kClass{{"CDrawField", 0, &platform::createArchiveObj
 
 namespace {
 constexpr int kFieldBase = 33200;
-constexpr int kObjectPropertiesTitle = 32788;
 } // namespace
 
 FieldTextRequest FieldTextRequestOf(int fieldId, int analysisNumber)

@@ -31,7 +31,6 @@ const DrawClass CDrawResultTable::kClass{{"CDrawResultTable", 0, &platform::crea
 
 namespace {
 
-constexpr int kObjectPropertiesTitle = 32788;
 constexpr int kValueHeading = 61458;
 constexpr int kFieldBase = 33200;
 constexpr int kNoFieldsWidth = 2580;
@@ -39,12 +38,6 @@ constexpr int kSideBand = 55;
 constexpr int kDividerBand = 35;
 constexpr int kNumberHeight = 128; // a 96-point font: 960 tenths x 96 / 720
 constexpr QLatin1StringView kSpec("SPEC");
-
-std::int32_t Clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 platform::CHARFORMAT DefaultFont()
 {
@@ -212,7 +205,7 @@ void CDrawResultTable::FitEmpty(int textHeight)
 {
     DocRect n = position.Normalized();
     const std::int64_t upper = n.bottom;
-    n.top = Clamp32(upper - std::int64_t(21) * pen.widthX - textHeight - 40);
+    n.top = ClampToInt(upper - std::int64_t(21) * pen.widthX - textHeight - 40);
     position = n;
 }
 
@@ -260,7 +253,7 @@ void CDrawResultTable::FitToRows()
         // table too narrow for its two columns, as a click makes, takes the
         // default width in two equal columns.
         if (position.Width() <= 2 * kMinColumn) {
-            position.right = Clamp32(std::int64_t(position.left) + kNoFieldsWidth);
+            position.right = ClampToInt(std::int64_t(position.left) + kNoFieldsWidth);
             const int half = (position.right - position.left) / 2;
             m_widths[0] = static_cast<std::uint16_t>(half);
             m_widths[1] = static_cast<std::uint16_t>(half);
@@ -277,7 +270,7 @@ void CDrawResultTable::FitToRows()
     // and below the last.
     const std::int64_t inset = ScaledPenWidth(pen.widthX);
     const std::int64_t rows = std::int64_t(m_nRowCount) * std::int64_t(m_fRowHeight);
-    position.top = Clamp32(std::int64_t(position.bottom) - inset - rows - inset);
+    position.top = ClampToInt(std::int64_t(position.bottom) - inset - rows - inset);
 }
 
 DocRect CDrawResultTable::LabelArea() const
@@ -329,9 +322,9 @@ void CDrawResultTable::BuildRows(PageDC* dc)
             return;
         const std::int64_t lower = y - rowHeight;
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-        dc->DrawText(DocRect(Clamp32(labelLeft), Clamp32(y), Clamp32(labelRight), Clamp32(lower)), label, f,
+        dc->DrawText(DocRect(ClampToInt(labelLeft), ClampToInt(y), ClampToInt(labelRight), ClampToInt(lower)), label, f,
                      fontHeight, flags, color);
-        dc->DrawText(DocRect(Clamp32(divider), Clamp32(y), Clamp32(valueRight), Clamp32(lower)), value, f,
+        dc->DrawText(DocRect(ClampToInt(divider), ClampToInt(y), ClampToInt(valueRight), ClampToInt(lower)), value, f,
                      fontHeight, flags, color);
         if (penOn) {
             LogPen line = pen;
@@ -341,7 +334,7 @@ void CDrawResultTable::BuildRows(PageDC* dc)
             dc->SelectPen(LogPen{PS_SOLID, 0, 0, 0});
         }
         // The separator runs along the row's upper side.
-        dc->Line(QPoint(n.left, Clamp32(y)), QPoint(n.right, Clamp32(y)));
+        dc->Line(QPoint(n.left, ClampToInt(y)), QPoint(n.right, ClampToInt(y)));
     };
     bool headerDue = true;
     const auto addRow = [&](int group, const QString& text) {
@@ -426,10 +419,10 @@ void CDrawResultTable::BuildRows(PageDC* dc)
         return;
     }
     DocRect r = position.Normalized();
-    r.top = Clamp32(y - inset);
+    r.top = ClampToInt(y - inset);
     position = r;
     const std::int64_t x = std::int64_t(n.left) + m_widths[0] + pen.widthX;
-    dc->Line(QPoint(Clamp32(x), Clamp32(std::int64_t(r.top) + 1)), QPoint(Clamp32(x), r.bottom));
+    dc->Line(QPoint(ClampToInt(x), ClampToInt(std::int64_t(r.top) + 1)), QPoint(ClampToInt(x), r.bottom));
 }
 
 // ---- handles
@@ -477,7 +470,7 @@ void CDrawResultTable::MoveHandleTo(int handle, QPoint point, int flags, DrawVie
         const std::int64_t delta = std::int64_t(point.x()) - n.left;
         if (w0 > delta + kMinColumn) {
             m_widths[0] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(w0 - delta, 0, 65535));
-            n.left = Clamp32(std::int64_t(n.left) + delta);
+            n.left = ClampToInt(std::int64_t(n.left) + delta);
             position = n;
             recompute();
         }
@@ -488,7 +481,7 @@ void CDrawResultTable::MoveHandleTo(int handle, QPoint point, int flags, DrawVie
         const std::int64_t delta = std::int64_t(point.x()) - (std::int64_t(n.left) + w0 + w1);
         if (w1 > kMinColumn - delta) {
             m_widths[1] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(w1 + delta, 0, 65535));
-            n.right = Clamp32(std::int64_t(n.right) + delta);
+            n.right = ClampToInt(std::int64_t(n.right) + delta);
             position = n;
             recompute();
         }

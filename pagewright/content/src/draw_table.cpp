@@ -30,6 +30,8 @@ const DrawClass CDrawTable::kClass{{"CDrawTable", 0, &platform::createArchiveObj
                                    &CDrawTable::AfterUndoRead,
                                    /*replaceOnUndoChange=*/true};
 
+bool IsFieldCell(const CDrawObj* cell) { return cell != nullptr && cell->IsKindOf(CDrawField::kClass); }
+
 namespace {
 
 constexpr int kMinHeightForRelayout = 250;
@@ -42,12 +44,6 @@ constexpr int kCellMargin = 35;
 constexpr COLORREF kCellFillOff = 0xFEFEFE;
 constexpr COLORREF kTableFill = 0xFFFFFF;
 
-std::int32_t Clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 std::uint16_t ClampSize(double v)
 {
     if (!(v > 0))
@@ -55,7 +51,6 @@ std::uint16_t ClampSize(double v)
     return static_cast<std::uint16_t>(std::min(v, 65535.0));
 }
 
-bool IsField(const CDrawObj* cell) { return cell != nullptr && cell->IsKindOf(CDrawField::kClass); }
 bool IsText(const CDrawObj* cell) { return cell != nullptr && cell->IsKindOf(CDrawText::kClass); }
 
 bool Inside(const DocRect& n, QPoint p)
@@ -69,7 +64,7 @@ std::unique_ptr<CDrawObj> CopyOfCell(const CDrawObj& cell)
     platform::ArchiveWriter w;
     cell.Serialize(w);
     std::unique_ptr<CDrawObj> copy;
-    if (IsField(&cell))
+    if (IsFieldCell(&cell))
         copy = std::make_unique<CDrawField>();
     else
         copy = std::make_unique<CDrawText>();
@@ -244,7 +239,7 @@ void CDrawTable::Serialize(platform::ArchiveReader& ar)
     if (cells.size() != std::size_t(rows) * columns)
         throw platform::ArchiveError(platform::ArchiveErrorCode::BadCount, listAt);
     for (const auto& cell : cells) {
-        if (!IsText(cell.get()) && !IsField(cell.get()))
+        if (!IsText(cell.get()) && !IsFieldCell(cell.get()))
             throw platform::ArchiveError(platform::ArchiveErrorCode::BadClass, listAt);
     }
     m_nRows = static_cast<int>(rows);
@@ -293,9 +288,9 @@ void CDrawTable::SizesFromFractions()
     DocRect& r = position;
     r = r.Normalized();
     if (std::int64_t(r.bottom) - r.top < kMinHeightForRelayout)
-        r.top = Clamp32(std::int64_t(r.bottom) - std::int64_t(std::max(m_nRows, 1)) * kNewRowHeight);
+        r.top = ClampToInt(std::int64_t(r.bottom) - std::int64_t(std::max(m_nRows, 1)) * kNewRowHeight);
     if (std::int64_t(r.right) - r.left < kMinWidthForRelayout)
-        r.right = Clamp32(std::int64_t(r.left) + std::int64_t(std::max(m_nColumns, 1)) * kNewColumnWidth);
+        r.right = ClampToInt(std::int64_t(r.left) + std::int64_t(std::max(m_nColumns, 1)) * kNewColumnWidth);
     const std::int64_t inset = Inset();
     const double availW = double(std::max<std::int64_t>(0, std::int64_t(r.right) - r.left - 2 * inset));
     const double availH = double(std::max<std::int64_t>(0, std::int64_t(r.bottom) - r.top - 2 * inset));
@@ -332,7 +327,7 @@ void CDrawTable::Layout()
         for (int c = 0; c < m_nColumns; ++c) {
             const std::int64_t right = left + m_widths[std::size_t(c)];
             CDrawObj* cell = m_cells[std::size_t(r) * std::size_t(m_nColumns) + std::size_t(c)].get();
-            cell->position = DocRect(Clamp32(left), Clamp32(upper), Clamp32(right), Clamp32(lower));
+            cell->position = DocRect(ClampToInt(left), ClampToInt(upper), ClampToInt(right), ClampToInt(lower));
             left = right;
         }
         upper = lower;
@@ -620,7 +615,7 @@ void CDrawTable::LeaveActiveCell(DrawView* v)
         return;
     m_pActiveCell = nullptr;
     m_nActiveIndex = -1;
-    if (IsField(cell)) {
+    if (IsFieldCell(cell)) {
         cell->EndEdit(v);
         SetHighlight(cell, false);
     } else {
@@ -670,7 +665,7 @@ void CDrawTable::ActivateCell(std::size_t index, DrawView* v)
             cell->SetView(view);
         if (cell->GetDocument() == nullptr)
             cell->SetDocument(document);
-        if (IsField(cell)) {
+        if (IsFieldCell(cell)) {
             SetHighlight(cell, true);
             cell->BeginEdit(v, 0);
         } else {
@@ -731,7 +726,7 @@ void CDrawTable::SetFillColor(COLORREF color)
     CDrawObj* cell = m_pActiveCell;
     if (view != nullptr)
         cell->SetDocument(view->GetDocument());
-    cell->SetFillColor(IsField(cell) ? color ^ 0xFFFFFF : color);
+    cell->SetFillColor(IsFieldCell(cell) ? color ^ 0xFFFFFF : color);
     if (CDI_RptDoc* doc = cell->GetDocument())
         doc->SaveUndoSnapshot(CDI_RptDoc::kUndoChange, nullptr, 1);
 }
@@ -780,7 +775,7 @@ int CDrawTable::DoCommand(unsigned id, const QString& key, int value)
 bool CDrawTable::IsBoundToImage(int number) const
 {
     return std::any_of(m_cells.begin(), m_cells.end(), [number](const auto& cell) {
-        return IsField(cell.get()) && static_cast<const CDrawField*>(cell.get())->ImageNumber() == number;
+        return IsFieldCell(cell.get()) && static_cast<const CDrawField*>(cell.get())->ImageNumber() == number;
     });
 }
 
@@ -826,7 +821,7 @@ void CDrawTable::ExportToWord(CWordExport& exporter)
             const bool fill = cell->brushOn != 0;
             TextRunList runs;
             runs.alignment = 0;
-            if (IsField(cell)) {
+            if (IsFieldCell(cell)) {
                 // A field cell exports the text it shows, its display store
                 // with the label looked up through the view as a draw does
                 // (a table read from a file gives its cells the view at
@@ -858,7 +853,7 @@ void CDrawTable::GetCellText(DrawView* v, int row, int column, QString& text, in
     CDrawObj* cell = Cell(row, column);
     if (cell == nullptr)
         return;
-    if (IsField(cell)) {
+    if (IsFieldCell(cell)) {
         text = QStringLiteral("--");
         return;
     }

@@ -18,17 +18,9 @@
 
 namespace {
 
-constexpr int kObjectPropertiesTitle = 32788;
 constexpr COLORREF kFillOff = 0xFEFEFE;
 constexpr COLORREF kNoColor = 0xFFFFFFFF;
 
-std::int32_t Clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-bool IsField(const CDrawObj* cell) { return cell != nullptr && cell->IsKindOf(CDrawField::kClass); }
 
 } // namespace
 
@@ -53,7 +45,7 @@ void CDrawTable::RemoveRowCells(int row)
     m_heights.erase(m_heights.begin() + row);
     --m_nRows;
     DocRect n = position.Normalized();
-    n.bottom = Clamp32(std::int64_t(n.bottom) - height);
+    n.bottom = ClampToInt(std::int64_t(n.bottom) - height);
     position = n;
 }
 
@@ -69,7 +61,7 @@ void CDrawTable::RemoveColumnCells(int column)
     m_widths.erase(m_widths.begin() + column);
     --m_nColumns;
     DocRect n = position.Normalized();
-    n.right = Clamp32(std::int64_t(n.right) - width);
+    n.right = ClampToInt(std::int64_t(n.right) - width);
     position = n;
 }
 
@@ -118,7 +110,7 @@ bool CDrawTable::InsertRowsColumns()
             m_heights.insert(m_heights.begin() + (number - 1), k, height);
             m_nRows += count;
             DocRect n = position.Normalized();
-            n.bottom = Clamp32(std::int64_t(n.bottom) + std::int64_t(count) * height);
+            n.bottom = ClampToInt(std::int64_t(n.bottom) + std::int64_t(count) * height);
             position = n;
         } else {
             for (int i = 0; i < count; ++i) {
@@ -131,7 +123,7 @@ bool CDrawTable::InsertRowsColumns()
             const std::uint16_t width = m_widths[std::size_t(number - 1)];
             m_widths.insert(m_widths.begin() + (number - 1), std::size_t(count), width);
             DocRect n = position.Normalized();
-            n.right = Clamp32(std::int64_t(n.right) + std::int64_t(count) * width);
+            n.right = ClampToInt(std::int64_t(n.right) + std::int64_t(count) * width);
             position = n;
         }
         ResizeFractions();
@@ -245,14 +237,14 @@ void CDrawTable::OnEditProperties()
     int kind = -1;
     COLORREF color = kNoColor;
     if (oneCell) {
-        kind = IsField(m_pActiveCell) ? 1 : 0;
+        kind = IsFieldCell(m_pActiveCell) ? 1 : 0;
         color = m_pActiveCell->GetFillColor();
     } else if (m_nSelColumn >= 0 || m_nSelRow >= 0) {
         cells = m_nSelColumn >= 0 ? ColumnCells(m_nSelColumn) : RowCells(m_nSelRow);
         if (cells.empty())
             return;
         const auto fields = std::count_if(cells.begin(), cells.end(),
-                                          [this](std::size_t i) { return IsField(m_cells[i].get()); });
+                                          [this](std::size_t i) { return IsFieldCell(m_cells[i].get()); });
         kind = fields == 0 ? 0 : (std::size_t(fields) == cells.size() ? 1 : -1);
         const COLORREF first = m_cells[cells.front()]->brush.color;
         const bool same = std::all_of(cells.begin(), cells.end(),
@@ -269,7 +261,7 @@ void CDrawTable::OnEditProperties()
     format.m_bFieldPageAllowed = oneCell ? 1 : 0;
     format.m_nCellKind = kind;
     format.m_color = color;
-    if (oneCell && IsField(m_pActiveCell)) {
+    if (oneCell && IsFieldCell(m_pActiveCell)) {
         const auto* f = static_cast<const CDrawField*>(m_pActiveCell);
         fieldPage.m_nImageNumber = f->ImageNumber();
         fieldPage.m_nObjectNumber = f->AnalysisNumber();
@@ -290,7 +282,7 @@ void CDrawTable::OnEditProperties()
     if (oneCell) {
         const std::size_t index = std::size_t(m_nActiveIndex);
         CDrawObj* cell = m_pActiveCell;
-        const bool wasField = IsField(cell);
+        const bool wasField = IsFieldCell(cell);
         const bool toField = chosenKind == -1 ? wasField : chosenKind == 1;
         if (toField == wasField) {
             if (wasField) {
@@ -328,9 +320,9 @@ void CDrawTable::OnEditProperties()
     } else {
         for (std::size_t i : cells) {
             CDrawObj* cell = m_cells[i].get();
-            if (chosenKind == 0 && IsField(cell)) {
+            if (chosenKind == 0 && IsFieldCell(cell)) {
                 ReplaceCell(i, false, cell->pen.color);
-            } else if (chosenKind == 1 && !IsField(cell)) {
+            } else if (chosenKind == 1 && !IsFieldCell(cell)) {
                 ReplaceCell(i, true, cell->pen.color);
             }
         }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kObjectPropertiesTitle = 32788;
 
 std::unique_ptr<CDrawObj> MakeField(DrawView& view, const DocRect& rect)
 {

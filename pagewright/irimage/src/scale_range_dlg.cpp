@@ -1,5 +1,7 @@
 #include "irimage/scale_range_dlg.h"
 
+#include "irimage/ir_property_values.h"
+
 #include "document/rpt_doc.h"
 
 #include "skin/commit_edit.h"
@@ -17,16 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Half away from zero, to a tenth.
-float RoundTenth(double v)
-{
-    return float(std::round(v * 10.0) / 10.0);
-}
-
-} // namespace
 
 // A vertical slider, 0 at the top, that marks a band of positions (the
 // image's own range) beside its groove.

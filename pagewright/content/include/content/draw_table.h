@@ -195,3 +195,7 @@ private:
     int m_nLastHit = 0;
     std::unordered_map<const CDrawObj*, Highlight> m_highlights;
 };
+
+// Whether a cell of a table is a field (bound to an image's value) rather
+// than a text.
+bool IsFieldCell(const CDrawObj* cell);

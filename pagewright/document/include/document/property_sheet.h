@@ -117,6 +117,9 @@ private:
     bool m_initialized = false;
 };
 
+// String id of the title of an object's property sheet, "对象属性".
+inline constexpr int kObjectPropertiesTitle = 32788;
+
 class PropertySheet : public QDialog {
 public:
     // Button ids of OK and Cancel.
