@@ -109,7 +109,7 @@ private:
     };
     // Takes the next rows of a fill; true when it is complete.
     bool stepFill(Fill& fill);
-    // The next turn's share of every fill under way.
+    // A turn's rows: the next of the first branch under way.
     void onFillTurn();
     bool isFilling(const QStandardItem* item) const;
     // Calls visit for the items from the roots down, and for the children
