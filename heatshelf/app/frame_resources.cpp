@@ -188,7 +188,7 @@ void BuildMainMenu(QMenuBar* bar, const std::function<QAction*(int, const QStrin
     item(themes, 32781, "红色");
     item(themes, 32782, "黄色");
     QMenu* help = bar->addMenu(QString::fromUtf8("帮助(&H)"));
-    item(help, res::ID_APP_ABOUT, "关于 Heatshelf(&A)...");
+    item(help, res::ID_APP_ABOUT, "关于红外图像浏览器(&A)...");
 }
 
 QMenu* BuildImageMenu(QWidget* parent, const std::function<QAction*(int, const QString&)>& action)

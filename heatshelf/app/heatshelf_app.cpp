@@ -157,7 +157,9 @@ int CHeatshelfApp::ExitInstance()
 std::unique_ptr<CAboutDlg> CHeatshelfApp::MakeAboutBox()
 {
     auto dlg = std::make_unique<CAboutDlg>(m_theme, m_mainFrame.get());
-    dlg->setWindowTitle(QString::fromUtf8("关于 Heatshelf"));
+    // Titled with the program's Chinese title, as its caption and its
+    // message boxes are.
+    dlg->setWindowTitle(QString::fromUtf8("关于") + LoadStringRes(res::AFX_IDS_APP_TITLE));
     auto* layout = new QVBoxLayout(dlg.get());
     layout->setContentsMargins(20, 40, 20, 20);
     auto* text = new QLabel(QString::fromUtf8("Heatshelf 红外图像浏览器\n版本 1.0\n\n浏览文件夹中的红外图像文件"), dlg.get());

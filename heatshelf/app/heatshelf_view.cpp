@@ -66,7 +66,7 @@ CHeatshelfView::CHeatshelfView(const Theme& theme, const PaletteTable& palettes,
     : CFolderView(parent), m_theme(theme), m_palettes(palettes), m_core(programFolder),
       m_scan(std::make_unique<FolderScan>(m_core.openTest(), std::clamp(QThread::idealThreadCount() / 2, 1, 4))),
       m_worker(std::make_unique<ThumbnailWorker>(programFolder, kThumbPicture, thermcore::ExportedCalls(),
-                                                 std::clamp(QThread::idealThreadCount() - 1, 1, 4)))
+                                                 std::clamp(QThread::idealThreadCount() - 1, 1, 4), palettes.Bytes()))
 {
     m_cboPalette = new CFlatComboBox(this);
     m_cboPalette->setObjectName(QString::number(res::ID_PALETTE_SELECT));

@@ -1,5 +1,6 @@
 #include "shell_tree_ctrl.h"
 
+#include "folder_name_delegate.h"
 #include "resource_ids.h"
 
 #include <QDir>
@@ -39,6 +40,7 @@ CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : QTreeView(parent), m_model(new
 {
     setObjectName(QString::number(res::IDC_SHELL_TREE));
     setModel(m_model);
+    setItemDelegate(new CFolderNameDelegate(this));
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -52,6 +54,9 @@ CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : QTreeView(parent), m_model(new
     connect(this, &QTreeView::expanded, this, &CShellTreeCtrl::onExpanding);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) { Refresh(path); });
     connect(&m_reader, &SubfolderReader::read, this, &CShellTreeCtrl::onRead);
+    m_fillTurn.setSingleShot(true);
+    m_fillTurn.setInterval(0);
+    connect(&m_fillTurn, &QTimer::timeout, this, &CShellTreeCtrl::onFillTurn);
 }
 
 QStandardItem* CShellTreeCtrl::makeItem(const QString& path, const QString& text, const QIcon& icon,
@@ -71,6 +76,7 @@ void CShellTreeCtrl::FillRoot()
     if (!m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());
     m_followTarget.clear();
+    m_fills.clear();
     m_model->clear();
     for (const QString& root : m_roots) {
         const QFileInfo info(root);
@@ -147,10 +153,11 @@ void CShellTreeCtrl::onRead(const QString& path, const SubfolderList& list)
     // tree showed whole stays in view.
     const bool shownWhole = currentRowShownWhole();
     for (QStandardItem* item : itemsFor(path)) {
-        if (item->data(kFilledRole).toBool())
-            refreshItem(item, path, list);
-        else
-            fillItem(item, path, list);
+        // A filled folder that cannot be read is gone: its parent's read
+        // drops it.
+        if (item->data(kFilledRole).toBool() && !list.ok)
+            continue;
+        bringInLine(item, path, list);
     }
     if (!m_followTarget.isEmpty())
         continueFollow();
@@ -158,54 +165,59 @@ void CShellTreeCtrl::onRead(const QString& path, const SubfolderList& list)
         showCurrent();
 }
 
-void CShellTreeCtrl::fillItem(QStandardItem* item, const QString& path, const SubfolderList& list)
+void CShellTreeCtrl::bringInLine(QStandardItem* item, const QString& path, const SubfolderList& list)
 {
-    item->setData(true, kFilledRole);
-    // The new rows go in at once, before the placeholder leaves, so that
-    // an open branch never stands empty (and closes) in between.
-    const int placeholders = item->rowCount();
-    QList<QStandardItem*> rows;
-    rows.reserve(list.folders.size());
-    const QDir dir(path);
-    for (const Subfolder& f : list.folders)
-        rows.push_back(makeItem(dir.filePath(f.name), f.name, folderIcon(), f.hasSubfolders));
-    if (!rows.isEmpty())
-        item->appendRows(rows);
-    if (placeholders > 0)
-        item->removeRows(0, placeholders);
-    m_watcher.addPath(path);
-}
-
-bool CShellTreeCtrl::currentRowShownWhole() const
-{
-    const QRect row = visualRect(currentIndex());
-    return row.isValid() && row.top() >= 0 && row.bottom() <= viewport()->rect().bottom();
-}
-
-void CShellTreeCtrl::refreshItem(QStandardItem* item, const QString& path, const SubfolderList& list)
-{
-    if (!list.ok) {
-        // Gone: its parent's refresh drops it.
-        return;
-    }
-    QSet<QString> names;
-    for (const Subfolder& f : list.folders)
-        names.insert(f.name);
-    // Drop the children whose folders have gone (both lists keep one order).
-    for (int row = item->rowCount() - 1; row >= 0; --row) {
-        QStandardItem* child = item->child(row);
-        if (!names.contains(QFileInfo(child->data(kPathRole).toString()).fileName())) {
-            forgetBranch(child);
-            item->removeRow(row);
+    if (!item->data(kFilledRole).toBool()) {
+        item->setData(true, kFilledRole);
+        m_watcher.addPath(path);
+    } else {
+        // Drop the children whose folders have gone (both lists keep one
+        // order, so those left stand in the list's order).
+        QSet<QString> names;
+        for (const Subfolder& f : list.folders)
+            names.insert(f.name);
+        for (int row = item->rowCount() - 1; row >= 0; --row) {
+            QStandardItem* child = item->child(row);
+            if (!names.contains(child->text())) {
+                forgetBranch(child);
+                item->removeRow(row);
+            }
         }
     }
-    const QDir dir(path);
-    for (int row = 0; row < int(list.folders.size()); ++row) {
-        const Subfolder& f = list.folders[row];
-        const QString childPath = dir.filePath(f.name);
+    // Rows going in for an earlier read of this branch give way to these.
+    const QPersistentModelIndex index(item->index());
+    std::erase_if(m_fills, [&](const Fill& f) { return f.index == index; });
+    m_fills.push_back(Fill{index, path, list.folders, 0});
+    if (!m_fillTurn.isActive())
+        m_fillTurn.start();
+}
+
+bool CShellTreeCtrl::stepFill(Fill& fill)
+{
+    QStandardItem* item = m_model->itemFromIndex(fill.index);
+    if (item == nullptr)
+        return true; // gone from the tree meanwhile
+    const qsizetype end = std::min(fill.done + kRowsPerTurn, fill.folders.size());
+    // An unfilled branch's placeholder (a child without a path) leaves once
+    // the first rows are in, so that an open branch never stands empty (and
+    // closes) in between.
+    int placeholders = 0;
+    while (placeholders < item->rowCount() && item->child(placeholders)->data(kPathRole).toString().isEmpty())
+        ++placeholders;
+    const QDir dir(fill.path);
+    int row = placeholders + int(fill.done);
+    for (qsizetype i = fill.done; i < end;) {
+        const Subfolder& f = fill.folders[i];
         QStandardItem* child = item->child(row);
-        if (child == nullptr || child->data(kPathRole).toString() != childPath) {
-            item->insertRow(row, makeItem(childPath, f.name, folderIcon(), f.hasSubfolders));
+        if (child == nullptr || child->text() != f.name) {
+            // The run of folders missing here goes in at once.
+            QList<QStandardItem*> rows;
+            for (; i < end && (child == nullptr || child->text() != fill.folders[i].name); ++i) {
+                const Subfolder& g = fill.folders[i];
+                rows.push_back(makeItem(dir.filePath(g.name), g.name, folderIcon(), g.hasSubfolders));
+            }
+            item->insertRows(row, rows);
+            row += int(rows.size());
             continue;
         }
         // An unfilled folder shows its button exactly while it has
@@ -216,7 +228,39 @@ void CShellTreeCtrl::refreshItem(QStandardItem* item, const QString& path, const
             else if (!f.hasSubfolders && child->rowCount() > 0)
                 child->removeRows(0, child->rowCount());
         }
+        ++row;
+        ++i;
     }
+    if (placeholders > 0)
+        item->removeRows(0, placeholders);
+    fill.done = end;
+    return fill.done >= fill.folders.size();
+}
+
+bool CShellTreeCtrl::currentRowShownWhole() const
+{
+    const QRect row = visualRect(currentIndex());
+    return row.isValid() && row.top() >= 0 && row.bottom() <= viewport()->rect().bottom();
+}
+
+void CShellTreeCtrl::onFillTurn()
+{
+    const bool shownWhole = currentRowShownWhole();
+    // One branch's rows a turn: the rows of several would add up.
+    if (!m_fills.empty() && stepFill(m_fills.front()))
+        m_fills.erase(m_fills.begin());
+    if (!m_fills.empty())
+        m_fillTurn.start();
+    if (!m_followTarget.isEmpty())
+        continueFollow();
+    else if (shownWhole && !currentRowShownWhole())
+        showCurrent();
+}
+
+bool CShellTreeCtrl::isFilling(const QStandardItem* item) const
+{
+    const QModelIndex index = item->index();
+    return std::any_of(m_fills.begin(), m_fills.end(), [&](const Fill& f) { return f.index == index; });
 }
 
 void CShellTreeCtrl::forgetBranch(QStandardItem* item)
@@ -334,8 +378,12 @@ bool CShellTreeCtrl::continueFollow()
             if (item->child(i)->data(kPathRole).toString() == childPath)
                 next = item->child(i);
         }
-        if (next == nullptr)
-            break; // hidden: its parent stays current
+        if (next == nullptr) {
+            // Not in yet while the branch fills; else hidden: its parent
+            // stays current.
+            waiting = isFilling(item);
+            break;
+        }
         expand(item->index());
         item = next;
         at = childPath;

@@ -15,7 +15,9 @@
 #include "heatshelf/subfolder_reader.h"
 
 #include <QFileSystemWatcher>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -29,6 +31,8 @@ public:
     // Item data: the folder's path, and whether its children are in.
     static constexpr int kPathRole = Qt::UserRole + 1;
     static constexpr int kFilledRole = Qt::UserRole + 2;
+    // The most rows a branch gets in one turn of the event loop.
+    static constexpr int kRowsPerTurn = 200;
 
     explicit CShellTreeCtrl(QWidget* parent = nullptr);
 
@@ -45,8 +49,9 @@ public:
     // each unfilled subfolder's button follows whether it has subfolders.
     // Branches already there keep their items, expansion and selection.
     void Refresh(const QString& path = {});
-    // Folders asked for are still being read.
-    bool IsReading() const { return m_reader.Pending() > 0; }
+    // Folders asked for are still being read, or branches still being
+    // filled with what was read.
+    bool IsReading() const { return m_reader.Pending() > 0 || !m_fills.empty(); }
     // The folders whose changes are watched (the filled branches).
     QStringList WatchedFolders() const { return m_watcher.directories(); }
     // Makes folder path the tree's current folder without choosing it (no
@@ -89,8 +94,24 @@ private:
     // A folder's subfolders have been read: the branches showing it are
     // filled or brought up to date, and a followed folder's walk goes on.
     void onRead(const QString& path, const heatshelf::SubfolderList& list);
-    void fillItem(QStandardItem* item, const QString& path, const heatshelf::SubfolderList& list);
-    void refreshItem(QStandardItem* item, const QString& path, const heatshelf::SubfolderList& list);
+    // Brings item's children in line with list: those gone are dropped at
+    // once, the others go in (or get their buttons) kRowsPerTurn at a time
+    // on the turns of the event loop that follow, one branch's rows a turn.
+    // An unfilled item is filled so, its placeholder leaving with the first
+    // rows.
+    void bringInLine(QStandardItem* item, const QString& path, const heatshelf::SubfolderList& list);
+    // A branch whose rows are going in.
+    struct Fill {
+        QPersistentModelIndex index;
+        QString path;
+        QList<Subfolder> folders;
+        qsizetype done = 0; // rows 0 .. done - 1 are in line
+    };
+    // Takes the next rows of a fill; true when it is complete.
+    bool stepFill(Fill& fill);
+    // A turn's rows: the next of the first branch under way.
+    void onFillTurn();
+    bool isFilling(const QStandardItem* item) const;
     // Calls visit for the items from the roots down, and for the children
     // of each filled one for which it returns true.
     void visitFilled(const std::function<bool(QStandardItem*)>& visit) const;
@@ -105,6 +126,8 @@ private:
     bool m_following = false; // FollowFolder is moving the current item
     QFileSystemWatcher m_watcher;
     QString m_followTarget; // the folder FollowFolder goes on to once read
+    std::vector<Fill> m_fills;
+    QTimer m_fillTurn;
     SubfolderReader m_reader;
 };
 

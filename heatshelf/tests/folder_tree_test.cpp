@@ -155,6 +155,30 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
     return true;
 }
 
+// Names ignoring case, as the tree sorts them.
+QStringList SortedIgnoringCase(QStringList names)
+{
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+// Makes folder with 2,000 subfolders, every tenth with one of its own
+// ("inner"), named in mixed case so that the order ignoring case is not
+// the bytes'; their names, or none when one could not be made.
+QStringList MakeManyFolders(const QString& folder)
+{
+    QStringList names;
+    for (int i = 0; i < 2000; ++i) {
+        const QString name = QStringLiteral("%1folder%2").arg(i % 2 ? QLatin1Char('B') : QLatin1Char('a')).arg(i, 4, 10,
+                                                                                                                QLatin1Char('0'));
+        if (!QDir(folder).mkpath(i % 10 == 0 ? name + QStringLiteral("/inner") : name))
+            return {};
+        names << name;
+    }
+    return names;
+}
+
 } // namespace
 
 // Folders made or removed while the program runs show in the tree: in a
@@ -262,18 +286,9 @@ TEST(FolderTree, AFolderOfThousandsOfSubfoldersIsReadOffTheWindowsThread)
     EnsureQApplication();
     QTemporaryDir root;
     QDir d(root.path());
-    ASSERT_TRUE(d.mkdir(QStringLiteral("many")));
     const QString many = d.filePath(QStringLiteral("many"));
-    QStringList expected;
-    for (int i = 0; i < 2000; ++i) {
-        // Mixed case, so that the order ignoring case is not the bytes'.
-        const QString name = QStringLiteral("%1folder%2").arg(i % 2 ? QLatin1Char('B') : QLatin1Char('a')).arg(i, 4, 10,
-                                                                                                                QLatin1Char('0'));
-        ASSERT_TRUE(QDir(many).mkpath(i % 10 == 0 ? name + QStringLiteral("/inner") : name));
-        expected << name;
-    }
-    std::sort(expected.begin(), expected.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QStringList expected = SortedIgnoringCase(MakeManyFolders(many));
+    ASSERT_EQ(expected.size(), 2000);
 
     QSemaphore release;
     QMutex lock;
@@ -325,4 +340,72 @@ TEST(FolderTree, AFolderOfThousandsOfSubfoldersIsReadOffTheWindowsThread)
     QMutexLocker hold(&lock);
     EXPECT_FALSE(readers.isEmpty());
     EXPECT_FALSE(readers.contains(QThread::currentThread())) << "a folder was read on the window's thread";
+}
+
+// A branch of 2,000 subfolders goes into the tree a few hundred rows at a
+// time, the window's own work running between two batches: sorted as read,
+// with a folder made meanwhile in its place, and a folder followed into
+// the branch while it fills made current once its row is in.
+TEST(FolderTree, ABigBranchGoesInOverSeveralTurns)
+{
+    EnsureQApplication();
+    QTemporaryDir root;
+    QDir d(root.path());
+    const QString many = d.filePath(QStringLiteral("many"));
+    QStringList expected = MakeManyFolders(many);
+    ASSERT_EQ(expected.size(), 2000);
+
+    TreePane pane(root.path());
+    ASSERT_TRUE(pane.read);
+    CShellTreeCtrl* tree = pane.tree;
+    QStandardItem* item = child(tree->Model()->item(0), QStringLiteral("many"));
+    ASSERT_NE(item, nullptr);
+
+    // Each batch of rows into the branch; whether the work posted after the
+    // previous one ran before it.
+    std::vector<int> batches;
+    bool posted = true;
+    int crowded = 0;
+    QObject guard;
+    QObject::connect(tree->Model(), &QAbstractItemModel::rowsInserted, &guard,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         if (parent != item->index())
+                             return;
+                         batches.push_back(last - first + 1);
+                         if (!posted)
+                             ++crowded;
+                         posted = false;
+                         QMetaObject::invokeMethod(&guard, [&posted] { posted = true; }, Qt::QueuedConnection);
+                     });
+    // The branch's last folder, asked for as the view's file is followed
+    // there.
+    const QString last = QDir(many).filePath(SortedIgnoringCase(expected).back());
+    pane.steps = 0;
+    tree->expand(item->index());
+    tree->FollowFolder(last);
+    // A folder made while the branch is read or filled.
+    bool made = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!made && !batches.empty()) {
+            made = QDir(many).mkdir(QStringLiteral("aa-made-meanwhile"));
+            expected << QStringLiteral("aa-made-meanwhile");
+        }
+        // Its row comes once the watcher has told of it.
+        return made && !tree->IsReading() && child(item, QStringLiteral("aa-made-meanwhile")) != nullptr;
+    }, 20000));
+    ASSERT_TRUE(WaitForTree(tree));
+
+    ASSERT_FALSE(batches.empty());
+    EXPECT_LE(*std::max_element(batches.begin(), batches.end()), CShellTreeCtrl::kRowsPerTurn);
+    EXPECT_GE(batches.size(), size_t(2000 / CShellTreeCtrl::kRowsPerTurn));
+    EXPECT_EQ(crowded, 0) << "batches went in without the window's work in between";
+    EXPECT_EQ(texts(item), SortedIgnoringCase(expected));
+    for (int i = 0; i < item->rowCount(); ++i) {
+        const QString name = item->child(i)->text();
+        const bool inner = name.startsWith(QLatin1String("a")) && name.endsWith(QLatin1Char('0'));
+        EXPECT_EQ(item->child(i)->rowCount(), inner ? 1 : 0) << name.toStdString();
+    }
+    // The followed folder is current.
+    EXPECT_EQ(tree->PathOf(tree->currentIndex()), last);
+    EXPECT_EQ(pane.steps, 0) << "following chose a folder";
 }

@@ -4,6 +4,7 @@
 
 #include "rename_dlg.h"
 #include "resource_ids.h"
+#include "string_table.h"
 
 #include "heatshelf/about_dlg.h"
 #include "skin/colors.h"
@@ -54,6 +55,9 @@ TEST(FrameShots, AboutAndRenameBoxes)
     ASSERT_NE(app, nullptr);
     app->GetTheme().OnTheme(32779);
     const std::unique_ptr<CAboutDlg> about = app->MakeAboutBox();
+    // Titled in Chinese with the program's title, as its message boxes.
+    EXPECT_EQ(about->windowTitle(), QString::fromUtf8("关于红外图像浏览器"));
+    EXPECT_EQ(about->windowTitle(), QString::fromUtf8("关于") + LoadStringRes(res::IDR_MAINFRAME));
     const QImage aboutShot = Grab(*about);
     SaveShot(aboutShot, QStringLiteral("about"));
     EXPECT_EQ(PixelAt(aboutShot, 0, 0), app->GetTheme().SkinDark());

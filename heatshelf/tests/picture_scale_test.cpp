@@ -18,11 +18,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace heatshelf;
 
@@ -168,18 +170,57 @@ TEST(PictureScale, ASmallWindowKeepsThePhotoInsideAndTheScalesEnds)
     SaveShot(Grab(*f.frame), QStringLiteral("image-520x360"));
 }
 
-// A flat picture (every pixel one temperature) is drawn in the colour the
-// colour bar shows at that temperature: picture and scale show one mapping.
-// Also a file whose own window is a few thousandths of a degree wide.
-TEST(PictureScale, AFlatPictureIsDrawnInTheScalesColourForItsTemperature)
+namespace {
+
+// The scale's colour at temperature t as the shot shows it: the bar's
+// column at t (the ticks' mapping) and the columns either side.
+std::vector<QRgb> barColoursAt(const QImage& shot, const Rect& bar, double t, double low, double high)
+{
+    const int x = bar.left + int(std::floor((t - low) * bar.width() / (high - low)));
+    std::vector<QRgb> colours;
+    for (int dx = -2; dx <= 2; ++dx)
+        colours.push_back(shot.pixel(std::clamp(x + dx, bar.left + 1, bar.right - 2), (bar.top + bar.bottom) / 2));
+    return colours;
+}
+
+// A shot's name for a case: "flat, calibrated" gives "flat-calibrated".
+QString shotName(const char* what)
+{
+    return QString::fromLatin1(what).remove(QLatin1Char(',')).remove(QLatin1Char('\'')).replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+bool nearOne(QRgb c, const std::vector<QRgb>& colours)
+{
+    return std::any_of(colours.begin(), colours.end(), [c](QRgb a) {
+        return std::abs(qRed(a) - qRed(c)) + std::abs(qGreen(a) - qGreen(c)) + std::abs(qBlue(a) - qBlue(c)) <= 24;
+    });
+}
+
+} // namespace
+
+// Wherever the browser draws a picture, each pixel shows the scale's
+// colour at the temperature its point read-out gives: picture and scale
+// show one mapping. The single image over its own window, inverted, and
+// after the slider moved (the camera models are not linear in gray, so the
+// window's grays must read its temperatures); flat pictures (every pixel
+// one temperature, a window a few thousandths of a degree wide, also one
+// beyond the temperatures the model reaches) in the single image and in
+// the grid's thumbnails.
+TEST(PictureScale, EveryPictureShowsTheScalesColourAtItsTemperature)
 {
     const struct {
         const char* what;
         QString path;
+        bool flat;
+        bool inverted = false;
     } files[] = {
-        {"flat", FixturePath(QStringLiteral("flat.vni"))},
-        {"flat, calibrated", FixturePath(QStringLiteral("flat_k8.vni"))},
-        {"inverted", FixturePath(QStringLiteral("flat.vni"))},
+        {"flat", FixturePath(QStringLiteral("flat.vni")), true},
+        {"flat, calibrated", FixturePath(QStringLiteral("flat_k8.vni")), true},
+        {"flat beyond the model's reach", thermcoreFixture(QStringLiteral("k8_display_far.vni")), true},
+        {"inverted", FixturePath(QStringLiteral("flat.vni")), true, true},
+        {"a warm spot", FixturePath(QStringLiteral("blob320.vni")), false},
+        {"calibrated", thermcoreFixture(QStringLiteral("k8.vni")), false},
+        {"calibrated, inverted", thermcoreFixture(QStringLiteral("k8.vni")), false, true},
     };
     ViewFixture f(1200, 800);
     ASSERT_NE(f.view, nullptr);
@@ -189,45 +230,83 @@ TEST(PictureScale, AFlatPictureIsDrawnInTheScalesColourForItsTemperature)
         QTemporaryDir folder;
         ASSERT_TRUE(QFile::copy(file.path, folder.filePath(QStringLiteral("a.vni"))));
         f.ShowFolder(folder.path());
-        if (std::string(file.what) == "inverted") {
+        if (file.inverted)
             f.Run(res::ID_INVERT);
-        }
-        const QImage shot = Grab(v);
         ASSERT_TRUE(v.Core().imageShown());
+        // The file's own window; then, for a picture of many temperatures,
+        // the slider's thumbs moved to the window's middle three fifths.
+        for (const bool moved : {false, true}) {
+            if (moved && file.flat)
+                continue;
+            SCOPED_TRACE(moved ? "slider moved" : "own window");
+            if (moved) {
+                const float low = v.Core().levelLow(), span = v.Core().levelHigh() - low;
+                v.OnLevelSpan(1, std::round((low + 0.2f * span) * 10) / 10);
+                v.OnLevelSpan(2, std::round((low + 0.8f * span) * 10) / 10);
+            }
+            const QImage shot = Grab(v);
+            const std::optional<Rect> picture = v.PictureRectangle();
+            ASSERT_TRUE(picture.has_value());
+            const std::optional<ColourBar> bar = ColourBarFor(*picture);
+            ASSERT_TRUE(bar.has_value() && bar->ticks);
+            const double low = v.Core().levelLow(), high = v.Core().levelHigh();
+            ASSERT_LT(low, high);
+            CIrImage& holder = v.Core().holder();
+            const QSize image = v.Core().picture().size();
+            ASSERT_EQ(image, QSize(holder.imageWidth(), holder.imageHeight()));
+            // A grid of the picture's pixels, each at its centre on screen.
+            int off = 0, checked = 0;
+            for (int j = 0; j < 9; ++j) {
+                for (int i = 0; i < 12; ++i) {
+                    const int x = (2 * i + 1) * image.width() / 24, y = (2 * j + 1) * image.height() / 18;
+                    // The first five pixels of row 0 read the sixth's
+                    // temperature.
+                    if (y == 0 && x < 5)
+                        continue;
+                    float t = 0;
+                    holder.GetPointTemp(x, y, holder.emissivity(), holder.distance(), &t);
+                    const QPoint at(picture->left + int((x + 0.5) * picture->width() / image.width()),
+                                    picture->top + int((y + 0.5) * picture->height() / image.height()));
+                    ++checked;
+                    const QRgb shown = shot.pixel(at);
+                    if (!nearOne(shown, barColoursAt(shot, bar->bar, t, low, high)) && ++off <= 3)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") reads " << t << " on a scale of " << low
+                                      << " .. " << high << ", shows " << QColor(shown).name().toStdString()
+                                      << ", the scale there "
+                                      << QColor(barColoursAt(shot, bar->bar, t, low, high)[2]).name().toStdString();
+                }
+            }
+            EXPECT_EQ(off, 0) << "of " << checked << " pixels off the scale's colour";
+            if (file.flat)
+                SaveShot(shot, QStringLiteral("scale-flat-%1").arg(shotName(file.what)));
+        }
+        if (file.inverted)
+            f.Run(res::ID_INVERT);
+        // The grid shows no file inverted.
+        if (!file.flat || file.inverted)
+            continue;
+        // The grid's thumbnail: the colour the scale of the single image
+        // shows at the file's temperature.
+        const QImage single = Grab(v);
         const std::optional<Rect> picture = v.PictureRectangle();
         ASSERT_TRUE(picture.has_value());
         const std::optional<ColourBar> bar = ColourBarFor(*picture);
-        ASSERT_TRUE(bar.has_value() && bar->ticks);
-        const float low = v.Core().levelLow();
-        const float high = v.Core().levelHigh();
-        ASSERT_LT(low, high);
-        // The file's temperature, at its middle.
+        ASSERT_TRUE(bar.has_value());
         float t = 0;
         CIrImage& holder = v.Core().holder();
         holder.GetPointTemp(holder.imageWidth() / 2, holder.imageHeight() / 2, holder.emissivity(), holder.distance(), &t);
-        ASSERT_TRUE(t >= low && t <= high) << t << " outside " << low << ".." << high;
-        // Where the scale stands at t, and the bar's colour there.
-        const Rect& b = bar->bar;
-        const int x = b.left + int((t - low) * b.width() / (high - low));
-        const QRgb scale = shot.pixel(std::clamp(x, b.left + 1, b.right - 2), (b.top + b.bottom) / 2);
-        // The picture: one colour, the bar's at t (a column either side for
-        // rounding).
-        const auto near = [](QRgb a, QRgb c) {
-            return std::abs(qRed(a) - qRed(c)) + std::abs(qGreen(a) - qGreen(c)) + std::abs(qBlue(a) - qBlue(c)) <= 24;
-        };
-        QRgb neighbours[3];
-        for (int dx = -1; dx <= 1; ++dx)
-            neighbours[dx + 1] = shot.pixel(std::clamp(x + dx, b.left + 1, b.right - 2), (b.top + b.bottom) / 2);
-        for (const QPoint at : {QPoint(picture->left + 2, picture->top + 2), QPoint(picture->right - 3, picture->bottom - 3),
-                                QPoint((picture->left + picture->right) / 2, (picture->top + picture->bottom) / 2)}) {
-            const QRgb c = shot.pixel(at);
-            EXPECT_TRUE(near(c, neighbours[0]) || near(c, neighbours[1]) || near(c, neighbours[2]))
-                << "picture " << QColor(c).name().toStdString() << " at " << at.x() << "," << at.y() << ", bar at "
-                << t << " degrees " << QColor(scale).name().toStdString() << " (" << low << ".." << high << ")";
-        }
-        SaveShot(shot, QStringLiteral("scale-flat-%1").arg(QString::fromLatin1(file.what).replace(' ', '-').remove(',')));
-        if (std::string(file.what) == "inverted") {
-            f.Run(res::ID_INVERT);
-        }
+        const std::vector<QRgb> scale = barColoursAt(single, bar->bar, t, v.Core().levelLow(), v.Core().levelHigh());
+        QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+        f.Run(res::ID_THUMBNAILS);
+        ASSERT_TRUE(f.WaitForGrid());
+        ASSERT_TRUE(done.count() > 0 || done.wait(20000));
+        const QImage grid = Grab(v);
+        const QRect cell = v.ThumbCellRect(0);
+        const Rect thumbRect = ThumbPictureRect(Rect{cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1});
+        const QRgb thumb = grid.pixel((thumbRect.left + thumbRect.right) / 2, (thumbRect.top + thumbRect.bottom) / 2);
+        EXPECT_TRUE(nearOne(thumb, scale)) << "thumbnail " << QColor(thumb).name().toStdString() << ", the scale at "
+                                           << t << " " << QColor(scale[2]).name().toStdString();
+        SaveShot(grid, QStringLiteral("grid-flat-%1").arg(shotName(file.what)));
+        f.Run(res::ID_SINGLE);
     }
 }

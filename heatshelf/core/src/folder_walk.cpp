@@ -10,6 +10,8 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -28,10 +30,30 @@ bool nameLess(const QString& a, const QString& b) {
 
 QList<FolderEntry> ListFolder(const QString& folder) {
     QList<FolderEntry> out;
-    const QFileInfoList infos = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-    out.reserve(infos.size());
-    for (const QFileInfo& fi : infos) out.push_back({fi.fileName(), fi.isDir(), fi.isFile()});
+    // One pass over the entries, whose kinds come with them: a folder of
+    // thousands of subfolders is listed without asking the file system about
+    // each. Only links (taken as what they point to) and entries of no
+    // given kind are looked up.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr) return out;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+        FolderEntry entry{QFile::decodeName(n), false, false};
+        if (e->d_type == DT_DIR) {
+            entry.isDirectory = true;
+        } else if (e->d_type == DT_REG) {
+            entry.isRegular = true;
+        } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), n, &st, 0) == 0) {
+                entry.isDirectory = S_ISDIR(st.st_mode);
+                entry.isRegular = S_ISREG(st.st_mode);
+            }
+        }
+        out.push_back(std::move(entry));
+    }
+    ::closedir(dir);
     return out;
 }
 

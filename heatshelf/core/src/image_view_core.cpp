@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 #include "heatshelf/view_geometry.h"
 #include "platform/dib.h"
@@ -83,28 +84,15 @@ bool ImageViewCore::RenderCurrent() {
     }
     m_imageShown = true;
     m_rangeReset = (m_image.invert() != 0) == m_invert;
-    if (m_rangeReset) m_flatTemperature.reset();
     if (m_rangeReset) {
-        m_image.GetTempRange(&m_rangeUpper, &m_rangeLower, &m_windowHigh, &m_windowLow);
-        // A window narrower than the scale can show (a flat scene, a display
-        // range far outside the grays) is widened about its middle, and the
-        // picture drawn over it: the picture, the scale and the slider then
-        // show one range.
-        const bool narrow = thermcore::IsTemperature(m_windowLow) && thermcore::IsTemperature(m_windowHigh) &&
-                            !(m_windowHigh - m_windowLow >= kMinWindowSpan);
-        if (narrow) {
-            const double middle = (static_cast<double>(m_windowHigh) + m_windowLow) / 2;
-            m_windowLow = static_cast<float>(middle - kMinWindowSpan / 2.0);
-            m_windowHigh = static_cast<float>(middle + kMinWindowSpan / 2.0);
-            m_rangeUpper = 2.0f * m_windowHigh - m_windowLow;
-            m_rangeLower = 2.0f * m_windowLow - m_windowHigh;
-        }
-        m_levelHigh = TruncateToTenth(m_windowHigh);
-        m_levelLow = TruncateToTenth(m_windowLow);
-        if (narrow) {
-            m_image.SetLevelSpan(m_levelHigh, m_levelLow);
-            m_flatTemperature = pictureTemperature();
-        }
+        const ShownRange own = TakeOwnRange(m_image);
+        m_rangeUpper = own.upper;
+        m_rangeLower = own.lower;
+        m_windowHigh = own.windowHigh;
+        m_windowLow = own.windowLow;
+        m_levelHigh = own.levelHigh;
+        m_levelLow = own.levelLow;
+        m_flatTemperature = own.flatTemperature;
     } else {
         // Inverting keeps the user's level and span: the reopened file
         // would otherwise show its automatic window while the slider and
@@ -123,19 +111,57 @@ bool ImageViewCore::RenderCurrent() {
     return true;
 }
 
-std::optional<float> ImageViewCore::pictureTemperature() {
-    const int w = m_image.imageWidth();
-    const int h = m_image.imageHeight();
+namespace {
+
+// The picture's one temperature when all its pixels lie within a twentieth
+// of a degree of it.
+std::optional<float> flatPictureTemperature(CIrImage& holder) {
+    const int w = holder.imageWidth();
+    const int h = holder.imageHeight();
     if (w <= 0 || h <= 0) return std::nullopt;
     std::vector<float> temps(static_cast<size_t>(w) * static_cast<size_t>(h));
     int count = static_cast<int>(temps.size());
-    if (m_image.GetRectTemps(0, 0, w, h, m_image.emissivity(), m_image.distance(), temps.data(), &count) != 1 ||
+    if (holder.GetRectTemps(0, 0, w, h, holder.emissivity(), holder.distance(), temps.data(), &count) != 1 ||
         count <= 0)
         return std::nullopt;
     const auto [lo, hi] = std::minmax_element(temps.begin(), temps.begin() + count);
     if (!thermcore::IsTemperature(*lo) || !thermcore::IsTemperature(*hi) || !(*hi - *lo <= 0.05f))
         return std::nullopt;
     return (*lo + *hi) / 2;
+}
+
+}  // namespace
+
+ShownRange TakeOwnRange(CIrImage& holder) {
+    ShownRange r;
+    holder.GetTempRange(&r.upper, &r.lower, &r.windowHigh, &r.windowLow);
+    const bool narrow = thermcore::IsTemperature(r.windowLow) && thermcore::IsTemperature(r.windowHigh) &&
+                        !(r.windowHigh - r.windowLow >= kMinWindowSpan);
+    if (narrow) {
+        const double middle = (static_cast<double>(r.windowHigh) + r.windowLow) / 2;
+        r.windowLow = static_cast<float>(middle - kMinWindowSpan / 2.0);
+        r.windowHigh = static_cast<float>(middle + kMinWindowSpan / 2.0);
+        r.upper = 2.0f * r.windowHigh - r.windowLow;
+        r.lower = 2.0f * r.windowLow - r.windowHigh;
+    }
+    r.levelHigh = TruncateToTenth(r.windowHigh);
+    r.levelLow = TruncateToTenth(r.windowLow);
+    if (narrow) {
+        holder.SetLevelSpan(r.levelHigh, r.levelLow);
+        r.flatTemperature = flatPictureTemperature(holder);
+    }
+    return r;
+}
+
+QRgb PaletteColourAt(const unsigned char* palette, double t, double low, double high, bool invert) {
+    int i = 0;
+    if (t >= high)
+        i = 255;
+    else if (t > low && high > low)
+        i = std::clamp(static_cast<int>(std::floor(256 * ((t - low) / (high - low)))), 0, 255);
+    if (invert) i = 255 - i;
+    const unsigned char* e = palette + 4 * i;
+    return qRgb(e[2], e[1], e[0]);
 }
 
 // The photo goes through a file of the private folder: its stored JPEG
@@ -178,8 +204,7 @@ std::vector<Thumbnail> ImageViewCore::RenderThumbnails() {
     for (const QString& name : candidates) {
         if (!m_openTest(join(name))) continue;
         if (!openInHolder(join(name))) continue;
-        float upper = 0, lower = 0, high = 0, low = 0;
-        m_image.GetTempRange(&upper, &lower, &high, &low);
+        TakeOwnRange(m_image);
         Thumbnail t;
         t.name = name;
         renderPicture(&t.dib, &t.image);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -14,7 +15,11 @@
 #include "platform/program_folder.h"
 
 namespace heatshelf {
+
 namespace {
+
+// The last gray of the 14-bit range.
+constexpr int kLastGray = 16383;
 
 // Areas beyond this many pixels are not measured (no picture is that big).
 constexpr int64_t kMaxAreaPixels = int64_t{8192} * 8192;
@@ -177,7 +182,20 @@ void CIrImage::applyScene() {
 
 int CIrImage::TempToGray(float t, int* gray) {
     applyScene();
-    const int g = calls().TempToGray(handle(), t);
+    // The gray whose read-out is t, so that the picture spans the
+    // temperatures its scale is labelled with.
+    int g = thermcore::GrayOfTemperature(calls(), handle(), t);
+    // Beyond the temperatures of the 14-bit range's ends (a model that
+    // levels off there, a window widened past them) the library's own
+    // inverse may give a gray outside the range that reads nearer t.
+    if (g == 0 || g == kLastGray) {
+        const float atEnd = calls().GrayToTemp(handle(), g);
+        const int beyond = calls().TempToGray(handle(), t);
+        const float atBeyond = calls().GrayToTemp(handle(), beyond);
+        if (thermcore::IsTemperature(atBeyond) &&
+            (!thermcore::IsTemperature(atEnd) || std::abs(double(atBeyond) - t) < std::abs(double(atEnd) - t)))
+            g = beyond;
+    }
     if (gray != nullptr) *gray = g;
     return 1;
 }

@@ -24,6 +24,9 @@ namespace heatshelf {
 
 namespace {
 
+constexpr int kPalettes = 10;
+constexpr int kPaletteBytes = 256 * 4;
+
 // A packed 24-bit bitmap shrunk to cell: each pixel of the result is the
 // mean of the bitmap's pixels it covers (a box filter), read straight from
 // the stored rows; null when the bytes are not such a bitmap.
@@ -90,11 +93,12 @@ QImage ShrinkDibPicture(QByteArrayView dib, QSize cell) {
 
 }  // namespace
 
-QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell, std::vector<unsigned char>& scratch) {
+QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell, std::vector<unsigned char>& scratch,
+                           const QByteArray& palettes) {
     holder.Close();
     if (cell.isEmpty() || holder.Open(path) != 1) return {};
-    float upper = 0, lower = 0, high = 0, low = 0;
-    holder.GetTempRange(&upper, &lower, &high, &low);
+    // Over the range the single image shows it.
+    const ShownRange range = TakeOwnRange(holder);
     // The library's own rendering of the picture, as the single view shows
     // it, shrunk while it is read: no full-size image is made.
     const int capacity = std::max(ThermcoreDibFileSize(holder.imageWidth(), holder.imageHeight()),
@@ -108,13 +112,19 @@ QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell, st
         if (holder.OutputDIB(scratch.data(), capacity, &size, 3) == 0 && size > 14 && size <= capacity)
             image = ShrinkDibPicture(QByteArrayView(scratch.data(), size - 14), cell);
     }
+    // A flat picture in its scale's colour for its temperature, as the
+    // single image paints it.
+    const int palette = std::clamp(holder.palette(), 0, kPalettes - 1);
+    if (!image.isNull() && range.flatTemperature && palettes.size() >= kPalettes * kPaletteBytes)
+        image.fill(PaletteColourAt(reinterpret_cast<const unsigned char*>(palettes.constData()) + palette * kPaletteBytes,
+                                   *range.flatTemperature, range.levelLow, range.levelHigh, false));
     holder.Close();
     return image.isNull() ? QByteArray() : platform::BitmapToDIB(image, 24);
 }
 
-QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell) {
+QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell, const QByteArray& palettes) {
     std::vector<unsigned char> scratch;
-    return RenderThumbnail(holder, path, cell, scratch);
+    return RenderThumbnail(holder, path, cell, scratch, palettes);
 }
 
 namespace {
@@ -138,8 +148,9 @@ struct ThumbnailWorker::Shared {
     bool deliveryPosted = false;  // a call of deliver() is queued
 };
 
-ThumbnailWorker::ThumbnailWorker(QString appDirectory, QSize cell, const thermcore::IfrCalls& calls, int threads)
-    : m_cell(cell), m_shared(std::make_unique<Shared>()) {
+ThumbnailWorker::ThumbnailWorker(QString appDirectory, QSize cell, const thermcore::IfrCalls& calls, int threads,
+                                 QByteArray palettes)
+    : m_cell(cell), m_palettes(std::move(palettes)), m_shared(std::make_unique<Shared>()) {
     const int count = std::clamp(threads, 1, 8);
     for (int i = 0; i < count; ++i) {
         // Each thread has a holder of its own: a handle serves one thread.
@@ -278,7 +289,7 @@ void ThumbnailWorker::run(CIrImage& holder) {
             batch = s.batch;
             ++s.busy;
         }
-        QByteArray dib = RenderThumbnail(holder, path, m_cell, scratch);
+        QByteArray dib = RenderThumbnail(holder, path, m_cell, scratch, m_palettes);
         {
             // A result reaches the grid through its event loop: it waits in
             // the shared list (handed over under the mutex), and one queued

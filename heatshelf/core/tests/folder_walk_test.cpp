@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -24,6 +26,32 @@ TEST(FolderWalkTest, CandidatesAreInfraredFilesInNameOrder) {
     EXPECT_EQ(InfraredCandidates(listing),
               (QStringList{QStringLiteral("a.VnV"), QStringLiteral("B.JPG"), QStringLiteral("b.jpg"),
                            QStringLiteral("zeta.vni")}));
+}
+
+// Every entry of a folder with its kind: hidden ones too, a link as what it
+// points to, a link to nothing and a pipe neither folder nor plain file.
+TEST(FolderWalkTest, ListsEveryEntryWithItsKind) {
+    QTemporaryDir dir;
+    QDir d(dir.path());
+    ASSERT_TRUE(d.mkdir(QStringLiteral("sub")));
+    for (const char* name : {"a.vni", ".hidden.vni"}) {
+        QFile f(d.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("a.vni")), d.filePath(QStringLiteral("to-file.vni"))));
+    ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("sub")), d.filePath(QStringLiteral("to-sub.vni"))));
+    ASSERT_TRUE(QFile::link(d.filePath(QStringLiteral("gone")), d.filePath(QStringLiteral("to-nothing.vni"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d.filePath(QStringLiteral("pipe.vni"))).constData(), 0600), 0);
+    QMap<QString, QPair<bool, bool>> kinds;  // name: directory, plain file
+    for (const FolderEntry& e : ListFolder(dir.path())) kinds.insert(e.name, {e.isDirectory, e.isRegular});
+    const QMap<QString, QPair<bool, bool>> expected = {
+        {QStringLiteral("sub"), {true, false}},          {QStringLiteral("a.vni"), {false, true}},
+        {QStringLiteral(".hidden.vni"), {false, true}},  {QStringLiteral("to-file.vni"), {false, true}},
+        {QStringLiteral("to-sub.vni"), {true, false}},   {QStringLiteral("to-nothing.vni"), {false, false}},
+        {QStringLiteral("pipe.vni"), {false, false}},
+    };
+    EXPECT_EQ(kinds, expected);
+    EXPECT_TRUE(ListFolder(d.filePath(QStringLiteral("missing"))).isEmpty());
 }
 
 // The walk on names: opens is true for the names in the set, and every

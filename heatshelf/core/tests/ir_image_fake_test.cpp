@@ -18,6 +18,16 @@ namespace {
 using thermcore::testing::FakeThermcore;
 using Names = std::vector<std::string>;
 
+// A log without the GrayToTemp calls by which grays of temperatures are
+// found.
+Names withoutGrayToTemp(const Names& log) {
+    Names out;
+    for (const std::string& entry : log) {
+        if (entry.rfind("GrayToTemp", 0) != 0) out.push_back(entry);
+    }
+    return out;
+}
+
 class IrImageFakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -217,9 +227,15 @@ TEST_F(IrImageFakeTest, TempRangeIsTheWindowAndOneWindowOutside) {
     EXPECT_FLOAT_EQ(image.levelHigh(), 30.0f);
     EXPECT_EQ(image.displayHighGray(), 3000);
     EXPECT_EQ(image.displayLowGray(), 2000);
-    EXPECT_EQ(fake.names(), (Names{"SetEmissDis", "SetAmbHum", "GrayToTemp", "GrayToTemp", "SetEmissDis",
-                                   "SetAmbHum", "TempToGray", "SetEmissDis", "SetAmbHum", "TempToGray"}));
-    EXPECT_EQ(fake.argsOf("GrayToTemp"), (Names{"3000", "2000"}));
+    // The window's temperatures, then the grays whose read-outs they are,
+    // found on GrayToTemp (never the library's own inverse).
+    const Names names = fake.names();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(Names(names.begin(), names.begin() + 4), (Names{"SetEmissDis", "SetAmbHum", "GrayToTemp", "GrayToTemp"}));
+    EXPECT_EQ(withoutGrayToTemp(names), (Names{"SetEmissDis", "SetAmbHum", "SetEmissDis", "SetAmbHum", "SetEmissDis",
+                                               "SetAmbHum"}));
+    const Names grays = fake.argsOf("GrayToTemp");
+    EXPECT_EQ(Names(grays.begin(), grays.begin() + 2), (Names{"3000", "2000"}));
 }
 
 TEST_F(IrImageFakeTest, LevelAndSpanSetAManualWindowWithoutReadingAFrame) {
@@ -228,10 +244,10 @@ TEST_F(IrImageFakeTest, LevelAndSpanSetAManualWindowWithoutReadingAFrame) {
     ASSERT_EQ(image.Open(path), 1);
     fake.clearLog();
     EXPECT_EQ(image.SetLevelSpan(36.5f, 21.25f), 1);
-    EXPECT_EQ(fake.log, (Names{"SetEmissDis(0.95,2.00)", "SetAmbHum(22.00,0.50)", "TempToGray(36.50)",
-                               "SetEmissDis(0.95,2.00)", "SetAmbHum(22.00,0.50)", "TempToGray(21.25)",
-                               "SetAGCStatus(0)", "SetHistogramMaxGray(3650)",
-                               "SetHistogramMinGray(2125)"}));
+    EXPECT_EQ(withoutGrayToTemp(fake.log), (Names{"SetEmissDis(0.95,2.00)", "SetAmbHum(22.00,0.50)",
+                                                  "SetEmissDis(0.95,2.00)", "SetAmbHum(22.00,0.50)",
+                                                  "SetAGCStatus(0)", "SetHistogramMaxGray(3650)",
+                                                  "SetHistogramMinGray(2125)"}));
     EXPECT_FLOAT_EQ(image.levelHigh(), 36.5f);
     EXPECT_FLOAT_EQ(image.levelLow(), 21.25f);
 }

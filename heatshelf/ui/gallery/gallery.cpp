@@ -123,7 +123,7 @@ ControlGallery::ControlGallery(Theme& theme, QWidget* parent) : QWidget(parent),
 
     m_about = new CAboutDlg(theme, this);
     m_about->setWindowFlags(Qt::Widget);
-    m_about->setWindowTitle(QStringLiteral("关于 Heatshelf"));
+    m_about->setWindowTitle(QStringLiteral("关于红外图像浏览器"));
     m_about->setGeometry(470, 80, 280, 130);
 
     connect(&m_theme, &Theme::themeChanged, this, [this] {

@@ -26,6 +26,30 @@ bool RenderHolderPicture(CIrImage& holder, std::vector<unsigned char>& buffer, Q
 // own window is narrower is shown over this much about its middle.
 inline constexpr float kMinWindowSpan = 1.0f;
 
+// The temperatures an open file is shown over, the same in the single
+// image and in the grid.
+struct ShownRange {
+    float upper = 0, lower = 0;           // the slider's ends
+    float windowHigh = 0, windowLow = 0;  // the file's window, widened
+    float levelHigh = 0, levelLow = 0;    // level and span, to a tenth below
+    // The one temperature of a flat picture (every pixel within a
+    // twentieth of a degree of it; looked for when the window was widened),
+    // to be drawn in the scale's colour for it: the library's picture of a
+    // window a few grays wide, or one beyond the temperatures the camera
+    // model reaches, does not follow the scale. None for any other picture.
+    std::optional<float> flatTemperature;
+};
+
+// Takes the open file's own window in holder. A window narrower than
+// kMinWindowSpan (a flat scene, a display range far outside the grays) is
+// widened about its middle and set as the holder's level and span, so that
+// the picture is drawn over the range the scale and the slider show.
+ShownRange TakeOwnRange(CIrImage& holder);
+
+// The colour of temperature t on a colour bar from low to high of palette
+// (256 entries of blue, green, red, 0; the right end first when inverted).
+QRgb PaletteColourAt(const unsigned char* palette, double t, double low, double high, bool invert);
+
 struct Thumbnail {
     QString name;
     QByteArray dib;  // packed 24-bit bitmap
@@ -107,8 +131,6 @@ private:
     void dropPicture();
     // Closes the holder and opens path in it; false when it does not open.
     bool openInHolder(const QString& path);
-    // The picture's one temperature when all its pixels have it.
-    std::optional<float> pictureTemperature();
 
     CIrImage m_image;
     OpenTest m_openTest;

@@ -29,9 +29,11 @@ class ThumbnailWorker : public QObject {
     Q_OBJECT
 public:
     // appDirectory: the program folder (palette files); cell: the size of
-    // the pictures handed back; threads: how many render at once (1..8).
+    // the pictures handed back; threads: how many render at once (1..8);
+    // palettes: the scale's ten palettes (256 entries of blue, green, red,
+    // 0 each), in whose colours flat pictures are painted.
     ThumbnailWorker(QString appDirectory, QSize cell, const thermcore::IfrCalls& calls = thermcore::ExportedCalls(),
-                    int threads = 1);
+                    int threads = 1, QByteArray palettes = {});
     ~ThumbnailWorker() override;
     ThumbnailWorker(const ThumbnailWorker&) = delete;
     ThumbnailWorker& operator=(const ThumbnailWorker&) = delete;
@@ -73,15 +75,20 @@ private:
 
     struct Shared;
     QSize m_cell;
+    QByteArray m_palettes;
     std::unique_ptr<Shared> m_shared;
     std::vector<std::thread> m_threads;
 };
 
 // The picture of one file scaled to a cell, rendered through a holder of
-// the caller's: a packed 24-bit bitmap, empty when it does not open. Each
-// pixel is the mean of the picture's pixels it covers. scratch holds the
-// full picture's bytes and may be kept from one call to the next.
-QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell, std::vector<unsigned char>& scratch);
-QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell);
+// the caller's over the range the single image shows (TakeOwnRange): a
+// packed 24-bit bitmap, empty when it does not open. Each pixel is the
+// mean of the picture's pixels it covers; a flat picture is one colour,
+// its scale's at its temperature, when palettes (the ten palettes of the
+// scale) are given. scratch holds the full picture's bytes and may be kept
+// from one call to the next.
+QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell, std::vector<unsigned char>& scratch,
+                           const QByteArray& palettes = {});
+QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell, const QByteArray& palettes = {});
 
 }  // namespace heatshelf
