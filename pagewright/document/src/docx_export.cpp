@@ -4,6 +4,9 @@
 
 #include "zip_package.h"
 
+#include "document/draw_rect.h"
+
+#include <QBuffer>
 #include <QSaveFile>
 #include <QThread>
 
@@ -45,6 +48,9 @@ const char kPackageRels[] =
     " Target=\"word/document.xml\"/></Relationships>";
 
 const char kShapeUri[] = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+
+// The thin light grey outline of a table's cells on the page.
+constexpr COLORREF kCellLineColor = 0xC0C0C0;
 
 // Finite values, held inside what the file's integer fields take.
 double Sane(double v, double limit)
@@ -173,10 +179,14 @@ QByteArray Alignment(int alignment)
     }
 }
 
+// The page sets no space between Chinese and Latin letters or digits of its
+// own; a word processor adds it by default.
+const char kNoAutoSpace[] = "<w:autoSpaceDE w:val=\"0\"/><w:autoSpaceDN w:val=\"0\"/>";
+
 QByteArray Paragraph(const QByteArray& runs, int alignment)
 {
-    return "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/><w:jc w:val=\"" + Alignment(alignment) +
-           "\"/></w:pPr>" + runs + "</w:p>";
+    return QByteArray("<w:p><w:pPr>") + kNoAutoSpace + "<w:spacing w:before=\"0\" w:after=\"0\"/><w:jc w:val=\"" +
+           Alignment(alignment) + "\"/></w:pPr>" + runs + "</w:p>";
 }
 
 // The runs of a list in order; a lone character 11 after another run is
@@ -258,11 +268,21 @@ struct DocxExport::Table {
     std::vector<double> rowHeights;  // points
     bool exactHeights = true;
     std::vector<double> columnWidths; // points
-    double indent = 6.0;
+    double indent = 0.0;
     double cellInset = 20 * DocxExport::kPointsPerUnitX; // points
+    // Left inset of each column's cells where it is not cellInset (points).
+    std::vector<double> columnInsets;
+    // Added to the first row's height above its text and to the last row's
+    // below it (points): the frame's inset around the rows.
+    double frameInset = 0.0;
+    bool centerVertically = false;
     bool border = false;
     int borderEighths = 2;
     COLORREF borderColor = 0;
+    // The lines between the cells.
+    bool inner = false;
+    int innerEighths = 2;
+    COLORREF innerColor = 0;
     std::vector<Cell> cells;
 
     Cell* At(int row, int column)
@@ -280,18 +300,22 @@ struct DocxExport::Table {
             total += w;
         out += "<w:tblW w:w=\"" + Twips(total) + "\" w:type=\"dxa\"/>";
         out += "<w:tblInd w:w=\"" + Twips(indent) + "\" w:type=\"dxa\"/><w:tblBorders>";
-        for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        for (const char* side : {"top", "left", "bottom", "right"})
             out += Border(side, border, borderEighths, borderColor);
+        for (const char* side : {"insideH", "insideV"})
+            out += Border(side, inner, innerEighths, innerColor);
         // Cells keep the report's small inset instead of the word
         // processor's default margins, which would narrow every column.
-        out += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"" + Twips(cellInset) +
-               "\" w:type=\"dxa\"/><w:right w:w=\"" + Twips(cellInset) +
-               "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
+        out += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/>"
+               "<w:left w:w=\"" + Twips(cellInset) + "\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/>"
+               "<w:right w:w=\"" + Twips(cellInset) + "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
         for (double w : columnWidths)
             out += "<w:gridCol w:w=\"" + Twips(w) + "\"/>";
         out += "</w:tblGrid>";
         for (int r = 1; r <= rows; ++r) {
-            out += "<w:tr><w:trPr><w:trHeight w:val=\"" + Twips(rowHeights[std::size_t(r - 1)]) +
+            const double above = r == 1 ? frameInset : 0.0;
+            const double below = r == rows ? frameInset : 0.0;
+            out += "<w:tr><w:trPr><w:trHeight w:val=\"" + Twips(rowHeights[std::size_t(r - 1)] + above + below) +
                    "\" w:hRule=\"" + (exactHeights ? "exact" : "atLeast") + "\"/></w:trPr>";
             for (int c = 1; c <= columns; ++c) {
                 const Cell& cell = cells[std::size_t(r - 1) * std::size_t(columns) + std::size_t(c - 1)];
@@ -299,6 +323,15 @@ struct DocxExport::Table {
                        "\" w:type=\"dxa\"/>";
                 if (cell.shaded)
                     out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(cell.shading) + "\"/>";
+                const bool ownInset = std::size_t(c - 1) < columnInsets.size();
+                if (ownInset || above > 0 || below > 0) {
+                    out += "<w:tcMar><w:top w:w=\"" + Twips(above) + "\" w:type=\"dxa\"/>";
+                    if (ownInset)
+                        out += "<w:left w:w=\"" + Twips(columnInsets[std::size_t(c - 1)]) + "\" w:type=\"dxa\"/>";
+                    out += "<w:bottom w:w=\"" + Twips(below) + "\" w:type=\"dxa\"/></w:tcMar>";
+                }
+                if (centerVertically)
+                    out += "<w:vAlign w:val=\"center\"/>";
                 out += "</w:tcPr>" + Paragraph(cell.runs, cell.alignment) + "</w:tc>";
             }
             out += "</w:tr>";
@@ -355,28 +388,8 @@ DocxExport::~DocxExport() = default;
 
 int DocxExport::BorderEighths(int penWidth)
 {
-    switch (penWidth) {
-    case 1:
-        return 2;
-    case 2:
-        return 8;
-    case 3:
-        return 12;
-    case 4:
-    case 5:
-        return 18;
-    case 6:
-    case 7:
-    case 8:
-        return 24;
-    case 9:
-    case 10:
-        return 36;
-    case 12:
-        return 48;
-    default:
-        return 2;
-    }
+    // The widest line a document's border takes is 12 points.
+    return 6 * std::clamp(penWidth, 1, 16);
 }
 
 void DocxExport::NewDocument(float widthInches, float heightInches)
@@ -490,7 +503,9 @@ void DocxExport::ExportText(const TextBox& text, const TextRunList& runs)
     }
     const QByteArray fillXml = text.fill ? "<a:solidFill><a:srgbClr val=\"" + Hex(text.fillColor) + "\"/></a:solidFill>"
                                          : QByteArray("<a:noFill/>");
-    AddItem(Anchor(box, TextBoxShape(fillXml, Line(text.border, text.penWidth, text.penColor),
+    // A pen of n pixels is drawn n / 96 inch wide on the page.
+    const double weight = 0.75 * std::clamp(text.penWidth, 1, 100);
+    AddItem(Anchor(box, TextBoxShape(fillXml, Line(text.border, weight, text.penColor),
                                      Paragraph(content, runs.alignment), box.width, box.height)));
 }
 
@@ -574,9 +589,21 @@ int DocxExport::AddTable(int rows, int columns, float left, float top, float wid
         const double w = std::size_t(c) < columnWidths.size() ? Sane(columnWidths[std::size_t(c)], 1.0e7) : 0.0;
         table->columnWidths.push_back(std::abs(w) * kPointsPerUnitX);
     }
-    table->border = border;
-    table->borderColor = borderColor;
-    table->borderEighths = BorderEighths(penWidth);
+    // The page lays the cells out inside the frame's inset and outlines
+    // each in a thin light grey line; the frame is the table's pen, or the
+    // cells' outlines without one.
+    const double inset = border ? ScaledPenWidth(std::clamp(penWidth, 0, 1000)) * kPointsPerUnitX : 0.0;
+    table->frameInset = inset;
+    table->columnWidths.front() += inset;
+    table->columnWidths.back() += inset;
+    table->columnInsets.assign(std::size_t(columns), table->cellInset);
+    table->columnInsets.front() += inset;
+    table->border = true;
+    table->borderColor = border ? borderColor : kCellLineColor;
+    table->borderEighths = border ? BorderEighths(penWidth) : BorderEighths(1);
+    table->inner = true;
+    table->innerColor = kCellLineColor;
+    table->innerEighths = BorderEighths(1);
     return NewTable(std::move(table), left, top, width, height);
 }
 
@@ -597,17 +624,31 @@ void DocxExport::ExportTable(int table, int row, int column, int columnCount, bo
 int DocxExport::ExportResultTable(int rows, float left, float top, float width, float height, float labelWidth,
                                   float valueWidth, float rowHeight, bool border, COLORREF borderColor, int penWidth)
 {
+    (void)valueWidth; // the value column takes the rest of the frame, as on the page
     auto table = std::make_unique<Table>();
     table->rows = std::clamp(rows, 1, 32767);
     table->columns = 2;
-    const double h = std::abs(Sane(rowHeight, 1.0e7)) * 0.055555556 + 1.0;
-    table->rowHeights.assign(std::size_t(table->rows), h);
+    // As the page lays the rows out: each row's height, one frame inset
+    // above the first and below the last; the label column from the
+    // frame's left edge to the divider, its text a little in from both;
+    // the value's text from the divider; both centred in their row.
+    const double inset = ScaledPenWidth(std::clamp(penWidth, 0, 1000)) * kPointsPerUnitX;
+    table->rowHeights.assign(std::size_t(table->rows), std::abs(Sane(rowHeight, 1.0e7)) * kPointsPerUnitY);
+    // At least: a reader whose face is taller than the page's lets the row
+    // grow rather than cut its text.
     table->exactHeights = false;
-    table->columnWidths = {std::abs(Sane(labelWidth, 1.0e7)) * kPointsPerUnitX,
-                           std::abs(Sane(valueWidth, 1.0e7)) * kPointsPerUnitX};
+    table->frameInset = inset;
+    const double whole = std::abs(Sane(width, 1.0e7)) * kPointsPerUnitX;
+    const double label = std::min(whole, inset + std::abs(Sane(labelWidth, 1.0e7)) * kPointsPerUnitX);
+    table->columnWidths = {label, whole - label};
+    table->columnInsets = {inset + table->cellInset, 0.0};
+    table->centerVertically = true;
     table->border = border;
     table->borderColor = borderColor;
     table->borderEighths = BorderEighths(penWidth);
+    table->inner = border;
+    table->innerColor = borderColor;
+    table->innerEighths = table->borderEighths;
     return NewTable(std::move(table), left, top, width, height);
 }
 
@@ -618,7 +659,7 @@ void DocxExport::FillResultTableCells(int table, int rows, const CellFormat& for
         return;
     RunFormat f;
     f.face = format.faceName;
-    f.halfPoints = format.heightTwips / 10;
+    f.halfPoints = int(std::lround(format.heightTwips / 10.0));
     f.bold = format.bold;
     f.italic = format.italic;
     f.underline = format.underline;

@@ -66,9 +66,17 @@ TextRun MakeRun(const char* font, int halfPoints, const QString& text)
 
 constexpr double kPt = 0.01; // points compared to a hundredth
 
+// Where the page has a point of the report, in points from the margin
+// corner (50 points in): 72 points an inch of 1008 units, the page's upper
+// left corner at (0, -105).
+double PageX(double x) { return x * 72.0 / 1008.0 - 50.0; }
+double PageY(double y) { return (-105.0 - y) * 72.0 / 1008.0 - 50.0; }
+// A length of report units in points.
+double Points(double units) { return units * 72.0 / 1008.0; }
+
 } // namespace
 
-TEST(DocxExport, PagesAndShapesArePlacedFromTheMarginCorner)
+TEST(DocxExport, PagesAndShapesArePlacedWhereThePageHasThem)
 {
     QTemporaryDir dir;
     DocxExport ex;
@@ -103,10 +111,10 @@ TEST(DocxExport, PagesAndShapesArePlacedFromTheMarginCorner)
     const QJsonObject rect = Objects(doc, 0)[0].toObject();
     EXPECT_EQ(rect["relativeFrom"].toArray(), (QJsonArray{"margin", "margin"}));
     EXPECT_EQ(rect["geometry"].toString(), "rect");
-    EXPECT_NEAR(rect["left"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(rect["top"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(rect["width"].toDouble(), 1008 * DocxExport::kPointsPerUnitX, kPt);
-    EXPECT_NEAR(rect["height"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, kPt);
+    EXPECT_NEAR(rect["left"].toDouble(), PageX(600), kPt);
+    EXPECT_NEAR(rect["top"].toDouble(), PageY(-650), kPt);
+    EXPECT_NEAR(rect["width"].toDouble(), 72.0, kPt); // an inch
+    EXPECT_NEAR(rect["height"].toDouble(), 72.0, kPt);
     EXPECT_EQ(rect["line"].toObject()["color"].toString(), "123456");
     EXPECT_NEAR(rect["line"].toObject()["weight"].toDouble(), 1.0, kPt);
     EXPECT_TRUE(rect["fill"].isNull()); // transparent
@@ -115,10 +123,10 @@ TEST(DocxExport, PagesAndShapesArePlacedFromTheMarginCorner)
     ASSERT_EQ(third.size(), 2);
     const QJsonObject line = third[0].toObject();
     EXPECT_EQ(line["geometry"].toString(), "line");
-    EXPECT_NEAR(line["left"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(line["top"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(line["width"].toDouble(), 1008 * DocxExport::kPointsPerUnitX, kPt);
-    EXPECT_NEAR(line["height"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, kPt);
+    EXPECT_NEAR(line["left"].toDouble(), PageX(600), kPt);
+    EXPECT_NEAR(line["top"].toDouble(), PageY(-650), kPt);
+    EXPECT_NEAR(line["width"].toDouble(), 72.0, kPt);
+    EXPECT_NEAR(line["height"].toDouble(), 72.0, kPt);
     EXPECT_TRUE(line["flipH"].toBool());
     EXPECT_TRUE(line["flipV"].toBool());
     EXPECT_TRUE(line["line"].toObject()["ends"].toObject().isEmpty());
@@ -188,13 +196,13 @@ TEST(DocxExport, TextBoxesCarryRunsWithFontsSizesColoursAndAlignment)
     EXPECT_TRUE(placed["textbox"].toBool());
     EXPECT_EQ(placed["insets"].toArray(), (QJsonArray{"0", "0", "0", "0"}));
     EXPECT_FALSE(placed["grows"].toBool()); // the box keeps the object's size
-    // Placed by its upper edge: the margin corner.
-    EXPECT_NEAR(placed["left"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(placed["top"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(placed["height"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, kPt);
+    // Placed by its upper edge.
+    EXPECT_NEAR(placed["left"].toDouble(), PageX(600), kPt);
+    EXPECT_NEAR(placed["top"].toDouble(), PageY(-650), kPt);
+    EXPECT_NEAR(placed["height"].toDouble(), 72.0, kPt);
     EXPECT_EQ(placed["fill"].toString(), "00FF00");
     EXPECT_EQ(placed["line"].toObject()["color"].toString(), "0000FF");
-    EXPECT_NEAR(placed["line"].toObject()["weight"].toDouble(), 2.0, kPt);
+    EXPECT_NEAR(placed["line"].toObject()["weight"].toDouble(), 1.5, kPt); // two pixels, 2/96 inch
     const QJsonObject para = placed["paragraphs"].toArray()[0].toObject();
     EXPECT_EQ(para["jc"].toString(), "center");
     const QJsonArray r = para["runs"].toArray();
@@ -220,9 +228,10 @@ TEST(DocxExport, TextBoxesCarryRunsWithFontsSizesColoursAndAlignment)
 
 TEST(DocxExport, TablesTakeRowHeightsColumnWidthsBordersAndCellRuns)
 {
-    // Border widths in eighths of a point by pen width.
-    const std::vector<std::pair<int, int>> widths{{1, 2}, {2, 8}, {3, 12}, {4, 18}, {5, 18}, {6, 24}, {7, 24},
-                                                  {8, 24}, {9, 36}, {10, 36}, {12, 48}, {11, 2}, {0, 2}, {-3, 2}};
+    // Border widths in eighths of a point by pen width: a pen of n pixels is
+    // n / 96 inch wide on the page, at least one pixel, at most 12 points.
+    const std::vector<std::pair<int, int>> widths{{1, 6}, {2, 12}, {3, 18}, {4, 24}, {10, 60},
+                                                  {16, 96}, {17, 96}, {0, 6}, {-3, 6}};
     QTemporaryDir dir;
     DocxExport ex;
     ex.NewDocument(8.0f, 11.0f);
@@ -251,17 +260,25 @@ TEST(DocxExport, TablesTakeRowHeightsColumnWidthsBordersAndCellRuns)
     const QJsonObject box = objects[0].toObject();
     EXPECT_TRUE(box["line"].isNull());
     const QJsonObject table = box["tables"].toArray()[0].toObject();
-    EXPECT_NEAR(table["indent"].toDouble(), 6.0, kPt);
+    // The frame at the object's edges, the cells inside its inset (the
+    // pen's 2 x 10.5 units): the outer columns and rows take it.
+    EXPECT_NEAR(table["indent"].toDouble(), 0.0, kPt);
     const QJsonArray cols = table["columns"].toArray();
     ASSERT_EQ(cols.size(), 3);
-    EXPECT_NEAR(cols[2].toDouble(), 1008 * DocxExport::kPointsPerUnitX, 0.05);
+    EXPECT_NEAR(cols[0].toDouble(), Points(1000 + 21), 0.05);
+    EXPECT_NEAR(cols[1].toDouble(), Points(1000), 0.05);
+    EXPECT_NEAR(cols[2].toDouble(), Points(1008 + 21), 0.05);
     const QJsonArray rows = table["rows"].toArray();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_NEAR(rows[0].toObject()["height"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, 0.05);
-    EXPECT_NEAR(rows[1].toObject()["height"].toDouble(), 500 * DocxExport::kPointsPerUnitY, 0.05);
+    EXPECT_NEAR(rows[0].toObject()["height"].toDouble(), Points(1008 + 21), 0.05);
+    EXPECT_NEAR(rows[1].toObject()["height"].toDouble(), Points(500 + 21), 0.05);
     EXPECT_EQ(rows[0].toObject()["rule"].toString(), "exact");
+    // The frame in the table's pen, the lines between the cells in the
+    // cells' thin light grey outline.
+    EXPECT_EQ(table["borders"].toObject()["top"].toObject(),
+              (QJsonObject{{"val", "single"}, {"sz", "12"}, {"color", "112233"}}));
     EXPECT_EQ(table["borders"].toObject()["insideV"].toObject(),
-              (QJsonObject{{"val", "single"}, {"sz", "8"}, {"color", "112233"}}));
+              (QJsonObject{{"val", "single"}, {"sz", "6"}, {"color", "C0C0C0"}}));
 
     const QJsonObject c11 = rows[0].toObject()["cells"].toArray()[0].toObject();
     EXPECT_EQ(c11["fill"].toString(), "AABBCC");
@@ -286,14 +303,18 @@ TEST(DocxExport, TablesTakeRowHeightsColumnWidthsBordersAndCellRuns)
     }
     const QJsonObject off = objects[int(widths.size()) + 1].toObject()["tables"].toArray()[0].toObject()["borders"]
                                 .toObject();
+    // Without the table's pen the cells' outline is all there is, on paper too.
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
-        EXPECT_EQ(off[side].toObject()["val"].toString(), "nil") << side;
+        EXPECT_EQ(off[side].toObject(), (QJsonObject{{"val", "single"}, {"sz", "6"}, {"color", "C0C0C0"}})) << side;
 }
 
 // Result tables: rows split at the double backslash, heading rows (a "/"
 // after both parts) in bold, field rows with their "/" kept,
-// the object's fill in every cell, the report's small cell inset, and a box
-// that grows when the word processor lays the rows out taller.
+// the object's fill in every cell, laid out as the page draws them (row
+// height, the frame's inset above the first row and below the last, the
+// label column up to the divider, the value column the rest, rules of the
+// pen's width), and a box that grows when the word processor lays the rows
+// out taller.
 TEST(DocxExport, ResultTableRowsSplitAtTheDoubleBackslash)
 {
     QTemporaryDir dir;
@@ -312,13 +333,17 @@ TEST(DocxExport, ResultTableRowsSplitAtTheDoubleBackslash)
     ASSERT_EQ(objects.size(), 2);
     const QJsonObject table = objects[0].toObject()["tables"].toArray()[0].toObject();
     const QJsonArray cols = table["columns"].toArray();
-    EXPECT_NEAR(cols[0].toDouble(), 1200 * DocxExport::kPointsPerUnitX, 0.05);
-    EXPECT_NEAR(cols[1].toDouble(), 1800 * DocxExport::kPointsPerUnitX, 0.05);
-    EXPECT_NEAR(table["indent"].toDouble(), 6.0, kPt);
-    EXPECT_EQ(table["borders"].toObject()["top"].toObject()["sz"].toString(), "12");
+    // A pen of 3 pixels: an inset of 31 units, 3/96 inch rules.
+    EXPECT_NEAR(cols[0].toDouble(), Points(31 + 1200), 0.05);
+    EXPECT_NEAR(cols[1].toDouble(), Points(3000 - 31 - 1200), 0.05);
+    EXPECT_NEAR(table["indent"].toDouble(), 0.0, kPt);
+    EXPECT_EQ(table["borders"].toObject()["top"].toObject()["sz"].toString(), "18");
+    EXPECT_EQ(table["borders"].toObject()["insideH"].toObject()["sz"].toString(), "18");
     const QJsonArray r = table["rows"].toArray();
     ASSERT_EQ(r.size(), 4);
-    EXPECT_NEAR(r[0].toObject()["height"].toDouble(), 238.0 * 0.055555556 + 1.0, 0.05);
+    EXPECT_NEAR(r[0].toObject()["height"].toDouble(), Points(238 + 31), 0.05);
+    EXPECT_NEAR(r[1].toObject()["height"].toDouble(), Points(238), 0.05);
+    EXPECT_NEAR(r[3].toObject()["height"].toDouble(), Points(238 + 31), 0.05);
     const auto text = [&](int row, int col) {
         return FirstRun(r[row].toObject()["cells"].toArray()[col].toObject()["paragraphs"].toArray()[0].toObject());
     };
@@ -342,8 +367,8 @@ TEST(DocxExport, ResultTableRowsSplitAtTheDoubleBackslash)
             EXPECT_EQ(r[row].toObject()["cells"].toArray()[col].toObject()["fill"].toString(), "FFFF00") << row;
     }
     EXPECT_TRUE(objects[0].toObject()["grows"].toBool());
-    EXPECT_NEAR(table["cellMargins"].toObject()["left"].toDouble(), 20 * DocxExport::kPointsPerUnitX, 0.05);
-    EXPECT_NEAR(table["cellMargins"].toObject()["right"].toDouble(), 20 * DocxExport::kPointsPerUnitX, 0.05);
+    EXPECT_NEAR(table["cellMargins"].toObject()["left"].toDouble(), Points(20), 0.05);
+    EXPECT_NEAR(table["cellMargins"].toObject()["right"].toDouble(), Points(20), 0.05);
     EXPECT_FALSE(text(1, 0)["i"].toBool());
     // Zero rows still make one (empty) row.
     const QJsonArray emptyRows = objects[1].toObject()["tables"].toArray()[0].toObject()["rows"].toArray();
@@ -366,9 +391,9 @@ TEST(DocxExport, PicturesArePngFilesInTextBoxes)
     ASSERT_EQ(objects.size(), 3);
     const QJsonObject first = objects[0].toObject();
     EXPECT_TRUE(first["line"].isNull());
-    EXPECT_NEAR(first["left"].toDouble(), 1008 * DocxExport::kPointsPerUnitX, kPt);
-    EXPECT_NEAR(first["top"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, kPt);
-    EXPECT_NEAR(first["height"].toDouble(), 1512 * DocxExport::kPointsPerUnitY, kPt);
+    EXPECT_NEAR(first["left"].toDouble(), PageX(1608), kPt);
+    EXPECT_NEAR(first["top"].toDouble(), PageY(-1658), kPt);
+    EXPECT_NEAR(first["height"].toDouble(), Points(1512), kPt);
     EXPECT_EQ(first["pictures"].toArray()[0].toObject()["png"].toBool(), true);
     EXPECT_FALSE(first["grows"].toBool()); // a picture keeps its size
     EXPECT_FALSE(objects[1].toObject()["line"].isNull());
@@ -494,14 +519,15 @@ TEST(DocxExport, BoldChineseHeadingsAreBoldInLibreOffice)
     }
     const QString path = dir.filePath(QStringLiteral("bold.docx"));
     ASSERT_TRUE(ex.SaveAs(path));
-    // The lines' bands in points: 50 points of margin, 1008 units a box.
-    const double top = DocxExport::kMarginPoints;
-    const double box = 1008 * DocxExport::kPointsPerUnitY;
-    const double step = kStep * DocxExport::kPointsPerUnitY;
+    // The boxes' bands in points from the page's corner, 1008 units a box.
+    const double left = PageX(600) + DocxExport::kMarginPoints;
+    const double top = PageY(-650) + DocxExport::kMarginPoints;
+    const double box = Points(1008);
+    const double step = Points(kStep);
     QStringList args{QStringLiteral(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
                      QStringLiteral(DOCUMENT_TEST_ARTIFACTS "/bold-chinese")};
     for (int i = 0; i < 4; ++i)
-        args << QStringLiteral("%1,%2,%3,%4").arg(top).arg(top + step * i).arg(top + 4032 * DocxExport::kPointsPerUnitX).arg(top + step * i + box);
+        args << QStringLiteral("%1,%2,%3,%4").arg(left).arg(top + step * i).arg(left + Points(4032)).arg(top + step * i + box);
     QProcess check;
     check.start(QStringLiteral(DOCUMENT_TEST_PYTHON), args);
     ASSERT_TRUE(check.waitForFinished(180000));
@@ -665,6 +691,9 @@ TEST(ReportExport, PhotosAndLogosExportTheirPicturesWhileTheNoticeShows)
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<CWordWaitDlg*>(w), nullptr);
     const QJsonArray objects = Objects(Dump(env.promptAnswer), 0);
-    ASSERT_EQ(objects.size(), 2);
+    // The photo, its "NO.1" beside it as the page shows it, the logo.
+    ASSERT_EQ(objects.size(), 3);
     EXPECT_TRUE(objects[0].toObject()["pictures"].toArray()[0].toObject()["png"].toBool());
+    EXPECT_EQ(FirstRun(objects[1].toObject()["paragraphs"].toArray()[0].toObject())["text"].toString(), "NO.1");
+    EXPECT_TRUE(objects[2].toObject()["pictures"].toArray()[0].toObject()["png"].toBool());
 }
