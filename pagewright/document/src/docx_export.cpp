@@ -2,6 +2,7 @@
 
 #include "document/exact_png.h"
 
+#include "page_line_height.h"
 #include "zip_package.h"
 
 #include "document/draw_rect.h"
@@ -183,17 +184,32 @@ QByteArray Alignment(int alignment)
 // own; a word processor adds it by default.
 const char kNoAutoSpace[] = "<w:autoSpaceDE w:val=\"0\"/><w:autoSpaceDN w:val=\"0\"/>";
 
-QByteArray Paragraph(const QByteArray& runs, int alignment)
+// A paragraph of runs; its lines as high as the page's (linePoints, 0 for
+// the word processor's own): every line of a paragraph keeps the page's
+// pitch and its text the same place in it, whichever face the reader puts
+// in for Chinese and for Latin letters.
+QByteArray Paragraph(const QByteArray& runs, int alignment, double linePoints)
 {
-    return QByteArray("<w:p><w:pPr>") + kNoAutoSpace + "<w:spacing w:before=\"0\" w:after=\"0\"/><w:jc w:val=\"" +
-           Alignment(alignment) + "\"/></w:pPr>" + runs + "</w:p>";
+    QByteArray spacing = "<w:spacing w:before=\"0\" w:after=\"0\"";
+    if (linePoints > 0)
+        spacing += " w:line=\"" + Twips(linePoints) + "\" w:lineRule=\"exact\"";
+    return QByteArray("<w:p><w:pPr>") + kNoAutoSpace + spacing + "/><w:jc w:val=\"" + Alignment(alignment) +
+           "\"/></w:pPr>" + runs + "</w:p>";
+}
+
+// The page's line pitch of a run, of the highest run of a list.
+double LinePoints(const RunFormat& f, const QString& text)
+{
+    return PageLinePoints(f.face, f.halfPoints, f.bold, f.italic, text);
 }
 
 // The runs of a list in order; a lone character 11 after another run is
 // left out. In a table cell (cellFaces) a run in the "System" face takes the
-// face of the latest earlier run in another face.
-QByteArray Runs(const TextRunList& list, bool cellFaces)
+// face of the latest earlier run in another face. linePoints takes the
+// page's pitch of the highest run.
+QByteArray Runs(const TextRunList& list, bool cellFaces, double& linePoints)
 {
+    linePoints = 0.0;
     QByteArray out;
     QString lastFace;
     for (std::size_t i = 0; i < list.runs.size(); ++i) {
@@ -210,6 +226,7 @@ QByteArray Runs(const TextRunList& list, bool cellFaces)
             }
         }
         out += Run(f, run.text);
+        linePoints = std::max(linePoints, LinePoints(f, run.text));
     }
     return out;
 }
@@ -259,6 +276,7 @@ struct DocxExport::Table {
     struct Cell {
         QByteArray runs;
         int alignment = 0;
+        double linePoints = 0.0;
         bool shaded = false;
         COLORREF shading = 0xFFFFFF;
     };
@@ -332,7 +350,7 @@ struct DocxExport::Table {
                 }
                 if (centerVertically)
                     out += "<w:vAlign w:val=\"center\"/>";
-                out += "</w:tcPr>" + Paragraph(cell.runs, cell.alignment) + "</w:tc>";
+                out += "</w:tcPr>" + Paragraph(cell.runs, cell.alignment, cell.linePoints) + "</w:tc>";
             }
             out += "</w:tr>";
         }
@@ -492,7 +510,8 @@ void DocxExport::ExportText(const TextBox& text, const TextRunList& runs)
     Place(text.left, float(double(text.top) + std::abs(double(text.height))), text.width, text.height, box.left,
           box.top, box.width, box.height);
     box.id = m_nextId++;
-    QByteArray content = Runs(runs, false);
+    double linePoints = 0.0;
+    QByteArray content = Runs(runs, false, linePoints);
     // Without runs the label the object passed is written in its font.
     if (runs.runs.empty() && !text.text.isEmpty()) {
         RunFormat f;
@@ -500,13 +519,14 @@ void DocxExport::ExportText(const TextBox& text, const TextRunList& runs)
         f.halfPoints =
             std::isfinite(text.fontSize) ? int(std::lround(std::clamp(text.fontSize, 1.0f, 1638.0f) * 2.0f)) : 24;
         content = Run(f, text.text);
+        linePoints = LinePoints(f, text.text);
     }
     const QByteArray fillXml = text.fill ? "<a:solidFill><a:srgbClr val=\"" + Hex(text.fillColor) + "\"/></a:solidFill>"
                                          : QByteArray("<a:noFill/>");
     // A pen of n pixels is drawn n / 96 inch wide on the page.
     const double weight = 0.75 * std::clamp(text.penWidth, 1, 100);
     AddItem(Anchor(box, TextBoxShape(fillXml, Line(text.border, weight, text.penColor),
-                                     Paragraph(content, runs.alignment), box.width, box.height)));
+                                     Paragraph(content, runs.alignment, linePoints), box.width, box.height)));
 }
 
 void DocxExport::ExportLine(QPointF begin, QPointF end, float weight, COLORREF color)
@@ -618,7 +638,7 @@ void DocxExport::ExportTable(int table, int row, int column, int columnCount, bo
     cell->alignment = runs.alignment;
     cell->shaded = fill;
     cell->shading = color;
-    cell->runs = Runs(runs, true);
+    cell->runs = Runs(runs, true, cell->linePoints);
 }
 
 int DocxExport::ExportResultTable(int rows, float left, float top, float width, float height, float labelWidth,
@@ -694,8 +714,12 @@ void DocxExport::FillResultTableCells(int table, int rows, const CellFormat& for
             value.chop(1);
             rowFormat.bold = true;
         }
-        for (int c = 1; c <= 2; ++c)
-            t->At(r, c)->runs = Run(rowFormat, c == 1 ? label : value);
+        for (int c = 1; c <= 2; ++c) {
+            Table::Cell* cell = t->At(r, c);
+            const QString& text = c == 1 ? label : value;
+            cell->runs = Run(rowFormat, text);
+            cell->linePoints = LinePoints(rowFormat, text);
+        }
     }
 }
 
