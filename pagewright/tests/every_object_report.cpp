@@ -254,6 +254,8 @@ void EveryObjectReport::Expect(CDI_RptDoc& doc)
                 page.texts << number(std::max(photo->GetLinkedIRNumber(), 1));
         } else if (auto* grid = dynamic_cast<CDrawTable*>(obj)) {
             page.tables.push_back(TableCells(doc, *grid));
+            if (grid == table)
+                tableCells = page.tables.back();
         } else if (auto* field = dynamic_cast<CDrawField*>(obj)) {
             QString label;
             field->GetFieldText(label);
