@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "document/docx_export.h"
+#include "document/page_dc.h"
 #include "document/draw_photo.h"
 #include "document/word_wait_dlg.h"
 
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -569,15 +571,56 @@ TEST(ReportExport, PagesInOrderAndEveryObjectOnItsPage)
     const QStringList expected{
         QStringLiteral("new %1x%2").arg(8330.0f / 1008.0f).arg(11790.0f / 1008.0f),
         "break 1", "break 2",
-        "page 0", "rect 1000,-1000 3000x2000 1 0",
+        "page 0", "rect 1000,-1000 3000x2000 0.75 0",
         "page 0", // round rectangle: not exported
         "page 0", // ellipse
-        "page 0", "line 4500,-3500 7500,-5500 1 255",
+        "page 0", "line 4500,-3500 7500,-5500 1.5 255", // a pen of two pixels
         "page 0", // polygon
-        "page 1", "rect 500,-500 1500x1500 1 0",
-        "page 0", "arrow 1000,-6500 4000,-6500 1 0 111 222", // arrows at the tail of the list
-        "page 2", "arrow 600,-650 1600,-650 1 0 222 222"};
+        "page 1", "rect 500,-500 1500x1500 0.75 0",
+        "page 0", "arrow 1000,-6500 4000,-6500 0.75 0 111 222", // arrows at the tail of the list
+        "page 2", "arrow 600,-650 1600,-650 0.75 0 222 222"};
     EXPECT_EQ(ex.calls, expected);
+}
+
+// The rectangle, line and arrow draw their lines as wide as the page does:
+// each shape drawn alone at 384 dpi, the width of its left (or only) line
+// measured across it, against the weight the export gives the word
+// processor.
+TEST(ReportExport, ShapeLinesAreAsWideAsThePageDrawsThem)
+{
+    constexpr double kZoom = 4.0;
+    constexpr double kPointsPerPixel = 72.0 / (96.0 * kZoom);
+    for (int shape : {CDrawRect::rectangle, CDrawRect::line, CDrawRect::arrow}) {
+        for (int pen : {1, 2, 4}) {
+            SCOPED_TRACE("shape " + std::to_string(shape) + ", pen " + std::to_string(pen));
+            CDI_RptDoc doc;
+            // The line upright, the rectangle's left side too.
+            const DocRect where = shape == CDrawRect::rectangle ? DocRect(1000, -1000, 3000, -2000)
+                                                                 : DocRect(1000, -1000, 1000, -2000);
+            CDrawRect* obj = AddShape(doc, nullptr, shape, where);
+            obj->pen.widthX = obj->pen.widthY = pen;
+            PageMapping mapping = PageMapping::ForZoom(kZoom);
+            mapping.windowOrigin = QPoint(0, -105);
+            QImage image(int(3500 * mapping.Scale()), int(2500 * mapping.Scale()), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                PageDC dc(painter, mapping, true);
+                obj->Draw(dc);
+            }
+            // Across the middle of the left line: its dark pixels.
+            const int y = int(mapping.ToDevice(1000, -1500).y());
+            int dark = 0;
+            for (int x = 0; x < image.width() / 2; ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            ASSERT_GT(dark, 0) << "the page draws the line";
+            RecordingExport ex;
+            obj->ExportToWord(ex);
+            ASSERT_EQ(ex.calls.size(), 1);
+            const double weight = ex.calls[0].split(QLatin1Char(' '))[3].toDouble();
+            EXPECT_NEAR(weight, dark * kPointsPerPixel, 1.5 * kPointsPerPixel) << ex.calls[0].toStdString();
+        }
+    }
 }
 
 TEST(ReportExport, AsksForTheFileWritesItWholeAndOffersToOpenIt)
