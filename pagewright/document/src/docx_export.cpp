@@ -87,6 +87,11 @@ QByteArray Escape(const QString& text)
     return text.toUtf8().replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
 }
 
+bool IsLineBreak(QChar c)
+{
+    return c.unicode() == 0x0B || c.unicode() == 0x2028 || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
 // Characters XML 1.0 allows, with the breaks and tabs of a run as elements.
 QByteArray RunText(const QString& text)
 {
@@ -100,7 +105,7 @@ QByteArray RunText(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         const char16_t u = c.unicode();
-        if (u == 0x0B || u == 0x2028 || u == '\n' || u == '\r') {
+        if (IsLineBreak(c)) {
             if (u == '\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 continue;
             flush();
@@ -203,13 +208,53 @@ double LinePoints(const RunFormat& f, const QString& text)
     return PageLinePoints(f.face, f.halfPoints, f.bold, f.italic, text);
 }
 
+// The page's pitch of each line of a paragraph (its runs split at their
+// breaks): a line as high as its highest run, a break in its run's face.
+class LinePitches {
+public:
+    void Add(const RunFormat& f, const QString& text)
+    {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && !IsLineBreak(text[i]))
+                continue;
+            const QString piece = text.mid(start, i - start);
+            if (!piece.isEmpty() || i < text.size())
+                m_current = std::max(m_current, LinePoints(f, piece.isEmpty() ? QStringLiteral(" ") : piece));
+            if (i < text.size()) {
+                if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                m_lines.push_back(m_current);
+                m_current = 0.0;
+            }
+            start = i + 1;
+        }
+    }
+    // The pitch all lines share; 0 when they differ (the word processor
+    // then sets each line by its own runs) or none is known.
+    double Shared() const
+    {
+        // An empty last line after a break takes the break's pitch.
+        double shared = m_current > 0 ? m_current : (m_lines.empty() ? 0.0 : m_lines.back());
+        for (double line : m_lines) {
+            if (line != shared)
+                return 0.0;
+        }
+        return shared;
+    }
+
+private:
+    std::vector<double> m_lines;
+    double m_current = 0.0;
+};
+
 // The runs of a list in order; a lone character 11 after another run is
 // left out. In a table cell (cellFaces) a run in the "System" face takes the
 // face of the latest earlier run in another face. linePoints takes the
-// page's pitch of the highest run.
+// page's pitch of the lines when they share one, else 0.
 QByteArray Runs(const TextRunList& list, bool cellFaces, double& linePoints)
 {
-    linePoints = 0.0;
+    LinePitches pitches;
     QByteArray out;
     QString lastFace;
     for (std::size_t i = 0; i < list.runs.size(); ++i) {
@@ -226,8 +271,9 @@ QByteArray Runs(const TextRunList& list, bool cellFaces, double& linePoints)
             }
         }
         out += Run(f, run.text);
-        linePoints = std::max(linePoints, LinePoints(f, run.text));
+        pitches.Add(f, run.text);
     }
+    linePoints = pitches.Shared();
     return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QTextDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 
 #include <cmath>
 #include <vector>
@@ -226,6 +231,82 @@ TEST(DocxExport, TextBoxesCarryRunsWithFontsSizesColoursAndAlignment)
     EXPECT_EQ(label["text"].toString(), "NO.1");
     EXPECT_EQ(label["sz"].toInt(), 18);
     EXPECT_EQ(objects[2].toObject()["paragraphs"].toArray()[0].toObject()["jc"].toString(), "left");
+}
+
+// The heights in points of the lines of a text as the page lays it out: the
+// runs (face, half-points, text; U+2028 breaks a line) on the page's 96-dpi
+// device.
+std::vector<double> PageLines(const std::vector<TextRun>& runs)
+{
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(int(std::lround(96 / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(96 / 0.0254)));
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setDocumentMargin(0);
+    QTextCursor cursor(&doc);
+    for (const TextRun& run : runs) {
+        QTextCharFormat format;
+        format.setFontFamilies({run.fontName});
+        format.setFontPointSize(run.size / 2.0);
+        cursor.insertText(run.text, format);
+    }
+    doc.setTextWidth(10000);
+    std::vector<double> heights;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            // An empty last line after a break shows nothing.
+            const QTextLine line = block.layout()->lineAt(i);
+            if (line.textLength() > 0 || block.next().isValid() || i + 1 < block.layout()->lineCount())
+                heights.push_back(line.height() * 0.75);
+        }
+    }
+    return heights;
+}
+
+// Every line of a text keeps the page's pitch where the page gives its lines
+// one (the reader's faces for Latin letters and Chinese then sit on the
+// page's lines); a text whose lines the page sets at different heights keeps
+// the word processor's own pitch for each.
+TEST(DocxExport, TextLinesAreAsHighAsThePageLaysThemOut)
+{
+    const QChar br(0x2028);
+    const std::vector<std::vector<TextRun>> texts{
+        {MakeRun("Arial", 21, QStringLiteral("P2 23.5") + br + QStringLiteral("Second line"))},
+        {MakeRun("Arial", 30, QStringLiteral("P2 23.5") + br + QStringLiteral("Second line") + br)},
+        {MakeRun("Arial", 21, QStringLiteral("P2 23.5") + br), MakeRun("Arial", 21, QString::fromUtf8("需复查"))},
+        {MakeRun("Arial", 40, QStringLiteral("Title") + br), MakeRun("Arial", 20, QStringLiteral("body"))},
+    };
+    QTemporaryDir dir;
+    DocxExport ex;
+    ex.NewDocument(8.0f, 11.0f);
+    CWordExport::TextBox box;
+    box.left = 600;
+    box.top = -1658;
+    box.width = 3000;
+    box.height = 1008;
+    for (const auto& runs : texts) {
+        TextRunList list;
+        list.runs = runs;
+        ex.ExportText(box, list);
+    }
+    const QJsonArray objects = Objects(Saved(ex, dir, true), 0);
+    ASSERT_EQ(objects.size(), int(texts.size()));
+    int exact = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE("text " + std::to_string(i + 1));
+        const QJsonValue line = objects[int(i)].toObject()["paragraphs"].toArray()[0].toObject()["line"];
+        std::vector<double> page = PageLines(texts[i]);
+        ASSERT_GE(page.size(), 2u);
+        if (std::all_of(page.begin(), page.end(), [&](double h) { return h == page.front(); })) {
+            EXPECT_NEAR(line.toDouble(), page.front(), 0.01);
+            ++exact;
+        } else {
+            EXPECT_TRUE(line.isNull()) << line.toDouble();
+        }
+    }
+    EXPECT_GE(exact, 2) << "the Latin texts of one size";
+    EXPECT_TRUE(objects[3].toObject()["paragraphs"].toArray()[0].toObject()["line"].isNull()) << "sizes differ";
 }
 
 TEST(DocxExport, TablesTakeRowHeightsColumnWidthsBordersAndCellRuns)
