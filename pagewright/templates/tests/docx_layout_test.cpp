@@ -5,12 +5,14 @@
 // export (docx_layout_check.py). Each object, exported and drawn alone, has
 // its ink within half a millimetre of where the printed page has it, and
 // every line of text of the printed page (outside the pictures) is a line of
-// the converted document, at its place.
+// the converted document, at its place; lines the page sets side by side (a
+// row of the information table, a place name in Chinese beside the date and
+// time) are side by side in the document.
 //
 // Texts are placed by their boxes, but their glyphs come from the faces each
 // renderer substitutes for a face the machine lacks ("宋体": the page takes
 // one Chinese face, LibreOffice another, of a taller ascent), so a line of
-// text may sit up to kTextNear off. LibreOffice also ignores the document's
+// text may sit up to kTextNear off; lines of one row share their offset. LibreOffice also ignores the document's
 // switch that turns the East Asian spacing between Chinese and Latin text
 // off, which Word honours: a line mixing them may wrap there; the document
 // is checked to carry the switch.
@@ -19,6 +21,8 @@
 #include "wizard_file.h"
 #include "wizard_state.h"
 
+#include "content/draw_field.h"
+#include "content/draw_table.h"
 #include "document/docx_export.h"
 #include "document/page_dc.h"
 #include "document/page_render.h"
@@ -32,6 +36,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 using namespace convtest;
 
@@ -174,6 +179,25 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
     CDI_RptDoc& doc = *view->GetDocument();
     ASSERT_EQ(doc.GetPageCount(), 2);
 
+    // A place name in the information table's first empty text cell: a
+    // row of Chinese beside Latin digits, which the page sets on one line.
+    bool named = false;
+    for (CDrawObj* obj : doc.GetObjects()) {
+        auto* table = dynamic_cast<CDrawTable*>(obj);
+        for (int c = 0; table != nullptr && !named && c < table->GetColumnCount(); ++c) {
+            QString shown;
+            int alignment = 0;
+            if (table->GetRowCount() < 2 || dynamic_cast<CDrawField*>(table->Cell(1, c)) != nullptr)
+                continue;
+            table->GetCellText(view, 1, c, shown, alignment);
+            if (!shown.trimmed().isEmpty())
+                continue;
+            table->SetCellText(view, 1, c, QString::fromUtf8("变电站"), 1);
+            named = true;
+        }
+    }
+    ASSERT_TRUE(named) << "the information table has an empty text cell";
+
     // The report printed, and exported whole and object by object.
     const QString out = QStringLiteral(TEMPLATES_TEST_SHOTS "/docx-layout");
     QDir(out).removeRecursively();
@@ -277,4 +301,40 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
         }
     }
     EXPECT_GE(compared, 20) << "the tables, fields, labels and texts of both pages";
+
+    // Lines the printed page sets side by side in one face and size (the
+    // cells of a table's row) are side by side in the document: their tops
+    // within half a point, whichever faces the word processor takes for
+    // their Chinese and Latin letters.
+    int rows = 0;
+    for (int p = 0; p < 2; ++p) {
+        const QJsonArray want = printedPages[p].toObject()[QStringLiteral("lines")].toArray();
+        const QJsonArray have = docxPages[p].toObject()[QStringLiteral("lines")].toArray();
+        std::map<std::pair<long, long>, std::vector<QRectF>> rowsOfPage; // by top and height, tenths of a point
+        for (const QJsonValue& w : want) {
+            const QRectF at = Box(w[QStringLiteral("box")]);
+            const QString text = Compact(w[QStringLiteral("text")].toString());
+            QRectF nearest;
+            const auto distance = [&](const QRectF& r) { return QLineF(r.topLeft(), at.topLeft()).length(); };
+            for (const QJsonValue& h : have) {
+                const QRectF box = Box(h[QStringLiteral("box")]);
+                if (Compact(h[QStringLiteral("text")].toString()) == text &&
+                    (nearest.isNull() || distance(box) < distance(nearest)))
+                    nearest = box;
+            }
+            if (!nearest.isNull() && distance(nearest) <= kTextNear * 2)
+                rowsOfPage[{std::lround(at.top() * 10), std::lround(at.height() * 10)}].push_back(nearest);
+        }
+        for (const auto& [key, boxes] : rowsOfPage) {
+            if (boxes.size() < 2)
+                continue;
+            ++rows;
+            const auto [low, high] = std::minmax_element(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) {
+                return a.top() < b.top();
+            });
+            EXPECT_LE(high->top() - low->top(), 0.5) << "page " << p + 1 << ", the row at " << key.first / 10.0
+                                                      << " pt: " << Describe(*low) << " / " << Describe(*high);
+        }
+    }
+    EXPECT_GE(rows, 2) << "the information table's rows";
 }
