@@ -700,10 +700,14 @@ int DocxExport::ExportResultTable(int rows, float left, float top, float width, 
     // the value's text from the divider; both centred in their row.
     const double inset = ScaledPenWidth(std::clamp(penWidth, 0, 1000)) * kPointsPerUnitX;
     table->rowHeights.assign(std::size_t(table->rows), std::abs(Sane(rowHeight, 1.0e7)) * kPointsPerUnitY);
-    // At least: a reader whose face is taller than the page's lets the row
-    // grow rather than cut its text.
+    // At least, until the cells' lines are known (FillResultTableCells): a
+    // row too low for its line grows rather than cut its text.
     table->exactHeights = false;
-    table->frameInset = inset;
+    // The page draws each row's rule centred on the row's upper side; a
+    // word processor draws a rule from the row's edge down, its width
+    // inside: the first row's edge half a rule higher, the last row's
+    // lower edge (where the frame's rule starts) half a rule lower.
+    table->frameInset = inset / 2;
     const double whole = std::abs(Sane(width, 1.0e7)) * kPointsPerUnitX;
     const double label = std::min(whole, inset + std::abs(Sane(labelWidth, 1.0e7)) * kPointsPerUnitX);
     table->columnWidths = {label, whole - label};
@@ -767,6 +771,15 @@ void DocxExport::FillResultTableCells(int table, int rows, const CellFormat& for
             cell->linePoints = LinePoints(rowFormat, text);
         }
     }
+    // Rows as high as their line or higher keep the page's height exactly:
+    // a word processor lets an "at least" row grow by what its rule takes,
+    // which over many rows moves the lower ones off the page's. Lower rows
+    // grow, their text whole.
+    double tallest = 0.0;
+    for (const Table::Cell& cell : t->cells)
+        tallest = std::max(tallest, cell.linePoints);
+    const auto lowest = std::min_element(t->rowHeights.begin(), t->rowHeights.end());
+    t->exactHeights = tallest > 0 && lowest != t->rowHeights.end() && tallest <= *lowest;
 }
 
 QByteArray DocxExport::DocumentXml() const

@@ -424,9 +424,11 @@ TEST(DocxExport, ResultTableRowsSplitAtTheDoubleBackslash)
     EXPECT_EQ(table["borders"].toObject()["insideH"].toObject()["sz"].toString(), "18");
     const QJsonArray r = table["rows"].toArray();
     ASSERT_EQ(r.size(), 4);
-    EXPECT_NEAR(r[0].toObject()["height"].toDouble(), Points(238 + 31), 0.05);
+    // The first and last rows half a rule higher: the page centres its
+    // rules on the rows' edges, a word processor draws them from the edge.
+    EXPECT_NEAR(r[0].toObject()["height"].toDouble(), Points(238 + 31 / 2.0), 0.05);
     EXPECT_NEAR(r[1].toObject()["height"].toDouble(), Points(238), 0.05);
-    EXPECT_NEAR(r[3].toObject()["height"].toDouble(), Points(238 + 31), 0.05);
+    EXPECT_NEAR(r[3].toObject()["height"].toDouble(), Points(238 + 31 / 2.0), 0.05);
     const auto text = [&](int row, int col) {
         return FirstRun(r[row].toObject()["cells"].toArray()[col].toObject()["paragraphs"].toArray()[0].toObject());
     };
@@ -580,6 +582,45 @@ TEST(DocxExport, ALongResultTableIsNotCutWhenLaidOutTaller)
 // ink in bold than in regular, in a Chinese face and in a Latin one (the
 // result table's headings are Arial), whose Chinese the reader takes from a
 // Chinese face (one without a bold face of its own shows both alike).
+// A long result table with rules two pixels wide, through LibreOffice: its
+// rows keep the page's height, so the table ends where the page's does (its
+// frame's inset above the first row and below the last, 18 rows as high as
+// their line and half a rule) within half a millimetre.
+TEST(DocxExport, ALongResultTableEndsWhereThePageEndsIt)
+{
+    QTemporaryDir dir;
+    DocxExport ex;
+    ex.NewDocument(8330.0f / 1008.0f, 11790.0f / 1008.0f);
+    constexpr int kRows = 18;
+    const double line = PageLines({MakeRun("Times New Roman", 19, QString::fromUtf8("平均温度1"))}).front();
+    const float kRowHeight = float((line + 0.75) * 1008.0 / 72.0);
+    const float inset = float(ScaledPenWidth(2));
+    const float height = 2 * inset + kRows * kRowHeight;
+    const int t = ex.ExportResultTable(kRows, 600, -650, 3000, height, 1300, 1700, kRowHeight, true, 0, 2);
+    CWordExport::CellFormat format{QStringLiteral("Times New Roman"), 190, false, false, false, true,
+                                   RGB(255, 255, 0)};
+    QString text;
+    for (int i = 0; i < kRows; ++i)
+        text += QString::fromUtf8("平均温度%1\\\\%2.5℃\\\\").arg(i + 1).arg(20 + i);
+    ex.FillResultTableCells(t, kRows, format, text);
+    const QString path = dir.filePath(QStringLiteral("rows.docx"));
+    ASSERT_TRUE(ex.SaveAs(path));
+    QProcess check;
+    check.start(QStringLiteral(DOCUMENT_TEST_PYTHON),
+                {QStringLiteral(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
+                 QStringLiteral(DOCUMENT_TEST_ARTIFACTS "/result-table-rows"), QStringLiteral("--dpi=288")});
+    ASSERT_TRUE(check.waitForFinished(180000));
+    if (check.exitCode() == 77)
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    const QJsonArray ink = result["rendered"].toArray()[0].toObject()["ink"].toArray();
+    ASSERT_EQ(ink.size(), 4);
+    const double halfMillimetre = 72.0 / 25.4 * 0.5;
+    EXPECT_NEAR(ink[1].toDouble(), 50 + PageY(-650), halfMillimetre) << "the upper edge";
+    EXPECT_NEAR(ink[3].toDouble(), 50 + PageY(-650 - height), halfMillimetre) << "the lower edge";
+}
+
 TEST(DocxExport, BoldChineseHeadingsAreBoldInLibreOffice)
 {
     QTemporaryDir dir;

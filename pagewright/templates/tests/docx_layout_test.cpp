@@ -22,6 +22,7 @@
 #include "wizard_state.h"
 
 #include "content/draw_field.h"
+#include "content/draw_result_table.h"
 #include "content/draw_table.h"
 #include "document/docx_export.h"
 #include "document/page_dc.h"
@@ -197,6 +198,13 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
         }
     }
     ASSERT_TRUE(named) << "the information table has an empty text cell";
+    // The result table's rules two pixels wide: its rows as high as drawn.
+    for (CDrawObj* obj : doc.GetObjects()) {
+        if (auto* result = dynamic_cast<CDrawResultTable*>(obj)) {
+            result->pen.widthX = result->pen.widthY = 2;
+            result->FitToRows();
+        }
+    }
 
     // The report printed, and exported whole and object by object.
     const QString out = QStringLiteral(TEMPLATES_TEST_SHOTS "/docx-layout");
