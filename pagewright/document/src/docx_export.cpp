@@ -202,7 +202,7 @@ QByteArray Paragraph(const QByteArray& runs, int alignment, double linePoints)
            "\"/></w:pPr>" + runs + "</w:p>";
 }
 
-// The page's line pitch of a run, of the highest run of a list.
+// The page's line pitch of a run's text.
 double LinePoints(const RunFormat& f, const QString& text)
 {
     return PageLinePoints(f.face, f.halfPoints, f.bold, f.italic, text);
