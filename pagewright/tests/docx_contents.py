@@ -10,11 +10,14 @@ text boxes (every cell's text, fill and whether all its runs are bold), the
 text of the boxes holding no table, the number of pictures and the SHA-1 of
 each picture's stored bytes; then, under
 "pdf", per document the page count (pdfinfo) and the text (pdftotext -layout)
-of LibreOffice's PDF, or null with "office" saying why it was not made.
+of LibreOffice's PDF and its words with their boxes in points (pdftotext
+-bbox), or null with "office" saying why it was not made.
 Exit status 77 when python-docx is missing. The PDFs stay in OUTDIR."""
 import hashlib
+import html
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -89,8 +92,19 @@ def convert(outdir, files):
         info = subprocess.run(["pdfinfo", pdf], check=True, capture_output=True, text=True).stdout
         pages = next(int(line.split()[1]) for line in info.splitlines() if line.startswith("Pages:"))
         text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True).stdout
-        out.append({"pages": pages, "text": text.decode("utf-8", "replace")})
+        out.append({"pages": pages, "text": text.decode("utf-8", "replace"), "words": words_of(pdf)})
     return out, None
+
+
+WORD = re.compile(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">(.*?)</word>', re.S)
+PAGE = re.compile(r"<page [^>]*>(.*?)</page>", re.S)
+
+
+def words_of(pdf):
+    """Per page the words of the PDF with their boxes in points."""
+    xml = subprocess.run(["pdftotext", "-bbox", pdf, "-"], check=True, capture_output=True).stdout
+    return [[{"text": html.unescape(m.group(5)), "box": [float(m.group(i)) for i in range(1, 5)]}
+             for m in WORD.finditer(page)] for page in PAGE.findall(xml.decode("utf-8", "replace"))]
 
 
 def main():

@@ -226,10 +226,13 @@ EveryObjectReport::EveryObjectReport(ViewFixture& f, const QTemporaryDir& dir)
     Expect(*doc);
 }
 
-// What the report shows, object by object, in the order of the list.
+// What the report shows, object by object, in the order of the list; the
+// image numbers "NO.n" the page draws beside the picture, the photo and in
+// the result table are texts of their own.
 void EveryObjectReport::Expect(CDI_RptDoc& doc)
 {
     expected.assign(std::size_t(pages), {});
+    const auto number = [](int n) { return QStringLiteral("NO.%1").arg(n); };
     for (CDrawObj* obj : doc.GetObjects()) {
         ExpectedPage& page = expected[obj->page];
         if (auto* t = dynamic_cast<CDrawResultTable*>(obj)) {
@@ -239,8 +242,20 @@ void EveryObjectReport::Expect(CDI_RptDoc& doc)
                 rows.push_back({{row.label, fill, row.heading}, {row.value, fill, row.heading}});
             }
             page.tables.push_back(rows);
+            if (doc.GetShowNumbers())
+                page.texts << number(t->GetIRNumber());
+        } else if (auto* ir = dynamic_cast<CDrawIR*>(obj)) {
+            ++page.pictures;
+            if (doc.GetShowNumbers())
+                page.texts << number(ir->GetIRNumber());
+        } else if (auto* photo = dynamic_cast<CDrawPhoto*>(obj)) {
+            ++page.pictures;
+            if (photo->LabelArea().Normalized().Width() > 0)
+                page.texts << number(std::max(photo->GetLinkedIRNumber(), 1));
         } else if (auto* grid = dynamic_cast<CDrawTable*>(obj)) {
             page.tables.push_back(TableCells(doc, *grid));
+            if (grid == table)
+                tableCells = page.tables.back();
         } else if (auto* field = dynamic_cast<CDrawField*>(obj)) {
             QString label;
             field->GetFieldText(label);
@@ -250,8 +265,7 @@ void EveryObjectReport::Expect(CDI_RptDoc& doc)
             int alignment = 0;
             text->GetPlainText(text->view, plain, alignment);
             page.texts << Lines(plain);
-        } else if (dynamic_cast<CDrawIR*>(obj) != nullptr || dynamic_cast<CDrawPhoto*>(obj) != nullptr ||
-                   dynamic_cast<CDrawLogo*>(obj) != nullptr || dynamic_cast<CDrawProfile*>(obj) != nullptr ||
+        } else if (dynamic_cast<CDrawLogo*>(obj) != nullptr || dynamic_cast<CDrawProfile*>(obj) != nullptr ||
                    dynamic_cast<CDrawHistogram*>(obj) != nullptr ||
                    dynamic_cast<CDrawTimeProfile*>(obj) != nullptr || dynamic_cast<CDraw3DMap*>(obj) != nullptr) {
             ++page.pictures;

@@ -50,6 +50,8 @@ public:
     CDrawResultTable* result = nullptr;
     CDrawTable* table = nullptr;
     std::vector<ExpectedPage> expected;
+    // The cells of `table` as expected, row by row.
+    ExpectedTable tableCells;
 
 private:
     void Expect(CDI_RptDoc& doc);

@@ -4,10 +4,12 @@
 // (tests/docx_contents.py) and converted to PDF by LibreOffice in one
 // headless run. Every table cell, text and field must show
 // the value the report shows, every picture must be there, and the PDF must
-// have the report's pages with every table row on one line of its text.
+// have the report's pages with every table row on one line of its text, the
+// cells of the table's rows side by side as the page sets them.
 #include "every_object_report.h"
 
 #include "content/draw_result_table.h"
+#include "content/draw_table.h"
 #include "document/docx_export.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -119,6 +124,34 @@ bool OnOneLine(const QStringList& lines, const QString& wanted)
     return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(compact); });
 }
 
+// The tops of the words of a PDF page that read text.
+std::vector<double> WordTops(const QJsonArray& words, const QString& text)
+{
+    std::vector<double> tops;
+    for (const QJsonValue& w : words) {
+        if (w[QStringLiteral("text")].toString() == text)
+            tops.push_back(w[QStringLiteral("box")].toArray()[1].toDouble());
+    }
+    return tops;
+}
+
+// Whether the PDF page sets the texts side by side on one line: each a word
+// whose top is within half a point of the first's.
+bool SideBySide(const QJsonArray& words, const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return true;
+    for (double top : WordTops(words, texts.front())) {
+        const bool all = std::all_of(texts.begin() + 1, texts.end(), [&](const QString& text) {
+            const std::vector<double> tops = WordTops(words, text);
+            return std::any_of(tops.begin(), tops.end(), [&](double t) { return std::abs(t - top) <= 0.5; });
+        });
+        if (all)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(WordExport, EveryCellTextAndPictureOfEveryObjectClassSurvivesTheExport)
@@ -175,6 +208,17 @@ TEST(WordExport, EveryCellTextAndPictureOfEveryObjectClassSurvivesTheExport)
                 for (const QString& line : text.split(QLatin1Char('\n')))
                     EXPECT_TRUE(OnOneLine(lines, line)) << line.toStdString();
             }
+        }
+        // The page draws every cell of a row of the table at the row's top
+        // in one face, Chinese or not: their words share one line.
+        const QJsonArray words = pdf[QStringLiteral("words")].toArray()[int(report.table->page)].toArray();
+        for (const auto& row : report.tableCells) {
+            QStringList texts;
+            for (const ExpectedCell& cell : row) {
+                if (!cell.text.isEmpty())
+                    texts << cell.text;
+            }
+            EXPECT_TRUE(SideBySide(words, texts)) << texts.join(QStringLiteral(" | ")).toStdString();
         }
     }
 }

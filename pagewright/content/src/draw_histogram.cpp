@@ -466,6 +466,7 @@ QImage CDrawHistogram::RenderExportImage()
         chart::DrawChartFrame(dc, *this, edges);
         if (r.Width() >= kExportMinWidth && r.Height() >= kExportMinHeight)
             DrawContents(dc, r);
+        chart::DrawChartNumber(dc, *this, m_nIRNumber);
     });
 }
 

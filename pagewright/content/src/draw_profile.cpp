@@ -400,6 +400,7 @@ QImage CDrawProfile::RenderExportImage()
     return chart::RenderChartPicture(r, [&](PageDC& dc, const DocRect& edges) {
         chart::DrawChartFrame(dc, *this, edges);
         DrawChart(dc, r);
+        chart::DrawChartNumber(dc, *this, m_nIRNumber);
     });
 }
 

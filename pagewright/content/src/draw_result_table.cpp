@@ -232,9 +232,7 @@ void CDrawResultTable::Draw(PageDC& dc)
     if (doc != nullptr && doc->GetShowNumbers()) {
         // At the upper right corner, inside the table: the label never
         // reaches past its right edge into the page margin.
-        const DocRect n = position.Normalized();
-        const int margin = ScaledPenWidth(pen.widthX) + 20;
-        const DocRect inside(n.left + margin, n.top + margin, n.right - margin, n.bottom - margin);
+        const DocRect inside = NumberBounds();
         ir_marks::DrawLabel(dc, inside.right, inside.bottom, QStringLiteral("NO.%1").arg(m_nIRNumber), 0,
                             kNumberHeight, &inside);
     }
@@ -271,6 +269,13 @@ void CDrawResultTable::FitToRows()
     const std::int64_t inset = ScaledPenWidth(pen.widthX);
     const std::int64_t rows = std::int64_t(m_nRowCount) * std::int64_t(m_fRowHeight);
     position.top = ClampToInt(std::int64_t(position.bottom) - inset - rows - inset);
+}
+
+DocRect CDrawResultTable::NumberBounds() const
+{
+    const DocRect n = position.Normalized();
+    const int margin = ScaledPenWidth(pen.widthX) + 20;
+    return DocRect(n.left + margin, n.top + margin, n.right - margin, n.bottom - margin);
 }
 
 DocRect CDrawResultTable::LabelArea() const
@@ -617,25 +622,34 @@ int CDrawResultTable::GetPopupMenuIndex() const
 
 void CDrawResultTable::ExportToWord(CWordExport& exporter)
 {
-    const DocRect n = position.Normalized();
     const bool border = penOn != 0 && pen.color != 0xFFFFFF;
-    // The rows as the table shows them now, laid out here: a table read
-    // from a file holds none until its page is drawn, and the export does
-    // not draw the pages. The row height is that of the last layout.
+    // The rows as the table shows them now, laid out here as a draw lays
+    // them out (rows, row height, frame): a table read from a file holds
+    // none until its page is drawn, and the export does not draw the pages.
     const bool neverLaidOut = m_fRowHeight == kDefaultRowHeight && m_nRowCount < 2;
+    FitToRows();
     BuildRows(nullptr);
-    if (neverLaidOut)
-        m_fRowHeight = m_fieldIds.empty() ? kEmptyExportRowHeight : kDefaultRowHeight;
+    if (neverLaidOut && m_fieldIds.empty())
+        m_fRowHeight = kEmptyExportRowHeight;
+    const DocRect n = position.Normalized();
     const int table = exporter.ExportResultTable(m_nRowCount, float(n.left), float(n.bottom), float(n.Width()),
                                                  float(n.Height()), float(m_widths[0]), float(m_widths[1]),
                                                  m_fRowHeight, border, pen.color, pen.widthX);
     CWordExport::CellFormat format;
     format.faceName = m_cf.FaceName();
-    format.heightTwips = m_cf.yHeight;
+    // The height the rows are drawn in (page units) in twentieths of a point.
+    format.heightTwips = int(std::lround(FontHeight() * 1440.0 / 1008.0));
     format.bold = (m_cf.dwEffects & platform::CFE_BOLD) != 0;
     format.italic = (m_cf.dwEffects & platform::CFE_ITALIC) != 0;
     format.underline = (m_cf.dwEffects & platform::CFE_UNDERLINE) != 0;
     format.fill = brushOn != 0;
     format.fillColor = brush.color;
     exporter.FillResultTableCells(table, m_nRowCount, format, QString(m_strRowText));
+    CDI_RptDoc* doc = document != nullptr ? document : (view != nullptr ? view->GetDocument() : nullptr);
+    if (doc != nullptr && doc->GetShowNumbers()) {
+        // Right-aligned at the upper right corner inside the table, as drawn.
+        const DocRect inside = NumberBounds();
+        ExportLabel(exporter, DocRect(inside.left, inside.bottom - kNumberHeight * 3 / 2, inside.right, inside.bottom),
+                    QStringLiteral("NO.%1").arg(m_nIRNumber), QStringLiteral("Arial"), kNumberHeight, 2);
+    }
 }

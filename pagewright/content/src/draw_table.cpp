@@ -832,9 +832,9 @@ void CDrawTable::ExportToWord(CWordExport& exporter)
                     shown->SetView(view);
                 if (shown->GetDocument() == nullptr)
                     shown->SetDocument(document);
+                // Aligned as its text is on the page.
                 if (!static_cast<CDrawField*>(shown)->DisplayRuns(runs))
                     continue;
-                runs.alignment = 0;
             } else {
                 if (cell->textStore.GetLength() == 0)
                     continue;

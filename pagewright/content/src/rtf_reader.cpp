@@ -918,5 +918,9 @@ RtfReadResult ReadRtf(QByteArrayView rtf, QTextDocument* document, TextRunList* 
 
 bool ExtractRtfText(const CRtfMemFile& store, TextRunList& runs)
 {
+    // The runs name the faces the page draws them in: whoever measures them
+    // (the word-processor export sets its lines as high as the page's) finds
+    // the faces the page takes for them.
+    rich_text::InstallReportFontSubstitutions();
     return rich_text::ReadRtf(store.Data(), nullptr, &runs).error == rich_text::RtfError::kNone;
 }

@@ -406,11 +406,16 @@ TEST(ResultTable, TheExportSplitsTheRowText)
     Recorder exporter;
     t->ExportToWord(exporter);
     EXPECT_EQ(exporter.rows, 4);
-    EXPECT_EQ(exporter.rowHeight, 238.0f);
     EXPECT_EQ(exporter.top, -3300.0f) << "the upper edge";
     EXPECT_EQ(Rows(exporter.text).size(), 8);
     EXPECT_EQ(exporter.format.faceName, QStringLiteral("Times New Roman"));
-    EXPECT_EQ(exporter.format.heightTwips, 240);
+    // The rows as the page draws them: their height, and the 12-point
+    // font's 160 units (two thirds of its 240 twentieths) in twentieths of
+    // a point.
+    DrawOnce(*t);
+    EXPECT_EQ(exporter.rowHeight, t->RowHeight());
+    EXPECT_NE(exporter.rowHeight, CDrawResultTable::kDefaultRowHeight) << "not the stored default";
+    EXPECT_EQ(exporter.format.heightTwips, 229);
     CDrawResultTable* empty = AddResult(r, {});
     Recorder none;
     empty->ExportToWord(none);

@@ -2,8 +2,12 @@
 
 #include "document/exact_png.h"
 
+#include "page_line_height.h"
 #include "zip_package.h"
 
+#include "document/draw_rect.h"
+
+#include <QBuffer>
 #include <QSaveFile>
 #include <QThread>
 
@@ -46,6 +50,9 @@ const char kPackageRels[] =
 
 const char kShapeUri[] = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
 
+// The thin light grey outline of a table's cells on the page.
+constexpr COLORREF kCellLineColor = 0xC0C0C0;
+
 // Finite values, held inside what the file's integer fields take.
 double Sane(double v, double limit)
 {
@@ -80,6 +87,11 @@ QByteArray Escape(const QString& text)
     return text.toUtf8().replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
 }
 
+bool IsLineBreak(QChar c)
+{
+    return c.unicode() == 0x0B || c.unicode() == 0x2028 || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
 // Characters XML 1.0 allows, with the breaks and tabs of a run as elements.
 QByteArray RunText(const QString& text)
 {
@@ -93,7 +105,7 @@ QByteArray RunText(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         const char16_t u = c.unicode();
-        if (u == 0x0B || u == 0x2028 || u == '\n' || u == '\r') {
+        if (IsLineBreak(c)) {
             if (u == '\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 continue;
             flush();
@@ -173,17 +185,76 @@ QByteArray Alignment(int alignment)
     }
 }
 
-QByteArray Paragraph(const QByteArray& runs, int alignment)
+// The page sets no space between Chinese and Latin letters or digits of its
+// own; a word processor adds it by default.
+const char kNoAutoSpace[] = "<w:autoSpaceDE w:val=\"0\"/><w:autoSpaceDN w:val=\"0\"/>";
+
+// A paragraph of runs; its lines as high as the page's (linePoints, 0 for
+// the word processor's own): every line of a paragraph keeps the page's
+// pitch and its text the same place in it, whichever face the reader puts
+// in for Chinese and for Latin letters.
+QByteArray Paragraph(const QByteArray& runs, int alignment, double linePoints)
 {
-    return "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/><w:jc w:val=\"" + Alignment(alignment) +
+    QByteArray spacing = "<w:spacing w:before=\"0\" w:after=\"0\"";
+    if (linePoints > 0)
+        spacing += " w:line=\"" + Twips(linePoints) + "\" w:lineRule=\"exact\"";
+    return QByteArray("<w:p><w:pPr>") + kNoAutoSpace + spacing + "/><w:jc w:val=\"" + Alignment(alignment) +
            "\"/></w:pPr>" + runs + "</w:p>";
 }
 
+// The page's line pitch of a run's text.
+double LinePoints(const RunFormat& f, const QString& text)
+{
+    return PageLinePoints(f.face, f.halfPoints, f.bold, f.italic, text);
+}
+
+// The page's pitch of each line of a paragraph (its runs split at their
+// breaks): a line as high as its highest run, a break in its run's face.
+class LinePitches {
+public:
+    void Add(const RunFormat& f, const QString& text)
+    {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && !IsLineBreak(text[i]))
+                continue;
+            const QString piece = text.mid(start, i - start);
+            if (!piece.isEmpty() || i < text.size())
+                m_current = std::max(m_current, LinePoints(f, piece.isEmpty() ? QStringLiteral(" ") : piece));
+            if (i < text.size()) {
+                if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                m_lines.push_back(m_current);
+                m_current = 0.0;
+            }
+            start = i + 1;
+        }
+    }
+    // The pitch all lines share; 0 when they differ (the word processor
+    // then sets each line by its own runs) or none is known.
+    double Shared() const
+    {
+        // An empty last line after a break takes the break's pitch.
+        double shared = m_current > 0 ? m_current : (m_lines.empty() ? 0.0 : m_lines.back());
+        for (double line : m_lines) {
+            if (line != shared)
+                return 0.0;
+        }
+        return shared;
+    }
+
+private:
+    std::vector<double> m_lines;
+    double m_current = 0.0;
+};
+
 // The runs of a list in order; a lone character 11 after another run is
 // left out. In a table cell (cellFaces) a run in the "System" face takes the
-// face of the latest earlier run in another face.
-QByteArray Runs(const TextRunList& list, bool cellFaces)
+// face of the latest earlier run in another face. linePoints takes the
+// page's pitch of the lines when they share one, else 0.
+QByteArray Runs(const TextRunList& list, bool cellFaces, double& linePoints)
 {
+    LinePitches pitches;
     QByteArray out;
     QString lastFace;
     for (std::size_t i = 0; i < list.runs.size(); ++i) {
@@ -200,7 +271,9 @@ QByteArray Runs(const TextRunList& list, bool cellFaces)
             }
         }
         out += Run(f, run.text);
+        pitches.Add(f, run.text);
     }
+    linePoints = pitches.Shared();
     return out;
 }
 
@@ -249,6 +322,7 @@ struct DocxExport::Table {
     struct Cell {
         QByteArray runs;
         int alignment = 0;
+        double linePoints = 0.0;
         bool shaded = false;
         COLORREF shading = 0xFFFFFF;
     };
@@ -258,11 +332,21 @@ struct DocxExport::Table {
     std::vector<double> rowHeights;  // points
     bool exactHeights = true;
     std::vector<double> columnWidths; // points
-    double indent = 6.0;
+    double indent = 0.0;
     double cellInset = 20 * DocxExport::kPointsPerUnitX; // points
+    // Left inset of each column's cells where it is not cellInset (points).
+    std::vector<double> columnInsets;
+    // Added to the first row's height above its text and to the last row's
+    // below it (points): the frame's inset around the rows.
+    double frameInset = 0.0;
+    bool centerVertically = false;
     bool border = false;
     int borderEighths = 2;
     COLORREF borderColor = 0;
+    // The lines between the cells.
+    bool inner = false;
+    int innerEighths = 2;
+    COLORREF innerColor = 0;
     std::vector<Cell> cells;
 
     Cell* At(int row, int column)
@@ -280,18 +364,22 @@ struct DocxExport::Table {
             total += w;
         out += "<w:tblW w:w=\"" + Twips(total) + "\" w:type=\"dxa\"/>";
         out += "<w:tblInd w:w=\"" + Twips(indent) + "\" w:type=\"dxa\"/><w:tblBorders>";
-        for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        for (const char* side : {"top", "left", "bottom", "right"})
             out += Border(side, border, borderEighths, borderColor);
+        for (const char* side : {"insideH", "insideV"})
+            out += Border(side, inner, innerEighths, innerColor);
         // Cells keep the report's small inset instead of the word
         // processor's default margins, which would narrow every column.
-        out += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:left w:w=\"" + Twips(cellInset) +
-               "\" w:type=\"dxa\"/><w:right w:w=\"" + Twips(cellInset) +
-               "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
+        out += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/>"
+               "<w:left w:w=\"" + Twips(cellInset) + "\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/>"
+               "<w:right w:w=\"" + Twips(cellInset) + "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
         for (double w : columnWidths)
             out += "<w:gridCol w:w=\"" + Twips(w) + "\"/>";
         out += "</w:tblGrid>";
         for (int r = 1; r <= rows; ++r) {
-            out += "<w:tr><w:trPr><w:trHeight w:val=\"" + Twips(rowHeights[std::size_t(r - 1)]) +
+            const double above = r == 1 ? frameInset : 0.0;
+            const double below = r == rows ? frameInset : 0.0;
+            out += "<w:tr><w:trPr><w:trHeight w:val=\"" + Twips(rowHeights[std::size_t(r - 1)] + above + below) +
                    "\" w:hRule=\"" + (exactHeights ? "exact" : "atLeast") + "\"/></w:trPr>";
             for (int c = 1; c <= columns; ++c) {
                 const Cell& cell = cells[std::size_t(r - 1) * std::size_t(columns) + std::size_t(c - 1)];
@@ -299,7 +387,16 @@ struct DocxExport::Table {
                        "\" w:type=\"dxa\"/>";
                 if (cell.shaded)
                     out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(cell.shading) + "\"/>";
-                out += "</w:tcPr>" + Paragraph(cell.runs, cell.alignment) + "</w:tc>";
+                const bool ownInset = std::size_t(c - 1) < columnInsets.size();
+                if (ownInset || above > 0 || below > 0) {
+                    out += "<w:tcMar><w:top w:w=\"" + Twips(above) + "\" w:type=\"dxa\"/>";
+                    if (ownInset)
+                        out += "<w:left w:w=\"" + Twips(columnInsets[std::size_t(c - 1)]) + "\" w:type=\"dxa\"/>";
+                    out += "<w:bottom w:w=\"" + Twips(below) + "\" w:type=\"dxa\"/></w:tcMar>";
+                }
+                if (centerVertically)
+                    out += "<w:vAlign w:val=\"center\"/>";
+                out += "</w:tcPr>" + Paragraph(cell.runs, cell.alignment, cell.linePoints) + "</w:tc>";
             }
             out += "</w:tr>";
         }
@@ -355,28 +452,8 @@ DocxExport::~DocxExport() = default;
 
 int DocxExport::BorderEighths(int penWidth)
 {
-    switch (penWidth) {
-    case 1:
-        return 2;
-    case 2:
-        return 8;
-    case 3:
-        return 12;
-    case 4:
-    case 5:
-        return 18;
-    case 6:
-    case 7:
-    case 8:
-        return 24;
-    case 9:
-    case 10:
-        return 36;
-    case 12:
-        return 48;
-    default:
-        return 2;
-    }
+    // The widest line a document's border takes is 12 points.
+    return 6 * std::clamp(penWidth, 1, 16);
 }
 
 void DocxExport::NewDocument(float widthInches, float heightInches)
@@ -479,7 +556,8 @@ void DocxExport::ExportText(const TextBox& text, const TextRunList& runs)
     Place(text.left, float(double(text.top) + std::abs(double(text.height))), text.width, text.height, box.left,
           box.top, box.width, box.height);
     box.id = m_nextId++;
-    QByteArray content = Runs(runs, false);
+    double linePoints = 0.0;
+    QByteArray content = Runs(runs, false, linePoints);
     // Without runs the label the object passed is written in its font.
     if (runs.runs.empty() && !text.text.isEmpty()) {
         RunFormat f;
@@ -487,11 +565,14 @@ void DocxExport::ExportText(const TextBox& text, const TextRunList& runs)
         f.halfPoints =
             std::isfinite(text.fontSize) ? int(std::lround(std::clamp(text.fontSize, 1.0f, 1638.0f) * 2.0f)) : 24;
         content = Run(f, text.text);
+        linePoints = LinePoints(f, text.text);
     }
     const QByteArray fillXml = text.fill ? "<a:solidFill><a:srgbClr val=\"" + Hex(text.fillColor) + "\"/></a:solidFill>"
                                          : QByteArray("<a:noFill/>");
-    AddItem(Anchor(box, TextBoxShape(fillXml, Line(text.border, text.penWidth, text.penColor),
-                                     Paragraph(content, runs.alignment), box.width, box.height)));
+    // A pen of n pixels is drawn n / 96 inch wide on the page.
+    const double weight = 0.75 * std::clamp(text.penWidth, 1, 100);
+    AddItem(Anchor(box, TextBoxShape(fillXml, Line(text.border, weight, text.penColor),
+                                     Paragraph(content, runs.alignment, linePoints), box.width, box.height)));
 }
 
 void DocxExport::ExportLine(QPointF begin, QPointF end, float weight, COLORREF color)
@@ -574,9 +655,21 @@ int DocxExport::AddTable(int rows, int columns, float left, float top, float wid
         const double w = std::size_t(c) < columnWidths.size() ? Sane(columnWidths[std::size_t(c)], 1.0e7) : 0.0;
         table->columnWidths.push_back(std::abs(w) * kPointsPerUnitX);
     }
-    table->border = border;
-    table->borderColor = borderColor;
-    table->borderEighths = BorderEighths(penWidth);
+    // The page lays the cells out inside the frame's inset and outlines
+    // each in a thin light grey line; the frame is the table's pen, or the
+    // cells' outlines without one.
+    const double inset = border ? ScaledPenWidth(std::clamp(penWidth, 0, 1000)) * kPointsPerUnitX : 0.0;
+    table->frameInset = inset;
+    table->columnWidths.front() += inset;
+    table->columnWidths.back() += inset;
+    table->columnInsets.assign(std::size_t(columns), table->cellInset);
+    table->columnInsets.front() += inset;
+    table->border = true;
+    table->borderColor = border ? borderColor : kCellLineColor;
+    table->borderEighths = border ? BorderEighths(penWidth) : BorderEighths(1);
+    table->inner = true;
+    table->innerColor = kCellLineColor;
+    table->innerEighths = BorderEighths(1);
     return NewTable(std::move(table), left, top, width, height);
 }
 
@@ -591,23 +684,41 @@ void DocxExport::ExportTable(int table, int row, int column, int columnCount, bo
     cell->alignment = runs.alignment;
     cell->shaded = fill;
     cell->shading = color;
-    cell->runs = Runs(runs, true);
+    cell->runs = Runs(runs, true, cell->linePoints);
 }
 
 int DocxExport::ExportResultTable(int rows, float left, float top, float width, float height, float labelWidth,
                                   float valueWidth, float rowHeight, bool border, COLORREF borderColor, int penWidth)
 {
+    (void)valueWidth; // the value column takes the rest of the frame, as on the page
     auto table = std::make_unique<Table>();
     table->rows = std::clamp(rows, 1, 32767);
     table->columns = 2;
-    const double h = std::abs(Sane(rowHeight, 1.0e7)) * 0.055555556 + 1.0;
-    table->rowHeights.assign(std::size_t(table->rows), h);
+    // As the page lays the rows out: each row's height, one frame inset
+    // above the first and below the last; the label column from the
+    // frame's left edge to the divider, its text a little in from both;
+    // the value's text from the divider; both centred in their row.
+    const double inset = ScaledPenWidth(std::clamp(penWidth, 0, 1000)) * kPointsPerUnitX;
+    table->rowHeights.assign(std::size_t(table->rows), std::abs(Sane(rowHeight, 1.0e7)) * kPointsPerUnitY);
+    // At least, until the cells' lines are known (FillResultTableCells): a
+    // row too low for its line grows rather than cut its text.
     table->exactHeights = false;
-    table->columnWidths = {std::abs(Sane(labelWidth, 1.0e7)) * kPointsPerUnitX,
-                           std::abs(Sane(valueWidth, 1.0e7)) * kPointsPerUnitX};
+    // The page draws each row's rule centred on the row's upper side; a
+    // word processor draws a rule from the row's edge down, its width
+    // inside: the first row's edge half a rule higher, the last row's
+    // lower edge (where the frame's rule starts) half a rule lower.
+    table->frameInset = inset / 2;
+    const double whole = std::abs(Sane(width, 1.0e7)) * kPointsPerUnitX;
+    const double label = std::min(whole, inset + std::abs(Sane(labelWidth, 1.0e7)) * kPointsPerUnitX);
+    table->columnWidths = {label, whole - label};
+    table->columnInsets = {inset + table->cellInset, 0.0};
+    table->centerVertically = true;
     table->border = border;
     table->borderColor = borderColor;
     table->borderEighths = BorderEighths(penWidth);
+    table->inner = border;
+    table->innerColor = borderColor;
+    table->innerEighths = table->borderEighths;
     return NewTable(std::move(table), left, top, width, height);
 }
 
@@ -618,7 +729,7 @@ void DocxExport::FillResultTableCells(int table, int rows, const CellFormat& for
         return;
     RunFormat f;
     f.face = format.faceName;
-    f.halfPoints = format.heightTwips / 10;
+    f.halfPoints = int(std::lround(format.heightTwips / 10.0));
     f.bold = format.bold;
     f.italic = format.italic;
     f.underline = format.underline;
@@ -653,9 +764,22 @@ void DocxExport::FillResultTableCells(int table, int rows, const CellFormat& for
             value.chop(1);
             rowFormat.bold = true;
         }
-        for (int c = 1; c <= 2; ++c)
-            t->At(r, c)->runs = Run(rowFormat, c == 1 ? label : value);
+        for (int c = 1; c <= 2; ++c) {
+            Table::Cell* cell = t->At(r, c);
+            const QString& text = c == 1 ? label : value;
+            cell->runs = Run(rowFormat, text);
+            cell->linePoints = LinePoints(rowFormat, text);
+        }
     }
+    // Rows as high as their line or higher keep the page's height exactly:
+    // a word processor lets an "at least" row grow by what its rule takes,
+    // which over many rows moves the lower ones off the page's. Lower rows
+    // grow, their text whole.
+    double tallest = 0.0;
+    for (const Table::Cell& cell : t->cells)
+        tallest = std::max(tallest, cell.linePoints);
+    const auto lowest = std::min_element(t->rowHeights.begin(), t->rowHeights.end());
+    t->exactHeights = tallest > 0 && lowest != t->rowHeights.end() && tallest <= *lowest;
 }
 
 QByteArray DocxExport::DocumentXml() const

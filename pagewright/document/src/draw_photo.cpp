@@ -272,7 +272,16 @@ void ExportPictureObject(const CDrawObj& obj, const QImage& picture, CWordExport
 
 } // namespace
 
-void CDrawPhoto::ExportToWord(CWordExport& exporter) { ExportPictureObject(*this, ExportPicture(), exporter); }
+void CDrawPhoto::ExportToWord(CWordExport& exporter)
+{
+    ExportPictureObject(*this, ExportPicture(), exporter);
+    // "NO.n" beside the upper right corner, where the page draws it; the
+    // box is as high as the line the text takes.
+    const DocRect label = LabelArea().Normalized();
+    if (label.Width() > 0)
+        ExportLabel(exporter, DocRect(label.left, label.bottom - kNumberHeight * 3 / 2, label.right, label.bottom),
+                    QStringLiteral("NO.%1").arg(std::max(imageNumber, 1)), QStringLiteral("Arial"), kNumberHeight, 0);
+}
 
 void CDrawLogo::ExportToWord(CWordExport& exporter) { ExportPictureObject(*this, ExportPicture(), exporter); }
 
@@ -471,8 +480,11 @@ QImage CDrawLogo::ExportPicture() const
 {
     return RenderExportPicture(*this, [this](PageDC& dc, const DocRect& inner) {
         if (document != nullptr && !document->GetLogo().IsEmpty()) {
+            // As the page draws it: the logo over the whole rectangle, its
+            // frame too.
+            const DocRect whole = Deflated(inner, -ScaledPen(GetLogPen()).widthX);
             ScaledPicture once;
-            once.Draw(dc, DocRect(inner.left, inner.bottom, inner.right, inner.top), document->GetLogo());
+            once.Draw(dc, DocRect(whole.left, whole.bottom, whole.right, whole.top), document->GetLogo());
         } else {
             DrawPlaceholder(dc, inner, QStringLiteral("LOGO"), Qt::AlignTop);
         }

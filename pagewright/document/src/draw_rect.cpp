@@ -291,14 +291,16 @@ void CDrawRect::MoveHandleTo(int handle, QPoint point, int flags, DrawView* v)
 void CDrawRect::ExportToWord(CWordExport& exporter)
 {
     const COLORREF color = pen.color;
+    // As wide as the page draws the pen: n pixels are n / 96 inch.
+    const float weight = 0.75f * float(std::clamp(pen.widthX, 1, 100));
     switch (shape) {
     case rectangle: {
         const DocRect n = position.Normalized();
-        exporter.ExportRectangle(float(n.left), float(n.bottom), float(n.Width()), float(n.Height()), 1.0f, color);
+        exporter.ExportRectangle(float(n.left), float(n.bottom), float(n.Width()), float(n.Height()), weight, color);
         break;
     }
     case line:
-        exporter.ExportLine(QPointF(position.left, position.top), QPointF(position.right, position.bottom), 1.0f,
+        exporter.ExportLine(QPointF(position.left, position.top), QPointF(position.right, position.bottom), weight,
                             color);
         break;
     case arrow: {
@@ -309,7 +311,7 @@ void CDrawRect::ExportToWord(CWordExport& exporter)
             heads.beginStyle = heads.beginLength = heads.beginWidth = 2;
         if (end)
             heads.endStyle = heads.endLength = heads.endWidth = 2;
-        exporter.ExportArrow(QPointF(position.left, position.top), QPointF(position.right, position.bottom), 1.0f,
+        exporter.ExportArrow(QPointF(position.left, position.top), QPointF(position.right, position.bottom), weight,
                              color, heads);
         break;
     }

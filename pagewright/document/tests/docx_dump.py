@@ -62,7 +62,11 @@ def runs_of(paragraph):
 
 def paragraph(p):
     jc = p.find("w:pPr/w:jc", NS)
-    return {"jc": attr(jc, "val"), "runs": runs_of(p)}
+    spacing = p.find("w:pPr/w:spacing", NS)
+    exact = spacing is not None and attr(spacing, "lineRule") == "exact"
+    # The exact line height in points, null for the word processor's own.
+    line = int(attr(spacing, "line")) / 20.0 if exact else None
+    return {"jc": attr(jc, "val"), "line": line, "runs": runs_of(p)}
 
 
 def table(tbl):

@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "document/docx_export.h"
+#include "document/page_dc.h"
 #include "document/draw_photo.h"
 #include "document/word_wait_dlg.h"
 
@@ -10,14 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QTextDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 
 #include <cmath>
 #include <vector>
@@ -66,9 +73,17 @@ TextRun MakeRun(const char* font, int halfPoints, const QString& text)
 
 constexpr double kPt = 0.01; // points compared to a hundredth
 
+// Where the page has a point of the report, in points from the margin
+// corner (50 points in): 72 points an inch of 1008 units, the page's upper
+// left corner at (0, -105).
+double PageX(double x) { return x * 72.0 / 1008.0 - 50.0; }
+double PageY(double y) { return (-105.0 - y) * 72.0 / 1008.0 - 50.0; }
+// A length of report units in points.
+double Points(double units) { return units * 72.0 / 1008.0; }
+
 } // namespace
 
-TEST(DocxExport, PagesAndShapesArePlacedFromTheMarginCorner)
+TEST(DocxExport, PagesAndShapesArePlacedWhereThePageHasThem)
 {
     QTemporaryDir dir;
     DocxExport ex;
@@ -103,10 +118,10 @@ TEST(DocxExport, PagesAndShapesArePlacedFromTheMarginCorner)
     const QJsonObject rect = Objects(doc, 0)[0].toObject();
     EXPECT_EQ(rect["relativeFrom"].toArray(), (QJsonArray{"margin", "margin"}));
     EXPECT_EQ(rect["geometry"].toString(), "rect");
-    EXPECT_NEAR(rect["left"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(rect["top"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(rect["width"].toDouble(), 1008 * DocxExport::kPointsPerUnitX, kPt);
-    EXPECT_NEAR(rect["height"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, kPt);
+    EXPECT_NEAR(rect["left"].toDouble(), PageX(600), kPt);
+    EXPECT_NEAR(rect["top"].toDouble(), PageY(-650), kPt);
+    EXPECT_NEAR(rect["width"].toDouble(), 72.0, kPt); // an inch
+    EXPECT_NEAR(rect["height"].toDouble(), 72.0, kPt);
     EXPECT_EQ(rect["line"].toObject()["color"].toString(), "123456");
     EXPECT_NEAR(rect["line"].toObject()["weight"].toDouble(), 1.0, kPt);
     EXPECT_TRUE(rect["fill"].isNull()); // transparent
@@ -115,10 +130,10 @@ TEST(DocxExport, PagesAndShapesArePlacedFromTheMarginCorner)
     ASSERT_EQ(third.size(), 2);
     const QJsonObject line = third[0].toObject();
     EXPECT_EQ(line["geometry"].toString(), "line");
-    EXPECT_NEAR(line["left"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(line["top"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(line["width"].toDouble(), 1008 * DocxExport::kPointsPerUnitX, kPt);
-    EXPECT_NEAR(line["height"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, kPt);
+    EXPECT_NEAR(line["left"].toDouble(), PageX(600), kPt);
+    EXPECT_NEAR(line["top"].toDouble(), PageY(-650), kPt);
+    EXPECT_NEAR(line["width"].toDouble(), 72.0, kPt);
+    EXPECT_NEAR(line["height"].toDouble(), 72.0, kPt);
     EXPECT_TRUE(line["flipH"].toBool());
     EXPECT_TRUE(line["flipV"].toBool());
     EXPECT_TRUE(line["line"].toObject()["ends"].toObject().isEmpty());
@@ -188,13 +203,13 @@ TEST(DocxExport, TextBoxesCarryRunsWithFontsSizesColoursAndAlignment)
     EXPECT_TRUE(placed["textbox"].toBool());
     EXPECT_EQ(placed["insets"].toArray(), (QJsonArray{"0", "0", "0", "0"}));
     EXPECT_FALSE(placed["grows"].toBool()); // the box keeps the object's size
-    // Placed by its upper edge: the margin corner.
-    EXPECT_NEAR(placed["left"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(placed["top"].toDouble(), 0.0, kPt);
-    EXPECT_NEAR(placed["height"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, kPt);
+    // Placed by its upper edge.
+    EXPECT_NEAR(placed["left"].toDouble(), PageX(600), kPt);
+    EXPECT_NEAR(placed["top"].toDouble(), PageY(-650), kPt);
+    EXPECT_NEAR(placed["height"].toDouble(), 72.0, kPt);
     EXPECT_EQ(placed["fill"].toString(), "00FF00");
     EXPECT_EQ(placed["line"].toObject()["color"].toString(), "0000FF");
-    EXPECT_NEAR(placed["line"].toObject()["weight"].toDouble(), 2.0, kPt);
+    EXPECT_NEAR(placed["line"].toObject()["weight"].toDouble(), 1.5, kPt); // two pixels, 2/96 inch
     const QJsonObject para = placed["paragraphs"].toArray()[0].toObject();
     EXPECT_EQ(para["jc"].toString(), "center");
     const QJsonArray r = para["runs"].toArray();
@@ -218,11 +233,88 @@ TEST(DocxExport, TextBoxesCarryRunsWithFontsSizesColoursAndAlignment)
     EXPECT_EQ(objects[2].toObject()["paragraphs"].toArray()[0].toObject()["jc"].toString(), "left");
 }
 
+// The heights in points of the lines of a text as the page lays it out: the
+// runs (face, half-points, text; U+2028 breaks a line) on the page's 96-dpi
+// device.
+std::vector<double> PageLines(const std::vector<TextRun>& runs)
+{
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(int(std::lround(96 / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(96 / 0.0254)));
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setDocumentMargin(0);
+    QTextCursor cursor(&doc);
+    for (const TextRun& run : runs) {
+        QTextCharFormat format;
+        format.setFontFamilies({run.fontName});
+        format.setFontPointSize(run.size / 2.0);
+        cursor.insertText(run.text, format);
+    }
+    doc.setTextWidth(10000);
+    std::vector<double> heights;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            // An empty last line after a break shows nothing.
+            const QTextLine line = block.layout()->lineAt(i);
+            if (line.textLength() > 0 || block.next().isValid() || i + 1 < block.layout()->lineCount())
+                heights.push_back(line.height() * 0.75);
+        }
+    }
+    return heights;
+}
+
+// Every line of a text keeps the page's pitch where the page gives its lines
+// one (the reader's faces for Latin letters and Chinese then sit on the
+// page's lines); a text whose lines the page sets at different heights keeps
+// the word processor's own pitch for each.
+TEST(DocxExport, TextLinesAreAsHighAsThePageLaysThemOut)
+{
+    const QChar br(0x2028);
+    const std::vector<std::vector<TextRun>> texts{
+        {MakeRun("Arial", 21, QStringLiteral("P2 23.5") + br + QStringLiteral("Second line"))},
+        {MakeRun("Arial", 30, QStringLiteral("P2 23.5") + br + QStringLiteral("Second line") + br)},
+        {MakeRun("Arial", 21, QStringLiteral("P2 23.5") + br), MakeRun("Arial", 21, QString::fromUtf8("需复查"))},
+        {MakeRun("Arial", 40, QStringLiteral("Title") + br), MakeRun("Arial", 20, QStringLiteral("body"))},
+    };
+    QTemporaryDir dir;
+    DocxExport ex;
+    ex.NewDocument(8.0f, 11.0f);
+    CWordExport::TextBox box;
+    box.left = 600;
+    box.top = -1658;
+    box.width = 3000;
+    box.height = 1008;
+    for (const auto& runs : texts) {
+        TextRunList list;
+        list.runs = runs;
+        ex.ExportText(box, list);
+    }
+    const QJsonArray objects = Objects(Saved(ex, dir, true), 0);
+    ASSERT_EQ(objects.size(), int(texts.size()));
+    int exact = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE("text " + std::to_string(i + 1));
+        const QJsonValue line = objects[int(i)].toObject()["paragraphs"].toArray()[0].toObject()["line"];
+        std::vector<double> page = PageLines(texts[i]);
+        ASSERT_GE(page.size(), 2u);
+        if (std::all_of(page.begin(), page.end(), [&](double h) { return h == page.front(); })) {
+            EXPECT_NEAR(line.toDouble(), page.front(), 0.01);
+            ++exact;
+        } else {
+            EXPECT_TRUE(line.isNull()) << line.toDouble();
+        }
+    }
+    EXPECT_GE(exact, 2) << "the Latin texts of one size";
+    EXPECT_TRUE(objects[3].toObject()["paragraphs"].toArray()[0].toObject()["line"].isNull()) << "sizes differ";
+}
+
 TEST(DocxExport, TablesTakeRowHeightsColumnWidthsBordersAndCellRuns)
 {
-    // Border widths in eighths of a point by pen width.
-    const std::vector<std::pair<int, int>> widths{{1, 2}, {2, 8}, {3, 12}, {4, 18}, {5, 18}, {6, 24}, {7, 24},
-                                                  {8, 24}, {9, 36}, {10, 36}, {12, 48}, {11, 2}, {0, 2}, {-3, 2}};
+    // Border widths in eighths of a point by pen width: a pen of n pixels is
+    // n / 96 inch wide on the page, at least one pixel, at most 12 points.
+    const std::vector<std::pair<int, int>> widths{{1, 6}, {2, 12}, {3, 18}, {4, 24}, {10, 60},
+                                                  {16, 96}, {17, 96}, {0, 6}, {-3, 6}};
     QTemporaryDir dir;
     DocxExport ex;
     ex.NewDocument(8.0f, 11.0f);
@@ -251,17 +343,25 @@ TEST(DocxExport, TablesTakeRowHeightsColumnWidthsBordersAndCellRuns)
     const QJsonObject box = objects[0].toObject();
     EXPECT_TRUE(box["line"].isNull());
     const QJsonObject table = box["tables"].toArray()[0].toObject();
-    EXPECT_NEAR(table["indent"].toDouble(), 6.0, kPt);
+    // The frame at the object's edges, the cells inside its inset (the
+    // pen's 2 x 10.5 units): the outer columns and rows take it.
+    EXPECT_NEAR(table["indent"].toDouble(), 0.0, kPt);
     const QJsonArray cols = table["columns"].toArray();
     ASSERT_EQ(cols.size(), 3);
-    EXPECT_NEAR(cols[2].toDouble(), 1008 * DocxExport::kPointsPerUnitX, 0.05);
+    EXPECT_NEAR(cols[0].toDouble(), Points(1000 + 21), 0.05);
+    EXPECT_NEAR(cols[1].toDouble(), Points(1000), 0.05);
+    EXPECT_NEAR(cols[2].toDouble(), Points(1008 + 21), 0.05);
     const QJsonArray rows = table["rows"].toArray();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_NEAR(rows[0].toObject()["height"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, 0.05);
-    EXPECT_NEAR(rows[1].toObject()["height"].toDouble(), 500 * DocxExport::kPointsPerUnitY, 0.05);
+    EXPECT_NEAR(rows[0].toObject()["height"].toDouble(), Points(1008 + 21), 0.05);
+    EXPECT_NEAR(rows[1].toObject()["height"].toDouble(), Points(500 + 21), 0.05);
     EXPECT_EQ(rows[0].toObject()["rule"].toString(), "exact");
+    // The frame in the table's pen, the lines between the cells in the
+    // cells' thin light grey outline.
+    EXPECT_EQ(table["borders"].toObject()["top"].toObject(),
+              (QJsonObject{{"val", "single"}, {"sz", "12"}, {"color", "112233"}}));
     EXPECT_EQ(table["borders"].toObject()["insideV"].toObject(),
-              (QJsonObject{{"val", "single"}, {"sz", "8"}, {"color", "112233"}}));
+              (QJsonObject{{"val", "single"}, {"sz", "6"}, {"color", "C0C0C0"}}));
 
     const QJsonObject c11 = rows[0].toObject()["cells"].toArray()[0].toObject();
     EXPECT_EQ(c11["fill"].toString(), "AABBCC");
@@ -286,14 +386,18 @@ TEST(DocxExport, TablesTakeRowHeightsColumnWidthsBordersAndCellRuns)
     }
     const QJsonObject off = objects[int(widths.size()) + 1].toObject()["tables"].toArray()[0].toObject()["borders"]
                                 .toObject();
+    // Without the table's pen the cells' outline is all there is, on paper too.
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
-        EXPECT_EQ(off[side].toObject()["val"].toString(), "nil") << side;
+        EXPECT_EQ(off[side].toObject(), (QJsonObject{{"val", "single"}, {"sz", "6"}, {"color", "C0C0C0"}})) << side;
 }
 
 // Result tables: rows split at the double backslash, heading rows (a "/"
 // after both parts) in bold, field rows with their "/" kept,
-// the object's fill in every cell, the report's small cell inset, and a box
-// that grows when the word processor lays the rows out taller.
+// the object's fill in every cell, laid out as the page draws them (row
+// height, the frame's inset above the first row and below the last, the
+// label column up to the divider, the value column the rest, rules of the
+// pen's width), and a box that grows when the word processor lays the rows
+// out taller.
 TEST(DocxExport, ResultTableRowsSplitAtTheDoubleBackslash)
 {
     QTemporaryDir dir;
@@ -312,13 +416,19 @@ TEST(DocxExport, ResultTableRowsSplitAtTheDoubleBackslash)
     ASSERT_EQ(objects.size(), 2);
     const QJsonObject table = objects[0].toObject()["tables"].toArray()[0].toObject();
     const QJsonArray cols = table["columns"].toArray();
-    EXPECT_NEAR(cols[0].toDouble(), 1200 * DocxExport::kPointsPerUnitX, 0.05);
-    EXPECT_NEAR(cols[1].toDouble(), 1800 * DocxExport::kPointsPerUnitX, 0.05);
-    EXPECT_NEAR(table["indent"].toDouble(), 6.0, kPt);
-    EXPECT_EQ(table["borders"].toObject()["top"].toObject()["sz"].toString(), "12");
+    // A pen of 3 pixels: an inset of 31 units, 3/96 inch rules.
+    EXPECT_NEAR(cols[0].toDouble(), Points(31 + 1200), 0.05);
+    EXPECT_NEAR(cols[1].toDouble(), Points(3000 - 31 - 1200), 0.05);
+    EXPECT_NEAR(table["indent"].toDouble(), 0.0, kPt);
+    EXPECT_EQ(table["borders"].toObject()["top"].toObject()["sz"].toString(), "18");
+    EXPECT_EQ(table["borders"].toObject()["insideH"].toObject()["sz"].toString(), "18");
     const QJsonArray r = table["rows"].toArray();
     ASSERT_EQ(r.size(), 4);
-    EXPECT_NEAR(r[0].toObject()["height"].toDouble(), 238.0 * 0.055555556 + 1.0, 0.05);
+    // The first and last rows half a rule higher: the page centres its
+    // rules on the rows' edges, a word processor draws them from the edge.
+    EXPECT_NEAR(r[0].toObject()["height"].toDouble(), Points(238 + 31 / 2.0), 0.05);
+    EXPECT_NEAR(r[1].toObject()["height"].toDouble(), Points(238), 0.05);
+    EXPECT_NEAR(r[3].toObject()["height"].toDouble(), Points(238 + 31 / 2.0), 0.05);
     const auto text = [&](int row, int col) {
         return FirstRun(r[row].toObject()["cells"].toArray()[col].toObject()["paragraphs"].toArray()[0].toObject());
     };
@@ -342,8 +452,8 @@ TEST(DocxExport, ResultTableRowsSplitAtTheDoubleBackslash)
             EXPECT_EQ(r[row].toObject()["cells"].toArray()[col].toObject()["fill"].toString(), "FFFF00") << row;
     }
     EXPECT_TRUE(objects[0].toObject()["grows"].toBool());
-    EXPECT_NEAR(table["cellMargins"].toObject()["left"].toDouble(), 20 * DocxExport::kPointsPerUnitX, 0.05);
-    EXPECT_NEAR(table["cellMargins"].toObject()["right"].toDouble(), 20 * DocxExport::kPointsPerUnitX, 0.05);
+    EXPECT_NEAR(table["cellMargins"].toObject()["left"].toDouble(), Points(20), 0.05);
+    EXPECT_NEAR(table["cellMargins"].toObject()["right"].toDouble(), Points(20), 0.05);
     EXPECT_FALSE(text(1, 0)["i"].toBool());
     // Zero rows still make one (empty) row.
     const QJsonArray emptyRows = objects[1].toObject()["tables"].toArray()[0].toObject()["rows"].toArray();
@@ -366,9 +476,9 @@ TEST(DocxExport, PicturesArePngFilesInTextBoxes)
     ASSERT_EQ(objects.size(), 3);
     const QJsonObject first = objects[0].toObject();
     EXPECT_TRUE(first["line"].isNull());
-    EXPECT_NEAR(first["left"].toDouble(), 1008 * DocxExport::kPointsPerUnitX, kPt);
-    EXPECT_NEAR(first["top"].toDouble(), 1008 * DocxExport::kPointsPerUnitY, kPt);
-    EXPECT_NEAR(first["height"].toDouble(), 1512 * DocxExport::kPointsPerUnitY, kPt);
+    EXPECT_NEAR(first["left"].toDouble(), PageX(1608), kPt);
+    EXPECT_NEAR(first["top"].toDouble(), PageY(-1658), kPt);
+    EXPECT_NEAR(first["height"].toDouble(), Points(1512), kPt);
     EXPECT_EQ(first["pictures"].toArray()[0].toObject()["png"].toBool(), true);
     EXPECT_FALSE(first["grows"].toBool()); // a picture keeps its size
     EXPECT_FALSE(objects[1].toObject()["line"].isNull());
@@ -472,6 +582,45 @@ TEST(DocxExport, ALongResultTableIsNotCutWhenLaidOutTaller)
 // ink in bold than in regular, in a Chinese face and in a Latin one (the
 // result table's headings are Arial), whose Chinese the reader takes from a
 // Chinese face (one without a bold face of its own shows both alike).
+// A long result table with rules two pixels wide, through LibreOffice: its
+// rows keep the page's height, so the table ends where the page's does (its
+// frame's inset above the first row and below the last, 18 rows as high as
+// their line and half a rule) within half a millimetre.
+TEST(DocxExport, ALongResultTableEndsWhereThePageEndsIt)
+{
+    QTemporaryDir dir;
+    DocxExport ex;
+    ex.NewDocument(8330.0f / 1008.0f, 11790.0f / 1008.0f);
+    constexpr int kRows = 18;
+    const double line = PageLines({MakeRun("Times New Roman", 19, QString::fromUtf8("平均温度1"))}).front();
+    const float kRowHeight = float((line + 0.75) * 1008.0 / 72.0);
+    const float inset = float(ScaledPenWidth(2));
+    const float height = 2 * inset + kRows * kRowHeight;
+    const int t = ex.ExportResultTable(kRows, 600, -650, 3000, height, 1300, 1700, kRowHeight, true, 0, 2);
+    CWordExport::CellFormat format{QStringLiteral("Times New Roman"), 190, false, false, false, true,
+                                   RGB(255, 255, 0)};
+    QString text;
+    for (int i = 0; i < kRows; ++i)
+        text += QString::fromUtf8("平均温度%1\\\\%2.5℃\\\\").arg(i + 1).arg(20 + i);
+    ex.FillResultTableCells(t, kRows, format, text);
+    const QString path = dir.filePath(QStringLiteral("rows.docx"));
+    ASSERT_TRUE(ex.SaveAs(path));
+    QProcess check;
+    check.start(QStringLiteral(DOCUMENT_TEST_PYTHON),
+                {QStringLiteral(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
+                 QStringLiteral(DOCUMENT_TEST_ARTIFACTS "/result-table-rows"), QStringLiteral("--dpi=288")});
+    ASSERT_TRUE(check.waitForFinished(180000));
+    if (check.exitCode() == 77)
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    const QJsonArray ink = result["rendered"].toArray()[0].toObject()["ink"].toArray();
+    ASSERT_EQ(ink.size(), 4);
+    const double halfMillimetre = 72.0 / 25.4 * 0.5;
+    EXPECT_NEAR(ink[1].toDouble(), 50 + PageY(-650), halfMillimetre) << "the upper edge";
+    EXPECT_NEAR(ink[3].toDouble(), 50 + PageY(-650 - height), halfMillimetre) << "the lower edge";
+}
+
 TEST(DocxExport, BoldChineseHeadingsAreBoldInLibreOffice)
 {
     QTemporaryDir dir;
@@ -494,14 +643,15 @@ TEST(DocxExport, BoldChineseHeadingsAreBoldInLibreOffice)
     }
     const QString path = dir.filePath(QStringLiteral("bold.docx"));
     ASSERT_TRUE(ex.SaveAs(path));
-    // The lines' bands in points: 50 points of margin, 1008 units a box.
-    const double top = DocxExport::kMarginPoints;
-    const double box = 1008 * DocxExport::kPointsPerUnitY;
-    const double step = kStep * DocxExport::kPointsPerUnitY;
+    // The boxes' bands in points from the page's corner, 1008 units a box.
+    const double left = PageX(600) + DocxExport::kMarginPoints;
+    const double top = PageY(-650) + DocxExport::kMarginPoints;
+    const double box = Points(1008);
+    const double step = Points(kStep);
     QStringList args{QStringLiteral(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
                      QStringLiteral(DOCUMENT_TEST_ARTIFACTS "/bold-chinese")};
     for (int i = 0; i < 4; ++i)
-        args << QStringLiteral("%1,%2,%3,%4").arg(top).arg(top + step * i).arg(top + 4032 * DocxExport::kPointsPerUnitX).arg(top + step * i + box);
+        args << QStringLiteral("%1,%2,%3,%4").arg(left).arg(top + step * i).arg(left + Points(4032)).arg(top + step * i + box);
     QProcess check;
     check.start(QStringLiteral(DOCUMENT_TEST_PYTHON), args);
     ASSERT_TRUE(check.waitForFinished(180000));
@@ -543,15 +693,56 @@ TEST(ReportExport, PagesInOrderAndEveryObjectOnItsPage)
     const QStringList expected{
         QStringLiteral("new %1x%2").arg(8330.0f / 1008.0f).arg(11790.0f / 1008.0f),
         "break 1", "break 2",
-        "page 0", "rect 1000,-1000 3000x2000 1 0",
+        "page 0", "rect 1000,-1000 3000x2000 0.75 0",
         "page 0", // round rectangle: not exported
         "page 0", // ellipse
-        "page 0", "line 4500,-3500 7500,-5500 1 255",
+        "page 0", "line 4500,-3500 7500,-5500 1.5 255", // a pen of two pixels
         "page 0", // polygon
-        "page 1", "rect 500,-500 1500x1500 1 0",
-        "page 0", "arrow 1000,-6500 4000,-6500 1 0 111 222", // arrows at the tail of the list
-        "page 2", "arrow 600,-650 1600,-650 1 0 222 222"};
+        "page 1", "rect 500,-500 1500x1500 0.75 0",
+        "page 0", "arrow 1000,-6500 4000,-6500 0.75 0 111 222", // arrows at the tail of the list
+        "page 2", "arrow 600,-650 1600,-650 0.75 0 222 222"};
     EXPECT_EQ(ex.calls, expected);
+}
+
+// The rectangle, line and arrow draw their lines as wide as the page does:
+// each shape drawn alone at 384 dpi, the width of its left (or only) line
+// measured across it, against the weight the export gives the word
+// processor.
+TEST(ReportExport, ShapeLinesAreAsWideAsThePageDrawsThem)
+{
+    constexpr double kZoom = 4.0;
+    constexpr double kPointsPerPixel = 72.0 / (96.0 * kZoom);
+    for (int shape : {CDrawRect::rectangle, CDrawRect::line, CDrawRect::arrow}) {
+        for (int pen : {1, 2, 4}) {
+            SCOPED_TRACE("shape " + std::to_string(shape) + ", pen " + std::to_string(pen));
+            CDI_RptDoc doc;
+            // The line upright, the rectangle's left side too.
+            const DocRect where = shape == CDrawRect::rectangle ? DocRect(1000, -1000, 3000, -2000)
+                                                                 : DocRect(1000, -1000, 1000, -2000);
+            CDrawRect* obj = AddShape(doc, nullptr, shape, where);
+            obj->pen.widthX = obj->pen.widthY = pen;
+            PageMapping mapping = PageMapping::ForZoom(kZoom);
+            mapping.windowOrigin = QPoint(0, -105);
+            QImage image(int(3500 * mapping.Scale()), int(2500 * mapping.Scale()), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                PageDC dc(painter, mapping, true);
+                obj->Draw(dc);
+            }
+            // Across the middle of the left line: its dark pixels.
+            const int y = int(mapping.ToDevice(1000, -1500).y());
+            int dark = 0;
+            for (int x = 0; x < image.width() / 2; ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            ASSERT_GT(dark, 0) << "the page draws the line";
+            RecordingExport ex;
+            obj->ExportToWord(ex);
+            ASSERT_EQ(ex.calls.size(), 1);
+            const double weight = ex.calls[0].split(QLatin1Char(' '))[3].toDouble();
+            EXPECT_NEAR(weight, dark * kPointsPerPixel, 1.5 * kPointsPerPixel) << ex.calls[0].toStdString();
+        }
+    }
 }
 
 TEST(ReportExport, AsksForTheFileWritesItWholeAndOffersToOpenIt)
@@ -665,6 +856,9 @@ TEST(ReportExport, PhotosAndLogosExportTheirPicturesWhileTheNoticeShows)
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<CWordWaitDlg*>(w), nullptr);
     const QJsonArray objects = Objects(Dump(env.promptAnswer), 0);
-    ASSERT_EQ(objects.size(), 2);
+    // The photo, its "NO.1" beside it as the page shows it, the logo.
+    ASSERT_EQ(objects.size(), 3);
     EXPECT_TRUE(objects[0].toObject()["pictures"].toArray()[0].toObject()["png"].toBool());
+    EXPECT_EQ(FirstRun(objects[1].toObject()["paragraphs"].toArray()[0].toObject())["text"].toString(), "NO.1");
+    EXPECT_TRUE(objects[2].toObject()["pictures"].toArray()[0].toObject()["png"].toBool());
 }

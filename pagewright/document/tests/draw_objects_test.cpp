@@ -499,14 +499,14 @@ TEST(DrawRect, WordExportOfRectanglesLinesAndArrows)
         int style;
         const char* call;
     } cases[] = {
-        {0, 2, "rect 10,40 20x20 1 255"},
+        {0, 2, "rect 10,40 20x20 0.75 255"},
         {1, 2, nullptr},
         {2, 2, nullptr},
-        {3, 2, "line 10,20 30,40 1 255"},
-        {4, 1, "arrow 10,20 30,40 1 255 111 222"},
-        {4, 2, "arrow 10,20 30,40 1 255 222 111"},
-        {4, 3, "arrow 10,20 30,40 1 255 222 222"},
-        {4, 0, "arrow 10,20 30,40 1 255 111 111"},
+        {3, 2, "line 10,20 30,40 0.75 255"},
+        {4, 1, "arrow 10,20 30,40 0.75 255 111 222"},
+        {4, 2, "arrow 10,20 30,40 0.75 255 222 111"},
+        {4, 3, "arrow 10,20 30,40 0.75 255 222 222"},
+        {4, 0, "arrow 10,20 30,40 0.75 255 111 111"},
     };
     for (const auto& c : cases) {
         CDrawRect rect(nullptr, DocRect(10, 20, 30, 40));

@@ -30,7 +30,6 @@ constexpr int kBarWidth = 260;
 constexpr int kBarInset = 300;
 constexpr int kBarGiveBack = 250;
 constexpr int kShortBar = 800;
-constexpr int kNumberHeight = 128;
 constexpr int kPaletteEntries = 256;
 constexpr std::int64_t kMaxBarRows = 65536;
 
@@ -142,7 +141,7 @@ void CDrawIR::Draw(PageDC& dc)
     }
     DrawContents(dc, r);
     // "NO.n" below the lower right corner.
-    DrawFrameAndNumber(dc, r, QPoint(r.right - 460, r.top - 13), true);
+    DrawFrameAndNumber(dc, r, PageNumberCorner(r), true);
 }
 
 DocRect CDrawIR::LabelArea() const
@@ -150,7 +149,8 @@ DocRect CDrawIR::LabelArea() const
     if (document == nullptr || !document->GetShowNumbers())
         return {};
     const DocRect r = position.Normalized();
-    return DocRect(r.right - 460, r.top - 13 - kNumberHeight * 3 / 2, r.right + 200, r.top - 13);
+    const QPoint corner = PageNumberCorner(r);
+    return DocRect(corner.x(), corner.y() - kNumberHeight * 3 / 2, r.right + 200, corner.y());
 }
 
 CDrawIR::ScaleEnds CDrawIR::DrawContents(PageDC& dc, const DocRect& r)

@@ -53,7 +53,7 @@ void CDrawIR::RenderFrame(PageDC& dc)
     DrawFrameAndNumber(dc, r, PictureNumberCorner(dc, r, scale), !hide);
 }
 
-QImage CDrawIR::RenderFrameImage(double zoom)
+QImage CDrawIR::RenderFrameImage(double zoom, bool asPage)
 {
     if (!HasImage())
         return {};
@@ -62,14 +62,17 @@ QImage CDrawIR::RenderFrameImage(double zoom)
     mapping.windowOrigin = QPoint(r.left, r.bottom);
     mapping.viewportOrigin = QPointF(0, 0);
     const QPointF corner = mapping.ToDevice(r.right, r.top);
-    const int width = std::max(1, int(std::lround(corner.x())));
-    const int height = std::max(1, int(std::lround(corner.y())));
+    const int more = asPage ? 1 : 0;
+    const int width = std::max(1, int(std::lround(corner.x()))) + more;
+    const int height = std::max(1, int(std::lround(corner.y()))) + more;
     if (double(width) * height > double(platform::kMaxDibPixels))
         return {};
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     PageDC dc(painter, mapping);
+    if (asPage)
+        m_bHideNumberOnce = true;
     RenderFrame(dc);
     painter.end();
     return image;
@@ -77,11 +80,21 @@ QImage CDrawIR::RenderFrameImage(double zoom)
 
 void CDrawIR::ExportToWord(CWordExport& exporter)
 {
-    const QImage image = RenderFrameImage(view != nullptr ? double(view->m_fZoom) : 1.0);
+    const double zoom = view != nullptr && view->m_fZoom > 0 ? double(view->m_fZoom) : 1.0;
+    const QImage image = RenderFrameImage(zoom, true);
     if (image.isNull())
         return;
+    // The picture's extra pixel in page units.
+    const double pixel = 1.0 / PageMapping::ForZoom(zoom).Scale();
     const DocRect r = position.Normalized();
-    exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width()), float(r.Height()), image, false);
+    exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width() + pixel), float(r.Height() + pixel), image,
+                         false);
+    if (document != nullptr && document->GetShowNumbers()) {
+        const QString number = QStringLiteral("NO.%1").arg(m_nNumber);
+        const QPoint corner = PageNumberCorner(r);
+        ExportLabel(exporter, ir_marks::LabelBox(corner.x(), corner.y(), number, kNumberHeight), number,
+                    QStringLiteral("Arial"), kNumberHeight, 0);
+    }
 }
 
 bool CDrawIR::SaveFrameAsBmp(const QString& path, double zoom)

@@ -264,9 +264,20 @@ TEST(DrawIrRender, TheWordExportPlacesTheWholeObjectPictureAtItsUpperLeft)
     PictureExport exporter;
     r.ir->ExportToWord(exporter);
     ASSERT_EQ(exporter.places.size(), 1u);
-    EXPECT_EQ(exporter.places[0], (std::array<float, 4>{1000, -1000, 4199, 2400}));
+    // One pixel (10.5 units) wider and taller than the rectangle: the page
+    // draws the frame's right and lower lines on the pixels past it.
+    EXPECT_EQ(exporter.places[0], (std::array<float, 4>{1000, -1000, 4209.5f, 2410.5f}));
     EXPECT_FALSE(exporter.borders[0]);
-    EXPECT_EQ(exporter.pictures[0].size(), QSize(RenderReport::Pixels(4199, 1.0), RenderReport::Pixels(2400, 1.0)));
+    const QImage& picture = exporter.pictures[0];
+    EXPECT_EQ(picture.size(), QSize(RenderReport::Pixels(4199, 1.0) + 1, RenderReport::Pixels(2400, 1.0) + 1));
+    // The frame's right and lower lines are in the picture (its last two
+    // pixels), as the picture's own pixels end before them.
+    const auto dark = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 100; };
+    if (r.ir->penOn != 0) {
+        const int w = picture.width(), h = picture.height();
+        EXPECT_TRUE(dark(w - 1, h / 2) || dark(w - 2, h / 2)) << "the frame's right line";
+        EXPECT_TRUE(dark(w / 2, h - 1) || dark(w / 2, h - 2)) << "the frame's lower line";
+    }
 
     // Without a picture nothing is exported.
     CDrawIR* empty = r.AddImage(4);

@@ -91,19 +91,23 @@ TEST(ReportExport, ThreePagesConvertWithEachObjectOnItsPage)
     EXPECT_NEAR(result["size"].toArray()[1].toDouble(), 11790.0 / 1008.0 * 72.0, 1.0);
     const QJsonArray pages = result["rendered"].toArray();
     ASSERT_EQ(pages.size(), 3);
-    // The rectangle at (600, -650) starts at the margin corner within a point.
+    // The rectangle at (600, -650) starts where the page has it within a
+    // point: 72 points an inch of 1008 units, the page's top at y = -105.
     const QJsonArray ink0 = pages[0].toObject()["ink"].toArray();
     ASSERT_EQ(ink0.size(), 4);
-    EXPECT_NEAR(ink0[0].toDouble(), 50.0, 1.0);
-    EXPECT_NEAR(ink0[1].toDouble(), 50.0, 1.0);
+    EXPECT_NEAR(ink0[0].toDouble(), 600 * 72.0 / 1008.0, 1.0);
+    EXPECT_NEAR(ink0[1].toDouble(), (650 - 105) * 72.0 / 1008.0, 1.0);
     // The image fills its place on the last page (its frame is its edge).
     const QJsonArray ink2 = pages[2].toObject()["ink"].toArray();
     ASSERT_EQ(ink2.size(), 4);
     EXPECT_NEAR(ink2[0].toDouble(), 50 + DocxExport::LeftPoints(1000), 1.5);
     EXPECT_NEAR(ink2[1].toDouble(), 50 + DocxExport::TopPoints(-5000), 1.5);
     EXPECT_NEAR(ink2[2].toDouble(), 50 + DocxExport::LeftPoints(5199), 1.5);
-    EXPECT_NEAR(ink2[3].toDouble(), 50 + DocxExport::TopPoints(-7400), 1.5);
-    const std::vector<std::vector<bool>> expected{{true, true, false, false, false, false, false, true},
+    // Below it, "NO.1" where the page draws it (13 units down, 128 high).
+    EXPECT_GT(ink2[3].toDouble(), 50 + DocxExport::TopPoints(-7400) + 3);
+    EXPECT_LT(ink2[3].toDouble(), 50 + DocxExport::TopPoints(-7400 - 13 - 192) + 1.5);
+    // The logo's corner: the logo covers its frame, as on the page.
+    const std::vector<std::vector<bool>> expected{{true, true, false, false, false, false, false, false},
                                                   {false, false, true, true, true, false, true, false},
                                                   {false, false, false, false, false, true, false, false}};
     for (int p = 0; p < 3; ++p) {

@@ -53,7 +53,7 @@ public:
     bool EditSettings();
 
     // The word-processor export's picture: empty without the linked image,
-    // only the frame below 600 x 550 units.
+    // only the frame (and the object number) below 600 x 550 units.
     QImage RenderExportImage();
 
     // ---- pure steps

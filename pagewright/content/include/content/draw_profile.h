@@ -68,7 +68,7 @@ public:
 
     // The picture of the word-processor export: the chart drawn on white
     // into a 96-dpi image of the object's size, without the minimum-size
-    // rule and the object number.
+    // rule, with the object number where the page has it.
     QImage RenderExportImage();
 
     // ---- the steps of a draw

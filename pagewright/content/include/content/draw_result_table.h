@@ -76,6 +76,8 @@ public:
     int GetLinkedIRNumber() const override { return m_nIRNumber; }
     void SetLinkedIRNumber(int number) override { m_nIRNumber = number; }
     DocRect LabelArea() const override;
+    // The area "NO.n" keeps inside: the frame less its pen and a margin.
+    DocRect NumberBounds() const;
     void OnLinkedImageChanged() override { FitToRows(); }
 
     int GetIRNumber() const { return m_nIRNumber; }

@@ -4,12 +4,14 @@
 // Each page of the report is one paragraph of the document (a page break
 // before every page after the first); every exported object is a floating
 // drawing anchored in its page's paragraph, placed relative to the page
-// margins (50 pt):
+// margins (50 pt) where the page has it: 72 points an inch of 1008 units on
+// both axes, the page's upper left corner at (0, -105) as the view and the
+// printer place it:
 //
-//     left = (x - 600) * 0.0700280112044818 pt
-//     top  = (y + 650) * -0.07189072609633357 pt
+//     left = x * 72 / 1008 - 50 pt
+//     top  = (-105 - y) * 72 / 1008 - 50 pt
 //
-// and sized by the same factors. Later objects lie above earlier ones.
+// and sized by the same factor. Later objects lie above earlier ones.
 // Lines, arrows and rectangles are shapes; pictures (stored as PNG, in the
 // smallest form that shows them exactly, encoded on worker threads), texts
 // and tables sit in text boxes. SaveAs writes the whole package to a
@@ -28,9 +30,11 @@
 
 class DocxExport : public CWordExport {
 public:
-    static constexpr double kPointsPerUnitX = 0.0700280112044818;
-    static constexpr double kPointsPerUnitY = 0.07189072609633357;
+    static constexpr double kPointsPerUnitX = 72.0 / 1008.0;
+    static constexpr double kPointsPerUnitY = 72.0 / 1008.0;
     static constexpr double kMarginPoints = 50.0;
+    // The page's upper edge in report units (its left edge is x = 0).
+    static constexpr double kPageTopUnits = -105.0;
 
     DocxExport();
     ~DocxExport() override;
@@ -38,9 +42,11 @@ public:
     DocxExport& operator=(const DocxExport&) = delete;
 
     // Report coordinates to points from the margin corner.
-    static double LeftPoints(double x) { return (x - 600.0) * kPointsPerUnitX; }
-    static double TopPoints(double y) { return (y + 650.0) * -kPointsPerUnitY; }
-    // Table line widths in eighths of a point by pen width.
+    static double LeftPoints(double x) { return x * kPointsPerUnitX - kMarginPoints; }
+    static double TopPoints(double y) { return (kPageTopUnits - y) * kPointsPerUnitY - kMarginPoints; }
+    // Table line widths in eighths of a point by pen width in pixels: the
+    // page draws a pen of n pixels n / 96 inch wide (n x 6 eighths), at
+    // least one pixel.
     static int BorderEighths(int penWidth);
 
     void NewDocument(float widthInches, float heightInches) override;

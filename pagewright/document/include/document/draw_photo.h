@@ -68,7 +68,8 @@ public:
     int DoCommand(unsigned id, const QString& text, int value) override;
     int GetPopupMenuIndex() const override;
     // The export picture in a borderless box at (left, upper edge, width,
-    // height) of the normalised frame.
+    // height) of the normalised frame, and "NO.n" beside it where the page
+    // shows it.
     void ExportToWord(CWordExport& exporter) override;
 
     // IRLinkedObject
@@ -125,8 +126,9 @@ public:
     // As the photo's.
     void ExportToWord(CWordExport& exporter) override;
 
-    // The export picture: the frame, then the document's logo or the word
-    // "LOGO", as ExportPicture of the photo.
+    // The export picture: the frame, then the word "LOGO" inside it, as
+    // ExportPicture of the photo; or the document's logo over the whole
+    // rectangle, its frame too, as the page shows it.
     QImage ExportPicture() const;
 
 private:

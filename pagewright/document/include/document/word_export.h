@@ -62,8 +62,8 @@ public:
         (void)left, (void)top, (void)width, (void)height, (void)picture, (void)border;
     }
     // A text or field box: fill (on, colour), the box (left, lower edge,
-    // width, height), border (on, pen width in pixels, written as points,
-    // colour), the label of a field (empty for a text box), the box's font
+    // width, height), border (on, pen width in pixels of the page at 96
+    // dpi, colour), the label of a field (empty for a text box), the box's font
     // name and size in points, and the paragraphs as the RTF reader gave
     // them: the alignment and the runs with their fonts.
     struct TextBox {
@@ -131,3 +131,10 @@ public:
     // Writes the document; false when the file could not be written.
     virtual bool SaveAs(const QString& path) { (void)path; return false; }
 };
+
+// A one-line label drawn on the page (an object's "NO.n") as a text box of
+// the export: the text in the face at height (page units, the font's em),
+// aligned (0 left, 2 right) in box (page units), its line's top at the box's
+// upper edge, where the page draws it.
+void ExportLabel(CWordExport& exporter, const DocRect& box, const QString& text, const QString& face, int height,
+                 int alignment);

@@ -208,10 +208,14 @@ public:
     void RenderFrame(PageDC& dc);
     // The whole object on white, the size of its rectangle on the view at
     // zoom (96 pixels per 1008 units x zoom); null without a picture.
-    QImage RenderFrameImage(double zoom);
-    // The word-processor export: that picture at the view's zoom (1 without
-    // a view) in a borderless box at the object's place; nothing without a
-    // picture.
+    // As the page shows it (asPage): no number inside, and one pixel more
+    // to the right and below, where the page draws the frame's right and
+    // lower lines.
+    QImage RenderFrameImage(double zoom, bool asPage = false);
+    // The word-processor export: the picture as the page shows it at the
+    // view's zoom (1 without a view) in a borderless box at the object's
+    // place, and "NO.n" below its lower right corner where the page has it;
+    // nothing without a picture.
     void ExportToWord(CWordExport& exporter) override;
     // That picture as a BMP file; false without a picture or when the file
     // cannot be written (an existing file is then kept).
@@ -475,6 +479,10 @@ private:
     // its upper right corner, else its lower right corner, whichever keeps
     // clear of the scale's values (the upper one when neither does).
     QPoint PictureNumberCorner(PageDC& dc, const DocRect& rect, const ScaleEnds& scale) const;
+    // "NO.n" on the page: its height, and its upper left corner below the
+    // lower right corner of the object's normalised rectangle.
+    static constexpr int kNumberHeight = 128;
+    static QPoint PageNumberCorner(const DocRect& rect) { return QPoint(rect.right - 460, rect.top - 13); }
     // The picture as an image, converted from the DIB each time (only the
     // DIB is kept).
     QImage Picture() const;
