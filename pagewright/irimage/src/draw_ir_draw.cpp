@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -60,8 +61,26 @@ std::pair<double, double> CDrawIR::ScaleSteps(double perStep) { return ::ScaleSt
 
 QImage CDrawIR::Picture() const
 {
+    // A picture made ahead is taken once, and only when it was made from
+    // the DIB shown now: holding that DIB, it kept any later render from
+    // writing over it.
+    const PreparedPicture prepared = std::exchange(m_prepared, {});
     const QByteArray& dib = Dib();
+    if (!prepared.image.isNull() && prepared.dib.constData() == dib.constData() && prepared.dib.size() == dib.size())
+        return prepared.image;
     return dib.isEmpty() ? QImage() : platform::DibToImage(dib);
+}
+
+std::function<void()> CDrawIR::DrawingPreparation()
+{
+    if (!HasImage())
+        return {};
+    return [this] {
+        PreparedPicture made;
+        made.dib = Dib();
+        made.image = made.dib.isEmpty() ? QImage() : platform::DibToImage(made.dib);
+        m_prepared = std::move(made);
+    };
 }
 
 void CDrawIR::EnforceSizeAndAspect()
