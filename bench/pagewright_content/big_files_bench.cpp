@@ -5,13 +5,17 @@
 // - a report of 50 and of 200 images, one a page: the peak when it is
 //   opened, opened and saved, opened and printed to PDF at 1200 dpi, opened
 //   and exported to .docx (aims: 300 MiB for 50, 1 GiB for 200 images), the
-//   time to open it (200 images: 1 s), to print it and to export it (200
-//   images: 3 s each) and what it holds once open, an image (4 MiB);
+//   time to open it (200 images: 1 s; beside it the time this machine takes
+//   to fill as much new memory as the open holds), to print it and to
+//   export it (200 images: 3 s each) and what it holds once open, an image
+//   (4 MiB);
 // - a time profile over a list of 600 such files: the time to open the
 //   list (0.5 s), the resident memory with it open (200 MiB) and the time of
 //   a collection of its curves over the 600 files (1 s).
 // Each time has its processor time beside it ("_cpu_s"): on a busy machine
-// the wall time includes the waits for a processor.
+// the wall time includes the waits for a processor. A step that works on
+// threads beside the program's also gives the program thread's own
+// ("step_main_thread_cpu_s"), which bounds it on an idle machine.
 //   build/release/bench/pagewright_content/bench_big_files
 // (BIG_FILES_FOLDER=folder keeps the reports there.)
 #include "content/chart_objects.h"
@@ -38,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -147,6 +152,7 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         f[4] = bench::ProcessorSeconds() - cpu;
         f[2] = (bench::ResidentMiB() - before) / images;
         const double stepCpu = bench::ProcessorSeconds();
+        const double stepThreadCpu = bench::ThreadProcessorSeconds();
         const Clock::time_point stepStart = Clock::now();
         if (step == ReportStep::Save && !doc.OnSaveDocument(Scratch().filePath(QStringLiteral("again.rpt"))))
             return false;
@@ -164,6 +170,7 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         }
         f[3] = SecondsSince(stepStart);
         f[5] = bench::ProcessorSeconds() - stepCpu;
+        f[6] = bench::ThreadProcessorSeconds() - stepThreadCpu;
         f[kTime] = step == ReportStep::Open ? f[1] : f[3];
         return true;
     });
@@ -181,6 +188,20 @@ void RunOnReport(benchmark::State& state, ReportStep step)
     if (step != ReportStep::Open) {
         state.counters["step_s"] = figures[3];
         state.counters["step_cpu_s"] = figures[5];
+        state.counters["step_main_thread_cpu_s"] = figures[6];
+    }
+    if (step == ReportStep::Open) {
+        // The reference of the open: this machine's own time to fill as much
+        // new memory as the open holds, the part no reading can save.
+        const auto fill = bench::MeasureInChild([&](bench::ChildFigures& f) {
+            const Clock::time_point start = Clock::now();
+            std::vector<char> memory(std::size_t(figures[2] * images * 1024 * 1024));
+            benchmark::DoNotOptimize(memory.data());
+            f[1] = SecondsSince(start);
+            return true;
+        });
+        if (fill)
+            state.counters["fill_held_s"] = (*fill)[1];
     }
     if (images >= 200 && (step == ReportStep::Print || step == ReportStep::Docx))
         state.counters["step_aim_s"] = 3.0;

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -61,26 +60,19 @@ std::pair<double, double> CDrawIR::ScaleSteps(double perStep) { return ::ScaleSt
 
 QImage CDrawIR::Picture() const
 {
-    // A picture made ahead is taken once, and only when it was made from
-    // the DIB shown now: holding that DIB, it kept any later render from
-    // writing over it.
-    const PreparedPicture prepared = std::exchange(m_prepared, {});
     const QByteArray& dib = Dib();
-    if (!prepared.image.isNull() && prepared.dib.constData() == dib.constData() && prepared.dib.size() == dib.size())
-        return prepared.image;
     return dib.isEmpty() ? QImage() : platform::DibToImage(dib);
 }
 
 std::function<void()> CDrawIR::DrawingPreparation()
 {
-    if (!HasImage())
+    // Only the render, which makes what the object keeps: the picture
+    // converted from it for one drawing is made and dropped by the drawing,
+    // where its memory is used again page after page (made ahead on another
+    // thread, each such picture would leave a gap among what is kept).
+    if (!m_renderPending)
         return {};
-    return [this] {
-        PreparedPicture made;
-        made.dib = Dib();
-        made.image = made.dib.isEmpty() ? QImage() : platform::DibToImage(made.dib);
-        m_prepared = std::move(made);
-    };
+    return [this] { Dib(); };
 }
 
 void CDrawIR::EnforceSizeAndAspect()

@@ -108,25 +108,25 @@ TEST(PrintColours, EveryColourOfAPrintedPictureIsOneOfItsBarsAndTheTitleIsTheRep
     }
 }
 
-// A picture made ahead of its drawing is the picture drawn; one made before
-// the picture changed is not.
-TEST(PrintColours, APictureMadeAheadIsDrawnOnlyWhileItIsTheOneShown)
+// An image's drawing preparation is its pending render: made ahead, the page
+// drawn is the page drawn without it; with nothing pending there is none.
+TEST(PrintColours, AnImagePreparesItsDrawingByRenderingWhatIsPending)
 {
     ReportWithView r;
     CDrawIR* ir = r.AddImage();
     ASSERT_TRUE(ir->LoadIRFile(Fixture("k8_640.vni")));
     ir->SetPalette(3);
     const QImage page = RenderPageImage(r.doc, 0, 1.0);
+    EXPECT_FALSE(ir->DrawingPreparation()) << "drawn: nothing is pending";
+
     ir->SetPalette(0);
     const QImage otherPalette = RenderPageImage(r.doc, 0, 1.0);
     ASSERT_NE(page, otherPalette) << "the palettes give different pages";
-
+    ir->SetPalette(3);
     const std::function<void()> prepare = ir->DrawingPreparation();
     ASSERT_TRUE(prepare);
     prepare();
-    ir->SetPalette(3); // the picture changes after it was made
-    EXPECT_EQ(RenderPageImage(r.doc, 0, 1.0), page);
-    prepare();
+    EXPECT_FALSE(ir->DrawingPreparation()) << "rendered by the preparation";
     EXPECT_EQ(RenderPageImage(r.doc, 0, 1.0), page);
 
     CDrawIR empty(nullptr, DocRect(0, 0, 100, 100));
@@ -135,7 +135,7 @@ TEST(PrintColours, APictureMadeAheadIsDrawnOnlyWhileItIsTheOneShown)
 
 // A report of several pages, each picture in a palette of its own: every
 // page of the PDF carries its own page's picture, pixel for pixel, though
-// each next page's picture is made while the page before is written.
+// each next page's picture is rendered while the page before is written.
 TEST(PrintColours, EveryPrintedPageCarriesItsOwnPicture)
 {
     QTemporaryDir dir;

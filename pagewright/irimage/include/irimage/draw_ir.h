@@ -113,7 +113,7 @@ public:
     void BeginEdit(DrawView* view, int flag) override;
     // The image's submenu of context menu 110.
     int GetPopupMenuIndex() const override { return 1; }
-    // Renders the picture and converts it for drawing (Picture takes it).
+    // Renders the picture when a render is pending.
     std::function<void()> DrawingPreparation() override;
     // A double-click opens one infrared file into the image (the open
     // command, its dialog taking a single file).
@@ -481,7 +481,7 @@ private:
     // clear of the scale's values (the upper one when neither does).
     QPoint PictureNumberCorner(PageDC& dc, const DocRect& rect, const ScaleEnds& scale) const;
     // The picture as an image, converted from the DIB each time (only the
-    // DIB is kept), or the one a drawing preparation made from this DIB.
+    // DIB is kept).
     QImage Picture() const;
     // Analysis adds and band edits (draw_ir_edit.cpp).
     bool RefuseWithoutImage();
@@ -506,13 +506,6 @@ private:
     std::array<int, 4> m_dragOffset{}; // mouse to the dragged shape's left, top, right, bottom (page units)
     mutable QByteArray m_dib;
     mutable bool m_renderPending = false; // m_dib is rendered when next read
-    // The picture a drawing preparation made, with the DIB it was made from;
-    // taken by the next Picture when that DIB is still the one shown.
-    struct PreparedPicture {
-        QByteArray dib;
-        QImage image;
-    };
-    mutable PreparedPicture m_prepared;
     std::int32_t m_nSortMode = 2;
     std::int32_t m_nFileIndex = 0;
     std::vector<IRFileEntry> m_files;
