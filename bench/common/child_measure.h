@@ -28,16 +28,24 @@ inline double PeakResidentMiB()
     return double(usage.ru_maxrss) / 1024.0; // KiB on Linux
 }
 
-// The processor time this process has used so far (user and system, all
-// threads), in seconds: on a busy machine, what a step costs apart from the
-// time it waited for a processor.
-inline double ProcessorSeconds()
+// The processor time (user and system) getrusage gives for who, in seconds.
+inline double ProcessorSecondsOf(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+
+// The processor time this process has used so far (all threads), in
+// seconds: on a busy machine, what a step costs apart from the time it
+// waited for a processor.
+inline double ProcessorSeconds() { return ProcessorSecondsOf(RUSAGE_SELF); }
+
+// The processor time the calling thread has used so far, in seconds: of a
+// step whose other threads work beside it, what bounds its time on an idle
+// machine.
+inline double ThreadProcessorSeconds() { return ProcessorSecondsOf(RUSAGE_THREAD); }
 
 // The resident memory of this process now, in MiB ("VmRSS:").
 inline double ResidentMiB()

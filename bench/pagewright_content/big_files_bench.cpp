@@ -3,18 +3,24 @@
 // 1.85 MB as the camera writes them. Each figure is reported beside the
 // figure it should stay within (the counters ending in "_aim"):
 // - a report of 50 and of 200 images, one a page: the peak when it is
-//   opened, opened and saved, opened and printed to PDF at 1200 dpi (aims:
-//   300 MiB for 50, 1 GiB for 200 images), the time to open it (200 images:
-//   1 s) and what it holds once open, an image (4 MiB);
+//   opened, opened and saved, opened and printed to PDF at 1200 dpi, opened
+//   and exported to .docx (aims: 300 MiB for 50, 1 GiB for 200 images), the
+//   time to open it (200 images: 1 s; beside it the time this machine takes
+//   to fill as much new memory as the open holds), to print it and to
+//   export it (200 images: 3 s each) and what it holds once open, an image
+//   (4 MiB);
 // - a time profile over a list of 600 such files: the time to open the
 //   list (0.5 s), the resident memory with it open (200 MiB) and the time of
 //   a collection of its curves over the 600 files (1 s).
 // Each time has its processor time beside it ("_cpu_s"): on a busy machine
-// the wall time includes the waits for a processor.
+// the wall time includes the waits for a processor. A step that works on
+// threads beside the program's also gives the program thread's own
+// ("step_main_thread_cpu_s"), which bounds it on an idle machine.
 //   build/release/bench/pagewright_content/bench_big_files
 // (BIG_FILES_FOLDER=folder keeps the reports there.)
 #include "content/chart_objects.h"
 #include "content/draw_time_profile.h"
+#include "document/docx_export.h"
 #include "document/draw_view.h"
 #include "document/page_render.h"
 #include "document/rpt_doc.h"
@@ -36,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -119,10 +126,11 @@ std::optional<bench::ChildFigures> RunChildren(benchmark::State& state,
     return figures;
 }
 
-enum class ReportStep { Open, Save, Print };
+enum class ReportStep { Open, Save, Print, Docx };
 
-// Opens the report of state.range(0) images in a child and, for Save and
-// Print, saves it again or prints it.
+// Opens the report of state.range(0) images in a child and, for Save, Print
+// and Docx, saves it again, prints it or exports it as the export command
+// does.
 void RunOnReport(benchmark::State& state, ReportStep step)
 {
     const int images = int(state.range(0));
@@ -144,6 +152,7 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         f[4] = bench::ProcessorSeconds() - cpu;
         f[2] = (bench::ResidentMiB() - before) / images;
         const double stepCpu = bench::ProcessorSeconds();
+        const double stepThreadCpu = bench::ThreadProcessorSeconds();
         const Clock::time_point stepStart = Clock::now();
         if (step == ReportStep::Save && !doc.OnSaveDocument(Scratch().filePath(QStringLiteral("again.rpt"))))
             return false;
@@ -153,8 +162,15 @@ void RunOnReport(benchmark::State& state, ReportStep step)
             if (!PrintPages(doc, writer, false))
                 return false;
         }
+        if (step == ReportStep::Docx) {
+            DocxExport exporter;
+            doc.ExportPages(exporter);
+            if (!exporter.SaveAs(Scratch().filePath(QStringLiteral("big.docx"))))
+                return false;
+        }
         f[3] = SecondsSince(stepStart);
         f[5] = bench::ProcessorSeconds() - stepCpu;
+        f[6] = bench::ThreadProcessorSeconds() - stepThreadCpu;
         f[kTime] = step == ReportStep::Open ? f[1] : f[3];
         return true;
     });
@@ -172,7 +188,23 @@ void RunOnReport(benchmark::State& state, ReportStep step)
     if (step != ReportStep::Open) {
         state.counters["step_s"] = figures[3];
         state.counters["step_cpu_s"] = figures[5];
+        state.counters["step_main_thread_cpu_s"] = figures[6];
     }
+    if (step == ReportStep::Open) {
+        // The reference of the open: this machine's own time to fill as much
+        // new memory as the open holds, the part no reading can save.
+        const auto fill = bench::MeasureInChild([&](bench::ChildFigures& f) {
+            const Clock::time_point start = Clock::now();
+            std::vector<char> memory(std::size_t(figures[2] * images * 1024 * 1024));
+            benchmark::DoNotOptimize(memory.data());
+            f[1] = SecondsSince(start);
+            return true;
+        });
+        if (fill)
+            state.counters["fill_held_s"] = (*fill)[1];
+    }
+    if (images >= 200 && (step == ReportStep::Print || step == ReportStep::Docx))
+        state.counters["step_aim_s"] = 3.0;
 }
 
 void BM_OpenBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Open); }
@@ -183,6 +215,9 @@ BENCHMARK(BM_SaveBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->
 
 void BM_PrintBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Print); }
 BENCHMARK(BM_PrintBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DocxOfBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Docx); }
+BENCHMARK(BM_DocxOfBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A time profile over a list of 600 camera files (links to one file): the
 // list's open, the memory it holds and a collection of five analyses'

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string_view>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace platform {
 
 using namespace detail;
@@ -45,12 +48,37 @@ namespace {
 // read past the window.
 constexpr std::size_t kWindowSize = 64 * 1024;
 
+// Has the system map the pages of a new block all at once before the block
+// is filled: a camera file's copy would otherwise take a page fault for each
+// of its pages as it is written, which costs far more than the copy (most of
+// all in a virtual machine). Only a hint: a system without it maps them as
+// they are written.
+void PrefaultForWriting(char* data, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t from = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (start + size) & ~(page - 1);
+    if (page > 0 && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 } // namespace
 
 void ArchiveReader::readFromStream(void* out, std::size_t size)
 {
-    if (!m_stream->seek(m_streamStart + m_pos) || !m_stream->readExact(out, size))
-        fail(ArchiveErrorCode::EndOfData);
+    readFromStreamAt(m_pos, out, size);
+}
+
+void ArchiveReader::readFromStreamAt(std::size_t pos, void* out, std::size_t size)
+{
+    if (!m_stream->seek(m_streamStart + pos) || !m_stream->readExact(out, size))
+        fail(ArchiveErrorCode::EndOfData, pos);
 }
 
 const std::uint8_t* ArchiveReader::windowAt(std::size_t size)
@@ -99,6 +127,7 @@ QByteArray ArchiveReader::readBytes(std::size_t size)
         if (size > remaining())
             fail(ArchiveErrorCode::EndOfData);
         QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+        PrefaultForWriting(bytes.data(), size);
         readFromStream(bytes.data(), size);
         m_pos += size;
         return bytes;
@@ -129,6 +158,33 @@ bool ArchiveReader::skipBytesEqualTo(QByteArrayView bytes)
         m_pos += n;
         done += n;
     }
+    return true;
+}
+
+bool ArchiveReader::skipBytesEqualToEarlier(std::size_t at, std::size_t size)
+{
+    if (at > m_pos || size > m_pos - at || size > remaining())
+        return false;
+    if (m_stream == nullptr) {
+        if (size != 0 && std::memcmp(m_data + at, m_data + m_pos, size) != 0)
+            return false;
+        m_pos += size;
+        return true;
+    }
+    // Both runs come from the stream again, a window of each at a time, into
+    // buffers used over and over: whatever the earlier run was read into is
+    // not touched.
+    std::vector<std::uint8_t> earlier(std::min(kWindowSize, size));
+    std::vector<std::uint8_t> next(earlier.size());
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t n = std::min(kWindowSize, size - done);
+        readFromStreamAt(at + done, earlier.data(), n);
+        readFromStreamAt(m_pos + done, next.data(), n);
+        if (std::memcmp(earlier.data(), next.data(), n) != 0)
+            return false;
+        done += n;
+    }
+    m_pos += size;
     return true;
 }
 

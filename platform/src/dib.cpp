@@ -307,6 +307,18 @@ QImage DibToImage(QByteArrayView dib)
     if (image.isNull())
         return {};
     const std::uint32_t stride = DibRowBytes(width, bits);
+    if (bits == 24) {
+        // Every row lies inside the bytes (checked above): read straight
+        // through, a rendered picture at a time.
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(dib.data()) + bitsAt;
+        for (int row = 0; row < height; ++row) {
+            const std::uint8_t* p = bytes + std::size_t(row) * stride;
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(bottomUp ? height - 1 - row : row));
+            for (int x = 0; x < width; ++x, p += 3)
+                line[x] = qRgb(p[2], p[1], p[0]);
+        }
+        return image;
+    }
     for (int row = 0; row < height; ++row) {
         const std::size_t at = bitsAt + std::size_t(row) * stride;
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(bottomUp ? height - 1 - row : row));

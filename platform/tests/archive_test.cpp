@@ -482,14 +482,35 @@ TEST(Archive, EveryErrorCodeHasItsText)
 }
 
 
+// Bytes longer than a stream reader's window, no two neighbours alike.
+QByteArray LongerThanTheWindow()
+{
+    QByteArray big(200 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 251);
+    return big;
+}
+
+// Runs read over a reader of bytes in memory, then over a reader of a
+// stream holding them.
+void ReadInMemoryAndFromStream(const QByteArray& bytes, const std::function<void(ArchiveReader&)>& read)
+{
+    ArchiveReader fromMemory(bytes, registry());
+    read(fromMemory);
+    MemoryStorage storage;
+    const auto stream = storage.createStream(QStringLiteral("Contents"));
+    ASSERT_TRUE(stream != nullptr && stream->write(bytes) && stream->seek(0));
+    ArchiveReader fromStream(*stream, registry());
+    EXPECT_EQ(fromStream.remaining(), std::size_t(bytes.size()));
+    read(fromStream);
+}
+
 // A reader on a stream reads what a reader on the same bytes in memory
 // reads, through records that straddle its window and blocks longer than
 // it, and fails the same way where the stream is cut short.
 TEST(Archive, StreamReaderReadsWhatTheMemoryReaderReads)
 {
-    QByteArray big(200 * 1024 + 7, Qt::Uninitialized);
-    for (qsizetype i = 0; i < big.size(); ++i)
-        big[i] = char(i * 7 + i / 251);
+    const QByteArray big = LongerThanTheWindow();
     QByteArray differsAtEnd = big;
     differsAtEnd[differsAtEnd.size() - 1] = char(~differsAtEnd.back());
     TestText t;
@@ -519,20 +540,10 @@ TEST(Archive, StreamReaderReadsWhatTheMemoryReaderReads)
         EXPECT_TRUE(r.atEnd());
         EXPECT_THROW(r.readU8(), ArchiveError);
     };
-    ArchiveReader fromMemory(golden, registry());
-    readAll(fromMemory);
-
-    MemoryStorage storage;
-    {
-        auto s = storage.createStream(QStringLiteral("Contents"));
-        ASSERT_TRUE(s != nullptr && s->write(golden));
-    }
-    auto stream = storage.openStream(QStringLiteral("Contents"));
-    ArchiveReader fromStream(*stream, registry());
-    EXPECT_EQ(fromStream.remaining(), std::size_t(golden.size()));
-    readAll(fromStream);
+    ReadInMemoryAndFromStream(golden, readAll);
 
     // Cut short inside the first big block: the same error as in memory.
+    MemoryStorage storage;
     const QByteArray cut = golden.left(golden.size() - big.size() - 100);
     auto cutStream = storage.createStream(QStringLiteral("Cut"));
     ASSERT_TRUE(cutStream->write(cut) && cutStream->seek(0));
@@ -548,6 +559,42 @@ TEST(Archive, StreamReaderReadsWhatTheMemoryReaderReads)
     } catch (const ArchiveError& e) {
         EXPECT_EQ(e.code(), ArchiveErrorCode::EndOfData);
     }
+}
+
+// A run is skipped when it equals one read before, found in the archive
+// itself: in memory and from a stream alike, for runs longer than a window
+// and ones differing only in their last byte.
+TEST(Archive, ARunEqualToAnEarlierOneIsSkipped)
+{
+    const QByteArray big = LongerThanTheWindow();
+    QByteArray differsAtEnd = big;
+    differsAtEnd[differsAtEnd.size() - 1] = char(~differsAtEnd.back());
+    ArchiveWriter w;
+    w.writeU32(7);
+    w.writeBytes(big);          // at 4
+    w.writeBytes(differsAtEnd); // refused, then read
+    w.writeBytes(big);          // skipped
+    w.writeU16(0x1234);
+    const QByteArray golden = w.takeData();
+    const std::size_t first = 4;
+    const std::size_t size = std::size_t(big.size());
+
+    const auto readAll = [&](ArchiveReader& r) {
+        EXPECT_EQ(r.readU32(), 7u);
+        EXPECT_FALSE(r.skipBytesEqualToEarlier(first, size)) << "the run is not wholly before the position";
+        EXPECT_EQ(r.readBytes(size), big);
+        const std::size_t at = r.position();
+        EXPECT_FALSE(r.skipBytesEqualToEarlier(first, size)) << "differs in its last byte";
+        EXPECT_EQ(r.position(), at) << "a refused skip stays where it was";
+        EXPECT_FALSE(r.skipBytesEqualToEarlier(first, size + 1)) << "longer than the bytes read before";
+        EXPECT_EQ(r.readBytes(size), differsAtEnd);
+        EXPECT_FALSE(r.skipBytesEqualToEarlier(first, 3 * size)) << "past the end";
+        EXPECT_TRUE(r.skipBytesEqualToEarlier(first, size));
+        EXPECT_EQ(r.readU16(), 0x1234);
+        EXPECT_TRUE(r.atEnd());
+        EXPECT_TRUE(r.skipBytesEqualToEarlier(first, 0));
+    };
+    ReadInMemoryAndFromStream(golden, readAll);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "document/page_dc.h"
 
+#include "document/parallel_work.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
@@ -413,6 +415,6 @@ void PageDC::DrawImage(const DocRect& box, const QImage& image)
     // one of the picture's.
     const bool lossless = m_painter.testRenderHint(QPainter::LosslessImageRendering);
     m_painter.setRenderHint(QPainter::LosslessImageRendering);
-    m_painter.drawImage(LPtoDP(box), image);
+    RunBeside(TakeOverlappingWork(), [&] { m_painter.drawImage(LPtoDP(box), image); });
     m_painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom)
@@ -78,7 +79,13 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
         doc.SetCurPage(page);
         pagePainter.fillRect(QRect(0, 0, device.width(), device.height()), PageDC::ToQColor(doc.GetBackColor()));
         PageDC dc(pagePainter, mapping, true);
+        // The next page's pictures are made while this page's go to the
+        // device.
+        if (page < last)
+            dc.SetOverlappingWork(doc.DrawingPreparation(page + 1));
         doc.Draw(dc, view);
+        if (const std::function<void()> left = dc.TakeOverlappingWork())
+            left();
     }
     if (outlinePainter.isActive())
         outlinePainter.end();

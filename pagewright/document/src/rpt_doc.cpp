@@ -224,6 +224,23 @@ void CDI_RptDoc::Draw(PageDC& dc, DrawView* view)
         view->PlaceTextEditor();
 }
 
+std::function<void()> CDI_RptDoc::DrawingPreparation(int page) const
+{
+    std::vector<std::function<void()>> work;
+    for (CDrawObj* obj : m_objects) {
+        if (obj->page != static_cast<std::uint32_t>(page))
+            continue;
+        if (std::function<void()> one = obj->DrawingPreparation())
+            work.push_back(std::move(one));
+    }
+    if (work.empty())
+        return {};
+    return [work = std::move(work)] {
+        for (const std::function<void()>& one : work)
+            one();
+    };
+}
+
 bool CDI_RptDoc::Restack(CDrawObj* obj, int where)
 {
     const auto it = std::find(m_objects.begin(), m_objects.end(), obj);

@@ -3,12 +3,17 @@
 
 #include "document/docx_export.h"
 #include "document/draw_obj.h"
+#include "document/parallel_work.h"
 #include "document/word_wait_dlg.h"
 #include "platform/dialog_folder.h"
 
 #include <QApplication>
+#include <QThread>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 void CDI_RptDoc::ExportPages(CWordExport& exporter)
 {
@@ -17,11 +22,27 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
         exporter.InsertPageBreak(i);
     // The list may not change while objects export themselves.
     const std::vector<CDrawObj*> objects = m_objects;
-    for (CDrawObj* obj : objects) {
-        if (obj->page >= std::uint32_t(m_nPages))
-            continue;
-        exporter.GoToPage(int(obj->page));
-        obj->ExportToWord(exporter);
+    const auto exported = [this](const CDrawObj* obj) { return obj->page < std::uint32_t(m_nPages); };
+    // The objects' pictures are made ahead, as many at once as there are
+    // processors, each on a thread of its own while nothing else runs; the
+    // objects then export with their pictures made.
+    const std::size_t together = std::size_t(std::max(1, QThread::idealThreadCount()));
+    for (std::size_t next = 0; next < objects.size();) {
+        std::vector<std::function<void()>> preparations;
+        std::size_t end = next;
+        for (; end < objects.size() && preparations.size() < together; ++end) {
+            if (!exported(objects[end]))
+                continue;
+            if (std::function<void()> work = objects[end]->DrawingPreparation())
+                preparations.push_back(std::move(work));
+        }
+        RunTogether(preparations);
+        for (; next < end; ++next) {
+            if (!exported(objects[next]))
+                continue;
+            exporter.GoToPage(int(objects[next]->page));
+            objects[next]->ExportToWord(exporter);
+        }
     }
 }
 

@@ -63,6 +63,17 @@ QImage CDrawIR::Picture() const
     return dib.isEmpty() ? QImage() : platform::DibToImage(dib);
 }
 
+std::function<void()> CDrawIR::DrawingPreparation()
+{
+    // Only the render, which makes what the object keeps: the picture
+    // converted from it for one drawing is made and dropped by the drawing,
+    // where its memory is used again page after page (made ahead on another
+    // thread, each such picture would leave a gap among what is kept).
+    if (!m_renderPending)
+        return {};
+    return [this] { Dib(); };
+}
+
 void CDrawIR::EnforceSizeAndAspect()
 {
     DocRect r = position.Normalized();

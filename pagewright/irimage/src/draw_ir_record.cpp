@@ -144,7 +144,12 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
     // An archive without a document reads as a current report.
     const float version = doc != nullptr ? doc->GetVersion() : CDI_RptDoc::kProgVersion;
 
-    m_image->Serialize(ar, [this](platform::ArchiveReader& r, std::uint32_t n) { return ReadFileBytes(r, n); });
+    std::optional<std::size_t> shownAt;
+    m_image->Serialize(ar, [&](platform::ArchiveReader& r, std::uint32_t n) {
+        if (doc == nullptr || !doc->InSnapshot())
+            shownAt = r.position();
+        return ReadFileBytes(r, n);
+    });
     // The display grays the snapshot was drawn with (see RestoreRange).
     const int shownGrayHigh = m_image->RangeGrayHigh();
     const int shownGrayLow = m_image->RangeGrayLow();
@@ -202,7 +207,7 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
         m_bShowBar = ar.readU32();
         m_bShowMarks = ar.readU32();
         m_bLiveUpdate = ar.readU32();
-        ReadEntries(ar, version, record);
+        ReadEntries(ar, version, record, shownAt);
     } else {
         // No list stored: the loaded image is its one entry.
         m_bShowBar = m_bShowMarks = m_bLiveUpdate = 1;
@@ -297,7 +302,7 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
     NoteChange();
 }
 
-void CDrawIR::ReadEntries(platform::ArchiveReader& ar, float version, int record)
+void CDrawIR::ReadEntries(platform::ArchiveReader& ar, float version, int record, std::optional<std::size_t> shownAt)
 {
     const std::int32_t count = ar.readI32();
     const std::int32_t index = ar.readI32();
@@ -314,11 +319,11 @@ void CDrawIR::ReadEntries(platform::ArchiveReader& ar, float version, int record
         const std::uint32_t length = ar.readU32();
         e.time = ar.readU32();
         // The entry of the shown file holds the bytes the holder read just
-        // before: it shares them instead of keeping a second copy.
+        // before: it shares them instead of keeping a second copy. The two
+        // are compared where the archive has them, so that the holder's
+        // copy is not read through for it.
         const QByteArray& shown = m_image->FileCopy();
-        const auto* doc = ar.documentAs<CDI_RptDoc>();
-        if (length == std::uint64_t(shown.size()) && (doc == nullptr || !doc->InSnapshot()) &&
-            ar.skipBytesEqualTo(shown))
+        if (shownAt && length == std::uint64_t(shown.size()) && ar.skipBytesEqualToEarlier(*shownAt, length))
             e.bytes = shown;
         else
             e.bytes = ReadFileBytes(ar, length);

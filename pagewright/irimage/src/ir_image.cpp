@@ -361,6 +361,7 @@ int CIrImage::Close()
 {
     const int closed = IrHolderCommon::Close();
     m_borrowed.clear();
+    m_histogramPending = false;
     return closed;
 }
 
@@ -458,20 +459,38 @@ void CIrImage::ShowRangeGrays(int high, int low)
     calls().SetAGCStatus(handle(), 0);
     calls().SetHistogramMaxGray(handle(), m_rangeGrayHigh);
     calls().SetHistogramMinGray(handle(), m_rangeGrayLow);
+    // The pictures take their colours from each gray's temperature, never
+    // from the histogram: its pass only fills the library's histogram table,
+    // which no picture reads. It runs when the handle is handed out, so that
+    // a report of many images opens without a pass over every frame.
+    m_histogramPending = true;
+}
+
+void CIrImage::RunPendingHistogram() const
+{
+    if (!m_histogramPending)
+        return;
+    m_histogramPending = false;
+    if (handle() == nullptr || m_width <= 0 || m_height <= 0)
+        return;
     // The histogram pass runs over the current gray frame, taken row by row.
-    if (m_width > 0 && m_height > 0) {
-        const std::size_t w = std::size_t(m_width);
-        std::unique_ptr<unsigned short[]> frame(new (std::nothrow) unsigned short[w * std::size_t(m_height)]);
-        std::vector<int> row(w);
-        bool whole = frame != nullptr;
-        for (int y = 0; whole && y < m_height; ++y) {
-            whole = IFR_GetRectGray(handle(), 0, y, m_width - 1, y, row.data()) == 0;
-            std::transform(row.begin(), row.end(), frame.get() + std::size_t(y) * w,
-                           [](int g) { return static_cast<unsigned short>(g); });
-        }
-        if (whole)
-            calls().DoHistogramProcess(handle(), frame.get());
+    const std::size_t w = std::size_t(m_width);
+    std::unique_ptr<unsigned short[]> frame(new (std::nothrow) unsigned short[w * std::size_t(m_height)]);
+    std::vector<int> row(w);
+    bool whole = frame != nullptr;
+    for (int y = 0; whole && y < m_height; ++y) {
+        whole = IFR_GetRectGray(handle(), 0, y, m_width - 1, y, row.data()) == 0;
+        std::transform(row.begin(), row.end(), frame.get() + std::size_t(y) * w,
+                       [](int g) { return static_cast<unsigned short>(g); });
     }
+    if (whole)
+        calls().DoHistogramProcess(handle(), frame.get());
+}
+
+IfrHandle CIrImage::Handle() const
+{
+    RunPendingHistogram();
+    return handle();
 }
 
 int CIrImage::SetPalette(int index)

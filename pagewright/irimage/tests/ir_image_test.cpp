@@ -200,6 +200,49 @@ TEST(IrImageHolder, SetRangeTempsRunsTheHistogramOverTheCurrentFrame)
     EXPECT_FLOAT_EQ(limitHigh, high);
 }
 
+namespace {
+
+int g_histogramPasses = 0;
+
+void CountedHistogramPass(IfrHandle h, const unsigned short* frame)
+{
+    ++g_histogramPasses;
+    IFR_DoHistogramProcess(h, frame);
+}
+
+} // namespace
+
+TEST(IrImageHolder, RangeChangesAndPicturesMakeNoHistogramPassUntilTheHandleIsTaken)
+{
+    // Opening a report sets every image's range: no pass over any frame is
+    // made for it, nor for drawing the picture, whose colours come from the
+    // grays' temperatures.
+    TestEnvironment env;
+    thermcore::IfrCalls calls = thermcore::ExportedCalls();
+    calls.DoHistogramProcess = &CountedHistogramPass;
+    CIrImage holder(&env, calls);
+    ASSERT_EQ(holder.Open(Fixture("k8_640.vni"), nullptr), 1);
+    float high = 0, low = 0;
+    holder.GetRangeTemps(&high, &low, nullptr, nullptr);
+    g_histogramPasses = 0;
+    holder.SetRangeTemps(high, (high + low) / 2);
+    holder.RestoreRange(high, low, holder.RangeGrayHigh(), holder.RangeGrayLow());
+    holder.SetRangeTemps(high, low);
+    QByteArray dib(ThermcoreDibFileSize(holder.Width(), holder.Height()), '\0');
+    int size = 0;
+    ASSERT_EQ(holder.OutputDIB(reinterpret_cast<unsigned char*>(dib.data()), int(dib.size()), &size, 0), 0);
+    EXPECT_EQ(g_histogramPasses, 0);
+    // Whoever takes the handle finds the last range's pass made, once.
+    (void)holder.Handle();
+    (void)holder.Handle();
+    EXPECT_EQ(g_histogramPasses, 1);
+    // A pass still waiting is dropped with the handle.
+    holder.SetRangeTemps(high, low);
+    holder.Close();
+    (void)holder.Handle();
+    EXPECT_EQ(g_histogramPasses, 1);
+}
+
 TEST(IrImageHolder, RecordRoundTripsAndAnEmptyRecordLoadsEmpty)
 {
     TestEnvironment env;

@@ -107,3 +107,64 @@ TEST(PrintColours, EveryColourOfAPrintedPictureIsOneOfItsBarsAndTheTitleIsTheRep
                   platform::DibToImage(ir->Dib()).convertToFormat(QImage::Format_RGB32));
     }
 }
+
+// An image's drawing preparation is its pending render: made ahead, the page
+// drawn is the page drawn without it; with nothing pending there is none.
+TEST(PrintColours, AnImagePreparesItsDrawingByRenderingWhatIsPending)
+{
+    ReportWithView r;
+    CDrawIR* ir = r.AddImage();
+    ASSERT_TRUE(ir->LoadIRFile(Fixture("k8_640.vni")));
+    ir->SetPalette(3);
+    const QImage page = RenderPageImage(r.doc, 0, 1.0);
+    EXPECT_FALSE(ir->DrawingPreparation()) << "drawn: nothing is pending";
+
+    ir->SetPalette(0);
+    const QImage otherPalette = RenderPageImage(r.doc, 0, 1.0);
+    ASSERT_NE(page, otherPalette) << "the palettes give different pages";
+    ir->SetPalette(3);
+    const std::function<void()> prepare = ir->DrawingPreparation();
+    ASSERT_TRUE(prepare);
+    prepare();
+    EXPECT_FALSE(ir->DrawingPreparation()) << "rendered by the preparation";
+    EXPECT_EQ(RenderPageImage(r.doc, 0, 1.0), page);
+
+    CDrawIR empty(nullptr, DocRect(0, 0, 100, 100));
+    EXPECT_FALSE(empty.DrawingPreparation()) << "no picture, nothing to make";
+}
+
+// A report of several pages, each picture in a palette of its own: every
+// page of the PDF carries its own page's picture, pixel for pixel, though
+// each next page's picture is rendered while the page before is written.
+TEST(PrintColours, EveryPrintedPageCarriesItsOwnPicture)
+{
+    QTemporaryDir dir;
+    ReportWithView r;
+    const int pages = 4;
+    for (int p = 1; p < pages; ++p)
+        r.doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
+    std::vector<CDrawIR*> images;
+    for (int p = 0; p < pages; ++p) {
+        CDrawIR* ir = r.AddImage(p + 1);
+        ir->page = std::uint32_t(p);
+        ASSERT_TRUE(ir->LoadIRFile(Fixture(p % 2 == 0 ? "k8_640.vni" : "k4_320.vni")));
+        ir->SetPalette(p);
+        images.push_back(ir);
+    }
+    const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(300);
+        ASSERT_TRUE(PrintPages(r.doc, writer, false));
+    }
+    const QString folder = dir.filePath(QStringLiteral("images"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::vector<QImage> printed;
+    for (const pdf_test::PdfImage& image : pdf_test::PdfImages(pdf, folder)) {
+        if (image.width > 1) // not a colour bar
+            printed.push_back(image.pixels.convertToFormat(QImage::Format_RGB32));
+    }
+    ASSERT_EQ(printed.size(), std::size_t(pages));
+    for (int p = 0; p < pages; ++p)
+        EXPECT_EQ(printed[std::size_t(p)], platform::DibToImage(images[std::size_t(p)]->Dib())) << "page " << p + 1;
+}

@@ -61,6 +61,11 @@ public:
     // When the next bytes are bytes, moves past them and returns true;
     // otherwise stays where it is and returns false.
     bool skipBytesEqualTo(QByteArrayView bytes);
+    // When the next size bytes equal the size bytes at position at (which
+    // end at or before the position), moves past them and returns true;
+    // otherwise stays where it is and returns false. Nothing the earlier
+    // bytes were read into is needed: a stream reader reads both again.
+    bool skipBytesEqualToEarlier(std::size_t at, std::size_t size);
 
     // A count; fails with BadCount when count x minElementSize exceeds the
     // bytes left, so that no caller reserves memory for a count the data
@@ -133,8 +138,9 @@ private:
     const std::uint8_t* take(std::size_t size);
     // A stream reader's window over [m_pos, m_pos + size), filled when needed.
     const std::uint8_t* windowAt(std::size_t size);
-    // Copies size bytes at m_pos of a stream reader into out.
+    // Copies size bytes at m_pos (at pos) of a stream reader into out.
     void readFromStream(void* out, std::size_t size);
+    void readFromStreamAt(std::size_t pos, void* out, std::size_t size);
     std::size_t readStringLength(bool* wide);
     void addEntry(Entry entry);
 

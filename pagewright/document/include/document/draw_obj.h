@@ -28,6 +28,8 @@
 #include "document/geometry.h"
 #include "document/rtf_mem_file.h"
 
+#include <functional>
+
 #include <QJsonObject>
 #include <QPoint>
 #include <QString>
@@ -160,6 +162,11 @@ public:
     virtual void InvertColorTable();
     // 32
     virtual int GetPopupMenuIndex() const { return 0; }
+
+    // Work that makes ready what drawing the object takes long to make (a
+    // rendered picture), run on another thread while nothing else uses the
+    // object, so that the next Draw finds it made; empty when there is none.
+    virtual std::function<void()> DrawingPreparation() { return {}; }
 
     // Redraws the object in the document's view (update hint 1).
     void Invalidate();

@@ -33,6 +33,8 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class QImage;
@@ -141,6 +143,12 @@ public:
     // An image upright, scaled into the rectangle; on paper and in PDF
     // without lossy compression.
     void DrawImage(const DocRect& box, const QImage& image);
+    // Work run on another thread while the next image goes to the device
+    // (a PDF writer compresses it meanwhile), done when DrawImage returns:
+    // the device's own work is all the page's drawing does in that time.
+    // TakeOverlappingWork gives back work no image has run.
+    void SetOverlappingWork(std::function<void()> work) { m_overlapping = std::move(work); }
+    std::function<void()> TakeOverlappingWork() { return std::exchange(m_overlapping, {}); }
 
     static QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -167,6 +175,7 @@ private:
     PageMapping m_mapping;
     bool m_printing;
     PageDrawRecord* m_record = nullptr;
+    std::function<void()> m_overlapping;
     Pen m_pen;
     QBrush m_brush{Qt::white};
 };

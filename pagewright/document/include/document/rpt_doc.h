@@ -162,6 +162,10 @@ public:
     // step records are the places it finds), and drawing moves any that are
     // not.
     void Draw(PageDC& dc, DrawView* view);
+    // The drawing preparations of the objects of a page (see
+    // CDrawObj::DrawingPreparation), as one piece of work; empty when none
+    // has any.
+    std::function<void()> DrawingPreparation(int page) const;
     // Stacking order of one object: one place towards the head (drawn
     // earlier) or the tail, or to the head or the tail; a move is an undo
     // step of its own. False when it did not move.

@@ -113,6 +113,8 @@ public:
     void BeginEdit(DrawView* view, int flag) override;
     // The image's submenu of context menu 110.
     int GetPopupMenuIndex() const override { return 1; }
+    // Renders the picture when a render is pending.
+    std::function<void()> DrawingPreparation() override;
     // A double-click opens one infrared file into the image (the open
     // command, its dialog taking a single file).
     void OnOpen(DrawView* view) override;
@@ -418,7 +420,10 @@ private:
     // The first line (area false) or rectangle or ellipse with the number.
     const IRAnalysisItem* FindAnalysis(int number, bool area) const;
     void ReadRecord(platform::ArchiveReader& ar);
-    void ReadEntries(platform::ArchiveReader& ar, float docVersion, int recordVersion);
+    // shownAt: where in the archive the holder's bytes were read (none for
+    // an undo step's record, which shares them by number).
+    void ReadEntries(platform::ArchiveReader& ar, float docVersion, int recordVersion,
+                     std::optional<std::size_t> shownAt);
     QByteArray ReadFileBytes(platform::ArchiveReader& ar, std::uint32_t length);
     void WriteFileBytes(platform::ArchiveWriter& ar, const QByteArray& bytes) const;
     void WriteImageBlock(platform::ArchiveWriter& ar) const;

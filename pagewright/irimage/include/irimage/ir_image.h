@@ -145,7 +145,9 @@ public:
     QString ColorRulerPath(int index) const;
 
     // ---- state
-    IfrHandle Handle() const { return handle(); }
+    // The library's handle, for a caller that reads its state directly: the
+    // histogram pass of the last range set has run over it.
+    IfrHandle Handle() const;
     bool IsOpen() const { return handle() != nullptr; }
     const QByteArray& FileCopy() const { return m_fileCopy; }
     int FileLength() const { return static_cast<int>(m_fileCopy.size()); }
@@ -205,8 +207,10 @@ private:
     // What Open and LoadBuffer share after the handle is made.
     void ReadOpenedFile(bool fromBuffer);
     // The library shows the display range of these grays (held to the
-    // 16-bit grays) and runs its histogram pass.
+    // 16-bit grays); its histogram pass over the frame waits until the
+    // handle is taken (RunPendingHistogram).
     void ShowRangeGrays(int high, int low);
+    void RunPendingHistogram() const;
     void ReadSizes();
     // Takes the open handle's infrared data of length bytes as the file copy
     // (bytes: what the handle was opened from, if anything); false when it
@@ -248,6 +252,7 @@ private:
     int m_histMaxGray = 0;
     int m_rangeGrayHigh = 0;
     int m_rangeGrayLow = 0;
+    mutable bool m_histogramPending = false;
     std::array<int, 4> m_sentinels{kSentinel, kSentinel, kSentinel, kSentinel};
     std::array<std::uint32_t, 2> m_colours{0xFFFF00, 0xFFFF0000};
     std::uint16_t m_modelVersion = 0;
