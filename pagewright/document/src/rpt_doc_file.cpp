@@ -6,6 +6,7 @@
 #include "document/draw_view.h"
 
 #include "document/record_values.h"
+#include "document/unsavable_content.h"
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
 #include "platform/codepage.h"
@@ -278,6 +279,9 @@ bool CDI_RptDoc::OnSaveDocument(const QString& path)
             return ar.finish();
         } catch (const platform::ArchiveError& e) {
             *reason = QString::fromLatin1(platform::archiveErrorText(e.code()));
+            return false;
+        } catch (const UnsavableContent& e) {
+            *reason = e.Text();
             return false;
         }
     }};

@@ -44,6 +44,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CDrawIR;
@@ -198,6 +199,9 @@ private:
     std::vector<CDrawIR*> SelectedImages() const;
     std::array<chart::CurveSeries, kCurves> Series();
     void RememberChangeCounts(CDrawIR* linked);
+    // Names, in one message, the listed files a collection could not read
+    // and that the last collection did not name already.
+    void ReportUnreadable(const QStringList& paths);
 
     chart::CurveCursor m_cursor;
     std::array<std::vector<float>, kCurves> m_samples;
@@ -213,5 +217,15 @@ private:
     };
     std::vector<Seen> m_seen;
     QStringList m_axisLines; // the axis caption table of the last draw
+    QStringList m_reportedUnreadable; // named after the last collection
+    // Lives as long as this chart (a copy gets its own): a message posted
+    // from a collection checks it before it is shown.
+    struct AliveToken {
+        std::shared_ptr<const bool> token = std::make_shared<const bool>(true);
+        AliveToken() = default;
+        AliveToken(const AliveToken&) {}
+        AliveToken& operator=(const AliveToken&) { return *this; }
+    };
+    AliveToken m_alive;
     bool m_collected = false;
 };

@@ -278,9 +278,12 @@ public:
     // The list from the program's data-file table; shows the entry of path.
     bool LoadIRFileEx(const QString& path);
     // Shows entry i (also made the current index). countChange false: the
-    // restoring load at the end of a chart's collection.
+    // restoring load at the end of a chart's collection. A listed file that
+    // can no longer be read is named in a message; the shown image stays.
     bool LoadFileAtIndex(int i, bool countChange = true);
-    // Loads entry i into the holder for measuring only.
+    // Loads entry i into the holder for measuring only; a listed file not
+    // read yet is read for it and the entry keeps no bytes. False when the
+    // file cannot be read (the caller names it).
     bool LoadFileForMeasure(int i);
     void BuildFileList();
     void SortFileList();
@@ -420,6 +423,14 @@ private:
     void WriteImageBlock(platform::ArchiveWriter& ar) const;
     void ReadImageBlock(platform::ArchiveReader& ar);
     static IRFileEntry EntryFromHolder(const CIrImage& holder, const QString& path);
+    // An entry of a file as the list shows it (path, size, time), unread.
+    static IRFileEntry ListedEntry(const QString& path);
+    // Reads an unread entry's file into it (bytes and parameters, as the
+    // holder takes them); key, time and remembered range stay. False, the
+    // entry unchanged, when the file cannot be read.
+    bool ReadListedFile(IRFileEntry& entry) const;
+    // The current entry, read; null when there is none or it cannot be read.
+    IRFileEntry* CurrentEntry();
     bool ShowCurrentEntry(int oldWidth, bool keepRange, bool countChange);
     void AllocateDib();
     void ReadDisplayRange();
