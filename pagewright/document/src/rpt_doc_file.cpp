@@ -483,11 +483,14 @@ void CDI_RptDoc::ReadOwnLogo(platform::Storage& root)
     if (!logo.LoadRecord(record, &used) || logo.IsEmpty())
         return;
     m_logo = std::move(logo);
+    m_programLogoPending = false;
     m_bOwnLogo = true;
 }
 
 bool CDI_RptDoc::ChooseLogoFile(const QString& path)
 {
+    if (m_programLogoPending)
+        LoadPendingProgramLogo(); // kept when the chosen file cannot be read
     if (!m_logo.Load(path)) {
         m_env->MessageBox(platform::PictureRefusalText(m_logo, path), DocumentEnvironment::kIconExclamation, 0);
         return false;
@@ -506,6 +509,12 @@ void CDI_RptDoc::MarkAsNewReport()
 void CDI_RptDoc::LoadProgramLogo()
 {
     m_logo.Free();
+    m_programLogoPending = true;
+}
+
+void CDI_RptDoc::LoadPendingProgramLogo()
+{
+    m_programLogoPending = false;
     const QString folder = m_env->ProgramFolder();
     if (folder.isEmpty())
         return;

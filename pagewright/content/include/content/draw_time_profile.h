@@ -2,7 +2,7 @@
 // to one infrared image of its view and plots up to twenty curves, one per
 // statistic of that image's analyses (a point one, a line or an area four:
 // maximum, minimum, average, difference), over a time axis: the image's
-// picture-folder file list (each file loaded in turn for measuring, the
+// picture-folder file list (each file read in turn for measuring, the
 // shown file restored at the end) or, in multi-object mode, the view's
 // images whose selection flags are set (each image one point in time).
 // Around the plot: a temperature axis, the time axis, a cursor line the user

@@ -3,8 +3,8 @@
 // It holds the image holder (CIrImage) over the shown file, the rendered
 // picture (a packed DIB), the scene parameters, the display range, ten
 // isotherm bands, its analyses, the list of infrared files of the picture
-// folder it was opened from (each with the file's bytes) and the objects
-// bound to it by its number (dependents).
+// folder it was opened from (each read when it is shown, measured or saved)
+// and the objects bound to it by its number (dependents).
 //
 // Temperatures are held in degrees Celsius: m_fLimits [0..1] the histogram
 // span, [2..3] the range found at opening, [4..5] the display range (high,
