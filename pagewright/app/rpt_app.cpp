@@ -17,6 +17,7 @@
 
 #include "document/rpt_doc.h"
 
+#include "platform/after_first_paint.h"
 #include "platform/dialog_folder.h"
 #include "platform/ini_file.h"
 #include "platform/settings.h"
@@ -141,7 +142,8 @@ bool CDI_RptApp::InitInstance()
                                                                    : m_options.defaultDataFolder;
     platform::SeedProgramFolder(m_programDir, defaults);
     // 8: skin colour.
-    const platform::IniFile ini(FieldIniPath());
+    // The file read once for its four values.
+    const platform::IniDocument ini = platform::IniFile(FieldIniPath()).load();
     m_skin.m_nStyleNum = ini.readInt(kCommon, QStringLiteral("StyleNum"), 0);
     const COLORREF custom = RGB(ini.readInt(kCommon, QStringLiteral("CustomR"), 192),
                                 ini.readInt(kCommon, QStringLiteral("CustomG"), 192),
@@ -207,8 +209,12 @@ bool CDI_RptApp::InitInstance()
     m_savePath = m_settings->readString(QStringLiteral("SavePath"), QStringLiteral("SavePath"));
     m_templatePath = m_settings->readString(QStringLiteral("TemplatePath"), QStringLiteral("TemplatePath"),
                                             m_programDir + QStringLiteral("/template"));
-    // 23: the card reader's firmware.
-    CallCardpull();
+    // 23: the card reader's firmware, once the window has first been
+    // painted (the loader shows nothing of its own).
+    if (m_options.showMainFrame)
+        platform::RunAfterFirstPaint(frame, [this] { CallCardpull(); });
+    else
+        CallCardpull();
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -370,15 +371,26 @@ TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
     EXPECT_TRUE(Mapped("libxlsxwriter.so"));
 }
 
-TEST(Startup, CardpullIsCalledOnceWhenPresentAndSkippedWhenMissing)
+namespace {
+
+// Options that load the probe library as the card reader's loader; it
+// writes "called" into mark.
+StartupOptions CardpullProbeOptions(const StartupSandbox& box, const QString& mark)
 {
-    StartupSandbox box;
-    const QString mark = box.Path(QStringLiteral("cardpull.mark"));
     qputenv("CARDPULL_PROBE_MARK", QFile::encodeName(mark));
     StartupOptions o = box.Options();
     o.executableFolder = QStringLiteral(PAGEWRIGHT_CARDPULL_PROBE_DIR);
     o.cardpullLibrary = QStringLiteral(PAGEWRIGHT_CARDPULL_PROBE_NAME);
-    auto app = box.Start(o);
+    return o;
+}
+
+} // namespace
+
+TEST(Startup, CardpullIsCalledOnceWhenPresentAndSkippedWhenMissing)
+{
+    StartupSandbox box;
+    const QString mark = box.Path(QStringLiteral("cardpull.mark"));
+    auto app = box.Start(CardpullProbeOptions(box, mark));
     ASSERT_NE(app, nullptr);
     QFile f(mark);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -391,6 +403,26 @@ TEST(Startup, CardpullIsCalledOnceWhenPresentAndSkippedWhenMissing)
     ASSERT_NE(app, nullptr);
     EXPECT_FALSE(app->CallCardpull());
     EXPECT_TRUE(box.messages.empty());
+    qunsetenv("CARDPULL_PROBE_MARK");
+}
+
+TEST(Startup, CardpullIsCalledOnceTheShownWindowHasFirstBeenPainted)
+{
+    StartupSandbox box;
+    const QString mark = box.Path(QStringLiteral("cardpull.mark"));
+    StartupOptions o = CardpullProbeOptions(box, mark);
+    o.showMainFrame = true;
+    auto app = box.Start(o);
+    ASSERT_NE(app, nullptr);
+    EXPECT_FALSE(QFile::exists(mark)) << "not before the window is painted";
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(mark) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QFile f(mark);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("called\n"));
+    app.reset();
     qunsetenv("CARDPULL_PROBE_MARK");
 }
 

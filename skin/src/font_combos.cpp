@@ -3,6 +3,8 @@
 #include "font_families.h"
 #include "skin/format_bar_receiver.h"
 
+#include "platform/after_first_paint.h"
+
 #include <QAbstractItemView>
 #include <QCollator>
 #include <QFocusEvent>
@@ -34,6 +36,7 @@ void CFontComboBase::LimitText(int limit)
 
 int CFontComboBase::FindString(const QString& text) const
 {
+    const_cast<CFontComboBase*>(this)->EnsureItems();
     if (text.isEmpty())
         return -1;
     for (int i = 0; i < count(); ++i) {
@@ -45,6 +48,7 @@ int CFontComboBase::FindString(const QString& text) const
 
 int CFontComboBase::FindStringExact(const QString& text) const
 {
+    const_cast<CFontComboBase*>(this)->EnsureItems();
     for (int i = 0; i < count(); ++i) {
         if (itemText(i) == text)
             return i;
@@ -54,6 +58,7 @@ int CFontComboBase::FindStringExact(const QString& text) const
 
 void CFontComboBase::showPopup()
 {
+    EnsureItems();
     emit droppingDown();
     CFlatComboBox::showPopup();
 }
@@ -68,6 +73,7 @@ void CFontComboBase::hidePopup()
 
 void CFontComboBase::focusInEvent(QFocusEvent* e)
 {
+    EnsureItems();
     CFlatComboBox::focusInEvent(e);
     // The list dropping down keeps the focus in the combo.
     if (e->reason() != Qt::PopupFocusReason)
@@ -187,8 +193,22 @@ std::vector<FontRecord> CFontNameCombo::EnumerateFonts(std::uint8_t charSet)
     return records;
 }
 
+void CFontNameCombo::FillFontsLater(std::uint8_t charSet)
+{
+    if (m_pendingCharSet < 0)
+        platform::RunAfterFirstPaint(this, [this] { EnsureItems(); });
+    m_pendingCharSet = charSet;
+}
+
+void CFontNameCombo::EnsureItems()
+{
+    if (m_pendingCharSet >= 0)
+        FillFonts(std::uint8_t(m_pendingCharSet));
+}
+
 void CFontNameCombo::FillFonts(std::uint8_t charSet)
 {
+    m_pendingCharSet = -1;
     const QString remembered = currentText();
     std::vector<FontRecord> records;
     for (std::uint8_t set : {GB2312_CHARSET, ANSI_CHARSET}) {
@@ -229,6 +249,7 @@ void CFontNameCombo::FillFonts(std::uint8_t charSet)
 
 const FontRecord* CFontNameCombo::GetRecord(int index) const
 {
+    const_cast<CFontNameCombo*>(this)->EnsureItems();
     if (index < 0 || index >= count())
         return nullptr;
     bool ok = false;
@@ -238,6 +259,7 @@ const FontRecord* CFontNameCombo::GetRecord(int index) const
 
 void CFontNameCombo::SelectFace(const QString& face, std::uint8_t charSet)
 {
+    EnsureItems();
     // The entries that begin with the face, in order: the first whose face
     // and set match.
     int found = -1;

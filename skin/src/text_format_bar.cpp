@@ -33,8 +33,9 @@ CTextFormatBar::CTextFormatBar(QWidget* parent) : CToolBarEx(parent)
     connect(m_fontName, &CFontComboBase::focusOut, this, &CTextFormatBar::ApplyFontName);
     connect(m_fontSize, &CFontComboBase::focusOut, this, &CTextFormatBar::ApplyFontSize);
     connect(m_fontSize, &CFontComboBase::droppingDown, this, &CTextFormatBar::refillSizes);
-    // No printer is asked: the screen's fonts.
-    m_fontName->FillFonts(DEFAULT_CHARSET);
+    // No printer is asked: the screen's fonts, listed once the bar is first
+    // painted (or first used).
+    m_fontName->FillFontsLater(DEFAULT_CHARSET);
 }
 
 void CTextFormatBar::PositionCombos()

@@ -113,9 +113,10 @@ bool CToolBarEx::IsBrowserLook()
 
 void CToolBarEx::BuildImageLists()
 {
-    m_images = skin::BuildToolBarImages(m_bitmap, m_imageSize.width(), m_imageSize.height(),
-                                        skin::DisabledShadowOf(IsBrowserLook() ? skin::SkinLook::Browser
-                                                                               : skin::SkinLook::Report));
+    // Cut again when next drawn: a bar builds its lists several times while
+    // the window is made, and most buttons are never drawn hot.
+    for (auto& list : m_images)
+        list.reset();
     if (IsBrowserLook()) {
         // Edit and list controls on the bar: light blue with blue text.
         QPalette pal = palette();
@@ -128,11 +129,13 @@ void CToolBarEx::BuildImageLists()
 
 const skin::ImageList& CToolBarEx::GetImageList(int which) const
 {
-    switch (which) {
-    case 1: return m_images.disabled;
-    case 2: return m_images.hot;
-    default: return m_images.normal;
-    }
+    which = which == 1 || which == 2 ? which : 0;
+    std::optional<skin::ImageList>& list = m_images[std::size_t(which)];
+    if (!list)
+        list = skin::BuildToolBarImageList(
+            m_bitmap, m_imageSize.width(), m_imageSize.height(), which,
+            skin::DisabledShadowOf(IsBrowserLook() ? skin::SkinLook::Browser : skin::SkinLook::Report));
+    return *list;
 }
 
 void CToolBarEx::SetBackground(COLORREF c1, COLORREF c2)

@@ -231,7 +231,7 @@ void CToolBarEx::PaintButton(QPainter& p, const QToolButton* button) const
             drawDropArrow(p, r, false);
         if (b.kind == kButtonColor)
             drawColorBar(p, r, b.command);
-        m_images.disabled.Draw(p, b.image, imageAt.x(), imageAt.y());
+        GetImageList(1).Draw(p, b.image, imageAt.x(), imageAt.y());
     } else if (button->isChecked() || button->isDown()) {
         fillBand(p, r, shade(5), shade(6), vertical);
         frameRect(p, r, frame);
@@ -242,7 +242,7 @@ void CToolBarEx::PaintButton(QPainter& p, const QToolButton* button) const
         }
         if (dropKind)
             drawDropArrow(p, r);
-        m_images.hot.Draw(p, b.image, imageAt.x(), imageAt.y());
+        GetImageList(2).Draw(p, b.image, imageAt.x(), imageAt.y());
     } else {
         if (index == m_hotIndex) {
             fillBand(p, r, shade(6), shade(5), vertical);
@@ -254,6 +254,6 @@ void CToolBarEx::PaintButton(QPainter& p, const QToolButton* button) const
             drawDropArrow(p, r);
         if (b.kind == kButtonColor)
             drawColorBar(p, r, b.command);
-        m_images.normal.Draw(p, b.image, imageAt.x(), imageAt.y());
+        GetImageList(0).Draw(p, b.image, imageAt.x(), imageAt.y());
     }
 }

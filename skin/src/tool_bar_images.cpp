@@ -141,17 +141,27 @@ QImage HotToolBarStrip(const QImage& strip)
     return out;
 }
 
+ImageList BuildToolBarImageList(const QImage& strip, int w, int h, int which, QRgb shadow)
+{
+    if (strip.isNull() || w <= 0 || h <= 0) {
+        ImageList empty;
+        empty.cellSize = QSize(w, h);
+        return empty;
+    }
+    const COLORREF see = FromQRgb(strip.pixel(0, 0));
+    switch (which) {
+    case 1: return CutImageList(DisabledToolBarStrip(strip, shadow), w, h, see);
+    case 2: return CutImageList(HotToolBarStrip(strip), w, h, see);
+    default: return CutImageList(hasAlpha(strip) ? argbCopy(strip) : rgbCopy(strip), w, h, see);
+    }
+}
+
 ToolBarImages BuildToolBarImages(const QImage& strip, int w, int h, QRgb shadow)
 {
     ToolBarImages lists;
-    if (strip.isNull() || w <= 0 || h <= 0) {
-        lists.normal.cellSize = lists.disabled.cellSize = lists.hot.cellSize = QSize(w, h);
-        return lists;
-    }
-    const COLORREF see = FromQRgb(strip.pixel(0, 0));
-    lists.normal = CutImageList(hasAlpha(strip) ? argbCopy(strip) : rgbCopy(strip), w, h, see);
-    lists.disabled = CutImageList(DisabledToolBarStrip(strip, shadow), w, h, see);
-    lists.hot = CutImageList(HotToolBarStrip(strip), w, h, see);
+    lists.normal = BuildToolBarImageList(strip, w, h, 0, shadow);
+    lists.disabled = BuildToolBarImageList(strip, w, h, 1, shadow);
+    lists.hot = BuildToolBarImageList(strip, w, h, 2, shadow);
     return lists;
 }
 

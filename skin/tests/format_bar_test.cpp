@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <cstdlib>
 #include <algorithm>
 #include <iterator>
@@ -237,6 +238,38 @@ TEST_F(FormatBarTest, CombosTakeTheFirstTwoButtons)
     SaveShot(name->view()->grab().toImage(), "fontnames");
     name->hidePopup();
     SaveShot(bar->grab().toImage(), "formatbar");
+}
+
+TEST_F(FormatBarTest, TheFaceListIsFilledAfterTheFirstPaintOrWhenFirstNeeded)
+{
+    // The bar is shown but not painted yet: no list.
+    CFontNameCombo* name = bar->GetFontNameCombo();
+    EXPECT_EQ(name->count(), 0);
+    (void)bar->grab();
+    EXPECT_EQ(name->count(), 0) << "not within the paint";
+    QCoreApplication::sendPostedEvents();
+    const int all = name->count();
+    EXPECT_GT(all, 0) << "once the paint is over";
+
+    // Needed before any paint: finding a face, the focus or a drop-down.
+    const std::function<void(CFontNameCombo&)> needs[] = {
+        [](CFontNameCombo& c) { EXPECT_GE(c.FindStringExact(QStringLiteral("DejaVu Sans")), 0); },
+        [](CFontNameCombo& c) { c.SelectFace(QStringLiteral("DejaVu Sans"), ANSI_CHARSET); },
+        [](CFontNameCombo& c) {
+            QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(&c, &in);
+        },
+        [](CFontNameCombo& c) {
+            c.showPopup();
+            c.hidePopup();
+        },
+    };
+    for (const auto& need : needs) {
+        CTextFormatBar fresh;
+        ASSERT_EQ(fresh.GetFontNameCombo()->count(), 0);
+        need(*fresh.GetFontNameCombo());
+        EXPECT_EQ(fresh.GetFontNameCombo()->count(), all);
+    }
 }
 
 TEST_F(FormatBarTest, NotifiesInOrderAndAppliesTheSize)

@@ -9,7 +9,9 @@
 #include "irimage/draw_ir.h"
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
+#include "platform/open_refusal.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -346,12 +348,15 @@ void CDrawTimeProfile::CollectCurves()
         m_samples[std::size_t(c)].assign(std::size_t(c < n ? points : 0), 0.0f);
         m_nSampleCount[std::size_t(c)] = c < n ? points : 0;
     }
+    QStringList unreadable; // listed files that could not be read now
     for (int t = 0; t < points; ++t) {
         const CDrawIR* image = nullptr;
         if (m_bMultiObject != 0)
             image = selected[std::size_t(t)];
         else if (ir->LoadFileForMeasure(t))
             image = ir;
+        else
+            unreadable << ir->Files()[std::size_t(t)].path;
         if (image == nullptr || !image->HasImage())
             continue; // the samples stay 0 there
         high = std::max(high, image->m_fFileHigh);
@@ -385,6 +390,36 @@ void CDrawTimeProfile::CollectCurves()
         ir->LoadFileAtIndex(std::clamp(ir->FileIndex(), 0, ir->FileCount() - 1), false);
     RememberChangeCounts(ir);
     m_collected = true;
+    ReportUnreadable(unreadable);
+}
+
+void CDrawTimeProfile::ReportUnreadable(const QStringList& paths)
+{
+    // Each file once while it stays unreadable: a repaint that collects
+    // again does not ask again.
+    QStringList fresh;
+    for (const QString& path : paths) {
+        if (!m_reportedUnreadable.contains(path))
+            fresh << path;
+    }
+    m_reportedUnreadable = paths;
+    if (fresh.isEmpty())
+        return;
+    QString text = platform::OpenRefusalText(platform::OpenFailureCause(fresh.front()), fresh.front());
+    if (fresh.size() > 1)
+        text += QStringLiteral("\n另有 %1 个文件也无法读取：\n").arg(fresh.size() - 1) +
+                QStringList(fresh.mid(1, 9)).join(QLatin1Char('\n')) + (fresh.size() > 10 ? QStringLiteral("\n…") : QString());
+    text += QStringLiteral("\n时间曲线在这些文件处记为 0。");
+    // A collection runs inside the page's paint: the message comes once the
+    // paint is over, and not at all when the chart has gone by then.
+    std::weak_ptr<const bool> alive = m_alive.token;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive, text] {
+            if (alive.lock() != nullptr)
+                Env().MessageBox(text, DocumentEnvironment::kIconExclamation, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 void CDrawTimeProfile::SetCurve(int curve, const QString& name, std::vector<float> samples)

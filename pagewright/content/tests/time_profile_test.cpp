@@ -7,6 +7,7 @@
 #include "irimage/temperature_text.h"
 #include "platform/archive_reader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -197,6 +198,50 @@ TEST(TimeProfile, AFolderOfFilesGivesOneSamplePerFileAndTheShownImageComesBack)
     EXPECT_EQ(tp->m_curves[0].minimum, *lo);
     // Hidden curves keep 0 and 0.
     EXPECT_EQ(tp->m_curves[1].maximum, 0.0f);
+}
+
+TEST(TimeProfile, AListedFileThatCanNoLongerBeReadIsNamedOnceAndItsSamplesStayZero)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (const QString& file : TimeFolderFiles()) {
+        files << dir.filePath(QFileInfo(file).fileName());
+        ASSERT_TRUE(QFile::copy(file, files.back()));
+    }
+    TimeReport r;
+    CDrawIR* ir = r.AddImageOf(files[0], 1);
+    ASSERT_EQ(ir->OpenFiles(files.mid(1), true), 1);
+    ir->LoadFileAtIndex(0);
+    ir->m_analyses.Add(Analysis(3, 1, "区域01", {20, 20, 200, 150}));
+    ir->RecomputeAll();
+    CDrawTimeProfile* tp = r.AddTimeProfile();
+    tp->CollectCurves();
+    const std::vector<float> before = tp->Samples(0);
+    ASSERT_NE(before[3], 0.0f);
+
+    // The fourth file goes after it was listed.
+    ASSERT_TRUE(QFile::remove(files[3]));
+    r.env.messages.clear();
+    tp->CollectCurves();
+    EXPECT_TRUE(r.env.messages.isEmpty()) << "named once the collection's paint is over";
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(r.env.messages.size(), 1);
+    EXPECT_TRUE(r.env.messages[0].contains(QFileInfo(files[3]).fileName()));
+    std::vector<float> expected = before;
+    expected[3] = 0.0f;
+    EXPECT_EQ(tp->Samples(0), expected);
+    EXPECT_EQ(ir->FileIndex(), 0);
+
+    // Collected again, it is not named again; nor by a chart that has gone.
+    tp->CollectCurves();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(r.env.messages.size(), 1);
+    auto other = std::make_unique<CDrawTimeProfile>(&r.view, DocRect(500, -4000, 6000, -7000));
+    other->SetDocument(&r.doc);
+    other->CollectCurves();
+    other.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(r.env.messages.size(), 1);
 }
 
 TEST(TimeProfile, EveryChartOnAnImageCollectsAfterAChangeAndNoneWithoutOne)

@@ -6,6 +6,7 @@
 #include "document/draw_view.h"
 
 #include "document/record_values.h"
+#include "document/unsavable_content.h"
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
 #include "platform/codepage.h"
@@ -279,6 +280,9 @@ bool CDI_RptDoc::OnSaveDocument(const QString& path)
         } catch (const platform::ArchiveError& e) {
             *reason = QString::fromLatin1(platform::archiveErrorText(e.code()));
             return false;
+        } catch (const UnsavableContent& e) {
+            *reason = e.Text();
+            return false;
         }
     }};
     platform::MemoryStorage root;
@@ -479,11 +483,14 @@ void CDI_RptDoc::ReadOwnLogo(platform::Storage& root)
     if (!logo.LoadRecord(record, &used) || logo.IsEmpty())
         return;
     m_logo = std::move(logo);
+    m_programLogoPending = false;
     m_bOwnLogo = true;
 }
 
 bool CDI_RptDoc::ChooseLogoFile(const QString& path)
 {
+    if (m_programLogoPending)
+        LoadPendingProgramLogo(); // kept when the chosen file cannot be read
     if (!m_logo.Load(path)) {
         m_env->MessageBox(platform::PictureRefusalText(m_logo, path), DocumentEnvironment::kIconExclamation, 0);
         return false;
@@ -502,6 +509,12 @@ void CDI_RptDoc::MarkAsNewReport()
 void CDI_RptDoc::LoadProgramLogo()
 {
     m_logo.Free();
+    m_programLogoPending = true;
+}
+
+void CDI_RptDoc::LoadPendingProgramLogo()
+{
+    m_programLogoPending = false;
     const QString folder = m_env->ProgramFolder();
     if (folder.isEmpty())
         return;

@@ -274,10 +274,14 @@ void CDrawIR::MeasureAnalysis(IRAnalysisItem& item)
         float max = IRAnalysisItem::kNoMaximum;
         float min = IRAnalysisItem::kNoMinimum;
         double sum = 0;
-        for (int i = 0; i < count; ++i) {
+        // The values come column by column, h to a column.
+        std::int32_t x = 0, y = 0;
+        for (int i = 0; i < count; ++i, ++y) {
+            if (y == h) {
+                y = 0;
+                ++x;
+            }
             const float v = values[static_cast<std::size_t>(i)];
-            const auto x = static_cast<std::int32_t>(i / h);
-            const auto y = static_cast<std::int32_t>(i % h);
             if (v > max) {
                 max = v;
                 item.maxX = x;

@@ -145,19 +145,22 @@ int CDrawIR::OpenFiles(const QStringList& paths, bool append)
     // was.
     std::vector<IRFileEntry> files = m_files;
     const std::size_t current = std::size_t(std::clamp(m_nFileIndex, 0, std::max(FileCount() - 1, 0)));
-    CIrImage scratch(&Environment());
+    // Each file is listed (what the list shows of it) and read when it is
+    // shown, measured or saved; the file shown now is read here. A file
+    // that is plainly not a readable camera file is refused at once.
     QString last;
+    const auto refuse = [this](const QString& path) {
+        // The cause, in the words the image browser uses too.
+        Environment().MessageBox(platform::OpenRefusalText(platform::OpenFailureCause(path), path),
+                                 DocumentEnvironment::kIconExclamation, 0);
+        return -1;
+    };
     for (const QString& path : paths) {
         if (files.size() >= std::size_t(kMaxLoadedFiles))
             break;
-        if (!QFileInfo(path).isFile() || scratch.Open(path, nullptr) != 1) {
-            // The cause, in the words the image browser uses too.
-            Environment().MessageBox(platform::OpenRefusalText(platform::OpenFailureCause(path), path),
-                                     DocumentEnvironment::kIconExclamation, 0);
-            return -1;
-        }
-        IRFileEntry entry = EntryFromHolder(scratch, path);
-        scratch.Close();
+        if (platform::CheckReadable(path) != platform::OpenRefusal::None)
+            return refuse(path);
+        IRFileEntry entry = ListedEntry(path);
         if (append || files.empty())
             files.push_back(std::move(entry));
         else
@@ -166,6 +169,10 @@ int CDrawIR::OpenFiles(const QStringList& paths, bool append)
     }
     if (files.empty() || last.isEmpty())
         return files.empty() ? 0 : 1;
+    for (IRFileEntry& entry : files) {
+        if (entry.path == last && !ReadListedFile(entry))
+            return refuse(last);
+    }
     SaveRedoSnapshot();
     m_files = std::move(files);
     const bool shown = FinishListLoad(last, oldWidth);

@@ -5,6 +5,8 @@
 
 #include "document/rpt_doc.h"
 
+#include "platform/open_refusal.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -51,6 +53,41 @@ IRFileEntry CDrawIR::EntryFromHolder(const CIrImage& holder, const QString& path
     e.atmosphere = e.atmosphereCopy = holder.Atmosphere();
     e.reference = e.ambient;
     return e;
+}
+
+IRFileEntry CDrawIR::ListedEntry(const QString& path)
+{
+    IRFileEntry e;
+    e.path = path;
+    e.key = FileNameOf(path);
+    const QFileInfo info(path);
+    e.time = static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch());
+    e.listedSize = static_cast<std::uint32_t>(std::clamp<qint64>(info.size(), 1, 0x7FFFFFFF));
+    return e;
+}
+
+bool CDrawIR::ReadListedFile(IRFileEntry& entry) const
+{
+    if (!entry.Unread())
+        return true;
+    CIrImage holder(&Environment());
+    if (holder.Open(entry.path, nullptr) != 1)
+        return false;
+    IRFileEntry read = EntryFromHolder(holder, entry.path);
+    read.key = std::move(entry.key);
+    read.time = entry.time;
+    read.rangeUpper = entry.rangeUpper;
+    read.rangeLower = entry.rangeLower;
+    entry = std::move(read);
+    return true;
+}
+
+IRFileEntry* CDrawIR::CurrentEntry()
+{
+    if (m_nFileIndex < 0 || m_nFileIndex >= FileCount())
+        return nullptr;
+    IRFileEntry& entry = m_files[static_cast<std::size_t>(m_nFileIndex)];
+    return ReadListedFile(entry) ? &entry : nullptr;
 }
 
 bool CDrawIR::CompareFileNames(const QString& a, const QString& b) const { return ::CompareFileNames(a, b, m_nSortMode); }
@@ -104,15 +141,15 @@ bool CDrawIR::LoadIRFileEx(const QString& path)
     SyncHolderEnvironment();
     const int oldWidth = HasImage() ? m_image->Width() : 320;
     const QStringList names = Environment().DataFileNames();
+    // The files are listed, not read: each is read when it is shown,
+    // measured or saved.
     m_files.clear();
-    CIrImage scratch(&Environment());
     for (const QString& name : names) {
         if (static_cast<int>(m_files.size()) >= kMaxLoadedFiles)
             break;
-        if (scratch.Open(name, nullptr) != 1)
+        if (platform::CheckReadable(name) != platform::OpenRefusal::None)
             return false;
-        m_files.push_back(EntryFromHolder(scratch, name));
-        scratch.Close();
+        m_files.push_back(ListedEntry(name));
     }
     if (m_files.empty())
         return false;
@@ -146,7 +183,7 @@ bool CDrawIR::FinishListLoad(const QString& path, int oldWidth, std::unique_ptr<
     Environment().SetPicPath(m_files[static_cast<std::size_t>(m_nFileIndex)].path);
     if (opened != nullptr)
         m_image = std::move(opened);
-    else if (!LoadEntry(m_files[static_cast<std::size_t>(m_nFileIndex)]))
+    else if (CurrentEntry() == nullptr || !LoadEntry(m_files[static_cast<std::size_t>(m_nFileIndex)]))
         return false;
     return ShowCurrentEntry(oldWidth, false, true);
 }
@@ -158,8 +195,13 @@ bool CDrawIR::LoadFileAtIndex(int i, bool countChange)
         return false;
     m_nFileIndex = i;
     const int oldWidth = HasImage() ? m_image->Width() : 320;
-    const IRFileEntry& entry = m_files[static_cast<std::size_t>(i)];
+    IRFileEntry& entry = m_files[static_cast<std::size_t>(i)];
     Environment().SetPicPath(entry.path);
+    if (!ReadListedFile(entry)) {
+        Environment().MessageBox(platform::OpenRefusalText(platform::OpenFailureCause(entry.path), entry.path),
+                                 DocumentEnvironment::kIconExclamation, 0);
+        return false;
+    }
     if (!LoadEntry(entry))
         return false;
     return ShowCurrentEntry(oldWidth, true, countChange);
@@ -204,11 +246,21 @@ bool CDrawIR::LoadFileForMeasure(int i)
     if (i < 0 || i >= FileCount())
         return false;
     const int oldWidth = HasImage() ? m_image->Width() : 320;
-    if (!LoadEntry(m_files[static_cast<std::size_t>(i)]))
+    const IRFileEntry& entry = m_files[static_cast<std::size_t>(i)];
+    if (entry.Unread()) {
+        // Read for this measurement only: the list keeps no bytes of it.
+        auto fresh = std::make_unique<CIrImage>(&Environment());
+        fresh->SetInvert(m_image->Invert());
+        if (fresh->LoadListedFile(entry.path, nullptr) != 1)
+            return false;
+        m_image = std::move(fresh);
+    } else if (!LoadEntry(entry)) {
         return false;
+    }
+    // Measuring draws nothing: the picture is left as it is until the
+    // shown file is loaded again.
     const bool measuring = m_measuringOnly;
     m_measuringOnly = true;
-    AllocateDib();
     ReadDisplayRange();
     const int current = std::clamp(m_nFileIndex, 0, FileCount() - 1);
     TakeHolderParameters(m_files[static_cast<std::size_t>(current)]);
@@ -364,8 +416,8 @@ void CDrawIR::SetPalette(int index)
 {
     SyncHolderEnvironment();
     m_image->SetPalette(index);
-    if (m_nFileIndex >= 0 && m_nFileIndex < FileCount()) {
-        QByteArray& bytes = m_files[static_cast<std::size_t>(m_nFileIndex)].bytes;
+    if (IRFileEntry* current = CurrentEntry()) {
+        QByteArray& bytes = current->bytes;
         const long at = ParamBlockOffsetForPalette(bytes, m_image->Scheme());
         // Only a whole parameter block inside the bytes is patched, and
         // only when the byte changes: writing detaches the bytes from the

@@ -74,8 +74,8 @@ void CDrawIR::FillSheetPages(const SheetPages& pages)
     param.m_strObjectType = m_strObjectType;
     param.m_bUseRefTarget = m_bUseRefTarget != 0;
     param.m_bUseRefTemp = m_bUseRefTemp != 0;
-    if (m_nFileIndex >= 0 && m_nFileIndex < FileCount())
-        param.m_initial = m_files[static_cast<std::size_t>(m_nFileIndex)];
+    if (const IRFileEntry* current = CurrentEntry())
+        param.m_initial = *current;
     param.m_nScheme = m_image->Scheme();
     param.m_nSubKind = m_image->ModelVersion();
     param.m_strModel = m_strInfo[0];
@@ -138,8 +138,7 @@ void CDrawIR::ApplySheetPages(const SheetPages& pages, const IRAnalysisArray& sa
     m_fAmbient = RoundTenth(UnitToCelsius(param.m_fAmbient, unit));
     m_fBackground = RoundTenth(UnitToCelsius(param.m_fBackground, unit));
     m_fReference = RoundTenth(UnitToCelsius(param.m_fReference, unit));
-    IRFileEntry* entry =
-        m_nFileIndex >= 0 && m_nFileIndex < FileCount() ? &m_files[static_cast<std::size_t>(m_nFileIndex)] : nullptr;
+    IRFileEntry* entry = CurrentEntry();
     if (entry != nullptr)
         entry->reference = RoundHalfAway(double(m_fReference) * 100.0);
     m_image->SetAmbient(m_fAmbient);

@@ -5,9 +5,11 @@
 
 #include "document/record_values.h"
 #include "document/rpt_doc.h"
+#include "document/unsavable_content.h"
 
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
+#include "platform/open_refusal.h"
 
 #include <QJsonArray>
 
@@ -102,7 +104,20 @@ void CDrawIR::Serialize(platform::ArchiveWriter& ar) const
     ar.writeI32(static_cast<std::int32_t>(m_files.size()));
     ar.writeI32(m_nFileIndex);
     ar.writeI32(m_nSortMode);
-    for (const IRFileEntry& e : m_files) {
+    const auto* doc = ar.documentAs<CDI_RptDoc>();
+    const bool snapshot = doc != nullptr && doc->InSnapshot();
+    for (const IRFileEntry& listed : m_files) {
+        // A listed file not read yet is read for the report, which stores
+        // every file's bytes, and the list goes on holding none of them; an
+        // undo snapshot keeps it as it is listed (its size alone).
+        IRFileEntry read;
+        if (listed.Unread() && !snapshot) {
+            read = listed;
+            if (!ReadListedFile(read))
+                throw UnsavableContent(
+                    platform::OpenRefusalText(platform::OpenFailureCause(listed.path), listed.path));
+        }
+        const IRFileEntry& e = listed.Unread() && !snapshot ? read : listed;
         ar.writeString(e.key);
         ar.writeString(e.path);
         ar.writeU32(e.Length());
@@ -323,10 +338,20 @@ void CDrawIR::ReadEntries(platform::ArchiveReader& ar, float version, int record
         // are compared where the archive has them, so that the holder's
         // copy is not read through for it.
         const QByteArray& shown = m_image->FileCopy();
-        if (shownAt && length == std::uint64_t(shown.size()) && ar.skipBytesEqualToEarlier(*shownAt, length))
+        const auto* doc = ar.documentAs<CDI_RptDoc>();
+        if (shownAt && length == std::uint64_t(shown.size()) && (doc == nullptr || !doc->InSnapshot()) &&
+            ar.skipBytesEqualToEarlier(*shownAt, length)) {
             e.bytes = shown;
-        else
+        } else if (doc != nullptr && doc->InSnapshot()) {
+            // A snapshot keeps a listed file not read yet as its size alone.
+            e.bytes = doc->SharedSnapshotBytes(ar.readU64());
+            if (e.bytes.isEmpty())
+                e.listedSize = length;
+            else if (std::uint64_t(e.bytes.size()) != length)
+                ar.fail(platform::ArchiveErrorCode::BadIndex);
+        } else {
             e.bytes = ReadFileBytes(ar, length);
+        }
         if (version > 1.0f) {
             e.emissivity = ar.readU16();
             e.ambient = ar.readI32();

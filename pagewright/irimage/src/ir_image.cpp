@@ -145,12 +145,14 @@ bool CIrImage::FilterEnabled() const
     return platform::IniFile(ini).loadCached()->readInt(u"PICWAVE", u"PWave", 0) != 0;
 }
 
-float CIrImage::Display(float celsius) const
+float CIrImage::Display(float celsius) const { return DisplayIn(celsius, m_env->TempUnit()); }
+
+float CIrImage::DisplayIn(float celsius, int unit)
 {
     // The bad-handle value stays what it is: no unit makes it a temperature.
     if (!thermcore::IsTemperature(celsius) && !std::isnan(celsius))
         return thermcore::kBadHandleTemperature;
-    return CelsiusToUnit(celsius, m_env->TempUnit());
+    return CelsiusToUnit(celsius, unit);
 }
 
 // ---- opening
@@ -354,6 +356,38 @@ int CIrImage::LoadBuffer(IRFileEntry entry, void* window)
     }
     m_atmosphere = entry.atmosphere;
     ReadOpenedFile(true);
+    return 1;
+}
+
+int CIrImage::LoadListedFile(const QString& path, void* window)
+{
+    Close();
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return -1;
+    IRFileEntry entry;
+    if (FileKindOfPath(path) == IFR_KIND_IMAGE)
+        entry.bytes = ReadWholeFile(path);
+    if (entry.bytes.isEmpty() || !StillImageBytes(entry.bytes)) {
+        CIrImage scratch(m_env);
+        if (scratch.Open(path, nullptr) != 1)
+            return -1;
+        entry.bytes = scratch.FileCopy();
+        entry.atmosphere = scratch.Atmosphere();
+        return LoadBuffer(std::move(entry), window);
+    }
+    if (LoadBuffer(entry, window) != 1)
+        return -1;
+    if (!thermcore::GivesTemperatures(calls(), handle())) {
+        Close();
+        ResetForOpen();
+        return -1;
+    }
+    // The atmosphere as Open takes it from the file.
+    if (m_scheme == 3 && m_modelVersion != 11)
+        calls().GetAtmoTemp(handle(), &m_atmosphere);
+    else
+        m_atmosphere = m_ambient;
     return 1;
 }
 
@@ -672,16 +706,22 @@ bool CIrImage::VisitArea(int xmin, int ymin, int xmax, int ymax, float emissivit
     const std::size_t h = std::size_t(std::int64_t(ymax) - ymin);
     ApplyScene(emissivity, distance);
     std::vector<float> rows(w * h);
+    const int unit = m_env->TempUnit();
     if (IFR_GetRectTemp(handle(), xmin, ymin, xmax - 1, ymax - 1, rows.data()) != 0) {
         for (std::size_t i = 0; i < w; ++i) {
             for (std::size_t j = 0; j < h; ++j)
-                visit(xmin + int(i), ymin + int(j), Display(calls().GetPointTemp(handle(), xmin + int(i), ymin + int(j))));
+                visit(xmin + int(i), ymin + int(j),
+                      DisplayIn(calls().GetPointTemp(handle(), xmin + int(i), ymin + int(j)), unit));
         }
         return true;
     }
+    // In the display unit in place, then visited column by column.
+    for (float& t : rows)
+        t = DisplayIn(t, unit);
     for (std::size_t i = 0; i < w; ++i) {
+        const float* column = rows.data() + i;
         for (std::size_t j = 0; j < h; ++j)
-            visit(xmin + int(i), ymin + int(j), Display(rows[j * w + i]));
+            visit(xmin + int(i), ymin + int(j), column[j * w]);
     }
     return true;
 }

@@ -331,8 +331,22 @@ TEST(DrawIrFileList, NaturalOrderAndUniqueComboKeys)
     for (const IRFileEntry& e : ir->Files())
         after << e.key;
     EXPECT_EQ(after, (QStringList{"IMG2.VNI", "img9.VNI", "img10.VNI", "x.VNI", "x.VNI"}));
-    // A list that fails part way ends with what was read and shows nothing.
+    // A damaged file is listed as any other and named when it is to be
+    // shown; the shown image stays. A file that is not there ends the list
+    // part way, showing nothing.
     r.env.dataFiles.insert(2, Fixture("bad_model.vni"));
+    ASSERT_TRUE(ir->LoadIRFileEx(r.env.dataFiles[0]));
+    EXPECT_EQ(ir->FileCount(), 6);
+    const int damaged = int(std::find_if(ir->Files().begin(), ir->Files().end(),
+                                         [](const IRFileEntry& e) { return e.key == "bad_model.vni"; }) -
+                            ir->Files().begin());
+    const QString shown = ir->m_strFileName;
+    r.env.messages.clear();
+    EXPECT_FALSE(ir->LoadFileAtIndex(damaged));
+    EXPECT_EQ(r.env.messages.size(), 1u);
+    EXPECT_EQ(ir->m_strFileName, shown);
+    EXPECT_TRUE(ir->HasImage());
+    r.env.dataFiles.insert(2, dir.filePath(QStringLiteral("gone.VNI")));
     EXPECT_FALSE(ir->LoadIRFileEx(r.env.dataFiles[0]));
     EXPECT_EQ(ir->FileCount(), 2);
 }

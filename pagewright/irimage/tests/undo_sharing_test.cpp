@@ -47,14 +47,12 @@ TEST(UndoSharing, SlotsHoldKeysAndTheStoreHoldsEachFileOnce)
     ASSERT_EQ(r.ir->FileCount(), 12);
     for (int i = 0; i < 40; ++i)
         r.Step(0.5f + 0.01f * float(i));
-    // Each listed file once for all 80 snapshots; the shown copy is the
-    // current entry's bytes.
+    // The shown file once for all 80 snapshots (the shown copy is the
+    // current entry's bytes); the files only listed are kept as listed,
+    // without bytes.
     const SharedByteStore& store = r.doc.SnapshotStore();
-    std::size_t listed = 0;
-    for (const IRFileEntry& e : r.ir->Files())
-        listed += e.Length();
-    EXPECT_EQ(store.BlockCount(), 12u);
-    EXPECT_EQ(store.ByteCount(), listed);
+    EXPECT_EQ(store.BlockCount(), 1u);
+    EXPECT_EQ(store.ByteCount(), std::size_t(ReadAll(Fixture("k4_320.vni")).size()));
     std::size_t slotBytes = 0;
     for (int i = 0; i < CDI_RptDoc::kUndoSlots; ++i)
         slotBytes += static_cast<std::size_t>(r.doc.UndoSlot(i).GetLength() + r.doc.RedoSlot(i).GetLength());
@@ -64,8 +62,12 @@ TEST(UndoSharing, SlotsHoldKeysAndTheStoreHoldsEachFileOnce)
     CDrawIR* back = r.Image();
     EXPECT_FLOAT_EQ(back->m_fEmissivity, 0.5f + 0.01f * 38);
     EXPECT_TRUE(back->HasImage());
-    EXPECT_EQ(back->Files()[1].bytes, ReadAll(Fixture("k8.vni")));
+    EXPECT_TRUE(back->Files()[1].Unread());
+    EXPECT_EQ(back->Files()[1].Length(), std::uint32_t(ReadAll(Fixture("k8.vni")).size()));
     EXPECT_EQ(back->Image().FileCopy(), ReadAll(Fixture("k4_320.vni")));
+    ASSERT_TRUE(back->LoadFileAtIndex(1));
+    EXPECT_EQ(back->Files()[1].bytes, ReadAll(Fixture("k8.vni")));
+    back->LoadFileAtIndex(0);
     r.doc.OnEditRedo();
     EXPECT_FLOAT_EQ(r.Image()->m_fEmissivity, 0.5f + 0.01f * 39);
 

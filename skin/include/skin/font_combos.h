@@ -38,6 +38,9 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    // Puts in the items a fill left for later; called before anything
+    // reads or shows them (finding, dropping down, the focus).
+    virtual void EnsureItems() {}
 
 private:
     int m_limit = 0;
@@ -66,6 +69,9 @@ public:
     // shows twice, each with its script: "face (script)". Keeps the text
     // that was shown.
     void FillFonts(std::uint8_t charSet);
+    // The same fill, done once the combo has first been painted, or before
+    // then when the list is first needed: a window shows no list at first.
+    void FillFontsLater(std::uint8_t charSet);
     // Selects the entry of face in charSet (any set for 1), else the entry
     // whose text is face, else puts face into the field.
     void SelectFace(const QString& face, std::uint8_t charSet);
@@ -81,8 +87,12 @@ public:
     static void SetStockFontHeight(int height);
     static int ItemHeight();
 
+protected:
+    void EnsureItems() override;
+
 private:
     std::vector<FontRecord> m_records;
+    int m_pendingCharSet = -1; // a fill left for later
 };
 
 class CFontSizeCombo : public CFontComboBase {

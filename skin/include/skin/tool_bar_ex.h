@@ -17,6 +17,7 @@
 #include <QToolBar>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class CColorPickerButton;
@@ -177,7 +178,9 @@ private:
     QSize m_buttonSize{23, 22};
     QSize m_imageSize{16, 15};
     QImage m_bitmap;
-    skin::ToolBarImages m_images;
+    // The normal, disabled and hot images, each cut when it is first drawn
+    // or asked for after the strip or the look changed.
+    mutable std::array<std::optional<skin::ImageList>, 3> m_images;
     std::array<CColorPickerButton*, 3> m_pickers{};
     std::array<QPointer<QWidget>, 2> m_controls;
     CIconMenu m_iconMenu;

@@ -34,5 +34,8 @@ struct ToolBarImages {
 // Cuts the three strips into images of w x h, see-through pixels
 // transparent; empty lists for an empty strip or size.
 ToolBarImages BuildToolBarImages(const QImage& strip, int w, int h, QRgb shadow = kReportShadow);
+// One of the three (0 normal, 1 disabled, 2 hot), as BuildToolBarImages
+// cuts it.
+ImageList BuildToolBarImageList(const QImage& strip, int w, int h, int which, QRgb shadow = kReportShadow);
 
 } // namespace skin

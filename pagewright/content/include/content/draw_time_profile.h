@@ -2,7 +2,7 @@
 // to one infrared image of its view and plots up to twenty curves, one per
 // statistic of that image's analyses (a point one, a line or an area four:
 // maximum, minimum, average, difference), over a time axis: the image's
-// picture-folder file list (each file loaded in turn for measuring, the
+// picture-folder file list (each file read in turn for measuring, the
 // shown file restored at the end) or, in multi-object mode, the view's
 // images whose selection flags are set (each image one point in time).
 // Around the plot: a temperature axis, the time axis, a cursor line the user
@@ -44,6 +44,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CDrawIR;
@@ -199,6 +200,9 @@ private:
     std::vector<CDrawIR*> SelectedImages() const;
     std::array<chart::CurveSeries, kCurves> Series();
     void RememberChangeCounts(CDrawIR* linked);
+    // Names, in one message, the listed files a collection could not read
+    // and that the last collection did not name already.
+    void ReportUnreadable(const QStringList& paths);
 
     chart::CurveCursor m_cursor;
     std::array<std::vector<float>, kCurves> m_samples;
@@ -214,5 +218,15 @@ private:
     };
     std::vector<Seen> m_seen;
     QStringList m_axisLines; // the axis caption table of the last draw
+    QStringList m_reportedUnreadable; // named after the last collection
+    // Lives as long as this chart (a copy gets its own): a message posted
+    // from a collection checks it before it is shown.
+    struct AliveToken {
+        std::shared_ptr<const bool> token = std::make_shared<const bool>(true);
+        AliveToken() = default;
+        AliveToken(const AliveToken&) {}
+        AliveToken& operator=(const AliveToken&) { return *this; }
+    };
+    AliveToken m_alive;
     bool m_collected = false;
 };

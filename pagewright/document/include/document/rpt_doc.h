@@ -222,7 +222,12 @@ public:
     bool IsTemplate() const { return m_bTemplate != 0; }
     float GetVersion() const { return m_fVersion; }
     float GetProgVersion() const { return m_fProgVersion; }
-    platform::CDibImage& GetLogo() { return m_logo; }
+    platform::CDibImage& GetLogo()
+    {
+        if (m_programLogoPending)
+            LoadPendingProgramLogo();
+        return m_logo;
+    }
     // The logo the user chose (the report logo command): every logo object
     // shows it, and the report keeps it in a stream of its own ("Logo", the
     // picture's record) beside Contents. A picture that does not load is
@@ -340,6 +345,9 @@ private:
     bool ReadContentsCatching(const std::function<void()>& read, QString* error);
     // m_logo := "logo.jpg" of the program folder (any case), empty without one.
     void LoadProgramLogo();
+    // The program's logo is read when it is first drawn or asked for: a new
+    // report whose first page shows no logo opens without decoding it.
+    void LoadPendingProgramLogo();
     // m_logo := the report's own logo stream when it has a readable one.
     void ReadOwnLogo(platform::Storage& root);
     struct Contents;
@@ -402,6 +410,7 @@ private:
     int m_nPages = 1;
     platform::CDibImage m_logo;
     bool m_bOwnLogo = false;
+    bool m_programLogoPending = false;
     int m_bSaveAsTemplate = 0;
     std::uint32_t m_bLocked = 0;
     std::uint32_t m_bShowNumbers = 1;

@@ -3,8 +3,8 @@
 // It holds the image holder (CIrImage) over the shown file, the rendered
 // picture (a packed DIB), the scene parameters, the display range, ten
 // isotherm bands, its analyses, the list of infrared files of the picture
-// folder it was opened from (each with the file's bytes) and the objects
-// bound to it by its number (dependents).
+// folder it was opened from (each read when it is shown, measured or saved)
+// and the objects bound to it by its number (dependents).
 //
 // Temperatures are held in degrees Celsius: m_fLimits [0..1] the histogram
 // span, [2..3] the range found at opening, [4..5] the display range (high,
@@ -284,9 +284,12 @@ public:
     // The list from the program's data-file table; shows the entry of path.
     bool LoadIRFileEx(const QString& path);
     // Shows entry i (also made the current index). countChange false: the
-    // restoring load at the end of a chart's collection.
+    // restoring load at the end of a chart's collection. A listed file that
+    // can no longer be read is named in a message; the shown image stays.
     bool LoadFileAtIndex(int i, bool countChange = true);
-    // Loads entry i into the holder for measuring only.
+    // Loads entry i into the holder for measuring only; a listed file not
+    // read yet is read for it and the entry keeps no bytes. False when the
+    // file cannot be read (the caller names it).
     bool LoadFileForMeasure(int i);
     void BuildFileList();
     void SortFileList();
@@ -429,6 +432,14 @@ private:
     void WriteImageBlock(platform::ArchiveWriter& ar) const;
     void ReadImageBlock(platform::ArchiveReader& ar);
     static IRFileEntry EntryFromHolder(const CIrImage& holder, const QString& path);
+    // An entry of a file as the list shows it (path, size, time), unread.
+    static IRFileEntry ListedEntry(const QString& path);
+    // Reads an unread entry's file into it (bytes and parameters, as the
+    // holder takes them); key, time and remembered range stay. False, the
+    // entry unchanged, when the file cannot be read.
+    bool ReadListedFile(IRFileEntry& entry) const;
+    // The current entry, read; null when there is none or it cannot be read.
+    IRFileEntry* CurrentEntry();
     bool ShowCurrentEntry(int oldWidth, bool keepRange, bool countChange);
     void AllocateDib();
     void ReadDisplayRange();

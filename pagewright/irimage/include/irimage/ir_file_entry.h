@@ -1,10 +1,14 @@
 // One infrared file of an image's picture-folder list, and the orders of
 // that list.
 //
-// Every entry keeps the whole file's bytes, so stepping through the list,
-// palette changes and the per-file display range never go back to the disk.
-// The bytes are shared (implicitly, by QByteArray) between the list, the
-// image holder's load and the undo snapshots of a report.
+// A file the user lists is kept as what the list shows (path, size, time)
+// and read when it is shown, measured or saved: a list of hundreds of
+// camera files does not hold them all. Once shown, an entry keeps the
+// file's infrared data (its bytes), so stepping back to it, palette changes
+// and the per-file display range never go back to the disk; an entry read
+// from a report holds its bytes from the start. The bytes are shared
+// (implicitly, by QByteArray) between the list, the image holder's load and
+// the undo snapshots of a report.
 #pragma once
 
 #include <QByteArray>
@@ -17,7 +21,8 @@ struct IRFileEntry {
     QString key;                 // text of the file combo
     QString path;                // full path
     std::uint32_t time = 0;      // last-write time, seconds since 1970
-    QByteArray bytes;            // the whole file
+    QByteArray bytes;            // the file's infrared data; empty while unread
+    std::uint32_t listedSize = 0; // the file's size on disk when listed, while unread
     std::int32_t reference = 0;  // the file's ambient x 100
     float atmosphere = 0;        // the file's atmosphere temperature, Celsius
     std::uint16_t emissivity = 0; // x 100
@@ -28,7 +33,10 @@ struct IRFileEntry {
     float rangeUpper = 0;        // remembered display range, Celsius; 0 until shown
     float rangeLower = 0;
 
-    std::uint32_t Length() const { return static_cast<std::uint32_t>(bytes.size()); }
+    // A listed file whose bytes (and the parameters below, which come from
+    // them) have not been read yet.
+    bool Unread() const { return bytes.isEmpty() && listedSize > 0; }
+    std::uint32_t Length() const { return Unread() ? listedSize : static_cast<std::uint32_t>(bytes.size()); }
 };
 
 // Orders of the list.

@@ -92,6 +92,13 @@ public:
     // freed either way.
     virtual int Open(const QString& path, void* window);                               // 20
     virtual int LoadBuffer(IRFileEntry entry, void* window);                           // 21
+    // Opens a listed file that no entry holds yet as LoadBuffer opens the
+    // entry a read of that file makes (the same handle, the same values): a
+    // still image straight from its bytes on disk, any other file from the
+    // infrared data Open takes of it. Nothing is kept beyond the holder's
+    // own copy. 1, or -1 (the holder empty) when the file cannot be read or
+    // gives no temperatures.
+    int LoadListedFile(const QString& path, void* window);
     virtual int Close();                                                               // 22
     virtual int GetBoardRect(int rect[4]);                                             // 23
     virtual int OutputCCDDIB(unsigned char** buffer, int* size, int flag);             // 24
@@ -222,6 +229,7 @@ private:
     void ApplyScene(float emissivity, float distance);
     bool FilterEnabled() const;
     float Display(float celsius) const;
+    static float DisplayIn(float celsius, int unit);
     int WalkLineInto(int x1, int y1, int x2, int y2);
     void ResetForOpen();
     void ReloadFromCopy();
