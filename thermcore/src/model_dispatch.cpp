@@ -101,6 +101,7 @@ GrayConversion::GrayConversion(IfrObject& obj, MT_Para* para)
         }
         case ModelFamily::Radiometric:
             para_ = para;
+            drift_ = para_->grayDrift;
             MT_SetAmbientTemp(para_, fromHundredthsF(s.ambient100));
             MT_SetBackgroundTemp(para_, fromHundredthsF(s.background100));
             // "VN410K8" takes whole metres, the later cameras centimetres:
@@ -133,7 +134,9 @@ float GrayConversion::toTemp(int gray) {
         }
         case ModelFamily::Radiometric: {
             float t = 0.0f;
-            if (MT_GrayToTemp(para_, gray, &t) == 0) return -1000.0f;
+            const int converted = MT_GrayToTemp(para_, gray, &t);
+            para_->grayDrift = drift_;
+            if (converted == 0) return -1000.0f;
             return t;
         }
         case ModelFamily::Own:

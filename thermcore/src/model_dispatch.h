@@ -11,8 +11,9 @@
 // the plane model's band, gain and reference gray (the brightest gray of the
 // board rectangle in the current frame), the radiometric block with the
 // scene written into it, or the own model's line table and atmospheric
-// factor. Any number of grays can then be converted; each gives exactly what
-// a conversion prepared for it alone would give.
+// factor. Any number of grays and temperatures can then be converted, in any
+// order; each gives exactly what a conversion prepared for it alone would
+// give.
 #pragma once
 
 #include <cstdint>
@@ -77,8 +78,13 @@ private:
     float ambient_ = 0.0f;
     float emissivity_ = 0.0f;
     float userOffset_ = 0.0f;
-    // Radiometric model.
+    // Radiometric model. The gray drift the block held when prepared: the
+    // forward conversion writes its own drift (that of the gray converted)
+    // into the block, and the reverse one reads it, so it is put back after
+    // each forward conversion for the reverse one not to depend on the gray
+    // converted before it.
     MT_Para* para_ = nullptr;
+    int32_t drift_ = 0;
 };
 
 }  // namespace thermcore

@@ -182,16 +182,10 @@ TEST(ChartShots, TimeProfilesOverAFolderAndOverImagesInCelsiusAndFahrenheit)
         // The image shows its second file again, and every shown curve is
         // on the page.
         EXPECT_EQ(ir->FileIndex(), 1);
-        // The picture follows the temperatures; the conversion of a file
-        // shown again after the collection can move by hundredths of a degree
-        // (a known fault of the conversion's state), so a few pixels on a
-        // colour's edge may take the neighbouring bar colour.
-        const QByteArray again = ir->Dib();
-        ASSERT_EQ(again.size(), shown.size());
-        int differing = 0;
-        for (qsizetype i = 0; i < again.size(); ++i)
-            differing += again[i] != shown[i];
-        EXPECT_LE(differing, shown.size() / 1000);
+        // The picture follows the temperatures, which do not depend on the
+        // files measured meanwhile nor on the read-outs measured last: it is
+        // the picture shown before the collection, byte for byte.
+        EXPECT_EQ(ir->Dib(), shown);
         for (int i : {0, 1, 2, 3})
             EXPECT_GT(CountColour(page, Rgb(tp->m_clrCurve[std::size_t(i)])), 20) << i;
         const QImage picture = tp->RenderExportImage();

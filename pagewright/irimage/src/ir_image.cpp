@@ -561,13 +561,18 @@ int CIrImage::SetIsothermTemp(int on, float high, float low, std::uint32_t colou
 
 // ---- output
 
+// The picture maps each pixel by its temperature: it is made with the
+// image's own scene, as its colour bar's range is, not with that of the last
+// read-out (a point or line of its own emissivity and distance).
 int CIrImage::OutputDIB(unsigned char* block, int capacity, int* size, int flag)
 {
+    ApplyScene(m_emissivity, m_distance);
     return IrHolderCommon::OutputDIB(block, capacity, size, flag);
 }
 
 int CIrImage::OutputBmpFile(unsigned char* block, int capacity, int* size, int flag)
 {
+    ApplyScene(m_emissivity, m_distance);
     return IrHolderCommon::OutputBmpFile(block, capacity, size, flag);
 }
 

@@ -304,6 +304,34 @@ TEST(IrImageHolder, BitmapOutputIsAPackedDib)
     EXPECT_EQ(holder.SaveImageBmp(dir.filePath(QStringLiteral("no/such/folder/out.bmp")), 3), -2);
 }
 
+TEST(IrImageHolder, ThePictureIsMadeWithTheImagesSceneWhateverWasMeasuredLast)
+{
+    // Read-outs measure with a scene of their own (another emissivity and
+    // distance); the picture, mapped by temperature, is the one the freshly
+    // opened file gives, byte for byte.
+    TestEnvironment env;
+    for (const char* name : {"k4_320.vni", "k8_640.vni", "k9.vni", "k11.vni"}) {
+        CIrImage holder(&env);
+        ASSERT_EQ(holder.Open(Fixture(name), nullptr), 1) << name;
+        const int capacity = ThermcoreDibFileSize(holder.Width(), holder.Height());
+        const auto picture = [&] {
+            QByteArray block(capacity, '\0');
+            int size = 0;
+            EXPECT_EQ(holder.OutputDIB(reinterpret_cast<unsigned char*>(block.data()), capacity, &size, 3), 0)
+                << name;
+            return block;
+        };
+        const QByteArray fresh = picture();
+        float t = 0;
+        holder.GetPointTemp(10, 10, 0.5f, 30.0f, 20, &t);
+        EXPECT_EQ(picture(), fresh) << name << ", after a point read-out";
+        std::vector<float> area(16);
+        int count = static_cast<int>(area.size());
+        holder.GetRectTemps(0, 0, 4, 4, 0.62f, 12.0f, 20, area.data(), &count);
+        EXPECT_EQ(picture(), fresh) << name << ", after an area read-out";
+    }
+}
+
 TEST(IrImageHolder, AreasGiveThePointTemperaturesOfEveryModel)
 {
     // Areas are converted through the library's gray table; every camera
