@@ -180,6 +180,12 @@ void CIrImage::applyScene() {
     calls().SetAmbHum(handle(), m_ambient, m_humidity);
 }
 
+int CIrImage::OutputDIB(unsigned char* block, int capacity, int* size, int flag) {
+    // Read-outs leave their own emissivity and distance on the handle.
+    applyScene();
+    return IrHolderCommon::OutputDIB(block, capacity, size, flag);
+}
+
 int CIrImage::TempToGray(float t, int* gray) {
     applyScene();
     // The gray whose read-out is t, so that the picture spans the

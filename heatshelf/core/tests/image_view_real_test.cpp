@@ -277,6 +277,32 @@ TEST(ImageViewFixturesTest, EveryFixtureGoesThroughTheViewSafely) {
 // whatever file was shown between: the display range, the level, the
 // picture, the stored results and the browser's measurements, to the bit
 // (model families of the fixtures).
+TEST(ImageViewFixturesTest, ThePictureIsMadeWithTheImagesSceneWhateverWasMeasuredLast) {
+    // Read-outs measure with a scene of their own; the picture, mapped by
+    // temperature, stays the one the freshly opened file gives.
+    const QDir fixtures(qEnvironmentVariable("THERMCORE_FIXTURE_DIR"));
+    for (const char* name : {"k4_320.vni", "k8_640.vni", "k9.vni", "k11.vni"}) {
+        SCOPED_TRACE(name);
+        CIrImage holder(qEnvironmentVariable("SUITE_DEFAULT_DATA"));
+        ASSERT_EQ(holder.Open(fixtures.filePath(QLatin1String(name))), 1);
+        const int capacity = ThermcoreDibFileSize(holder.imageWidth(), holder.imageHeight());
+        const auto picture = [&] {
+            QByteArray block(capacity, '\0');
+            int size = 0;
+            EXPECT_EQ(holder.OutputDIB(reinterpret_cast<unsigned char*>(block.data()), capacity, &size, 3), 0);
+            return block;
+        };
+        const QByteArray fresh = picture();
+        float t = 0;
+        holder.GetPointTemp(10, 10, 0.5f, 30.0f, &t);
+        EXPECT_EQ(picture(), fresh) << "after a point read-out";
+        std::vector<float> area(16);
+        int count = static_cast<int>(area.size());
+        holder.GetRectTemps(0, 0, 4, 4, 0.62f, 12.0f, area.data(), &count);
+        EXPECT_EQ(picture(), fresh) << "after an area read-out";
+    }
+}
+
 TEST(ImageViewFixturesTest, NextAndPreviousShowAFileWithItsOwnTemperatures) {
     const QDir fixtures(qEnvironmentVariable("THERMCORE_FIXTURE_DIR"));
     const struct {

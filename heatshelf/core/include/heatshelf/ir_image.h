@@ -66,6 +66,10 @@ public:
     // Returns 0 and writes nothing.
     int SaveImageBmp(const QString& path, int depth);
 
+    // The picture, made with the image's own scene (as its scale's range
+    // is), not with that of the last read-out: the library's result.
+    int OutputDIB(unsigned char* block, int capacity, int* size, int flag);
+
     int GetPointTemp(int x, int y, float emissivity, float distance, float* t);
     // Temperatures along the line (start in, end out) into out, which holds
     // *count values: 1 and the number in *count, or 0 when the line has no
