@@ -26,17 +26,9 @@ import sys
 import zipfile
 from xml.etree import ElementTree
 
+from docx_render_check import read_pgm
+
 DPI = 288
-
-
-def read_pgm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields = re.match(rb"P5\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    width, height = int(fields.group(1)), int(fields.group(2))
-    start = fields.end()
-    return width, height, [data[start + y * width:start + (y + 1) * width] for y in range(height)]
-
 
 INK = re.compile(rb"[\x00-\xc7]")
 
