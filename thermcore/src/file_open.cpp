@@ -15,19 +15,44 @@ namespace thermcore {
 
 namespace {
 
+// n bytes of a memory image from offset at, where they lie; nullptr when
+// they are not all there.
+const uint8_t* memoryBytesAt(const IfrObject& obj, int64_t at, uint64_t n) {
+    const std::span<const uint8_t> m = obj.memoryBytes;
+    if (at < 0 || static_cast<uint64_t>(at) > m.size() || n > m.size() - static_cast<uint64_t>(at)) {
+        return nullptr;
+    }
+    return m.data() + at;
+}
+
+// The still image's frame. A memory image's block and grays are read where
+// they lie in its bytes, not copied out through its stream first.
 int readStillFrame(IfrObject& obj) {
     std::FILE* f = obj.file;
+    const bool inPlace = obj.isMemoryImage();
     uint8_t raw[kParamBlockSize];
-    if (fseeko(f, obj.startOffset, SEEK_SET) != 0 || std::fread(raw, 1, sizeof raw, f) != sizeof raw) {
+    const uint8_t* blockBytes = raw;
+    if (inPlace) {
+        blockBytes = memoryBytesAt(obj, obj.startOffset, kParamBlockSize);
+        if (blockBytes == nullptr) return -2;
+    } else if (fseeko(f, obj.startOffset, SEEK_SET) != 0 ||
+               std::fread(raw, 1, sizeof raw, f) != sizeof raw) {
         return -2;
     }
     if (stopOrPauseBeforeRead(obj)) return -2;
-    const IfrParamBlock b = decodeParamBlock(raw);
+    const IfrParamBlock b = decodeParamBlock(std::span<const uint8_t, kParamBlockSize>(blockBytes, kParamBlockSize));
     if (!hasCameraPrefix(b)) return -2;
     // The frame is width * height grays of the object (the open checked
     // that they are in the file).
     obj.gray.resize(obj.pixelCount());
-    if (!readGrays(f, obj.gray)) return -2;
+    if (inPlace) {
+        const uint8_t* grays = memoryBytesAt(obj, obj.startOffset + static_cast<int64_t>(kParamBlockSize),
+                                             uint64_t{obj.pixelCount()} * 2);
+        if (grays == nullptr) return -2;
+        loadGrays(grays, obj.gray);
+    } else if (!readGrays(f, obj.gray)) {
+        return -2;
+    }
     fseeko(f, obj.startOffset, SEEK_SET);
     if (stopAfterRead(obj)) return -1;
     deliverFrame(obj, obj.currentTime);

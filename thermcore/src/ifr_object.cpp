@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "memory_prefault.h"
 #include "param_block.h"
 #include "sequence.h"
 
@@ -22,7 +23,7 @@ int IfrObject::initDisplay(void* win, int w, int h) {
     window = win;
     width = w;
     height = h;
-    gray.resize(pixelCount());
+    resizeZeroed(gray, pixelCount());
     // The surface is 32 bits per pixel whatever shows it; it is allocated
     // when a frame is first rendered into it.
     screenDepth = 32;
@@ -34,7 +35,10 @@ uint32_t* IfrObject::renderTarget() {
         surfacePixels.assign(rgb.begin(), rgb.end());
         surface.pixels = surfacePixels.data();
     }
+    const size_t had = rgb.capacity();
     rgb.resize(pixelCount());
+    // New storage is written whole by the render that follows.
+    if (rgb.capacity() != had) prefaultForWriting(rgb.data(), rgb.size() * sizeof(uint32_t));
     return rgb.data();
 }
 
@@ -47,7 +51,9 @@ uint32_t* IfrObject::colourBuffer() {
 
 void IfrObject::allocateImageBuffers() {
     // The colour buffer is sized when a frame is first rendered.
-    gray.resize(pixelCount());
+    const size_t had = gray.capacity();
+    resizeZeroed(gray, pixelCount());
+    if (gray.capacity() != had) prefaultForWriting(gray.data(), gray.size() * sizeof(uint16_t));
 }
 
 void IfrObject::closeFile() {

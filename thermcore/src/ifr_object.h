@@ -111,7 +111,9 @@ struct IfrObject {
     // Frame and pictures.
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint16_t> gray;
+    // The gray frame: 0 until a frame is read into it (its storage comes
+    // zeroed from the system, not cleared by the program).
+    ZeroedVector<uint16_t> gray;
     UninitialisedVector<uint32_t> rgb;  // cleared when grown, but by renders that write every pixel
 
     // Parameter blocks and what was derived from them.
@@ -193,7 +195,8 @@ struct IfrObject {
     // Imaging resource, buffers and (with a window) the screen surface for a
     // width x height image. 0, or -1 when the imaging resource cannot be had.
     int initDisplay(void* window, int width, int height);
-    // Sizes the gray buffer to the image.
+    // Sizes the gray buffer to the image, new grays 0, its pages mapped for
+    // the frame the first read writes.
     void allocateImageBuffers();
 
     // Closes the file, drops the calibration block; the object stays.

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "ifr_object.h"
 
@@ -51,8 +52,11 @@ inline bool isSequence(const IfrObject& obj) {
            (obj.kind == IFR_KIND_JPEG && obj.embeddedSequence == 1);
 }
 
-// Reads count grays (little-endian) from f into gray; false on a short read.
-bool readGrays(std::FILE* f, std::vector<uint16_t>& gray);
+// Reads gray.size() grays (little-endian) from f into gray; false on a short
+// read.
+bool readGrays(std::FILE* f, std::span<uint16_t> gray);
+// The same from bytes at hand, which hold at least gray.size() grays.
+void loadGrays(const uint8_t* bytes, std::span<uint16_t> gray);
 
 // --- sequence_open.cpp
 // Opens the sequence at the object's start offset (its file is open):

@@ -196,7 +196,7 @@ int readLayout2(IfrObject& obj, FileCursor& at) {
 
 }  // namespace
 
-bool readGrays(std::FILE* f, std::vector<uint16_t>& gray) {
+bool readGrays(std::FILE* f, std::span<uint16_t> gray) {
     auto* bytes = reinterpret_cast<uint8_t*>(gray.data());
     if (std::fread(bytes, 2, gray.size(), f) != gray.size()) return false;
     // Little-endian on disk: elsewhere each value is decoded from its bytes.
@@ -204,6 +204,14 @@ bool readGrays(std::FILE* f, std::vector<uint16_t>& gray) {
         for (size_t i = 0; i < gray.size(); ++i) gray[i] = loadU16(bytes + 2 * i);
     }
     return true;
+}
+
+void loadGrays(const uint8_t* bytes, std::span<uint16_t> gray) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!gray.empty()) std::memcpy(gray.data(), bytes, gray.size_bytes());
+    } else {
+        for (size_t i = 0; i < gray.size(); ++i) gray[i] = loadU16(bytes + 2 * i);
+    }
 }
 
 int readSequenceFrame(IfrObject& obj) {

@@ -125,29 +125,61 @@ TEST(StillImage, FrameIsReadAgainOnEveryNext) {
 }
 
 // Callers rely on the open reading no frame: grays are 0 (one temperature
-// everywhere) until the first IFR_Next, from a file and from memory alike.
+// everywhere) until the first IFR_Next, from a file and from memory alike,
+// copied or borrowed; the first IFR_Next then reads every gray the file
+// holds.
+// A 640 x 480 frame too, whose buffer is new memory the library does not
+// clear itself.
 TEST(StillImage, FirstFrameIsReadByTheFirstNext) {
-    const std::vector<uint8_t> bytes = fixtureBytes("k4");
-    struct Case {
-        const char* how;
-        IfrHandle handle;
-    };
-    const Case cases[] = {
-        {"IFR_LoadFile", open(fixturePath("k4"))},
-        {"IFR_LoadBuffer", IFR_LoadBuffer(nullptr, bytes.data(), static_cast<int>(bytes.size()))},
-        {"sequence", IFR_LoadFile(nullptr, thermcore_test::fixtureFile("seq_l1.vnv").c_str(), IFR_KIND_SEQUENCE,
-                                  nullptr, nullptr)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        ASSERT_NE(c.handle, nullptr);
-        EXPECT_EQ(IFR_GetPointGray(c.handle, 3, 2), 0);
-        EXPECT_EQ(IFR_GetPointTemp(c.handle, 3, 2), IFR_GetPointTemp(c.handle, 10, 7));
-        ASSERT_EQ(IFR_Next(c.handle), 0);
-        EXPECT_EQ(IFR_GetPointGray(c.handle, 3, 2), thermcore_test::expectedGray(3, 2));
-        EXPECT_NE(IFR_GetPointTemp(c.handle, 3, 2), IFR_GetPointTemp(c.handle, 10, 7));
-        release(c.handle);
+    for (const char* name : {"k4", "k8_640"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = fixtureBytes(name);
+        struct Case {
+            const char* how;
+            IfrHandle handle;
+        };
+        const Case cases[] = {
+            {"IFR_LoadFile", open(fixturePath(name))},
+            {"IFR_LoadBuffer", IFR_LoadBuffer(nullptr, bytes.data(), static_cast<int>(bytes.size()))},
+            {"IFR_LoadBufferRef", IFR_LoadBufferRef(nullptr, bytes.data(), static_cast<int>(bytes.size()))},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.how);
+            ASSERT_NE(c.handle, nullptr);
+            int w = 0, h = 0;
+            IFR_GetImageWidthHeight(c.handle, &w, &h);
+            ASSERT_GT(w * h, 0);
+            const auto grays = [&] {
+                std::vector<int> all;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) all.push_back(IFR_GetPointGray(c.handle, x, y));
+                return all;
+            };
+            EXPECT_EQ(grays(), std::vector<int>(size_t(w) * size_t(h), 0));
+            EXPECT_EQ(IFR_GetPointTemp(c.handle, 3, 2), IFR_GetPointTemp(c.handle, 10, 7));
+            ASSERT_EQ(IFR_Next(c.handle), 0);
+            // The file's grays, little-endian after the 428-byte block (row
+            // 0 left of x = 5 reads x = 5).
+            std::vector<int> expected;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const size_t at = 428 + 2 * (size_t(y) * size_t(w) + size_t(y == 0 ? std::max(x, 5) : x));
+                    expected.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+                }
+            }
+            EXPECT_EQ(grays(), expected);
+            EXPECT_NE(IFR_GetPointTemp(c.handle, 3, 2), IFR_GetPointTemp(c.handle, 10, 7));
+            release(c.handle);
+        }
     }
+    // A sequence's frame buffer, likewise.
+    IfrHandle seq = IFR_LoadFile(nullptr, thermcore_test::fixtureFile("seq_l1.vnv").c_str(),
+                                 IFR_KIND_SEQUENCE, nullptr, nullptr);
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(IFR_GetPointGray(seq, 3, 2), 0);
+    ASSERT_EQ(IFR_Next(seq), 0);
+    EXPECT_EQ(IFR_GetPointGray(seq, 3, 2), thermcore_test::expectedGray(3, 2));
+    release(seq);
 }
 
 TEST(StillImage, FileBytesAreHandedOut) {

@@ -1,6 +1,7 @@
 // libFuzzer target: the input bytes opened as a still image, a sequence and
-// a JPEG container, and as a memory image; each object is read, stepped,
-// played, converted to temperatures, rendered, handed out, saved and reopened.
+// a JPEG container, and as a memory image, copied and borrowed; each object
+// is read, stepped, played, converted to temperatures, rendered, handed out,
+// saved and reopened.
 #include <unistd.h>
 
 #include <cstdint>
@@ -108,6 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fromMemory != nullptr) {
         step(fromMemory, 0);
         release(fromMemory);
+    }
+    // Borrowed, the input is read where it lies: nothing past its end.
+    IfrHandle borrowed = IFR_LoadBufferRef(nullptr, data, static_cast<int>(size));
+    if (borrowed != nullptr) {
+        step(borrowed, 0);
+        exercise(borrowed, saved);
+        release(borrowed);
     }
     std::remove(input.c_str());
     std::remove(saved.c_str());
