@@ -3,15 +3,13 @@
 #include "archive_tags.h"
 #include "byte_io.h"
 #include "platform/codepage.h"
+#include "platform/memory_prefault.h"
 
 #include <algorithm>
 #include <bit>
 #include <limits>
 #include <cstring>
 #include <string_view>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -47,26 +45,6 @@ namespace {
 // What a stream reader reads at once: records are small, file copies are
 // read past the window.
 constexpr std::size_t kWindowSize = 64 * 1024;
-
-// Has the system map the pages of a new block all at once before the block
-// is filled: a camera file's copy would otherwise take a page fault for each
-// of its pages as it is written, which costs far more than the copy (most of
-// all in a virtual machine). Only a hint: a system without it maps them as
-// they are written.
-void PrefaultForWriting(char* data, std::size_t size)
-{
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t from = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (start + size) & ~(page - 1);
-    if (page > 0 && to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
 
 } // namespace
 
@@ -172,15 +150,18 @@ bool ArchiveReader::skipBytesEqualToEarlier(std::size_t at, std::size_t size)
         return true;
     }
     // Both runs come from the stream again, a window of each at a time, into
-    // buffers used over and over: whatever the earlier run was read into is
-    // not touched.
-    std::vector<std::uint8_t> earlier(std::min(kWindowSize, size));
-    std::vector<std::uint8_t> next(earlier.size());
+    // the reader's two comparison windows, made once and used over and over
+    // (never cleared: each is read whole before it is compared); whatever
+    // the earlier run was read into is not touched.
+    if (m_compare == nullptr)
+        m_compare = std::make_unique_for_overwrite<std::uint8_t[]>(2 * kWindowSize);
+    std::uint8_t* earlier = m_compare.get();
+    std::uint8_t* next = earlier + kWindowSize;
     for (std::size_t done = 0; done < size;) {
         const std::size_t n = std::min(kWindowSize, size - done);
-        readFromStreamAt(at + done, earlier.data(), n);
-        readFromStreamAt(m_pos + done, next.data(), n);
-        if (std::memcmp(earlier.data(), next.data(), n) != 0)
+        readFromStreamAt(at + done, earlier, n);
+        readFromStreamAt(m_pos + done, next, n);
+        if (std::memcmp(earlier, next, n) != 0)
             return false;
         done += n;
     }

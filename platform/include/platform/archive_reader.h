@@ -151,6 +151,7 @@ private:
     std::uint64_t m_streamStart = 0;
     std::vector<std::uint8_t> m_window;   // the stream's bytes at m_windowAt
     std::size_t m_windowAt = 0;
+    std::unique_ptr<std::uint8_t[]> m_compare; // the two windows of skipBytesEqualToEarlier
     const ArchiveClassRegistry& m_registry;
     ArchiveDocument* m_document;
     std::uint16_t m_objectSchema = 0;
