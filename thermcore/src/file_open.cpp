@@ -40,7 +40,8 @@ int readStillFrame(IfrObject& obj) {
         return -2;
     }
     if (stopOrPauseBeforeRead(obj)) return -2;
-    const IfrParamBlock b = decodeParamBlock(std::span<const uint8_t, kParamBlockSize>(blockBytes, kParamBlockSize));
+    const IfrParamBlock b =
+        decodeParamBlock(std::span<const uint8_t, kParamBlockSize>(blockBytes, kParamBlockSize));
     if (!hasCameraPrefix(b)) return -2;
     // The frame is width * height grays of the object (the open checked
     // that they are in the file).
