@@ -334,7 +334,11 @@ void CDI_RptView::OnScroll(Qt::Orientation orientation, int code, int position)
 
 void CDI_RptView::wheelEvent(QWheelEvent* e)
 {
-    const int steps = e->angleDelta().y() / 40; // three lines a notch
+    // Three lines a notch of 120; a finer wheel or a touchpad sends parts
+    // of a notch, which add up to lines.
+    m_wheelRest += e->angleDelta().y();
+    const int steps = m_wheelRest / 40;
+    m_wheelRest -= steps * 40;
     if (steps != 0)
         OnScrollBy(QSize(0, -steps * 16));
     e->accept();

@@ -217,6 +217,7 @@ private:
     std::unique_ptr<CTextEditView> m_editor;
     QPointer<CTextFormatBar> m_formatBar;
     QSize m_totalSize;
+    int m_wheelRest = 0; // wheel turns short of a line, in eighths of a degree
     QRegion m_invalid;
     QRect m_bandClient; // the band as last painted
     int m_copyPage = -1;

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QMdiArea>
 #include <QPainter>
+#include <QWheelEvent>
 
 CSplitFrame::CSplitFrame(CFrameView* view, QWidget* parent) : QMdiSubWindow(parent), m_view(view)
 {
@@ -68,6 +69,7 @@ CSplitFrame::CSplitFrame(CFrameView* view, QWidget* parent) : QMdiSubWindow(pare
     setWidget(client);
     connect(m_hBar, &CSkinScrollBar::scrollCode, this, [this](int code, int pos) { onBarCode(Qt::Horizontal, code, pos); });
     connect(m_vBar, &CSkinScrollBar::scrollCode, this, [this](int code, int pos) { onBarCode(Qt::Vertical, code, pos); });
+    m_vBar->installEventFilter(this);
     layoutBars();
 }
 
@@ -227,6 +229,17 @@ void CSplitFrame::onCaptionButton(int button)
 
 bool CSplitFrame::eventFilter(QObject* watched, QEvent* e)
 {
+    // The wheel over the vertical bar scrolls the report as it does over
+    // the page (lines a notch, the next page past an end), not by the bar's
+    // one-pixel lines.
+    if (watched == m_vBar && e->type() == QEvent::Wheel && m_view) {
+        const auto* wheel = static_cast<QWheelEvent*>(e);
+        QWheelEvent forwarded(m_view->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                              wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                              wheel->phase(), wheel->inverted(), wheel->source());
+        QCoreApplication::sendEvent(m_view, &forwarded);
+        return true;
+    }
     if (watched == m_client && e->type() == QEvent::Paint && !isMaximized()) {
         if (const skin::SkinState* s = skin::CurrentSkin()) {
             QPainter p(m_client);

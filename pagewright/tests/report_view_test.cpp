@@ -20,6 +20,7 @@
 
 #include "skin/color_picker_button.h"
 #include "skin/color_status_bar.h"
+#include "skin/skin_scroll_bar.h"
 #include "skin/tool_bar_ex.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <array>
 
@@ -736,6 +738,51 @@ TEST_F(ReportViewTest, ScrollingPastAPageEndTurnsThePage)
     view->ScrollToPosition({0, view->GetTotalSize().height()});
     EXPECT_FALSE(view->OnScrollBy({0, 16}));
     EXPECT_EQ(doc->GetCurPage(), 1);
+}
+
+// The wheel scrolls the report three lines (48 pixels) a notch, over the
+// page and over the page's vertical scroll bar alike, in whole notches or in
+// the parts of a notch a finer wheel or a touchpad sends, and past the
+// page's end turns to the next page's top: a whole notch stops there, the
+// lines of a notch sent in parts after the one that turned it go on down.
+TEST_F(ReportViewTest, TheWheelScrollsAndTurnsPagesOverThePageAndItsScrollBar)
+{
+    CDI_RptDoc* doc = f.Doc();
+    doc->InsertPage(0, QStringLiteral("B"));
+    CDI_RptView* view = f.View();
+    CSplitFrame* frame = nullptr;
+    for (QWidget* w = view; w != nullptr && frame == nullptr; w = w->parentWidget())
+        frame = qobject_cast<CSplitFrame*>(w);
+    ASSERT_NE(frame, nullptr);
+    QWidget* bar = frame->GetScrollBar(1);
+    const auto turn = [](QWidget* target, const std::vector<int>& deltas) {
+        for (const int delta : deltas) {
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(target, &e);
+        }
+    };
+    struct Case {
+        const char* name;
+        QWidget* target;
+        std::vector<int> deltas; // one notch down
+        int afterTurn;           // where the next page is shown
+    };
+    for (const Case& c : {Case{"page, a notch", view, {-120}, 0}, Case{"bar, a notch", bar, {-120}, 0},
+                          Case{"page, eighths of a notch", view, std::vector<int>(8, -15), 32},
+                          Case{"bar, thirds of a notch", bar, {-40, -40, -40}, 32}}) {
+        SCOPED_TRACE(c.name);
+        view->OnPageCommand(CDI_RptDoc::ID_FIRST_PAGE);
+        view->ScrollToPosition({0, 0});
+        turn(c.target, c.deltas);
+        EXPECT_EQ(view->m_scrollPos.y(), 48);
+        EXPECT_EQ(doc->GetCurPage(), 0);
+        view->ScrollToPosition({0, view->GetTotalSize().height()});
+        turn(c.target, c.deltas);
+        EXPECT_EQ(doc->GetCurPage(), 1) << "past the end: the next page";
+        EXPECT_EQ(view->m_scrollPos.y(), c.afterTurn);
+    }
 }
 
 TEST_F(ReportViewTest, PageOffsetCentresAWidePageAndKeepsObjectCoordinates)

@@ -8,7 +8,6 @@
 #include "document/draw_rect.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -811,7 +810,7 @@ QByteArray DocxExport::DocumentXml() const
     return out;
 }
 
-QByteArray DocxExport::PackageBytes() const
+std::vector<ZipPart> DocxExport::Parts() const
 {
     QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
@@ -834,21 +833,19 @@ QByteArray DocxExport::PackageBytes() const
             return {};
         parts.push_back({QStringLiteral("word/media/image%1.png").arg(i + 1), png, false});
     }
-    return ZipPackage(parts);
+    return parts;
+}
+
+QByteArray DocxExport::PackageBytes() const
+{
+    const std::vector<ZipPart> parts = Parts();
+    return parts.empty() ? QByteArray() : ZipPackage(parts);
 }
 
 bool DocxExport::SaveAs(const QString& path)
 {
-    const QByteArray bytes = PackageBytes();
-    if (bytes.isEmpty())
-        return false;
-    // Written beside the target and renamed over it only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Written straight to a scratch file beside the target (no copy of the
+    // package is held) and renamed over it only when complete.
+    const std::vector<ZipPart> parts = Parts();
+    return !parts.empty() && WriteZipPackage(path, parts);
 }

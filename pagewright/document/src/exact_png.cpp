@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -95,8 +96,19 @@ QByteArray ExactPng(const QImage& picture, int quality)
 
 std::shared_future<QByteArray> EncodeInBackground(std::function<QByteArray()> encode)
 {
-    auto task = std::make_shared<std::packaged_task<QByteArray()>>(std::move(encode));
-    std::shared_future<QByteArray> result = task->get_future().share();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    auto promise = std::make_shared<std::promise<QByteArray>>();
+    std::shared_future<QByteArray> result = promise->get_future().share();
+    QThreadPool::globalInstance()->start([promise, encode = std::move(encode)]() mutable {
+        QByteArray bytes;
+        try {
+            bytes = encode();
+        } catch (const std::exception&) {
+            bytes.clear(); // not encoded (out of memory): the caller sees it empty
+        }
+        // What the work holds (the picture) goes as soon as it is encoded,
+        // not with the result, which may wait long for its reader.
+        encode = nullptr;
+        promise->set_value(std::move(bytes));
+    });
     return result;
 }

@@ -25,16 +25,21 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
     const auto exported = [this](const CDrawObj* obj) { return obj->page < std::uint32_t(m_nPages); };
     // The objects' pictures are made ahead, as many at once as there are
     // processors, each on a thread of its own while nothing else runs; the
-    // objects then export with their pictures made.
+    // objects then export with their pictures made, and let go of those
+    // made for the export alone: an export holds a few pictures at a time,
+    // not every page's.
     const std::size_t together = std::size_t(std::max(1, QThread::idealThreadCount()));
+    std::vector<bool> prepared(objects.size(), false);
     for (std::size_t next = 0; next < objects.size();) {
         std::vector<std::function<void()>> preparations;
         std::size_t end = next;
         for (; end < objects.size() && preparations.size() < together; ++end) {
             if (!exported(objects[end]))
                 continue;
-            if (std::function<void()> work = objects[end]->DrawingPreparation())
+            if (std::function<void()> work = objects[end]->DrawingPreparation()) {
                 preparations.push_back(std::move(work));
+                prepared[end] = true;
+            }
         }
         RunTogether(preparations);
         for (; next < end; ++next) {
@@ -42,6 +47,8 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
                 continue;
             exporter.GoToPage(int(objects[next]->page));
             objects[next]->ExportToWord(exporter);
+            if (prepared[next])
+                objects[next]->DropDrawingPreparation();
         }
     }
 }

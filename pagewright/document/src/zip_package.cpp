@@ -4,6 +4,8 @@
 
 #include <zip.h>
 
+#include <QFile>
+
 #include <memory>
 
 namespace {
@@ -15,8 +17,10 @@ struct LibzipCalls {
     decltype(&::zip_discard) zip_discard = nullptr;
     decltype(&::zip_error_fini) zip_error_fini = nullptr;
     decltype(&::zip_error_init) zip_error_init = nullptr;
+    decltype(&::zip_error_init_with_code) zip_error_init_with_code = nullptr;
     decltype(&::zip_error_strerror) zip_error_strerror = nullptr;
     decltype(&::zip_file_add) zip_file_add = nullptr;
+    decltype(&::zip_open) zip_open = nullptr;
     decltype(&::zip_open_from_source) zip_open_from_source = nullptr;
     decltype(&::zip_set_file_compression) zip_set_file_compression = nullptr;
     decltype(&::zip_source_buffer) zip_source_buffer = nullptr;
@@ -39,8 +43,10 @@ const LibzipCalls& Libzip()
                lib.resolve(calls.zip_discard, "zip_discard") &&
                lib.resolve(calls.zip_error_fini, "zip_error_fini") &&
                lib.resolve(calls.zip_error_init, "zip_error_init") &&
+               lib.resolve(calls.zip_error_init_with_code, "zip_error_init_with_code") &&
                lib.resolve(calls.zip_error_strerror, "zip_error_strerror") &&
                lib.resolve(calls.zip_file_add, "zip_file_add") &&
+               lib.resolve(calls.zip_open, "zip_open") &&
                lib.resolve(calls.zip_open_from_source, "zip_open_from_source") &&
                lib.resolve(calls.zip_set_file_compression, "zip_set_file_compression") &&
                lib.resolve(calls.zip_source_buffer, "zip_source_buffer") &&
@@ -64,6 +70,39 @@ QString ErrorText(zip_error_t* error)
 struct SourceCloser {
     void operator()(zip_source_t* source) const { Libzip().zip_source_free(source); }
 };
+
+} // namespace
+
+namespace {
+
+// Adds the parts to the archive and closes it, which writes it; false with
+// *error set (the archive discarded) when libzip failed.
+bool AddPartsAndClose(zip_t* archive, const std::vector<ZipPart>& parts, QString* error)
+{
+    const LibzipCalls& z = Libzip();
+    const auto fail = [&] {
+        if (error != nullptr)
+            *error = QString::fromUtf8(z.zip_strerror(archive));
+        z.zip_discard(archive);
+        return false;
+    };
+    for (const ZipPart& part : parts) {
+        zip_source_t* source = z.zip_source_buffer(archive, part.bytes.constData(), zip_uint64_t(part.bytes.size()), 0);
+        if (source == nullptr)
+            return fail();
+        const QByteArray name = part.name.toUtf8();
+        const zip_int64_t index = z.zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            z.zip_source_free(source);
+            return fail();
+        }
+        z.zip_set_file_compression(archive, zip_uint64_t(index), part.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                   part.compress ? 6 : 0);
+    }
+    if (z.zip_close(archive) != 0)
+        return fail();
+    return true;
+}
 
 } // namespace
 
@@ -94,29 +133,8 @@ QByteArray ZipPackage(const std::vector<ZipPart>& parts, QString* error)
     z.zip_error_fini(&zerr);
     // The buffer source outlives the archive: its bytes are the result.
     z.zip_source_keep(buffer.get());
-    for (const ZipPart& part : parts) {
-        zip_source_t* source = z.zip_source_buffer(archive, part.bytes.constData(), zip_uint64_t(part.bytes.size()), 0);
-        if (source == nullptr) {
-            const QString text = QString::fromUtf8(z.zip_strerror(archive));
-            z.zip_discard(archive);
-            return fail(text);
-        }
-        const QByteArray name = part.name.toUtf8();
-        const zip_int64_t index = z.zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            const QString text = QString::fromUtf8(z.zip_strerror(archive));
-            z.zip_source_free(source);
-            z.zip_discard(archive);
-            return fail(text);
-        }
-        z.zip_set_file_compression(archive, zip_uint64_t(index), part.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                 part.compress ? 6 : 0);
-    }
-    if (z.zip_close(archive) != 0) {
-        const QString text = QString::fromUtf8(z.zip_strerror(archive));
-        z.zip_discard(archive);
-        return fail(text);
-    }
+    if (!AddPartsAndClose(archive, parts, error))
+        return {};
     zip_source_t* source = buffer.get();
     if (z.zip_source_open(source) != 0)
         return fail(QStringLiteral("cannot read the package"));
@@ -140,4 +158,30 @@ QByteArray ZipPackage(const std::vector<ZipPart>& parts, QString* error)
     if (out.isEmpty())
         return fail(QStringLiteral("cannot read the package"));
     return out;
+}
+
+bool WriteZipPackage(const QString& path, const std::vector<ZipPart>& parts, QString* error)
+{
+    const LibzipCalls& z = Libzip();
+    if (!z.error.isEmpty()) {
+        if (error != nullptr)
+            *error = z.error;
+        return false;
+    }
+    // libzip writes the archive into a scratch file beside the target when
+    // the archive is closed, and renames it over the target only once it
+    // is complete; the target's old contents are not read.
+    int code = 0;
+    const QByteArray name = QFile::encodeName(path);
+    zip_t* archive = z.zip_open(name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (archive == nullptr) {
+        if (error != nullptr) {
+            zip_error_t zerr;
+            z.zip_error_init_with_code(&zerr, code);
+            *error = ErrorText(&zerr);
+            z.zip_error_fini(&zerr);
+        }
+        return false;
+    }
+    return AddPartsAndClose(archive, parts, error);
 }

@@ -537,6 +537,25 @@ TEST(DocxExport, PicturesAreStoredExactlyInTheirSmallestFormAndInOrder)
     }
 }
 
+// The export keeps the PNG file of a picture, not the picture: once it is
+// encoded no copy of the caller's picture is left (a report's pictures
+// would otherwise all stay in memory until the package is written).
+TEST(DocxExport, APictureIsLetGoOnceItIsEncoded)
+{
+    DocxExport ex;
+    ex.NewDocument(8.0f, 11.0f);
+    std::vector<QImage> pictures;
+    for (const QSize size : {QSize(640, 480), QSize(609, 457)}) { // stored as it is; scaled to its box
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        pictures.push_back(picture);
+        ex.ExportImage(600, -650, 6400, 4800, picture, false);
+    }
+    ASSERT_FALSE(ex.PackageBytes().isEmpty()); // waits for every encoding
+    for (const QImage& picture : pictures)
+        EXPECT_TRUE(picture.isDetached()) << picture.width() << " x " << picture.height() << " is still shared";
+}
+
 // A result table of 14 rows laid out by LibreOffice taller than
 // its row height was measured for: its box grows, so every row, the last
 // one too, is in the PDF's text on the one page, and no label wraps.

@@ -74,6 +74,16 @@ std::function<void()> CDrawIR::DrawingPreparation()
     return [this] { Dib(); };
 }
 
+void CDrawIR::DropDrawingPreparation()
+{
+    // The holder is as it was when the render was asked for: the picture is
+    // made from it again, the same, when it is next wanted.
+    if (m_renderPending || m_dib.isEmpty() || m_image == nullptr || !m_image->IsOpen())
+        return;
+    m_dib = QByteArray();
+    m_renderPending = true;
+}
+
 void CDrawIR::EnforceSizeAndAspect()
 {
     DocRect r = position.Normalized();

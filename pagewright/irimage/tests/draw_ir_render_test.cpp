@@ -7,6 +7,7 @@
 #include "irimage/ir_profile_link.h"
 
 #include "document/page_dc.h"
+#include "document/page_render.h"
 #include "document/word_export.h"
 
 #include <QClipboard>
@@ -283,4 +284,34 @@ TEST(DrawIrRender, TheWordExportPlacesTheWholeObjectPictureAtItsUpperLeft)
     CDrawIR* empty = r.AddImage(4);
     empty->ExportToWord(exporter);
     EXPECT_EQ(exporter.places.size(), 1u);
+}
+
+// A report's export renders the pictures of the pages not shown for itself
+// and lets each go once it is exported (an export of many pages holds a few
+// pictures at a time); the picture of the page shown stays. A picture let go
+// is rendered again, the same, by the next export, and every exported
+// picture is the object's whole picture as a fresh render draws it.
+TEST(DrawIrRender, AReportExportLetsGoOfThePicturesItRenderedForItself)
+{
+    ReportWithView r;
+    const int pages = 4;
+    const std::vector<CDrawIR*> images = r.AddImagePages(pages);
+    RenderPageImage(r.doc, 0, 1.0); // the first page is shown
+    ASSERT_FALSE(images[0]->DrawingPreparation());
+
+    PictureExport first;
+    r.doc.ExportPages(first);
+    ASSERT_EQ(first.pictures.size(), std::size_t(pages));
+    EXPECT_FALSE(images[0]->DrawingPreparation()) << "the shown page's picture is kept";
+    for (int p = 1; p < pages; ++p)
+        EXPECT_TRUE(images[std::size_t(p)]->DrawingPreparation()) << "page " << p + 1 << "'s picture is still held";
+
+    PictureExport second;
+    r.doc.ExportPages(second);
+    ASSERT_EQ(second.pictures.size(), std::size_t(pages));
+    for (int p = 0; p < pages; ++p) {
+        SCOPED_TRACE(testing::Message() << "page " << p + 1);
+        EXPECT_EQ(second.pictures[std::size_t(p)], first.pictures[std::size_t(p)]);
+        EXPECT_EQ(first.pictures[std::size_t(p)], images[std::size_t(p)]->RenderFrameImage(1.0, true));
+    }
 }

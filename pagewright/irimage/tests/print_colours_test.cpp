@@ -141,16 +141,7 @@ TEST(PrintColours, EveryPrintedPageCarriesItsOwnPicture)
     QTemporaryDir dir;
     ReportWithView r;
     const int pages = 4;
-    for (int p = 1; p < pages; ++p)
-        r.doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
-    std::vector<CDrawIR*> images;
-    for (int p = 0; p < pages; ++p) {
-        CDrawIR* ir = r.AddImage(p + 1);
-        ir->page = std::uint32_t(p);
-        ASSERT_TRUE(ir->LoadIRFile(Fixture(p % 2 == 0 ? "k8_640.vni" : "k4_320.vni")));
-        ir->SetPalette(p);
-        images.push_back(ir);
-    }
+    const std::vector<CDrawIR*> images = r.AddImagePages(pages);
     const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
     {
         QPdfWriter writer(pdf);

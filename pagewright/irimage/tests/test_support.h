@@ -146,6 +146,23 @@ struct ReportWithView {
         ir->SetNumber(number);
         return static_cast<CDrawIR*>(doc.AddNoUndo(std::move(ir)));
     }
+
+    // A report of `pages` pages, image p + 1 on page p, the 640 and the 320
+    // pixels wide camera files in turn, each in palette p.
+    std::vector<CDrawIR*> AddImagePages(int pages)
+    {
+        for (int p = 1; p < pages; ++p)
+            doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
+        std::vector<CDrawIR*> images;
+        for (int p = 0; p < pages; ++p) {
+            CDrawIR* ir = AddImage(p + 1);
+            ir->page = std::uint32_t(p);
+            EXPECT_TRUE(ir->LoadIRFile(Fixture(p % 2 == 0 ? "k8_640.vni" : "k4_320.vni")));
+            ir->SetPalette(p);
+            images.push_back(ir);
+        }
+        return images;
+    }
 };
 
 // The basic classes, the image object and the 3D map.

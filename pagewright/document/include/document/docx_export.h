@@ -24,6 +24,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct ZipPart;
+
 #include <future>
 #include <memory>
 #include <vector>
@@ -83,6 +85,9 @@ private:
     void AddItem(QByteArray xml);
     int NewTable(std::unique_ptr<Table> table, float left, float top, float width, float height);
     Table* FindTable(int table);
+    // The package's files, the pictures once encoded; none when a picture
+    // could not be encoded.
+    std::vector<ZipPart> Parts() const;
 
     float m_pageWidthInches = 8330.0f / 1008.0f;
     float m_pageHeightInches = 11790.0f / 1008.0f;

@@ -20,5 +20,6 @@ QImage ExactPalettePicture(const QImage& picture);
 QByteArray ExactPng(const QImage& picture, int quality);
 
 // Runs encode on the global thread pool; its result, once ready, through
-// the future.
+// the future (empty when encode threw). encode, with all it holds, is
+// destroyed as soon as it has run.
 std::shared_future<QByteArray> EncodeInBackground(std::function<QByteArray()> encode);

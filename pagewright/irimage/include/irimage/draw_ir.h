@@ -115,6 +115,8 @@ public:
     int GetPopupMenuIndex() const override { return 1; }
     // Renders the picture when a render is pending.
     std::function<void()> DrawingPreparation() override;
+    // Lets go of the rendered picture, rendered again when next wanted.
+    void DropDrawingPreparation() override;
     // A double-click opens one infrared file into the image (the open
     // command, its dialog taking a single file).
     void OnOpen(DrawView* view) override;
