@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -17,16 +19,53 @@ constexpr int kSequenceBytes = 8;
 // The stand-in's pixels hold the key and the sequence number, three bytes a
 // pixel as the writer stores them.
 constexpr int kStandInWidth = (kKeyBytes + kSequenceBytes) / 3;
-// A stand-in's compressed stream is far shorter than this.
-constexpr qsizetype kMaxStandInStream = 1024;
+// A stand-in's object, its stream included, is far shorter than this.
+constexpr qsizetype kStandInWindow = 2048;
 constexpr int kPaletteEntries = 256;
-// zlib's effort on the rows: the predictor leaves mostly small numbers,
-// which the fastest effort already packs well.
-constexpr int kCompression = 1;
 // Each row as the difference from the row above (the PNG "Up" filter, its
 // filter byte in front), which a smooth picture turns into runs of zeros.
 constexpr int kUpFilter = 2;
 constexpr int kPngPredictor = 12;
+
+// bytes as a zlib stream: runs of repeated bytes (what the row predictor
+// leaves of a smooth picture) as zlib's run strategy finds them, at a fifth
+// of its default effort's time and nearly its size.
+QByteArray Deflated(QByteArrayView bytes)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&z, uLong(bytes.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return done ? out : QByteArray();
+}
+
+// The stand-in's bytes from its zlib stream; empty when they are not
+// exactly length bytes.
+QByteArray Inflated(QByteArrayView stream, qsizetype length)
+{
+    QByteArray out(length + 1, Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = uInt(stream.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const bool done = inflate(&z, Z_FINISH) == Z_STREAM_END;
+    const qsizetype written = qsizetype(z.total_out);
+    inflateEnd(&z);
+    if (!done || written != length)
+        return {};
+    out.truncate(length);
+    return out;
+}
 
 QByteArray Compressed(const QImage& picture)
 {
@@ -46,12 +85,7 @@ QByteArray Compressed(const QImage& picture)
         }
         out += width;
     }
-    QByteArray stream = qCompress(rows, kCompression);
-    // qCompress puts the length in front of zlib's stream.
-    if (stream.size() <= 4)
-        return {};
-    stream.remove(0, 4);
-    return stream;
+    return Deflated(rows);
 }
 
 QByteArray PaletteBytes(const QImage& picture)
@@ -154,63 +188,44 @@ bool PdfPalettePictures::Finish(const QString& path) const
     // the update repeats.
     std::vector<int> objects(m_pictures.size(), 0);
     QByteArray trailer;
-    qsizetype table = 0;
-    int count = 0;
-    {
-        uchar* mapped = file.map(0, size);
-        const QByteArray read = mapped == nullptr ? file.readAll() : QByteArray();
-        const QByteArrayView bytes = mapped != nullptr ? QByteArrayView(mapped, size) : QByteArrayView(read);
-        const auto found = [&]() {
-            PdfFileReader reader(bytes);
-            if (bytes.size() != size || !reader.ReadTable())
-                return false;
-            using Value = PdfFileReader::Value;
-            for (int n = 1; n < reader.ObjectCount(); ++n) {
-                qsizetype end = 0;
-                const std::optional<PdfFileReader::Dictionary> d = reader.ObjectDictionary(n, &end);
-                if (!d || !reader.IsName(PdfFileReader::Find(*d, "Subtype"), "Image"))
-                    continue;
-                const Value* width = PdfFileReader::Find(*d, "Width");
-                const Value* height = PdfFileReader::Find(*d, "Height");
-                const Value* bits = PdfFileReader::Find(*d, "BitsPerComponent");
-                if (width == nullptr || width->kind != Value::Integer || width->number != kStandInWidth ||
-                    height == nullptr || height->kind != Value::Integer || height->number != 1 || bits == nullptr ||
-                    bits->kind != Value::Integer || bits->number != 8 ||
-                    !reader.IsName(PdfFileReader::Find(*d, "ColorSpace"), "DeviceRGB") ||
-                    !reader.IsName(PdfFileReader::Find(*d, "Filter"), "FlateDecode"))
-                    continue;
-                const std::optional<QByteArrayView> stream = reader.Stream(*d, end);
-                if (!stream || stream->size() > kMaxStandInStream)
-                    continue;
-                QByteArray sized(4, '\0');
-                sized[3] = char(kStandInWidth * 3);
-                sized.append(*stream);
-                const QByteArray pixels = qUncompress(sized);
-                if (pixels.size() != kStandInWidth * 3 || !pixels.startsWith(m_key))
-                    continue;
-                std::uint64_t sequence = 0;
-                for (int i = kKeyBytes; i < kKeyBytes + kSequenceBytes; ++i)
-                    sequence = (sequence << 8) | uchar(pixels[i]);
-                // Each stand-in is written once, as drawn.
-                if (sequence >= m_pictures.size() || objects[sequence] != 0)
-                    return false;
-                objects[sequence] = n;
-            }
-            if (std::find(objects.begin(), objects.end(), 0) != objects.end())
-                return false;
-            for (const auto& [key, value] : reader.Trailer()) {
-                if (key != "Size")
-                    trailer += '/' + key + ' ' + reader.Bytes(value).toByteArray() + '\n';
-            }
-            table = reader.TableOffset();
-            count = reader.ObjectCount();
-            return true;
-        }();
-        if (mapped != nullptr)
-            file.unmap(mapped);
-        if (!found)
+    PdfFileReader reader(file);
+    if (!reader.ReadTable())
+        return false;
+    for (int n = 1; n < reader.ObjectCount(); ++n) {
+        const std::optional<PdfFileReader::Object> object = reader.ReadObject(n, kStandInWindow);
+        if (!object)
+            continue;
+        const PdfSyntax syntax(object->bytes);
+        const PdfSyntax::Dictionary& d = object->dictionary;
+        if (!syntax.IsName(PdfSyntax::Find(d, "Subtype"), "Image") ||
+            PdfSyntax::IntegerEntry(d, "Width") != kStandInWidth || PdfSyntax::IntegerEntry(d, "Height") != 1 ||
+            PdfSyntax::IntegerEntry(d, "BitsPerComponent") != 8 ||
+            !syntax.IsName(PdfSyntax::Find(d, "ColorSpace"), "DeviceRGB") ||
+            !syntax.IsName(PdfSyntax::Find(d, "Filter"), "FlateDecode"))
+            continue;
+        const std::optional<QByteArrayView> stream = reader.Stream(*object);
+        if (!stream)
+            continue;
+        const QByteArray pixels = Inflated(*stream, kStandInWidth * 3);
+        if (!pixels.startsWith(m_key))
+            continue;
+        std::uint64_t sequence = 0;
+        for (int i = kKeyBytes; i < kKeyBytes + kSequenceBytes; ++i)
+            sequence = (sequence << 8) | uchar(pixels[i]);
+        // Each stand-in is written once, as drawn.
+        if (sequence >= m_pictures.size() || objects[sequence] != 0)
             return false;
+        objects[sequence] = n;
     }
+    if (std::find(objects.begin(), objects.end(), 0) != objects.end())
+        return false;
+    const PdfSyntax trailerSyntax(reader.TrailerBytes());
+    for (const auto& [key, value] : reader.Trailer()) {
+        if (key != "Size")
+            trailer += '/' + key + ' ' + trailerSyntax.Bytes(value).toByteArray() + '\n';
+    }
+    const qint64 table = reader.TableOffset();
+    const int count = reader.ObjectCount();
 
     // The update: the palettes as new objects, each picture as its
     // stand-in's object, their table and the trailer.
