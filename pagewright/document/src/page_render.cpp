@@ -2,6 +2,7 @@
 
 #include "document/draw_view.h"
 #include "document/page_dc.h"
+#include "document/parallel_work.h"
 #include "document/pdf_palette_pictures.h"
 #include "document/rpt_doc.h"
 #include "outline_text_device.h"
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom)
 {
@@ -42,6 +45,10 @@ QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom)
 }
 
 namespace {
+
+// Pages whose pictures are made together, beside the drawing of the page
+// before them.
+constexpr int kPagesAhead = 3;
 
 // The pages first to last on device, begun here and ended; palette
 // pictures go to pictures when it is given.
@@ -76,10 +83,17 @@ bool DrawPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVie
         pagePainter.fillRect(QRect(0, 0, device.width(), device.height()), PageDC::ToQColor(doc.GetBackColor()));
         PageDC dc(pagePainter, mapping, true);
         dc.SetPdfPictures(pictures);
-        // The next page's pictures are made while this page's go to the
-        // device.
-        if (page < last)
-            dc.SetOverlappingWork(doc.DrawingPreparation(page + 1));
+        // The next pages' pictures are made, a few pages at once, while
+        // this page's go to the device.
+        if ((page - first) % kPagesAhead == 0) {
+            std::vector<std::function<void()>> ahead;
+            for (int next = page + 1; next <= std::min(last, page + kPagesAhead); ++next) {
+                if (std::function<void()> work = doc.DrawingPreparation(next))
+                    ahead.push_back(std::move(work));
+            }
+            if (!ahead.empty())
+                dc.SetOverlappingWork([ahead = std::move(ahead)] { RunTogether(ahead); });
+        }
         doc.Draw(dc, view);
         if (const std::function<void()> left = dc.TakeOverlappingWork())
             left();
