@@ -181,7 +181,7 @@ bool PdfPalettePictures::Finish(const QString& path) const
     if (m_pictures.empty())
         return true;
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return false;
     const qint64 size = file.size();
     // The object each stand-in was written as, and the trailer's entries
