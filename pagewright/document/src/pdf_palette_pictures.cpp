@@ -107,6 +107,7 @@ public:
     UpdateWriter(QFile& file, qint64 at) : m_file(file), m_at(at) {}
     qint64 At() const { return m_at; }
     bool Ok() const { return m_ok; }
+    void Fail() { m_ok = false; }
     void Write(QByteArrayView bytes)
     {
         if (m_ok && m_file.write(bytes.data(), bytes.size()) != bytes.size())
@@ -172,8 +173,35 @@ QImage PdfPalettePictures::Add(const QImage& image)
     const QByteArray bytes = StandInBytes(m_pictures.size());
     for (int x = 0; x < kStandInWidth; ++x)
         standIn.setPixel(x, 0, qRgb(uchar(bytes[3 * x]), uchar(bytes[3 * x + 1]), uchar(bytes[3 * x + 2])));
+    Spill(kept);
     m_pictures.push_back(std::move(kept));
     return standIn;
+}
+
+void PdfPalettePictures::Spill(Picture& picture)
+{
+    picture.length = picture.stream.size();
+    if (!m_spillFailed && m_spill == nullptr) {
+        m_spill = std::make_unique<QTemporaryFile>();
+        m_spillFailed = !m_spill->open();
+    }
+    if (m_spillFailed)
+        return;
+    const qint64 at = m_spill->size();
+    if (m_spill->seek(at) && m_spill->write(picture.stream) == picture.length) {
+        picture.spilledAt = at;
+        picture.stream = QByteArray();
+    }
+}
+
+QByteArray PdfPalettePictures::Stream(const Picture& picture) const
+{
+    if (picture.spilledAt < 0)
+        return picture.stream;
+    if (m_spill == nullptr || !m_spill->seek(picture.spilledAt))
+        return {};
+    const QByteArray stream = m_spill->read(picture.length);
+    return stream.size() == picture.length ? stream : QByteArray();
 }
 
 bool PdfPalettePictures::Finish(const QString& path) const
@@ -240,17 +268,22 @@ bool PdfPalettePictures::Finish(const QString& path) const
         out.Write(QByteArray::number(object) + " 0 obj\n[/Indexed /DeviceRGB " +
                   QByteArray::number(kPaletteEntries - 1) + " <" + m_palettes[p].toHex() + ">]\nendobj\n");
     }
-    for (std::size_t k = 0; k < m_pictures.size(); ++k) {
+    for (std::size_t k = 0; k < m_pictures.size() && out.Ok(); ++k) {
         const Picture& picture = m_pictures[k];
+        const QByteArray stream = Stream(picture);
+        if (stream.isEmpty()) {
+            out.Fail();
+            break;
+        }
         entries.emplace_back(objects[k], out.At());
         const QByteArray columns = QByteArray::number(picture.width);
         out.Write(QByteArray::number(objects[k]) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " + columns +
                   "\n/Height " + QByteArray::number(picture.height) + "\n/BitsPerComponent 8\n/ColorSpace " +
                   QByteArray::number(count + int(picture.palette)) + " 0 R\n/Length " +
-                  QByteArray::number(picture.stream.size()) +
+                  QByteArray::number(stream.size()) +
                   "\n/Filter /FlateDecode\n/DecodeParms << /Predictor " + QByteArray::number(kPngPredictor) +
                   " /Colors 1 /BitsPerComponent 8 /Columns " + columns + " >>\n>>\nstream\n");
-        out.Write(picture.stream);
+        out.Write(stream);
         out.Write("\nendstream\nendobj\n");
     }
     std::sort(entries.begin(), entries.end());

@@ -12,8 +12,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class PdfPalettePictures {
@@ -38,12 +40,23 @@ private:
         int width = 0;
         int height = 0;
         std::size_t palette = 0; // into m_palettes
-        QByteArray stream;       // the rows, top first, compressed with a row predictor
+        // The rows, top first, compressed with a row predictor: in the
+        // spill file at spilledAt, or here when it could not be written.
+        QByteArray stream;
+        qint64 spilledAt = -1;
+        qint64 length = 0;
     };
 
     QByteArray StandInBytes(std::uint64_t sequence) const;
+    // Keeps the picture's stream in the spill file, when it can.
+    void Spill(Picture& picture);
+    QByteArray Stream(const Picture& picture) const;
 
     QByteArray m_key; // this job's stand-ins begin with these bytes
+    // The compressed pictures wait in a temporary file, not in memory, while
+    // the pages are drawn.
+    std::unique_ptr<QTemporaryFile> m_spill;
+    bool m_spillFailed = false;
     std::vector<Picture> m_pictures;
     std::vector<QByteArray> m_palettes; // 256 x red, green, blue; each once
 };
