@@ -244,3 +244,31 @@ TEST_F(PdfPalettePicturesTest, AFileNotAsWrittenIsLeftAsItIs)
     EXPECT_FALSE(more.Finish(Path(QStringLiteral("absent.pdf"))));
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("absent.pdf"))));
 }
+
+// Without a temporary file to wait in (the temporary folder is a file), the
+// compressed pictures wait in memory and reach the file all the same.
+TEST_F(PdfPalettePicturesTest, WithoutATemporaryFolderThePicturesWaitInMemory)
+{
+    const QString notAFolder = Path(QStringLiteral("not-a-folder"));
+    Write(notAFolder, "a file");
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray kept = qgetenv("TMPDIR");
+    qputenv("TMPDIR", notAFolder.toLocal8Bit());
+    const QImage thermal = ThermalPicture(48, 36, 7);
+    const QString path = Path(QStringLiteral("memory.pdf"));
+    PdfPalettePictures pictures;
+    Print(path, {{thermal}, {Logo()}}, &pictures);
+    const bool finished = pictures.Finish(path);
+    if (wasSet)
+        qputenv("TMPDIR", kept);
+    else
+        qunsetenv("TMPDIR");
+    ASSERT_TRUE(finished);
+    const QString folder = Path(QStringLiteral("memory"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::vector<pdf_test::PdfImage> read = pdf_test::PdfImages(path, folder);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].colour, QLatin1String("index"));
+    EXPECT_EQ(read[0].pixels.convertToFormat(QImage::Format_RGB32), thermal.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(read[1].pixels.convertToFormat(QImage::Format_RGB32), Logo());
+}
