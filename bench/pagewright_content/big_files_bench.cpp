@@ -157,9 +157,10 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         if (step == ReportStep::Save && !doc.OnSaveDocument(Scratch().filePath(QStringLiteral("again.rpt"))))
             return false;
         if (step == ReportStep::Print) {
-            QPdfWriter writer(Scratch().filePath(QStringLiteral("big.pdf")));
+            const QString pdf = Scratch().filePath(QStringLiteral("big.pdf"));
+            QPdfWriter writer(pdf);
             writer.setResolution(1200);
-            if (!PrintPages(doc, writer, false))
+            if (!PrintPages(doc, writer, false, nullptr, 0, -1, pdf))
                 return false;
         }
         if (step == ReportStep::Docx) {

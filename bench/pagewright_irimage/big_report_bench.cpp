@@ -121,7 +121,7 @@ void BM_PrintBigReportToPdf(benchmark::State& state)
     RunOnBigReport(state, "big.pdf", [](CDI_RptDoc& doc, const QString& path) {
         QPdfWriter writer(path);
         writer.setResolution(1200);
-        return PrintPages(doc, writer, false);
+        return PrintPages(doc, writer, false, nullptr, 0, -1, path);
     });
     state.counters["aim_ms_per_page"] = kAimMsPerPage;
 }

@@ -241,7 +241,10 @@ void CDI_RptView::OnPrint()
     }
     if (accepted) {
         const bool range = printer.printRange() == QPrinter::PageRange;
-        PrintPages(*doc, printer, false, this, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1);
+        // Printed to a PDF file: the file is finished once written.
+        const QString pdfFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+        PrintPages(*doc, printer, false, this, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1,
+                   pdfFile);
     }
     if (CDI_RptApp* app = theAppOrNull())
         app->AskPrinter();

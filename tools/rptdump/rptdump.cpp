@@ -192,7 +192,7 @@ int main(int argc, char** argv)
         writer.setCreator(QStringLiteral("rptdump"));
         // Printed as the program prints on paper (not as a preview shows
         // it); the print date this sets is never saved.
-        return PrintPages(doc, writer, false) ? 0 : 3;
+        return PrintPages(doc, writer, false, nullptr, 0, -1, args[2]) ? 0 : 3;
     }
     const QByteArray json = QJsonDocument(DumpDocument(doc)).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);

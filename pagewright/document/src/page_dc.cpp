@@ -1,6 +1,7 @@
 #include "document/page_dc.h"
 
 #include "document/parallel_work.h"
+#include "document/pdf_palette_pictures.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -415,6 +416,11 @@ void PageDC::DrawImage(const DocRect& box, const QImage& image)
     // one of the picture's.
     const bool lossless = m_painter.testRenderHint(QPainter::LosslessImageRendering);
     m_painter.setRenderHint(QPainter::LosslessImageRendering);
-    RunBeside(TakeOverlappingWork(), [&] { m_painter.drawImage(LPtoDP(box), image); });
+    RunBeside(TakeOverlappingWork(), [&] {
+        // Printing into a PDF file, a picture of few colours is kept to be
+        // put in the file, its stand-in goes to the device.
+        const QImage standIn = m_pdfPictures != nullptr ? m_pdfPictures->Add(image) : QImage();
+        m_painter.drawImage(LPtoDP(box), standIn.isNull() ? image : standIn);
+    });
     m_painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
 }

@@ -2,6 +2,8 @@
 
 #include "document/draw_view.h"
 #include "document/page_dc.h"
+#include "document/parallel_work.h"
+#include "document/pdf_palette_pictures.h"
 #include "document/rpt_doc.h"
 #include "outline_text_device.h"
 
@@ -14,6 +16,8 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom)
 {
@@ -40,18 +44,17 @@ QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom)
     return image;
 }
 
-bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawView* view, int first, int last)
+namespace {
+
+// Pages whose pictures are made together, beside the drawing of the page
+// before them.
+constexpr int kPagesAhead = 3;
+
+// The pages first to last on device, begun here and ended; palette
+// pictures go to pictures when it is given.
+bool DrawPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawView* view, int first, int last,
+               PdfPalettePictures* pictures)
 {
-    const QSize units = doc.GetPageSize();
-    device.setPageLayout(QPageLayout(QPageSize(QSizeF(units.width() / 1008.0, units.height() / 1008.0), QPageSize::Inch, QString(),
-                                               QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    // The PDF's title is the report's name (a printer takes it as its
-    // document's name from the print command).
-    if (auto* writer = dynamic_cast<QPdfWriter*>(&device))
-        writer->setTitle(doc.GetTitle());
-    first = std::max(0, first);
-    last = last < 0 ? doc.GetPageCount() - 1 : std::min(last, doc.GetPageCount() - 1);
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -79,10 +82,18 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
         doc.SetCurPage(page);
         pagePainter.fillRect(QRect(0, 0, device.width(), device.height()), PageDC::ToQColor(doc.GetBackColor()));
         PageDC dc(pagePainter, mapping, true);
-        // The next page's pictures are made while this page's go to the
-        // device.
-        if (page < last)
-            dc.SetOverlappingWork(doc.DrawingPreparation(page + 1));
+        dc.SetPdfPictures(pictures);
+        // The next pages' pictures are made, a few pages at once, while
+        // this page's go to the device.
+        if ((page - first) % kPagesAhead == 0) {
+            std::vector<std::function<void()>> ahead;
+            for (int next = page + 1; next <= std::min(last, page + kPagesAhead); ++next) {
+                if (std::function<void()> work = doc.DrawingPreparation(next))
+                    ahead.push_back(std::move(work));
+            }
+            if (!ahead.empty())
+                dc.SetOverlappingWork([ahead = std::move(ahead)] { RunTogether(ahead); });
+        }
         doc.Draw(dc, view);
         if (const std::function<void()> left = dc.TakeOverlappingWork())
             left();
@@ -91,6 +102,35 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
         outlinePainter.end();
     painter.end();
     doc.SetCurPage(kept);
+    return true;
+}
+
+} // namespace
+
+bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawView* view, int first, int last,
+                const QString& pdfFile)
+{
+    const QSize units = doc.GetPageSize();
+    device.setPageLayout(QPageLayout(QPageSize(QSizeF(units.width() / 1008.0, units.height() / 1008.0), QPageSize::Inch, QString(),
+                                               QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    // The PDF's title is the report's name (a printer takes it as its
+    // document's name from the print command).
+    if (auto* writer = dynamic_cast<QPdfWriter*>(&device))
+        writer->setTitle(doc.GetTitle());
+    first = std::max(0, first);
+    last = last < 0 ? doc.GetPageCount() - 1 : std::min(last, doc.GetPageCount() - 1);
+    bool printed = false;
+    if (!pdfFile.isEmpty() && !preview) {
+        PdfPalettePictures pictures;
+        if (!DrawPages(doc, device, preview, view, first, last, &pictures))
+            return false;
+        // When the pictures cannot be put in place of their stand-ins, the
+        // file is written again with the pictures drawn as they are.
+        printed = pictures.Finish(pdfFile);
+    }
+    if (!printed && !DrawPages(doc, device, preview, view, first, last, nullptr))
+        return false;
     if (!preview)
         doc.GetSummaryInfo().RecordPrintDate();
     return true;

@@ -17,6 +17,7 @@ struct PdfImage {
     int height = 0;
     QString encoding; // "image" (flate), "jpeg", "jpx", ...
     QImage pixels;    // as pdfimages writes it (PNG, lossless)
+    QString colour;   // "rgb", "gray", "index", ...
 };
 
 // What the tool wrote on its standard output; false when it failed.
@@ -46,7 +47,7 @@ inline std::vector<PdfImage> PdfImages(const QString& pdf, const QString& folder
         const QStringList c = line.simplified().split(QLatin1Char(' '));
         if (c.size() < 9 || c[2] != QLatin1String("image"))
             continue;
-        PdfImage image{c[3].toInt(), c[4].toInt(), c[8], {}};
+        PdfImage image{c[3].toInt(), c[4].toInt(), c[8], {}, c[5]};
         image.pixels = QImage(QStringLiteral("%1-%2.png").arg(root).arg(c[1].toInt(), 3, 10, QLatin1Char('0')));
         images.push_back(image);
     }

@@ -1,7 +1,9 @@
 // Printing images to PDF: the infrared picture and its colour bar reach the
 // file without lossy compression, so that every colour printed inside the
 // picture is one of its bar's, read back from the file by poppler; the file
-// carries the report's name as its title.
+// carries the report's name as its title. Printed into a PDF file it names,
+// the printing puts the pictures in as indexed images; where it cannot, the
+// file is printed again with the pictures as the writer writes them.
 #include "test_support.h"
 
 #include "../../document/tests/pdf_images.h"
@@ -63,48 +65,54 @@ TEST(PrintColours, EveryColourOfAPrintedPictureIsOneOfItsBarsAndTheTitleIsTheRep
         ir->position = DocRect(600, -6000, 700, -600);
         ir->activeHandle = 2;
         r.doc.SetTitle(QStringLiteral("锅炉巡检 %1").arg(c.width));
-        const QString pdf = dir.filePath(QStringLiteral("%1_%2.pdf").arg(QLatin1String(c.model)).arg(c.width));
-        {
-            QPdfWriter writer(pdf);
-            writer.setResolution(1200);
-            ASSERT_TRUE(PrintPages(r.doc, writer, false));
-        }
-        EXPECT_EQ(pdf_test::PdfTitle(pdf), r.doc.GetTitle());
+        // Printed by the writer alone, and into the file it names.
+        for (const bool intoFile : {false, true}) {
+            SCOPED_TRACE(intoFile ? "into the file" : "by the writer");
+            const QString name = QStringLiteral("%1_%2_%3").arg(QLatin1String(c.model)).arg(c.width).arg(int(intoFile));
+            const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+            {
+                QPdfWriter writer(pdf);
+                writer.setResolution(1200);
+                ASSERT_TRUE(PrintPages(r.doc, writer, false, nullptr, 0, -1, intoFile ? pdf : QString()));
+            }
+            EXPECT_EQ(pdf_test::PdfTitle(pdf), r.doc.GetTitle());
 
-        const QString folder = dir.filePath(QStringLiteral("img_%1_%2").arg(QLatin1String(c.model)).arg(c.width));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const std::vector<pdf_test::PdfImage> images = pdf_test::PdfImages(pdf, folder);
-        const pdf_test::PdfImage* picture = nullptr;
-        const pdf_test::PdfImage* bar = nullptr;
-        for (const pdf_test::PdfImage& image : images) {
-            if (image.width == c.width && image.height == c.height)
-                picture = &image;
-            else if (image.width == 1 && image.height > 256)
-                bar = &image;
-        }
-        ASSERT_NE(picture, nullptr) << "no picture of the camera's size in the PDF";
-        ASSERT_NE(bar, nullptr) << "no colour bar picture in the PDF";
-        EXPECT_NE(picture->encoding, QLatin1String("jpeg"));
-        EXPECT_NE(bar->encoding, QLatin1String("jpeg"));
+            const QString folder = dir.filePath(QStringLiteral("img_") + name);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const std::vector<pdf_test::PdfImage> images = pdf_test::PdfImages(pdf, folder);
+            const pdf_test::PdfImage* picture = nullptr;
+            const pdf_test::PdfImage* bar = nullptr;
+            for (const pdf_test::PdfImage& image : images) {
+                if (image.width == c.width && image.height == c.height)
+                    picture = &image;
+                else if (image.width == 1 && image.height > 256)
+                    bar = &image;
+            }
+            ASSERT_NE(picture, nullptr) << "no picture of the camera's size in the PDF";
+            ASSERT_NE(bar, nullptr) << "no colour bar picture in the PDF";
+            EXPECT_NE(picture->encoding, QLatin1String("jpeg"));
+            EXPECT_NE(bar->encoding, QLatin1String("jpeg"));
+            EXPECT_EQ(picture->colour, intoFile ? QLatin1String("index") : QLatin1String("rgb"));
 
-        // The bar holds the palette's entries, and nothing else.
-        const QByteArray table = r.env.PaletteTable();
-        QSet<QRgb> palette;
-        for (int k = 0; k < 256; ++k) {
-            const char* e = table.constData() + (c.palette * 256 + k) * 4;
-            palette.insert(qRgb(std::uint8_t(e[2]), std::uint8_t(e[1]), std::uint8_t(e[0])));
+            // The bar holds the palette's entries, and nothing else.
+            const QByteArray table = r.env.PaletteTable();
+            QSet<QRgb> palette;
+            for (int k = 0; k < 256; ++k) {
+                const char* e = table.constData() + (c.palette * 256 + k) * 4;
+                palette.insert(qRgb(std::uint8_t(e[2]), std::uint8_t(e[1]), std::uint8_t(e[0])));
+            }
+            const QSet<QRgb> barColours = Colours(bar->pixels);
+            EXPECT_TRUE(palette.contains(barColours));
+            EXPECT_GE(barColours.size(), 200);
+            // Every colour of the printed picture is on the bar: the picture is
+            // the one the screen shows, pixel for pixel.
+            const QSet<QRgb> pictureColours = Colours(picture->pixels);
+            EXPECT_GT(pictureColours.size(), 1);
+            for (const QRgb colour : pictureColours)
+                EXPECT_TRUE(barColours.contains(colour)) << std::hex << colour << " is not on the bar";
+            EXPECT_EQ(picture->pixels.convertToFormat(QImage::Format_RGB32),
+                      platform::DibToImage(ir->Dib()).convertToFormat(QImage::Format_RGB32));
         }
-        const QSet<QRgb> barColours = Colours(bar->pixels);
-        EXPECT_TRUE(palette.contains(barColours));
-        EXPECT_GE(barColours.size(), 200);
-        // Every colour of the printed picture is on the bar: the picture is
-        // the one the screen shows, pixel for pixel.
-        const QSet<QRgb> pictureColours = Colours(picture->pixels);
-        EXPECT_GT(pictureColours.size(), 1);
-        for (const QRgb colour : pictureColours)
-            EXPECT_TRUE(barColours.contains(colour)) << std::hex << colour << " is not on the bar";
-        EXPECT_EQ(picture->pixels.convertToFormat(QImage::Format_RGB32),
-                  platform::DibToImage(ir->Dib()).convertToFormat(QImage::Format_RGB32));
     }
 }
 
@@ -142,20 +150,62 @@ TEST(PrintColours, EveryPrintedPageCarriesItsOwnPicture)
     ReportWithView r;
     const int pages = 4;
     const std::vector<CDrawIR*> images = r.AddImagePages(pages);
-    const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+    for (const bool intoFile : {false, true}) {
+        SCOPED_TRACE(intoFile ? "into the file" : "by the writer");
+        const QString pdf = dir.filePath(QStringLiteral("pages%1.pdf").arg(int(intoFile)));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(300);
+            ASSERT_TRUE(PrintPages(r.doc, writer, false, nullptr, 0, -1, intoFile ? pdf : QString()));
+        }
+        const QString folder = dir.filePath(QStringLiteral("images%1").arg(int(intoFile)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::vector<QImage> printed;
+        for (const pdf_test::PdfImage& image : pdf_test::PdfImages(pdf, folder)) {
+            if (image.width > 1) // not a colour bar
+                printed.push_back(image.pixels.convertToFormat(QImage::Format_RGB32));
+        }
+        ASSERT_EQ(printed.size(), std::size_t(pages));
+        for (int p = 0; p < pages; ++p)
+            EXPECT_EQ(printed[std::size_t(p)], platform::DibToImage(images[std::size_t(p)]->Dib())) << "page " << p + 1;
+        // Pictures made again between the two printings (another palette)
+        // are printed as they are now.
+        for (int p = 0; p < pages; ++p)
+            images[std::size_t(p)]->SetPalette(pages - 1 - p);
+    }
+}
+
+// When the pictures cannot be put into the file named (here it is not the
+// writer's file), the writer's file is printed again with the pictures as
+// it writes them, and the file named is left as it was.
+TEST(PrintColours, APdfWhosePicturesCannotBePutInIsPrintedAgainAsTheWriterWritesThem)
+{
+    QTemporaryDir dir;
+    ReportWithView r;
+    CDrawIR* ir = r.AddImage();
+    ASSERT_TRUE(ir->LoadIRFile(Fixture("k8_640.vni")));
+    ir->SetPalette(2);
+    const QString other = dir.filePath(QStringLiteral("other.pdf"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n%%EOF\n");
+    }
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
     {
         QPdfWriter writer(pdf);
         writer.setResolution(300);
-        ASSERT_TRUE(PrintPages(r.doc, writer, false));
+        ASSERT_TRUE(PrintPages(r.doc, writer, false, nullptr, 0, -1, other));
     }
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("%PDF-1.4\n%%EOF\n"));
     const QString folder = dir.filePath(QStringLiteral("images"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    std::vector<QImage> printed;
-    for (const pdf_test::PdfImage& image : pdf_test::PdfImages(pdf, folder)) {
-        if (image.width > 1) // not a colour bar
-            printed.push_back(image.pixels.convertToFormat(QImage::Format_RGB32));
-    }
-    ASSERT_EQ(printed.size(), std::size_t(pages));
-    for (int p = 0; p < pages; ++p)
-        EXPECT_EQ(printed[std::size_t(p)], platform::DibToImage(images[std::size_t(p)]->Dib())) << "page " << p + 1;
+    const std::vector<pdf_test::PdfImage> images = pdf_test::PdfImages(pdf, folder);
+    ASSERT_FALSE(images.empty());
+    EXPECT_EQ(images[0].colour, QLatin1String("rgb"));
+    EXPECT_EQ(images[0].pixels.convertToFormat(QImage::Format_RGB32), platform::DibToImage(ir->Dib()));
+    for (const pdf_test::PdfImage& image : images)
+        EXPECT_FALSE(image.width == 8 && image.height == 1) << "a stand-in left in the file";
 }

@@ -38,6 +38,7 @@
 #include <vector>
 
 class QImage;
+class PdfPalettePictures;
 
 // What a PageDC drew, in logical units, for checks of a layout: the ink box
 // of every text (normalised, y up) and every straight stroke (a rectangle's
@@ -141,8 +142,10 @@ public:
     // Keeps what is drawn from now on in record (null: nothing is kept).
     void SetRecord(PageDrawRecord* record) { m_record = record; }
     // An image upright, scaled into the rectangle; on paper and in PDF
-    // without lossy compression.
+    // without lossy compression. When pictures are set (a PDF file being
+    // printed), a picture they take goes to them, its stand-in to the device.
     void DrawImage(const DocRect& box, const QImage& image);
+    void SetPdfPictures(PdfPalettePictures* pictures) { m_pdfPictures = pictures; }
     // Work run on another thread while the next image goes to the device
     // (a PDF writer compresses it meanwhile), done when DrawImage returns:
     // the device's own work is all the page's drawing does in that time.
@@ -175,6 +178,7 @@ private:
     PageMapping m_mapping;
     bool m_printing;
     PageDrawRecord* m_record = nullptr;
+    PdfPalettePictures* m_pdfPictures = nullptr;
     std::function<void()> m_overlapping;
     Pen m_pen;
     QBrush m_brush{Qt::white};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 class CDI_RptDoc;
 class DrawView;
@@ -23,5 +24,9 @@ QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom);
 // report's name.
 // Unless previewing, the summary's last-printed time is set. The document
 // stays on its page. False when the device cannot be painted.
+// pdfFile: the file device writes, when it prints into a PDF file (a PDF
+// writer made on it, a printer printing to it); the palette pictures (the
+// infrared pictures) then reach the file as indexed images, exactly in
+// their colours, without the device's own encoding of each pixel.
 bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawView* view = nullptr, int first = 0,
-                int last = -1);
+                int last = -1, const QString& pdfFile = {});

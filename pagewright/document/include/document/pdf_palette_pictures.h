@@ -1,0 +1,62 @@
+// Pictures of at most 256 opaque colours (an infrared picture) printed into
+// a PDF file exactly and cheaply. The PDF writer would spell out each pixel
+// in red, green and blue and compress the three bytes; here each picture
+// goes to the writer as a stand-in of a few pixels that names it, and once
+// the writer has finished the file the stand-ins are replaced by the
+// pictures as indexed images (one byte a pixel, the picture's own colour
+// table), compressed while the pages are drawn. The replacement is an
+// update appended to the file: no byte the writer wrote changes, each
+// stand-in's object is given again, as its picture, after them.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class PdfPalettePictures {
+public:
+    PdfPalettePictures();
+
+    // Keeps a picture of at most 256 opaque colours (a palette picture, or
+    // a 32-bit one that has no more), compressed, and gives its stand-in, to
+    // be drawn where and as the picture would be; a null image for any
+    // other picture, which goes to the device as it is.
+    QImage Add(const QImage& picture);
+    bool IsEmpty() const { return m_pictures.empty(); }
+
+    // Puts the pictures in place of their stand-ins in the finished PDF file
+    // at path. False when a stand-in is not found once, as drawn, or the
+    // file cannot be read or written: the file is then left as the writer
+    // wrote it, stand-ins and all, to be printed again without them.
+    bool Finish(const QString& path) const;
+
+private:
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::size_t palette = 0; // into m_palettes
+        // The rows, top first, compressed with a row predictor: in the
+        // spill file at spilledAt, or here when it could not be written.
+        QByteArray stream;
+        qint64 spilledAt = -1;
+        qint64 length = 0;
+    };
+
+    QByteArray StandInBytes(std::uint64_t sequence) const;
+    // Keeps the picture's stream in the spill file, when it can.
+    void Spill(Picture& picture);
+    QByteArray Stream(const Picture& picture) const;
+
+    QByteArray m_key; // this job's stand-ins begin with these bytes
+    // The compressed pictures wait in a temporary file, not in memory, while
+    // the pages are drawn.
+    std::unique_ptr<QTemporaryFile> m_spill;
+    bool m_spillFailed = false;
+    std::vector<Picture> m_pictures;
+    std::vector<QByteArray> m_palettes; // 256 x red, green, blue; each once
+};
