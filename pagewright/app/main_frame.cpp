@@ -214,7 +214,10 @@ QAction* CMainFrame::GetMenuAction(int id, const QString& text)
         a->setText(text.section(QLatin1Char('\t'), 0, 0));
         const QString keys = text.section(QLatin1Char('\t'), 1);
         if (!keys.isEmpty()) {
-            const QKeySequence seq(keys == QLatin1String("Del") ? QStringLiteral("Delete") : keys);
+            // The menus write their keys by Qt's own English names: read as
+            // such, without looking each name up among the translated ones.
+            const QKeySequence seq =
+                QKeySequence::fromString(keys == QLatin1String("Del") ? QStringLiteral("Delete") : keys, QKeySequence::PortableText);
             QList<QKeySequence> all{seq};
             // "Enter" in a menu text means either Enter key: the keypad's
             // (Qt's Key_Enter) and the main one (Key_Return).

@@ -142,7 +142,8 @@ bool CDI_RptApp::InitInstance()
                                                                    : m_options.defaultDataFolder;
     platform::SeedProgramFolder(m_programDir, defaults);
     // 8: skin colour.
-    // The file read once for its four values.
+    // field.ini, read once: the skin colour here, the palettes and object
+    // types below.
     const platform::IniDocument ini = platform::IniFile(FieldIniPath()).load();
     m_skin.m_nStyleNum = ini.readInt(kCommon, QStringLiteral("StyleNum"), 0);
     const COLORREF custom = RGB(ini.readInt(kCommon, QStringLiteral("CustomR"), 192),
@@ -156,7 +157,7 @@ bool CDI_RptApp::InitInstance()
         skin::FitEveryFileDialog(*widgets);
     }
     // 9: palettes and object types.
-    if (!LoadFieldIni())
+    if (!LoadFieldIni(ini))
         return false;
     // 10: the four most recent files.
     m_recentFiles = CRecentFileList(m_settings.get());
@@ -232,10 +233,8 @@ int CDI_RptApp::ExitInstance()
     return 0;
 }
 
-bool CDI_RptApp::LoadFieldIni()
+bool CDI_RptApp::LoadFieldIni(const platform::IniDocument& doc)
 {
-    const platform::IniFile ini(FieldIniPath());
-    const platform::IniDocument doc = ini.load();
     const int n = doc.readInt(kCommon, QStringLiteral("PalletteNum"), 0);
     if (n <= 0) {
         AfxMessageBox(res::IDS_CONFIG_FILE_MISSING);

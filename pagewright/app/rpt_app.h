@@ -30,6 +30,7 @@
 
 namespace platform {
 class Settings;
+class IniDocument;
 class IniFile;
 }
 class CMainFrame;
@@ -88,7 +89,7 @@ public:
     void OnFilePrintSetup();
 
     // Palettes, object types (field.ini); false when no palette is set up.
-    bool LoadFieldIni();
+    bool LoadFieldIni(const platform::IniDocument& doc);
 
     // The folder of the running program (the per-user program folder).
     QString GetAppDirectory() const { return m_programDir; }

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -80,7 +81,16 @@ std::optional<IniDocument> IniFile::read() const
         return IniDocument();
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
         return std::nullopt;
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    // What the file holds and one byte more (to see it grew), then on in
+    // pieces up to the limit: a file whose size is not known ahead is read
+    // whole as well, and a small one without a buffer of the limit's size.
+    QByteArray bytes = file.read(file.size() + 1);
+    while (bytes.size() <= kMaxFileSize && file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(std::min(kReadPiece, kMaxFileSize + 1 - qint64(bytes.size())));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxFileSize)
         return std::nullopt;
     return IniDocument(bytes);

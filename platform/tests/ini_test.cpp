@@ -3,12 +3,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <csignal>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -315,6 +321,48 @@ TEST(IniFile, CachedTextFollowsEveryChangeOfTheFile)
     ASSERT_TRUE(IniFile(other).writeInt(u"FileName", u"PWave", 5));
     ASSERT_TRUE(QFile::rename(other, path));
     EXPECT_EQ(pwave(), 5);
+}
+
+// A file whose size is not known ahead (a pipe says 0) is read whole, past
+// what its size said, as far as the limit; a file past the limit is no
+// settings file: nothing is read from it and a write leaves it alone.
+TEST(IniFile, ReadsToTheEndOfWhatTheFileHoldsUpToTheLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // More than one piece, with the keys at both ends.
+    QByteArray text = kFieldIni + "[Filler]\r\n";
+    while (text.size() < 3 * IniFile::kReadPiece)
+        text += "Key=" + QByteArray(60, 'x') + "\r\n";
+    text += "[Tail]\r\nLast=42\r\n";
+    std::thread writer([&] {
+        // A reader that stops early ends the write, not the test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        QFile out(pipe);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(text);
+    });
+    const IniDocument doc = IniFile(pipe).load();
+    writer.join();
+    EXPECT_EQ(doc.readInt(u"COMMON", u"StyleNum", 0), 3);
+    EXPECT_EQ(doc.readInt(u"Tail", u"Last", 0), 42);
+
+    const QString big = dir.filePath(QStringLiteral("big.ini"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(kFieldIni), kFieldIni.size());
+        ASSERT_TRUE(f.resize(IniFile::kMaxFileSize + 1));
+    }
+    IniFile ini(big);
+    EXPECT_EQ(ini.readInt(u"COMMON", u"StyleNum", -1), -1);
+    EXPECT_FALSE(ini.writeInt(u"COMMON", u"StyleNum", 4));
+    EXPECT_EQ(QFileInfo(big).size(), IniFile::kMaxFileSize + 1);
 }
 
 TEST(IniFile, WholeDocumentSaveReplacesTheFileAtOnce)

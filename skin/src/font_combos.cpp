@@ -399,8 +399,12 @@ void CFontSizeCombo::FillSizes(const QString& face)
     clear();
     // Every face here is scalable, and one that is not installed (or not
     // named yet) is drawn in a substitute that is: the stock sizes always.
+    // In one insertion: each row added on its own is announced to the
+    // list, its completer and their proxies in turn.
+    QStringList sizes;
     for (int points : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        addItem(QString::number(points));
+        sizes.append(QString::number(points));
+    addItems(sizes);
     setCurrentIndex(-1);
     setEditText(text);
 }

@@ -13,6 +13,9 @@
 #include <QMenuBar>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const char kLinkProperty[] = "skinIconMenu";
@@ -53,6 +56,7 @@ void CIconMenu::FreeItems()
     m_items.clear();
     m_images.clear();
     m_imageIds.clear();
+    m_pendingImages.clear();
 }
 
 int CIconMenu::LoadMenu(QWidget* menu, int toolBarId, int cx, int cy)
@@ -62,7 +66,9 @@ int CIconMenu::LoadMenu(QWidget* menu, int toolBarId, int cx, int cy)
     ConvertMenu(menu, true);
     m_imageWidth = cx;
     m_imageHeight = cy;
-    LoadToolBarImageList(toolBarId, cx, cy, &m_images, &m_imageIds);
+    // The ids now, the images when an item is first drawn.
+    if (toolBarIds(toolBarId, cx, cy, &m_imageIds) >= 0)
+        m_pendingImages.push_back({toolBarId, cx, cy, imageCount(toolBarId, cx)});
     return 1;
 }
 
@@ -94,20 +100,20 @@ bool CIconMenu::ConvertMenu(QWidget* menu, bool topLevel, const void* reserved)
 
 int CIconMenu::LoadToolBarImages(int toolBarId, int cx, int cy)
 {
-    std::vector<QPixmap> images;
     std::vector<int> ids;
-    const int n = LoadToolBarImageList(toolBarId, cx, cy, &images, &ids);
-    for (std::size_t i = 0; i < images.size() && i < ids.size(); ++i) {
-        m_images.push_back(images[i]);
-        m_imageIds.push_back(ids[i]);
-    }
+    const int n = toolBarIds(toolBarId, cx, cy, &ids);
+    if (n < 0)
+        return n;
+    // The images cut from the strip pair up with the ids as far as both go.
+    const std::size_t pairs = std::min(ids.size(), imageCount(toolBarId, cx));
+    m_imageIds.insert(m_imageIds.end(), ids.begin(), ids.begin() + std::ptrdiff_t(pairs));
+    m_pendingImages.push_back({toolBarId, cx, cy, pairs});
     return n;
 }
 
-int CIconMenu::LoadToolBarImageList(int toolBarId, int cx, int cy, std::vector<QPixmap>* images,
-                                    std::vector<int>* ids)
+int CIconMenu::toolBarIds(int toolBarId, int cx, int cy, std::vector<int>* ids)
 {
-    if (images == nullptr || ids == nullptr || toolBarId == 0 || cx <= 0 || cy <= 0)
+    if (toolBarId == 0 || cx <= 0 || cy <= 0)
         return -1;
     const skin::ToolBarResource* res = skin::FindToolBar(toolBarId);
     if (res == nullptr || res->bitmap.isNull())
@@ -119,11 +125,48 @@ int CIconMenu::LoadToolBarImageList(int toolBarId, int cx, int cy, std::vector<Q
     }
     if (buttons.empty())
         return -1;
-    const QImage& strip = res->bitmap;
+    *ids = std::move(buttons);
+    return int(ids->size());
+}
+
+std::size_t CIconMenu::imageCount(int toolBarId, int cx)
+{
+    // As many as skin::CutImageList cuts: whole cells of the strip's device
+    // pixels.
+    const skin::ToolBarResource* res = skin::FindToolBar(toolBarId);
+    if (res == nullptr || res->bitmap.isNull() || cx <= 0)
+        return 0;
+    const int cell = int(std::lround(cx * res->bitmap.devicePixelRatio()));
+    return cell > 0 ? std::size_t(res->bitmap.width() / cell) : 0;
+}
+
+int CIconMenu::LoadToolBarImageList(int toolBarId, int cx, int cy, std::vector<QPixmap>* images,
+                                    std::vector<int>* ids)
+{
+    if (images == nullptr || ids == nullptr)
+        return -1;
+    const int n = toolBarIds(toolBarId, cx, cy, ids);
+    if (n < 0)
+        return n;
+    const QImage& strip = skin::FindToolBar(toolBarId)->bitmap;
     const QRgb mask = strip.width() > 1 && strip.height() > 1 ? strip.pixel(1, 1) : strip.pixel(0, 0);
     *images = skin::CutImageList(strip, cx, cy, skin::FromQRgb(mask)).images;
-    *ids = buttons;
-    return int(ids->size());
+    return n;
+}
+
+const std::vector<QPixmap>& CIconMenu::images() const
+{
+    for (const PendingImages& pending : m_pendingImages) {
+        std::vector<QPixmap> cut;
+        std::vector<int> ids;
+        LoadToolBarImageList(pending.toolBarId, pending.cx, pending.cy, &cut, &ids);
+        // As many as were counted when the ids were listed, whatever the
+        // strip holds now, so that every later image keeps its id.
+        cut.resize(pending.count);
+        m_images.insert(m_images.end(), cut.begin(), cut.end());
+    }
+    m_pendingImages.clear();
+    return m_images;
 }
 
 int CIconMenu::FindImageIndex(int commandId) const
@@ -137,7 +180,7 @@ int CIconMenu::FindImageIndex(int commandId) const
 
 const QPixmap* CIconMenu::GetImage(int index) const
 {
-    return index >= 0 && index < GetImageCount() ? &m_images[std::size_t(index)] : nullptr;
+    return index >= 0 && index < GetImageCount() ? &images()[std::size_t(index)] : nullptr;
 }
 
 std::vector<IconMenuItem> CIconMenu::GetItems() const

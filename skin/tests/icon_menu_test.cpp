@@ -16,8 +16,9 @@
 
 namespace {
 
-// A toolbar strip: one coloured image per button on a grey background.
-void registerBar(int id, std::vector<int> commands, int n)
+// A toolbar strip: one coloured image per button on a grey background,
+// image i of the strip with (10 * i, green, 0) at (8, 7).
+void registerBar(int id, std::vector<int> commands, int n, int green = 0)
 {
     skin::ToolBarResource res;
     res.id = id;
@@ -25,7 +26,7 @@ void registerBar(int id, std::vector<int> commands, int n)
     QImage strip(16 * n, 16, QImage::Format_RGB32);
     strip.fill(qRgb(192, 192, 192));
     for (int i = 0; i < n; ++i)
-        strip.setPixel(16 * i + 8, 7, qRgb(10 * i, 0, 0));
+        strip.setPixel(16 * i + 8, 7, qRgb(10 * i, green, 0));
     res.bitmap = strip;
     skin::RegisterToolBar(res);
 }
@@ -92,6 +93,38 @@ TEST(IconMenu, ImagesBelongToTheNonSeparatorButtonsInOrder)
     EXPECT_EQ(icons.FindImageIndex(13), 2); // the first equal entry
     EXPECT_EQ(icons.GetImageCount(), 8);
     EXPECT_EQ(icons.FindImageIndex(99), -1);
+}
+
+// A menu's images are cut when first asked for: each command keeps its own
+// bar's image, also beside bars whose strips hold more or fewer images than
+// they have buttons, and when a strip is registered again before then.
+TEST(IconMenu, EveryCommandFindsItsOwnBarsImage)
+{
+    EnsureQApplication();
+    // Bar 901b draws its images in green b.
+    registerBar(9011, {21, 22, 0, 23}, 3, 1);
+    registerBar(9012, {31}, 3, 2);         // more images than buttons
+    registerBar(9013, {41, 42}, 2, 3);
+    registerBar(9014, {51, 52, 53}, 2, 4); // the last button has no image
+    CIconMenu icons;
+    QMenu menu;
+    icons.LoadMenu(&menu, 9011, 16, 15);
+    for (const auto& [id, buttons] : {std::pair{9012, 1}, std::pair{9013, 2}, std::pair{9014, 3}})
+        EXPECT_EQ(icons.LoadToolBarImages(id, 16, 15), buttons) << id;
+    // The strip of a bar in the middle changes before any image is drawn.
+    registerBar(9013, {41, 42}, 1, 3);
+    const struct {
+        int command;
+        QRgb pixel;
+    } expected[] = {{21, qRgb(0, 1, 0)},  {22, qRgb(10, 1, 0)}, {23, qRgb(20, 1, 0)}, {31, qRgb(0, 2, 0)},
+                    {41, qRgb(0, 3, 0)},  {51, qRgb(0, 4, 0)},  {52, qRgb(10, 4, 0)}};
+    for (const auto& e : expected) {
+        const QPixmap* image = icons.GetImage(icons.FindImageIndex(e.command));
+        ASSERT_NE(image, nullptr) << e.command;
+        EXPECT_EQ(image->toImage().pixel(8, 7), e.pixel) << e.command;
+    }
+    EXPECT_EQ(icons.FindImageIndex(53), -1);
+    EXPECT_EQ(icons.GetImageCount(), 8);
 }
 
 TEST(IconMenu, Measuring)

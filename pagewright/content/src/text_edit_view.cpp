@@ -88,25 +88,41 @@ CTextEditView::CTextEditView(DrawView& view, QWidget* parent) : QGraphicsView(pa
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setRenderHint(QPainter::TextAntialiasing);
-    auto* scene = new QGraphicsScene(this);
-    setScene(scene);
+    setScene(new QGraphicsScene(this));
+    SetBackground(0xFFFFFF);
+    // The text item, with the text host's face and layout, is made when the
+    // editor is first used: laying out even an empty text loads its face.
+    // The default text is read when an empty store is loaded (the view may
+    // not have its document yet).
+    hide();
+}
+
+QGraphicsTextItem* CTextEditView::Item() const
+{
+    if (m_item == nullptr)
+        const_cast<CTextEditView*>(this)->MakeItem();
+    return m_item;
+}
+
+void CTextEditView::MakeItem()
+{
     m_item = new EditorTextItem;
     rich_text::InstallReportFontSubstitutions();
     ApplyTextHostDefaults(*m_item->document());
     m_item->document()->setUndoRedoEnabled(true);
     m_item->setTextInteractionFlags(Qt::TextEditorInteraction);
     m_item->setPos(0, 0);
-    scene->addItem(m_item);
-    SetBackground(0xFFFFFF);
+    scene()->addItem(m_item);
     connect(m_item->document(), &QTextDocument::contentsChanged, this, [this] {
         if (m_loading)
             return;
         m_modified = true;
         m_changedSinceLoad = true;
     });
-    // The default text is read when an empty store is loaded (the view may
-    // not have its document yet).
-    hide();
+    // Laid out as the editor's size, place and zoom asked while there was
+    // no item.
+    if (m_relayoutPending)
+        Relayout();
 }
 
 CTextEditView::~CTextEditView()
@@ -115,9 +131,9 @@ CTextEditView::~CTextEditView()
         m_view.SetTextEditor(nullptr);
 }
 
-QTextDocument* CTextEditView::Document() const { return m_item->document(); }
-QTextCursor CTextEditView::Cursor() const { return m_item->textCursor(); }
-void CTextEditView::SetCursor(const QTextCursor& cursor) { m_item->setTextCursor(cursor); }
+QTextDocument* CTextEditView::Document() const { return Item()->document(); }
+QTextCursor CTextEditView::Cursor() const { return Item()->textCursor(); }
+void CTextEditView::SetCursor(const QTextCursor& cursor) { Item()->setTextCursor(cursor); }
 
 QString CTextEditView::GetWindowText() const
 {
@@ -142,7 +158,7 @@ void CTextEditView::LoadBytes(const QByteArray& rtf)
     m_modified = false;
     m_changedSinceLoad = false;
     QTextCursor c(doc);
-    m_item->setTextCursor(c);
+    Item()->setTextCursor(c);
     Relayout();
     viewport()->update();
 }
@@ -202,6 +218,10 @@ void CTextEditView::PlaceOver(const QRect& client, const QRectF& text)
 
 void CTextEditView::Relayout()
 {
+    if (m_item == nullptr) {
+        m_relayoutPending = true;
+        return;
+    }
     const double zoom = m_zoom > 0 ? m_zoom : 1.0;
     m_item->setScale(zoom);
     const QRectF text = m_textRect.isEmpty() ? QRectF(0, 0, QGraphicsView::width(), height()) : m_textRect;
@@ -248,14 +268,14 @@ void CTextEditView::SetSel(int start, int end)
     const int to = end < 0 ? max : std::clamp(end, 0, max);
     c.setPosition(from);
     c.setPosition(to, QTextCursor::KeepAnchor);
-    m_item->setTextCursor(c);
+    Item()->setTextCursor(c);
 }
 
 void CTextEditView::ReplaceSel(const QString& text)
 {
-    QTextCursor c = m_item->textCursor();
+    QTextCursor c = Item()->textCursor();
     c.insertText(text);
-    m_item->setTextCursor(c);
+    Item()->setTextCursor(c);
 }
 
 void CTextEditView::StorePendingEdit()
@@ -280,9 +300,9 @@ void CTextEditView::StorePendingEdit()
 void CTextEditView::RunFormatCommand(int code, COLORREF color, const platform::CHARFORMAT* cf, qintptr reported)
 {
     StorePendingEdit();
-    QTextCursor c = m_item->textCursor();
+    QTextCursor c = Item()->textCursor();
     rich_text::ApplyFormatCode(c, code, color, cf);
-    m_item->setTextCursor(c);
+    Item()->setTextCursor(c);
     m_changedSinceLoad = true;
     m_modified = false;
     emit textEditChanged(code, reported);
@@ -303,9 +323,9 @@ void CTextEditView::ApplyFormat(int code, std::intptr_t value)
             return;
         cf = reinterpret_cast<const platform::CHARFORMAT*>(value);
     }
-    QTextCursor c = m_item->textCursor();
+    QTextCursor c = Item()->textCursor();
     rich_text::ApplyFormatCode(c, code, code == 0 ? 0 : static_cast<COLORREF>(value), cf);
-    m_item->setTextCursor(c);
+    Item()->setTextCursor(c);
     m_changedSinceLoad = true;
 }
 
@@ -318,7 +338,7 @@ int CTextEditView::OnFormatApply(const platform::CHARFORMAT& format)
 
 int CTextEditView::OnFormatQuery(platform::CHARFORMAT& format) const
 {
-    const QTextCursor cursor = m_item->textCursor();
+    const QTextCursor cursor = Item()->textCursor();
     format = rich_text::ToCharFormat(cursor.charFormat());
     if (cursor.hasSelection()) {
         // A selection answers with its first character's format; a size
@@ -395,7 +415,7 @@ bool CTextEditView::UpdateCommand(int id, bool& enabled, bool& checked) const
         return false;
     enabled = true;
     checked = false;
-    const QTextCursor c = m_item->textCursor();
+    const QTextCursor c = Item()->textCursor();
     if (code >= 1 && code <= 3)
         checked = rich_text::SelectionHasEffect(c, code);
     else if (code >= 4 && code <= 6) {
@@ -417,19 +437,19 @@ void CTextEditView::Paste()
     QString text = mime->text();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor c = m_item->textCursor();
+    QTextCursor c = Item()->textCursor();
     // Only the characters: they take the format at the caret.
     c.insertText(text, c.charFormat());
-    m_item->setTextCursor(c);
+    Item()->setTextCursor(c);
 }
 
 void CTextEditView::DeleteNext()
 {
-    QTextCursor c = m_item->textCursor();
+    QTextCursor c = Item()->textCursor();
     if (!c.hasSelection())
         c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     c.removeSelectedText();
-    m_item->setTextCursor(c);
+    Item()->setTextCursor(c);
 }
 
 bool CTextEditView::event(QEvent* e)
@@ -450,7 +470,7 @@ bool CTextEditView::event(QEvent* e)
 void CTextEditView::focusInEvent(QFocusEvent* e)
 {
     QGraphicsView::focusInEvent(e);
-    scene()->setFocusItem(m_item);
+    scene()->setFocusItem(Item());
     emit activated(true);
 }
 
@@ -536,22 +556,22 @@ void CTextEditView::mousePressEvent(QMouseEvent* e)
     // typed next would go nowhere. The caret goes to the nearest place in
     // the text instead, as in an edit control.
     const QPoint at = e->position().toPoint();
-    if (e->button() != Qt::LeftButton || !IsVisible() || itemAt(at) == m_item) {
+    if (e->button() != Qt::LeftButton || !IsVisible() || itemAt(at) == Item()) {
         QGraphicsView::mousePressEvent(e);
         return;
     }
-    const QPointF inText = m_item->mapFromScene(mapToScene(at));
-    const QRectF bounds = m_item->boundingRect();
+    const QPointF inText = Item()->mapFromScene(mapToScene(at));
+    const QRectF bounds = Item()->boundingRect();
     const QPointF nearest(std::clamp(inText.x(), bounds.left(), std::max(bounds.left(), bounds.right() - 1)),
                           std::clamp(inText.y(), bounds.top(), std::max(bounds.top(), bounds.bottom() - 1)));
     const int position = Document()->documentLayout()->hitTest(nearest, Qt::FuzzyHit);
-    QTextCursor c = m_item->textCursor();
+    QTextCursor c = Item()->textCursor();
     if (position >= 0) {
         c.setPosition(position, (e->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-        m_item->setTextCursor(c);
+        Item()->setTextCursor(c);
     }
     setFocus(Qt::MouseFocusReason);
-    scene()->setFocusItem(m_item, Qt::MouseFocusReason);
+    scene()->setFocusItem(Item(), Qt::MouseFocusReason);
     e->accept();
 }
 
@@ -587,14 +607,14 @@ void CTextEditView::ShowMenuAtCaret()
     QMenu* menu = MakeContextMenu(this);
     if (menu == nullptr)
         return;
-    const QTextCursor c = m_item->textCursor();
+    const QTextCursor c = Item()->textCursor();
     QPointF caret = Document()->documentLayout()->blockBoundingRect(c.block()).topLeft();
     if (const QTextLayout* layout = c.block().layout()) {
         const QTextLine line = layout->lineForTextPosition(c.positionInBlock());
         if (line.isValid())
             caret += QPointF(line.cursorToX(c.positionInBlock()), line.y() + line.height());
     }
-    const QPoint at = mapFromScene(m_item->mapToScene(caret));
+    const QPoint at = mapFromScene(Item()->mapToScene(caret));
     menu->exec(viewport()->mapToGlobal(viewport()->rect().contains(at) ? at : QPoint()));
     delete menu;
 }

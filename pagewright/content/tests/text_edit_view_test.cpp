@@ -192,6 +192,24 @@ TEST(TextEditView, FormatBarApplyAndQuery)
     EXPECT_EQ(back.yHeight, 400);
 }
 
+// The editor's text is set up when the editor is first used (a window
+// opens without laying any text out): a place and zoom given before then
+// hold for it, and an editor never placed wraps nowhere, as before.
+TEST(TextEditView, PlaceAndZoomGivenBeforeTheFirstUseHold)
+{
+    Report r;
+    r.editor->Place(QRect(0, 0, 300, 100));
+    r.editor->SetZoom(2.0f);
+    QGraphicsTextItem* item = r.editor->TextItem();
+    EXPECT_EQ(item->scale(), 2.0);
+    EXPECT_EQ(item->textWidth(), 150.0);
+    EXPECT_EQ(item->document()->defaultFont().family(), QStringLiteral("System"));
+
+    Report unplaced;
+    EXPECT_EQ(unplaced.editor->TextItem()->textWidth(), -1.0);
+    EXPECT_EQ(unplaced.editor->TextItem()->scale(), 1.0);
+}
+
 TEST(TextEditView, AnUntouchedTextKeepsItsBytesAndAnEmptyOneTakesTheDefault)
 {
     Report r;

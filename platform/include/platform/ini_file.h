@@ -53,6 +53,8 @@ public:
 
     // Files larger than this are not read (they are no settings file).
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+    // A file is read on in pieces of this size past what its size said.
+    static constexpr qint64 kReadPiece = 64 * 1024;
 
 private:
     std::optional<IniDocument> read() const;

@@ -90,7 +90,7 @@ public:
         m_imageWidth = cx;
         m_imageHeight = cy;
     }
-    int GetImageCount() const { return int(m_images.size()); }
+    int GetImageCount() const { return int(images().size()); }
     const QPixmap* GetImage(int index) const;
     std::vector<IconMenuItem> GetItems() const;
 
@@ -99,6 +99,23 @@ private:
         QPointer<QAction> action;
         IconMenuItem item;
     };
+    // Images of a toolbar whose ids are listed but which are cut from its
+    // strip only when an image is first asked for (a menu shows no image
+    // before it opens): the first count images of the cut.
+    struct PendingImages {
+        int toolBarId = 0;
+        int cx = 0;
+        int cy = 0;
+        std::size_t count = 0;
+    };
+
+    // The command ids of a toolbar's images (-1 and none for a bad size, an
+    // unknown bar or one without images), and the number of images its
+    // strip holds.
+    static int toolBarIds(int toolBarId, int cx, int cy, std::vector<int>* ids);
+    static std::size_t imageCount(int toolBarId, int cx);
+    // The images, with every pending cut made.
+    const std::vector<QPixmap>& images() const;
 
     std::vector<int> m_imageIds;
     std::vector<Record> m_items;
@@ -109,7 +126,8 @@ private:
     int m_extraBand = 0;
     int m_imageWidth = 0;
     int m_imageHeight = 0;
-    std::vector<QPixmap> m_images;
+    mutable std::vector<QPixmap> m_images;
+    mutable std::vector<PendingImages> m_pendingImages;
     QPointer<QWidget> m_menu;
     std::vector<QPointer<QWidget>> m_linked;
 };

@@ -60,7 +60,7 @@ public:
     ~CTextEditView() override;
 
     DrawView& ReportView() const { return m_view; }
-    QGraphicsTextItem* TextItem() const { return m_item; }
+    QGraphicsTextItem* TextItem() const { return Item(); }
     QTextDocument* Document() const;
     QTextCursor Cursor() const;
     void SetCursor(const QTextCursor& cursor);
@@ -156,9 +156,13 @@ private:
     void Paste();
     void DeleteNext();
     void Relayout();
+    // The text item, made on first use.
+    QGraphicsTextItem* Item() const;
+    void MakeItem();
 
     DrawView& m_view;
     QGraphicsTextItem* m_item = nullptr;
+    bool m_relayoutPending = false; // asked before the item was made
     std::function<long(int)> m_colorSource;
     platform::CHARFORMAT m_lastApplied;
     float m_zoom = 1.0f;
