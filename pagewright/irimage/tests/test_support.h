@@ -4,6 +4,7 @@
 
 #include "irimage/draw_3d_map.h"
 #include "irimage/draw_ir.h"
+#include "test_path.h"
 
 #include "document/document_environment.h"
 #include "document/draw_class.h"
@@ -30,7 +31,9 @@ struct CountingView : DrawView {
     void InvalidateAll() override { ++wholeRepaints; }
 };
 
-inline QString Fixture(const char* name) { return QStringLiteral(IRIMAGE_TEST_FIXTURES "/") + QLatin1String(name); }
+inline QString Fixture(const char* name) {
+    return suite::test::qTestPath(IRIMAGE_TEST_FIXTURES "/") + QLatin1String(name);
+}
 
 inline QByteArray ReadAll(const QString& path)
 {
@@ -100,7 +103,7 @@ public:
         return table;
     }
 
-    QString folder = QStringLiteral(IRIMAGE_TEST_DATA);
+    QString folder = suite::test::qTestPath(IRIMAGE_TEST_DATA);
     int palettes = 10;
     std::vector<int> selectedPalettes;
     std::vector<int> messages; // string ids of the message boxes shown
