@@ -59,14 +59,6 @@ struct PagePicture {
     }
 };
 
-void DrawOnce(CDrawObj& obj)
-{
-    QImage scratch(8, 8, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    PageDC dc(painter, PageMapping::ForZoom(1));
-    obj.Draw(dc);
-}
-
 IRAnalysisItem Mark(std::int32_t kind, IRShape shape, int labelMode, bool own, COLORREF colour)
 {
     IRAnalysisItem item = Shape(kind, shape);

@@ -28,8 +28,6 @@ using namespace irtest;
 
 namespace {
 
-constexpr unsigned kRerenderCommand = 32864;
-
 QRgb PaletteEntry(const QByteArray& table, int palette, int k)
 {
     const auto* e = reinterpret_cast<const std::uint8_t*>(table.constData()) + (std::size_t(palette) * 256 + std::size_t(k)) * 4;
@@ -115,14 +113,6 @@ float MedianReadout(CIrImage& image)
     }
     std::nth_element(temps.begin(), temps.begin() + std::ptrdiff_t(temps.size() / 2), temps.end());
     return temps[temps.size() / 2];
-}
-
-void DrawOnce(CDrawIR& ir)
-{
-    QImage scratch(8, 8, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    PageDC dc(painter, PageMapping::ForZoom(1));
-    ir.Draw(dc);
 }
 
 TEST(PictureAgainstBar, EveryPixelReadsItsBarColourAndBandsFollowTheReadout)

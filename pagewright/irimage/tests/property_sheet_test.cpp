@@ -28,8 +28,6 @@ using namespace irtest;
 
 namespace {
 
-enum PageIndex { kImagePage = 0, kParamPage = 1, kAnalysisPage = 2, kPalettePage = 3 };
-
 template <class Page>
 Page* PageAt(PropertySheet& sheet, int i)
 {

@@ -9,11 +9,14 @@
 #include "document/document_environment.h"
 #include "document/draw_class.h"
 #include "document/draw_view.h"
+#include "document/page_dc.h"
 #include "document/rpt_doc.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -133,6 +136,18 @@ inline IRAnalysisItem Shape(std::int32_t kind, IRShape shape)
     item.emissivity = 0.95f;
     item.distance = 1.0f;
     return item;
+}
+
+// The image command that renders the picture again.
+inline constexpr unsigned kRerenderCommand = 32864;
+
+// One drawing of the object on a scratch page (an image object renders its
+// picture when first drawn).
+inline void DrawOnce(CDrawObj& obj) {
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    PageDC dc(painter, PageMapping::ForZoom(1));
+    obj.Draw(dc);
 }
 
 // A document with a view, and an image object on it.
