@@ -128,7 +128,46 @@ endfunction()
 if(SUITE_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Qt's test library names each test's source and build folders in its
+  # compile definitions (QT_TESTCASE_SOURCEDIR, QT_TESTCASE_BUILDDIR, for
+  # QFINDTESTDATA and QTEST_MAIN, which these GoogleTest programs do not
+  # use). Without them the tests compile the same in every clone (see
+  # suite_test_paths).
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  get_target_property(_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER _qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(SOURCE|BUILD)DIR=")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_qt_test_definitions}")
+
+  add_library(suite_test_path INTERFACE)
+  target_include_directories(suite_test_path INTERFACE ${PROJECT_SOURCE_DIR}/tools/testpath)
 endif()
+
+# suite_test_paths(<target> <NAME> <path> [<NAME> <path>]...): each path, a
+# file or folder of the source or build tree (or a generator expression
+# giving one, as $<TARGET_FILE:tool>), handed to the test <target> as the
+# compile definition NAME="path relative to the test program's folder".
+# The test makes it absolute with suite::test::testPath()
+# (tools/testpath/test_path.h). Paths outside the trees (programs the build
+# found on the system) are given as they are, with target_compile_definitions.
+#
+# An absolute path of the tree in a compile command differs from clone to
+# clone, and the compiler cache shared by the clones (its base_dir maps the
+# include folders, not the definitions) would compile every test source of
+# every new clone again.
+function(suite_test_paths target)
+  set(_rest ${ARGN})
+  list(LENGTH _rest _count)
+  math(EXPR _odd "${_count} % 2")
+  if(_odd)
+    message(FATAL_ERROR "suite_test_paths(${target}): a path for every name")
+  endif()
+  while(_rest)
+    list(POP_FRONT _rest _name _path)
+    target_compile_definitions(${target} PRIVATE
+      "${_name}=\"$<PATH:RELATIVE_PATH,${_path},$<TARGET_FILE_DIR:${target}>>\"")
+  endwhile()
+  target_link_libraries(${target} PRIVATE suite_test_path)
+endfunction()
 
 # suite_add_gtest(<name> SOURCES ... [LIBS ...] [ENV VAR=value ...] [DEPENDS target ...])
 # One GoogleTest executable; every test case becomes a CTest entry.

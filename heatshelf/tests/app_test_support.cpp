@@ -1,4 +1,5 @@
 #include "app_test_support.h"
+#include "test_path.h"
 
 #include "shell_tree_ctrl.h"
 
@@ -49,7 +50,7 @@ heatshelf::StartupOptions StartupSandbox::Options() const
 {
     heatshelf::StartupOptions o;
     o.programFolder = ProgramFolder();
-    o.defaultDataFolder = QStringLiteral(HEATSHELF_DEFAULT_DATA);
+    o.defaultDataFolder = suite::test::qTestPath(HEATSHELF_DEFAULT_DATA);
     o.configFolder = m_root.filePath(QStringLiteral("config"));
     o.executableFolder = m_root.filePath(QStringLiteral("bin"));
     o.showMainFrame = false;
@@ -64,7 +65,9 @@ std::unique_ptr<heatshelf::CHeatshelfApp> StartupSandbox::Start(heatshelf::Start
     return app;
 }
 
-void StartupSandbox::Seed() const { platform::SeedProgramFolder(ProgramFolder(), QStringLiteral(HEATSHELF_DEFAULT_DATA)); }
+void StartupSandbox::Seed() const {
+    platform::SeedProgramFolder(ProgramFolder(), suite::test::qTestPath(HEATSHELF_DEFAULT_DATA));
+}
 
 void StartupSandbox::WriteProgramFile(const QString& name, const QByteArray& bytes) const
 {
@@ -152,8 +155,9 @@ QImage Grab(QWidget& w)
 
 void SaveShot(const QImage& image, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(HEATSHELF_SHOT_DIR));
-    image.save(QStringLiteral(HEATSHELF_SHOT_DIR) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    QDir().mkpath(suite::test::qTestPath(HEATSHELF_SHOT_DIR));
+    image.save(suite::test::qTestPath(HEATSHELF_SHOT_DIR) + QLatin1Char('/') + name +
+               QStringLiteral(".png"));
 }
 
 COLORREF PixelAt(const QImage& image, int x, int y)

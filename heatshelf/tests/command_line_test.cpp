@@ -1,5 +1,6 @@
 // The browser asked for its usage and version from a plain shell.
 #include "info_option_check.h"
+#include "test_path.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 TEST(CommandLine, HelpAndVersionNeedNoDisplay)
 {
     EnsureQApplication();
-    suite::test::ExpectInfoAnswersWithoutDisplay(QStringLiteral(HEATSHELF_PROGRAM), QStringLiteral("heatshelf"),
-                                                 {QStringLiteral("FILE"), QStringLiteral("--version")});
+    suite::test::ExpectInfoAnswersWithoutDisplay(
+        suite::test::qTestPath(HEATSHELF_PROGRAM), QStringLiteral("heatshelf"),
+        {QStringLiteral("FILE"), QStringLiteral("--version")});
 }

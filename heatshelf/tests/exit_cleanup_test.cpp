@@ -1,6 +1,7 @@
 // The browser run as a child process: a SIGTERM or SIGINT ends it through
 // its normal exit, and nothing of it stays in the temporary folder.
 #include "child_program.h"
+#include "test_path.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ TEST(ExitCleanup, ASignalEndsTheBrowserAndItsTemporaryFilesGo)
 {
     EnsureQApplication();
     for (const int signalNumber : {SIGTERM, SIGINT}) {
-        suite::test::ChildProgram program(QStringLiteral(HEATSHELF_PROGRAM));
+        suite::test::ChildProgram program(suite::test::qTestPath(HEATSHELF_PROGRAM));
         // The image view's scratch folder shows the program is up.
         ASSERT_TRUE(program.StartAndSignal(signalNumber)) << signalNumber;
         EXPECT_TRUE(program.EndedNormallyWith(128 + signalNumber)) << signalNumber;
@@ -26,7 +27,7 @@ TEST(ExitCleanup, ASignalEndsTheBrowserAndItsTemporaryFilesGo)
 TEST(ExitCleanup, RepeatedSignalsLeaveNothing)
 {
     EnsureQApplication();
-    suite::test::ChildProgram program(QStringLiteral(HEATSHELF_PROGRAM));
+    suite::test::ChildProgram program(suite::test::qTestPath(HEATSHELF_PROGRAM));
     program.Start();
     ASSERT_TRUE(program.WaitUntil([&] { return !program.TempEntries().isEmpty(); }));
     ASSERT_TRUE(program.SignalUntilEnded(SIGTERM));

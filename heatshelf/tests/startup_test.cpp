@@ -1,6 +1,7 @@
 // Start-up of the browser: the program folder, the palettes and their
 // message, the theme from field.ini, the frame's parts, exit.
 #include "app_test_support.h"
+#include "test_path.h"
 
 #include "resource_ids.h"
 #include "string_table.h"
@@ -58,9 +59,11 @@ TEST(Startup, MissingThirdPaletteShowsOneMessageAndNineLoad)
     StartupSandbox box;
     const QString defaults = box.Path(QStringLiteral("defaults"));
     QDir().mkpath(defaults);
-    for (const QString& name : QDir(QStringLiteral(HEATSHELF_DEFAULT_DATA)).entryList(QDir::Files)) {
+    for (const QString& name :
+         QDir(suite::test::qTestPath(HEATSHELF_DEFAULT_DATA)).entryList(QDir::Files)) {
         if (name != QStringLiteral("nruler3.bmp")) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(HEATSHELF_DEFAULT_DATA "/") + name, defaults + QLatin1Char('/') + name));
+            ASSERT_TRUE(QFile::copy(suite::test::qTestPath(HEATSHELF_DEFAULT_DATA "/") + name,
+                                    defaults + QLatin1Char('/') + name));
         }
     }
     heatshelf::StartupOptions options = box.Options();

@@ -1,5 +1,6 @@
 // A report filled from the command line: "template|data" opens an untitled
 // report made from a filled copy of the template.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "app_environment.h"
@@ -25,7 +26,9 @@
 
 namespace {
 
-QString Fixture(const char* name) { return QStringLiteral(PAGEWRIGHT_IR_FIXTURES "/") + QLatin1String(name); }
+QString Fixture(const char* name) {
+    return suite::test::qTestPath(PAGEWRIGHT_IR_FIXTURES "/") + QLatin1String(name);
+}
 
 QByteArray ReadAll(const QString& path)
 {

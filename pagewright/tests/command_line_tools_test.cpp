@@ -2,6 +2,7 @@
 // --help and --version without a display, rptdump without a runtime folder.
 #include "child_program.h"
 #include "info_option_check.h"
+#include "test_path.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay)
 {
     EnsureQApplication();
     suite::test::ExpectInfoAnswersWithoutDisplay(
-        QStringLiteral(PAGEWRIGHT_PROGRAM), QStringLiteral("pagewright"),
+        suite::test::qTestPath(PAGEWRIGHT_PROGRAM), QStringLiteral("pagewright"),
         {QStringLiteral("REPORT"), QStringLiteral("TEMPLATE|DATA"), QStringLiteral("--version")});
 }
 
@@ -20,10 +21,10 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay)
 TEST(CommandLine, RptdumpWithoutARuntimeFolderPrintsOnlyItsOwnOutput)
 {
     EnsureQApplication();
-    const QString report = QStringLiteral(PAGEWRIGHT_DEFAULT_DATA "/template/NewTemp.rpt");
+    const QString report = suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA "/template/NewTemp.rpt");
     for (const QStringList& arguments : {QStringList{report}, QStringList{QStringLiteral("--help")}}) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-        suite::test::ChildProgram rptdump(QStringLiteral(PAGEWRIGHT_RPTDUMP));
+        suite::test::ChildProgram rptdump(suite::test::qTestPath(PAGEWRIGHT_RPTDUMP));
         rptdump.Environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
         ASSERT_TRUE(rptdump.Run(arguments));
         EXPECT_TRUE(rptdump.EndedNormallyWith(0)) << rptdump.Process().exitCode();

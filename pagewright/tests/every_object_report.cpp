@@ -1,4 +1,5 @@
 #include "every_object_report.h"
+#include "test_path.h"
 
 #include "content/draw_field.h"
 #include "content/draw_histogram.h"
@@ -123,7 +124,8 @@ EveryObjectReport::EveryObjectReport(ViewFixture& f, const QTemporaryDir& dir)
     // Two camera files in a folder of a short name: the result table
     // shows the folder, and the time profile measures both files.
     for (const char* name : {"a.vni", "b.vni"})
-        QFile::copy(QStringLiteral(PAGEWRIGHT_IR_FIXTURES "/k4_320.vni"), images.filePath(QLatin1String(name)));
+        QFile::copy(suite::test::qTestPath(PAGEWRIGHT_IR_FIXTURES "/k4_320.vni"),
+                    images.filePath(QLatin1String(name)));
     // A rectangle of the size and aspect the image keeps (3600 units wide
     // with its colour bar), as the program saves every image it has drawn.
     auto made = std::make_unique<CDrawIR>(view, DocRect(600, -650, 4200, -2600));

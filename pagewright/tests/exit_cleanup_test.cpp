@@ -2,6 +2,7 @@
 // through its normal exit, also while its start-up template chooser is
 // open, and nothing of it stays in the temporary folder.
 #include "child_program.h"
+#include "test_path.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(ExitCleanup, ASignalEndsTheReportDesignerAndItsTemporaryFilesGo)
 {
     EnsureQApplication();
     for (const int signalNumber : {SIGTERM, SIGINT}) {
-        suite::test::ChildProgram program(QStringLiteral(PAGEWRIGHT_PROGRAM));
+        suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_PROGRAM));
         // The scratch folder shows the program is up; the template chooser
         // of the first report opens right after.
         ASSERT_TRUE(program.StartAndSignal(signalNumber)) << signalNumber;
@@ -79,7 +80,7 @@ TEST(ExitCleanup, ASignalEndsTheReportDesignerAndItsTemporaryFilesGo)
 TEST(ExitCleanup, RepeatedSignalsAtAnyMomentOfTheStartLeaveNothing)
 {
     EnsureQApplication();
-    const QString report = QStringLiteral(PAGEWRIGHT_DEFAULT_DATA "/template/NewTemp.rpt");
+    const QString report = suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA "/template/NewTemp.rpt");
     struct Moment {
         const char* what;
         QStringList arguments;
@@ -92,11 +93,12 @@ TEST(ExitCleanup, RepeatedSignalsAtAnyMomentOfTheStartLeaveNothing)
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.what);
-        suite::test::ChildProgram program(QStringLiteral(PAGEWRIGHT_PROGRAM));
+        suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_PROGRAM));
         // The card reader's library of the build, found by its SONAME as
         // installed (the sanitizer's dlopen does not search the program's
         // run path).
-        program.Environment().insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(PAGEWRIGHT_CARDPULL_DIR));
+        program.Environment().insert(QStringLiteral("LD_LIBRARY_PATH"),
+                                     suite::test::qTestPath(PAGEWRIGHT_CARDPULL_DIR));
         const QString lockPath = program.Path(QStringLiteral("runtime/kestrelworksA-usbloader.lock"));
         HeldLoaderLock lock(lockPath);
         if (!moment.holdLoaderLock)

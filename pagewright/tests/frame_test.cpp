@@ -1,5 +1,6 @@
 // The main frame with a report frame in it: command routing, page combo,
 // the child frame's maximised state, scroll bars and closing.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "skin/color_status_bar.h"
@@ -374,7 +375,8 @@ TEST_F(FrameTest, StyleChangeRepaintsFromTheNewShades)
 
 TEST_F(FrameTest, ScreenshotsInStylesZeroAndSix)
 {
-    const QString dir = QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/shots");
+    const QString dir =
+        suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/shots");
     QDir().mkpath(dir);
     CSplitFrame* report = openReport();
     report->setWindowTitle(QStringLiteral("RirovEre1"));
@@ -411,7 +413,8 @@ TEST_F(FrameTest, ScreenshotsInStylesZeroAndSix)
 
 TEST_F(FrameTest, ToolBarsAndReportScrollBarsInStylesZeroAndFour)
 {
-    const QString dir = QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/shots");
+    const QString dir =
+        suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/shots");
     QDir().mkpath(dir);
     FakeView* view = nullptr;
     CSplitFrame* report = openReport(&view);

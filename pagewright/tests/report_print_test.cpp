@@ -2,6 +2,7 @@
 // of the view at its zoom steps, and the in-place editor's formatting
 // changes through a fake editor.
 #include "every_object_report.h"
+#include "test_path.h"
 #include "view_test_support.h"
 
 #include "resource_ids.h"
@@ -107,7 +108,7 @@ CDrawProfile* AddProfileOfAnImage(CDI_RptView* view)
     image->SetNumber(1);
     auto* ir = static_cast<CDrawIR*>(doc->AddNoUndo(std::move(image)));
     view->InsertIRObject(ir);
-    EXPECT_TRUE(ir->LoadIRFile(QStringLiteral(PAGEWRIGHT_IR_FIXTURES "/k4_320.vni")));
+    EXPECT_TRUE(ir->LoadIRFile(suite::test::qTestPath(PAGEWRIGHT_IR_FIXTURES "/k4_320.vni")));
     ir->m_analyses.RemoveAll();
     IRAnalysisItem line;
     line.kind = 2;
@@ -194,7 +195,8 @@ TEST(ReportPrint, PreviewShowsTheChartsThinLinesInFullColour)
 
     const QImage shown = PreviewOf(f, QSize(900, 1200));
     ASSERT_FALSE(shown.isNull());
-    shown.save(QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/preview-profile.png"));
+    shown.save(suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR) +
+               QStringLiteral("/preview-profile.png"));
 
     const auto count = [&shown](COLORREF c) { return CountNear(shown, c, shown.rect()); };
     // The chart is some 7 inches wide and 3 high, the page shown at about 90
@@ -265,7 +267,8 @@ TEST(ReportPrint, PreviewSetsTheUnitBesideItsValueAtEveryZoom)
 
         const QImage shown = PreviewOf(f, QSize(1400, 900), zoom);
         ASSERT_FALSE(shown.isNull());
-        shown.save(QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR "/preview-unit-%1.png").arg(int(zoom * 100)));
+        shown.save(suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR "/preview-unit-%1.png")
+                       .arg(int(zoom * 100)));
         const auto [unit, digits] = UnitAndDigits(shown);
         ASSERT_FALSE(unit.isEmpty());
         ASSERT_FALSE(digits.isEmpty());
@@ -302,7 +305,8 @@ TEST(ReportPrint, APrintedPageMatchesTheScreenAtOneHundredPercent)
     const std::vector<QImage> pages = PdfPages(pdf, dir.filePath(QStringLiteral("page")), 96);
     ASSERT_EQ(pages.size(), 1u);
     const QImage& printed = pages[0];
-    const QString out = QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/print-vs-screen");
+    const QString out =
+        suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/print-vs-screen");
     QDir().mkpath(out);
     screen.save(out + QStringLiteral("/screen-100.png"));
     printed.save(out + QStringLiteral("/printed-96dpi.png"));
@@ -377,7 +381,8 @@ TEST(ReportPrint, ScreenshotsAtTheZoomStepsWithAndWithoutGuides)
     ASSERT_TRUE(WriteShapesReport(path, 2));
     CDI_RptView* view = f.Open(path);
     ASSERT_NE(view, nullptr);
-    const QString folder = QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/view-shots");
+    const QString folder =
+        suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/view-shots");
     QDir().mkpath(folder);
     struct Zoom {
         int id;
@@ -562,7 +567,8 @@ void ExpectSamePages(CDI_RptDoc& doc, const std::vector<QImage>& program, const 
 {
     ASSERT_EQ(int(program.size()), doc.GetPageCount());
     ASSERT_EQ(tool.size(), program.size());
-    const QString out = QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/rptdump-vs-program");
+    const QString out =
+        suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/rptdump-vs-program");
     QDir().mkpath(out);
     for (std::size_t i = 0; i < program.size(); ++i) {
         program[i].save(QStringLiteral("%1/%2-program-%3.png").arg(out, name).arg(i + 1));
@@ -583,7 +589,7 @@ bool RunRptdump(ViewFixture& f, const QTemporaryDir& dir, const QStringList& arg
 {
     QProcess dump;
     dump.setProcessEnvironment(ToolEnvironment(f, dir.path()));
-    dump.start(QStringLiteral(PAGEWRIGHT_RPTDUMP), args);
+    dump.start(suite::test::qTestPath(PAGEWRIGHT_RPTDUMP), args);
     if (!dump.waitForFinished(120000)) {
         ADD_FAILURE() << "rptdump did not finish";
         return false;
@@ -636,7 +642,8 @@ TEST(ReportPrint, RptdumpPdfEqualsTheProgramsPrintPageForPage)
     const std::vector<QImage> program = PdfPages(printed, dir.filePath(QStringLiteral("program")), kDpi);
     const std::vector<QImage> tool = PdfPages(dumped, dir.filePath(QStringLiteral("tool")), kDpi);
     ExpectSamePages(*view->GetDocument(), program, tool, kDpi, -105, QStringLiteral("pdf"));
-    const QString kept = QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR "/rptdump-vs-program/every.rpt");
+    const QString kept =
+        suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR "/rptdump-vs-program/every.rpt");
     QFile::remove(kept);
     QFile::copy(report.path, kept); // to be looked at with the tool
 }

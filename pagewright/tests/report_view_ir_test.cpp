@@ -1,5 +1,6 @@
 // The view's infrared commands: routing, update rules, the range signal,
 // frame commands and playback on the timers (driven tick by tick).
+#include "test_path.h"
 #include "view_test_support.h"
 
 #include "resource_ids.h"
@@ -60,7 +61,8 @@ protected:
         QStringList paths;
         for (int i = 1; i <= fileCount; ++i) {
             paths << folder.filePath(QStringLiteral("IR%1.VNI").arg(i));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(PAGEWRIGHT_IR_FIXTURES "/k4.vni"), paths.back()));
+            ASSERT_TRUE(QFile::copy(suite::test::qTestPath(PAGEWRIGHT_IR_FIXTURES "/k4.vni"),
+                                    paths.back()));
         }
         ASSERT_EQ(ir->OpenFiles(paths, true), 1);
         ASSERT_EQ(ir->FileCount(), fileCount);
@@ -110,7 +112,9 @@ protected:
         QStringList paths;
         for (const char* name : {"k4.vni", "k8.vni", "k4_320.vni"}) {
             paths << folder.filePath(QString::fromLatin1(name));
-            ASSERT_TRUE(QFile::copy(QStringLiteral(PAGEWRIGHT_IR_FIXTURES "/") + QString::fromLatin1(name), paths.back()));
+            ASSERT_TRUE(QFile::copy(
+                suite::test::qTestPath(PAGEWRIGHT_IR_FIXTURES "/") + QString::fromLatin1(name),
+                paths.back()));
         }
         ASSERT_EQ(ir->OpenFiles(paths, true), 1);
         ASSERT_EQ(ir->FileCount(), 3);
@@ -215,7 +219,8 @@ struct ShownAgainWalk {
     QString Copy(const char* fixture, const char* stem)
     {
         const QString path = folder.filePath(QLatin1String(stem) + QStringLiteral(".VNI"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(PAGEWRIGHT_IR_FIXTURES "/") + QLatin1String(fixture), path));
+        EXPECT_TRUE(QFile::copy(
+            suite::test::qTestPath(PAGEWRIGHT_IR_FIXTURES "/") + QLatin1String(fixture), path));
         return path;
     }
     // The analyses' records and the picture.
@@ -441,7 +446,9 @@ TEST_F(ReportViewIRTest, RemarkCommandPutsTheFilesRemarkBesideTheImage)
         SCOPED_TRACE(c.file);
         const QString path = folder.filePath(QString::fromLatin1(c.file));
         QFile::remove(path);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PAGEWRIGHT_IR_FIXTURES "/") + QString::fromLatin1(c.file), path));
+        ASSERT_TRUE(QFile::copy(
+            suite::test::qTestPath(PAGEWRIGHT_IR_FIXTURES "/") + QString::fromLatin1(c.file),
+            path));
         ASSERT_EQ(ir->OpenFiles({path}, false), 1);
         view->Select(ir);
         // A sequence answers once its frame index is built.

@@ -1,5 +1,6 @@
 // Start-up of the report designer: program folder, settings of another
 // edition, field.ini, page size, the Cardpull call, units across a restart.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "skin/color_status_bar.h"
@@ -341,7 +342,8 @@ TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
     // The compound-file container and the word-processor and spreadsheet
     // writers are neither linked into the program nor opened by its start.
     QProcess objdump;
-    objdump.start(QStringLiteral("objdump"), {QStringLiteral("-p"), QString::fromLocal8Bit(PAGEWRIGHT_PROGRAM)});
+    objdump.start(QStringLiteral("objdump"),
+                  {QStringLiteral("-p"), suite::test::qTestPath(PAGEWRIGHT_PROGRAM)});
     ASSERT_TRUE(objdump.waitForFinished(30000));
     const QByteArray headers = objdump.readAllStandardOutput();
     ASSERT_TRUE(headers.contains("NEEDED")) << "objdump ran";
@@ -379,7 +381,7 @@ StartupOptions CardpullProbeOptions(const StartupSandbox& box, const QString& ma
 {
     qputenv("CARDPULL_PROBE_MARK", QFile::encodeName(mark));
     StartupOptions o = box.Options();
-    o.executableFolder = QStringLiteral(PAGEWRIGHT_CARDPULL_PROBE_DIR);
+    o.executableFolder = suite::test::qTestPath(PAGEWRIGHT_CARDPULL_PROBE_DIR);
     o.cardpullLibrary = QStringLiteral(PAGEWRIGHT_CARDPULL_PROBE_NAME);
     return o;
 }
@@ -521,7 +523,8 @@ TEST(Startup, ScreenshotOfTheMainWindow)
     QApplication::processEvents();
     const QImage shot = frame->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    const QString path = QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/pagewright_main.png");
+    const QString path =
+        suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/pagewright_main.png");
     ASSERT_TRUE(shot.save(path));
     EXPECT_GE(shot.width(), 1000);
 }
@@ -533,10 +536,11 @@ TEST(Startup, WithoutAGraphicalSessionOneLineSaysSo)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    for (const char* program : {PAGEWRIGHT_PROGRAM, PAGEWRIGHT_RUN_SCRIPT}) {
+    for (const std::string& program : {suite::test::testPath(PAGEWRIGHT_PROGRAM),
+                                       suite::test::testPath(PAGEWRIGHT_RUN_SCRIPT)}) {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QString::fromLocal8Bit(program), {});
+        p.start(QString::fromStdString(program), {});
         ASSERT_TRUE(p.waitForFinished(30000)) << program;
         EXPECT_EQ(p.exitCode(), 1) << program;
         const QByteArray err = p.readAllStandardError();

@@ -2,8 +2,9 @@
 // start-up in private folders, and a record of the message boxes shown.
 #pragma once
 
-#include "skin/message_box.h"
 #include "rpt_app.h"
+#include "skin/message_box.h"
+#include "test_path.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,7 +29,7 @@ public:
 
     QString ProgramFolder() const { return m_root.filePath(QStringLiteral("program")); }
     QString ConfigFolder() const { return m_root.filePath(QStringLiteral("config")); }
-    QString DefaultsFolder() const { return QStringLiteral(PAGEWRIGHT_DEFAULT_DATA); }
+    QString DefaultsFolder() const { return suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA); }
     QString Path(const QString& name) const { return m_root.filePath(name); }
 
     // Writes a file into the program folder (made when missing).

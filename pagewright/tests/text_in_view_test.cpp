@@ -1,6 +1,7 @@
 // Text boxes edited in place in the report view: the editor over the box
 // where its text was drawn, formatting through the view's commands, undo and
 // redo from the view.
+#include "test_path.h"
 #include "view_test_support.h"
 
 #include "resource_ids.h"
@@ -104,7 +105,8 @@ TEST_F(TextInViewTest, TheEditorOpensOverTheBoxWithItsTextWhereItWasDrawn)
     EXPECT_EQ(Editor()->GetWindowText(), QStringLiteral("红外报表 Report"));
     Editor()->SetSel(0, 0); // the characters as typed, not selected
     const QImage editing = Grab();
-    const QString dir = QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/text-shots");
+    const QString dir =
+        suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR) + QStringLiteral("/text-shots");
     QDir().mkpath(dir);
     drawn.save(dir + QStringLiteral("/box-zoom2-drawn.png"));
     editing.save(dir + QStringLiteral("/box-zoom2-editing.png"));

@@ -7,6 +7,7 @@
 // have the report's pages with every table row on one line of its text, the
 // cells of the table's rows side by side as the page sets them.
 #include "every_object_report.h"
+#include "test_path.h"
 
 #include "content/draw_result_table.h"
 #include "content/draw_table.h"
@@ -42,7 +43,8 @@ QStringList ExportBoth(ViewFixture& f, const QTemporaryDir& dir, const EveryObje
     const QString tool = dir.filePath(QStringLiteral("rptdump.docx"));
     QProcess dump;
     dump.setProcessEnvironment(ToolEnvironment(f, dir.path()));
-    dump.start(QStringLiteral(PAGEWRIGHT_RPTDUMP), {report.path, QStringLiteral("--docx"), tool});
+    dump.start(suite::test::qTestPath(PAGEWRIGHT_RPTDUMP),
+               {report.path, QStringLiteral("--docx"), tool});
     EXPECT_TRUE(dump.waitForFinished(120000));
     const QByteArray said = dump.readAllStandardError();
     EXPECT_EQ(dump.exitCode(), 0) << said.toStdString();
@@ -54,11 +56,12 @@ QStringList ExportBoth(ViewFixture& f, const QTemporaryDir& dir, const EveryObje
 // `skipped` set when python-docx is missing.
 QJsonObject Contents(const QStringList& files, bool& skipped)
 {
-    const QString out = QStringLiteral(PAGEWRIGHT_SCREENSHOT_DIR "/word-export");
+    const QString out = suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR "/word-export");
     QDir(out).removeRecursively();
     QProcess p;
     p.start(QStringLiteral(PAGEWRIGHT_TEST_PYTHON),
-            QStringList{QStringLiteral(PAGEWRIGHT_TEST_SCRIPTS "/docx_contents.py"), out} + files);
+            QStringList{suite::test::qTestPath(PAGEWRIGHT_TEST_SCRIPTS "/docx_contents.py"), out} +
+                files);
     if (!p.waitForFinished(400000)) {
         ADD_FAILURE() << "docx_contents.py did not finish";
         return {};

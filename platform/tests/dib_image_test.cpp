@@ -1,5 +1,6 @@
 #include "platform/dib_image.h"
 #include "platform/dib.h"
+#include "test_path.h"
 
 #include <gtest/gtest.h>
 
@@ -332,7 +333,7 @@ TEST(PictureBound, EveryFileReaderRefusesAFrameBeyondTheBound)
     QTemporaryDir dir;
     const QString small = dir.filePath(QStringLiteral("small.jpg"));
     ASSERT_TRUE(gradient(40, 30).save(small, "JPG"));
-    const QString huge = QStringLiteral(PLATFORM_HUGE_FRAME_JPEG);
+    const QString huge = suite::test::qTestPath(PLATFORM_HUGE_FRAME_JPEG);
 
     const struct {
         const char* reader;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "test_path.h"
+
 namespace platform::test {
 
 struct ProgramResult {
@@ -50,7 +52,9 @@ inline ProgramResult runProgram(const std::vector<std::string>& args)
 // Programs and scripts the build found (see tests/CMakeLists.txt).
 inline std::string python() { return PLATFORM_TEST_PYTHON; }
 inline std::string gsf() { return PLATFORM_TEST_GSF; }
-inline std::string scriptPath(const char* file) { return std::string(PLATFORM_TEST_SCRIPTS) + "/" + file; }
+inline std::string scriptPath(const char* file) {
+    return suite::test::testPath(PLATFORM_TEST_SCRIPTS) + "/" + file;
+}
 
 // The bytes the interop script regenerates: byte i = (i * 31 + seed) & 0xFF.
 inline QByteArray pattern(qsizetype size, int seed)

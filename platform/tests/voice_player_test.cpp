@@ -1,4 +1,5 @@
 #include "platform/voice_player.h"
+#include "test_path.h"
 
 #include <gtest/gtest.h>
 
@@ -248,8 +249,8 @@ TEST(LazyVoicePlayer, LoadsTheModuleOnTheFirstNoteOnly)
         EXPECT_TRUE(temp.Entries().isEmpty());
     }
     {
-        const std::unique_ptr<platform::VoicePlayer> player =
-            platform::MakeLazyVoicePlayer({notes.path(), QStringLiteral(PLATFORM_VOICE_TEST_MODULE_DIR)});
+        const std::unique_ptr<platform::VoicePlayer> player = platform::MakeLazyVoicePlayer(
+            {notes.path(), suite::test::qTestPath(PLATFORM_VOICE_TEST_MODULE_DIR)});
         player->Stop();
         EXPECT_FALSE(moduleMapped()) << "stopping before any note loaded the module";
         // Asking for the output loads the module.

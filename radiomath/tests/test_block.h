@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "radiomath.h"
+#include "test_path.h"
 
 class TestBlock {
 public:
     static TestBlock load(const std::string& preset) {
         TestBlock b;
-        const std::string path = std::string(MTPARA_FIXTURE_DIR) + "/" + preset + ".bin";
+        const std::string path = suite::test::testPath(MTPARA_FIXTURE_DIR) + "/" + preset + ".bin";
         std::ifstream in(path, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
         if (bytes.size() != b.words_.size() * 4) {

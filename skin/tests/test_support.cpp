@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "test_path.h"
 
 #include "skin/skin_style.h"
 
@@ -35,7 +36,7 @@ std::unique_ptr<skin::SkinState> MakeSkin(int styleNum)
 
 void SaveShot(const QImage& image, const char* name)
 {
-    const QString dir = QStringLiteral(SKIN_SCREENSHOT_DIR) + QStringLiteral("/shots");
+    const QString dir = suite::test::qTestPath(SKIN_SCREENSHOT_DIR) + QStringLiteral("/shots");
     QDir().mkpath(dir);
     image.save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
 }

@@ -1,5 +1,6 @@
 // The skinned toolbar on a fixture strip: loading, image lists, kinds,
 // colour buttons, hover, drop-downs and docking down the side.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "skin/color_picker_button.h"
@@ -174,9 +175,11 @@ TEST_F(ToolBarTest, DisabledAndHotImagesMatchTheReference)
     const QImage strip = fixtureStrip();
     ASSERT_TRUE(strip.save(dir.filePath(QStringLiteral("strip.png"))));
     QProcess ref;
-    ref.start(QStringLiteral(SKIN_TEST_PYTHON),
-              {QStringLiteral(SKIN_TEST_SCRIPTS "/toolbar_images_ref.py"), dir.filePath(QStringLiteral("strip.png")),
-               dir.filePath(QStringLiteral("disabled.png")), dir.filePath(QStringLiteral("hot.png"))});
+    ref.start(
+        QStringLiteral(SKIN_TEST_PYTHON),
+        {suite::test::qTestPath(SKIN_TEST_SCRIPTS "/toolbar_images_ref.py"),
+         dir.filePath(QStringLiteral("strip.png")), dir.filePath(QStringLiteral("disabled.png")),
+         dir.filePath(QStringLiteral("hot.png"))});
     ASSERT_TRUE(ref.waitForFinished(60000));
     ASSERT_EQ(ref.exitCode(), 0) << ref.readAllStandardError().toStdString();
     const QImage disabled(dir.filePath(QStringLiteral("disabled.png")));

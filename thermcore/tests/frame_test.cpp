@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "test_path.h"
 #include "thermcore.h"
 
 namespace {
@@ -295,7 +296,7 @@ std::vector<Row> exportTable() {
 }
 
 std::set<std::string> listedExports() {
-    std::ifstream in(THERMCORE_EXPORTS_FILE);
+    std::ifstream in(suite::test::testPath(THERMCORE_EXPORTS_FILE));
     std::set<std::string> names;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("IFR_", 0) == 0) names.insert(line);

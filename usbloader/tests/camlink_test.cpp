@@ -1,4 +1,5 @@
 #include "camlink_server.h"
+#include "test_path.h"
 
 #include <signal.h>
 
@@ -151,14 +152,18 @@ TEST(CamlinkProgram, RegistersAndUnregistersWithAnyCaseOfSwitch) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.args[0]);
-        auto child = spawnProgram(USBLOADER_CAMLINK, step.args, env, false);
+        auto child = spawnProgram(suite::test::testPath(USBLOADER_CAMLINK), step.args, env, false);
         EXPECT_EQ(testing::waitForExit(child, 10s), 0);
         ASSERT_EQ(std::filesystem::exists(record), step.registered);
         if (step.registered) {
             const std::string text = readFile(record);
             EXPECT_NE(text.find("AppID={25CA62A0-AA2C-4297-AA85-7FFA19A22C9D}\n"), std::string::npos);
-            EXPECT_NE(text.find("Program=" + std::filesystem::canonical(USBLOADER_CAMLINK).string() + "\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                text.find(
+                    "Program=" +
+                    std::filesystem::canonical(suite::test::testPath(USBLOADER_CAMLINK)).string() +
+                    "\n"),
+                std::string::npos)
                 << text;
         }
     }
@@ -169,7 +174,7 @@ TEST(CamlinkProgram, RegistrationThatCannotBeWrittenFails) {
     auto env = scratchEnvironment(dir);
     writeFile(dir / "file", "");
     env[0] = "XDG_DATA_HOME=" + (dir / "file").string();
-    auto child = spawnProgram(USBLOADER_CAMLINK, {"-RegServer"}, env, false);
+    auto child = spawnProgram(suite::test::testPath(USBLOADER_CAMLINK), {"-RegServer"}, env, false);
     EXPECT_EQ(testing::waitForExit(child, 10s), 1);
 }
 
@@ -182,7 +187,8 @@ TEST(CamlinkProgram, RunsUntilSigtermOrSigint) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "no switch" : "-RegServer -x");
         TempDir dir;
-        auto child = spawnProgram(USBLOADER_CAMLINK, c.args, scratchEnvironment(dir), false);
+        auto child = spawnProgram(suite::test::testPath(USBLOADER_CAMLINK), c.args,
+                                  scratchEnvironment(dir), false);
         ASSERT_TRUE(testing::waitUntilWaitingForSignals(child, 20s));
         ASSERT_TRUE(testing::stillRunningAfter(child, 100ms));
         ::kill(child.pid, c.signal);
@@ -221,7 +227,7 @@ TEST(CamlinkProgram, AttemptsOnceASecond) {
     auto env = scratchEnvironment(dir);
     env.push_back("CAMLINK_FAKE_DEVICES=2");
     env.push_back("CAMLINK_FAKE_FIRMWARE_FOLDERS=" + dir.path().string());
-    auto child = spawnProgram(USBLOADER_CAMLINK_FAKE, {}, env, true);
+    auto child = spawnProgram(suite::test::testPath(USBLOADER_CAMLINK_FAKE), {}, env, true);
 
     const auto [starts, firstAttempt] = readAttempts(child, 2);
     ::kill(child.pid, SIGTERM);
@@ -245,7 +251,8 @@ TEST(CamlinkProgram, LogsALastingProblemOnce) {
     auto env = scratchEnvironment(dir);
     env.push_back("CAMLINK_FAKE_DEVICES=0");
     env.push_back("CAMLINK_FAKE_FIRMWARE_FOLDERS=" + dir.path().string());
-    auto child = spawnProgram(USBLOADER_CAMLINK_FAKE, {}, env, true, dir / "stderr");
+    auto child =
+        spawnProgram(suite::test::testPath(USBLOADER_CAMLINK_FAKE), {}, env, true, dir / "stderr");
     const Attempts attempts = readAttempts(child, 3);
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(testing::waitForExit(child, 3s), 0);
@@ -259,7 +266,8 @@ TEST(CamlinkProgram, SaysOnceWhereItLookedForAMissingFile) {
     auto env = scratchEnvironment(dir);
     env.push_back("CAMLINK_FAKE_DEVICES=0");
     env.push_back("CAMLINK_FAKE_FIRMWARE_FOLDERS=" + (dir / "a").string() + ":" + (dir / "b").string());
-    auto child = spawnProgram(USBLOADER_CAMLINK_FAKE, {}, env, true, dir / "stderr");
+    auto child =
+        spawnProgram(suite::test::testPath(USBLOADER_CAMLINK_FAKE), {}, env, true, dir / "stderr");
     readAttempts(child, 3);
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(testing::waitForExit(child, 3s), 0);
@@ -269,13 +277,15 @@ TEST(CamlinkProgram, SaysOnceWhereItLookedForAMissingFile) {
 
 TEST(CamlinkProgram, HelpNamesTheFirmwareFolders) {
     TempDir dir;
-    auto child = spawnProgram(USBLOADER_CAMLINK, {"--help"}, scratchEnvironment(dir), true);
+    auto child = spawnProgram(suite::test::testPath(USBLOADER_CAMLINK), {"--help"},
+                              scratchEnvironment(dir), true);
     Lines folders;
     while (const auto line = testing::readLine(child, 5s)) {
         if (line->rfind("  /", 0) == 0) folders.push_back(line->substr(2));
     }
     EXPECT_EQ(testing::waitForExit(child, 5s), 0);
-    const auto own = std::filesystem::canonical(USBLOADER_CAMLINK).parent_path();
+    const auto own =
+        std::filesystem::canonical(suite::test::testPath(USBLOADER_CAMLINK)).parent_path();
     ASSERT_EQ(folders.size(), 4u);
     EXPECT_EQ(folders[0], (dir / "config/kestrelworksA").string());
     EXPECT_EQ(folders[1], "/etc/kestrel-suite");

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cardpull_attempt.h"
+#include "test_path.h"
 #include "test_support.h"
 
 namespace {
@@ -42,7 +43,8 @@ std::vector<std::string> definedDynamicSymbols(const std::string& library) {
 }
 
 TEST(CardpullLibrary, ExportsItsInterfaceOnly) {
-    std::vector<std::string> names = definedDynamicSymbols(USBLOADER_CARDPULL);
+    std::vector<std::string> names =
+        definedDynamicSymbols(suite::test::testPath(USBLOADER_CARDPULL));
     std::sort(names.begin(), names.end());
     // CMydll::CMydll() (both constructor symbols), CMydll::operator=, fnMydll, nMydll.
     EXPECT_EQ(names, (std::vector<std::string>{"_ZN6CMydllC1Ev", "_ZN6CMydllC2Ev",
@@ -59,7 +61,8 @@ TEST(CardpullLibrary, ReturnsFortyTwoQuietlyWithoutACardReader) {
     const auto previousFolder = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());  // and no firmware file here
 
-    void* library = ::dlopen(USBLOADER_CARDPULL, RTLD_NOW | RTLD_LOCAL);
+    void* library =
+        ::dlopen(suite::test::testPath(USBLOADER_CARDPULL).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << ::dlerror();
     const auto fnMydll = reinterpret_cast<int (*)()>(::dlsym(library, "fnMydll"));
     ASSERT_NE(fnMydll, nullptr);

@@ -1,4 +1,5 @@
 #include "ui_test_support.h"
+#include "test_path.h"
 
 #include "skin/colors.h"
 #include "skin/skin_colors.h"
@@ -47,7 +48,7 @@ QImage Grab(QWidget& w)
 
 void SaveShot(const QImage& image, const QString& name)
 {
-    const QString dir = QStringLiteral(HEATSHELF_SHOT_DIR);
+    const QString dir = suite::test::qTestPath(HEATSHELF_SHOT_DIR);
     QDir().mkpath(dir);
     image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

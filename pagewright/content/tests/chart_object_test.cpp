@@ -1,6 +1,7 @@
 // The line-profile and histogram charts on a report: records, sampling of
 // the linked image, drawing rules, the cursor, commands and the export.
 #include "chart_test_support.h"
+#include "test_path.h"
 
 #include "irimage/temperature_text.h"
 #include "platform/archive_reader.h"
@@ -40,7 +41,7 @@ public:
 
 TEST(ChartRecords, ProfileEqualsTheGoldenBytesAndReadsBack)
 {
-    const QByteArray golden = ReadFile(QStringLiteral(CONTENT_GOLDEN "/profile.bin"));
+    const QByteArray golden = ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/profile.bin"));
     ASSERT_FALSE(golden.isEmpty());
     CDrawProfile read;
     ReadRecord(golden, read);
@@ -65,7 +66,7 @@ TEST(ChartRecords, ProfileEqualsTheGoldenBytesAndReadsBack)
 
 TEST(ChartRecords, HistogramEqualsTheGoldenBytesAndReadsBack)
 {
-    const QByteArray golden = ReadFile(QStringLiteral(CONTENT_GOLDEN "/histogram.bin"));
+    const QByteArray golden = ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/histogram.bin"));
     ASSERT_FALSE(golden.isEmpty());
     CDrawHistogram read;
     ReadRecord(golden, read);
@@ -107,7 +108,7 @@ TEST(ChartRecords, NewChartsCarryTheirDefaults)
 
 TEST(ChartRecords, ATruncatedRecordIsAnArchiveError)
 {
-    const QByteArray golden = ReadFile(QStringLiteral(CONTENT_GOLDEN "/profile.bin"));
+    const QByteArray golden = ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/profile.bin"));
     CDrawProfile read;
     EXPECT_THROW(ReadRecord(golden.left(golden.size() - 3), read), platform::ArchiveError);
 }
@@ -396,7 +397,7 @@ TEST(ChartDump, RptdumpPrintsTheChartSettings)
     const QString path = dir.filePath(QStringLiteral("charts.rpt"));
     ASSERT_TRUE(r.doc.SaveToPath(path));
     QProcess dump;
-    dump.start(QStringLiteral(CONTENT_RPTDUMP), {path});
+    dump.start(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
     ASSERT_TRUE(dump.waitForFinished(60000));
     EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
     const QString out = QString::fromUtf8(dump.readAllStandardOutput());

@@ -2,6 +2,7 @@
 // export pictures, left in the build tree for a look; the checks find the
 // curves, the cursor and the bars in them.
 #include "chart_test_support.h"
+#include "test_path.h"
 
 #include "content/draw_time_profile.h"
 #include "document/page_render.h"
@@ -16,8 +17,8 @@ namespace {
 
 QString Artifact(const QString& name)
 {
-    QDir().mkpath(QStringLiteral(CONTENT_ARTIFACTS));
-    return QStringLiteral(CONTENT_ARTIFACTS "/") + name;
+    QDir().mkpath(suite::test::qTestPath(CONTENT_ARTIFACTS));
+    return suite::test::qTestPath(CONTENT_ARTIFACTS "/") + name;
 }
 
 int CountColour(const QImage& image, QRgb colour)
@@ -127,7 +128,7 @@ TEST(ChartShots, ALeastSizeProfileExportsItsPlotAndEveryLegendRow)
 
 TEST(ChartShots, TimeProfilesOverAFolderAndOverImagesInCelsiusAndFahrenheit)
 {
-    const QDir folder(QStringLiteral(CONTENT_TIME_FOLDER));
+    const QDir folder(suite::test::qTestPath(CONTENT_TIME_FOLDER));
     QStringList files;
     for (const QString& name : folder.entryList({QStringLiteral("*.vni")}, QDir::Files, QDir::Name))
         files << folder.filePath(name);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "object_test_support.h"
+#include "test_path.h"
 
 #include "content/chart_objects.h"
 #include "content/chart_pages.h"
@@ -66,7 +67,8 @@ struct ChartReport {
         image->SetNumber(number);
         ir = Add(std::move(image));
         view.RebuildIRObjects();
-        EXPECT_TRUE(ir->LoadIRFile(QStringLiteral(CONTENT_IR_FIXTURES "/") + QString::fromLatin1(file)));
+        EXPECT_TRUE(ir->LoadIRFile(suite::test::qTestPath(CONTENT_IR_FIXTURES "/") +
+                                   QString::fromLatin1(file)));
         ir->m_analyses.RemoveAll();
         return ir;
     }
@@ -107,7 +109,7 @@ inline QImage DrawOnce(CDrawObj& obj)
 // The camera files of the time-profile folder, by name.
 inline QStringList TimeFolderFiles()
 {
-    const QDir dir(QStringLiteral(CONTENT_TIME_FOLDER));
+    const QDir dir(suite::test::qTestPath(CONTENT_TIME_FOLDER));
     QStringList files;
     for (const QString& name : dir.entryList({QStringLiteral("*.vni")}, QDir::Files, QDir::Name))
         files << dir.filePath(name);

@@ -5,6 +5,7 @@
 // with python-docx (docx_dump.py) and converted and drawn by LibreOffice
 // (docx_render_check.py).
 #include "chart_test_support.h"
+#include "test_path.h"
 
 #include "content/draw_field.h"
 #include "content/draw_table.h"
@@ -37,7 +38,8 @@ QString RunsText(const TextRunList& runs)
 QJsonObject RunScript(const char* script, const QStringList& args, bool& skipped)
 {
     QProcess p;
-    p.start(QStringLiteral(CONTENT_PYTHON), QStringList{QStringLiteral(CONTENT_DOCUMENT_SCRIPTS "/") + script} + args);
+    p.start(QStringLiteral(CONTENT_PYTHON),
+            QStringList{suite::test::qTestPath(CONTENT_DOCUMENT_SCRIPTS "/") + script} + args);
     if (!p.waitForFinished(180000)) {
         ADD_FAILURE() << script << " did not finish";
         return {};
@@ -161,7 +163,8 @@ TEST(DocxLook, LibreOfficeShowsTextBoxesAtTheirSizeAndChartFramesWhole)
         return QStringLiteral("%1,%2,%3,%4").arg(x0 - d).arg(y0 - d).arg(x1 + d).arg(y1 + d);
     };
     // Drawn at 96 dpi, as a screen shows the page.
-    QStringList args{path, QStringLiteral(CONTENT_ARTIFACTS "/docx-look"), QStringLiteral("--dpi=96")};
+    QStringList args{path, suite::test::qTestPath(CONTENT_ARTIFACTS "/docx-look"),
+                     QStringLiteral("--dpi=96")};
     // The field box's lower side, where the object ends.
     const DocRect f = fieldRect.Normalized();
     args << band(x(f.left) + 10, y(f.top), x(f.right) - 10, y(f.top));

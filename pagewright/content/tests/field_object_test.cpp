@@ -1,6 +1,7 @@
 // The field object: record, what it asks of its image, drawing without an
 // image, dependents, its properties sheet, copies and export.
 #include "object_test_support.h"
+#include "test_path.h"
 
 #include "content/field_prop.h"
 #include "document/page_dc.h"
@@ -34,7 +35,7 @@ bool IsRegisteredWith(const CDrawIR& image, const CDrawField* field)
 
 TEST(FieldObject, RecordEqualsTheGoldenBytesAndReadsBack)
 {
-    const QByteArray golden = ReadFile(QStringLiteral(CONTENT_GOLDEN "/field.bin"));
+    const QByteArray golden = ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/field.bin"));
     ASSERT_FALSE(golden.isEmpty());
     platform::ArchiveReader reader(golden, Registry().ArchiveRegistry());
     CDrawField field;
@@ -179,7 +180,7 @@ TEST(FieldObject, ExportsTheLabelOfNowNotOfItsLastDraw)
     DrawOnce(*field);
     ASSERT_GT(field->DisplayStore().GetLength(), 0u);
     const QString drawn = field->Label();
-    ASSERT_TRUE(image->LoadIRFile(QStringLiteral(CONTENT_IR_FIXTURES "/k4_320.vni")));
+    ASSERT_TRUE(image->LoadIRFile(suite::test::qTestPath(CONTENT_IR_FIXTURES "/k4_320.vni")));
     QString now;
     field->GetFieldText(now);
     ASSERT_EQ(now, QStringLiteral("k4_320.vni"));

@@ -2,6 +2,7 @@
 // HTML) and unrtf. Both are optional test tools; without them the tests skip.
 #include "content/rtf_reader.h"
 #include "content/rtf_writer.h"
+#include "test_path.h"
 
 #include "test_support.h"
 
@@ -28,8 +29,8 @@ QByteArray Sample()
 // Keeps what another program made, for a look after a failure.
 void SaveArtifact(const char* name, const QByteArray& bytes)
 {
-    QDir().mkpath(QStringLiteral(CONTENT_ARTIFACTS));
-    QFile f(QStringLiteral(CONTENT_ARTIFACTS "/") + QLatin1String(name));
+    QDir().mkpath(suite::test::qTestPath(CONTENT_ARTIFACTS));
+    QFile f(suite::test::qTestPath(CONTENT_ARTIFACTS "/") + QLatin1String(name));
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
 }

@@ -5,8 +5,8 @@
 
 #include "content/draw_field.h"
 #include "content/draw_text.h"
-#include "content/text_edit_view.h"
 #include "content/table_objects.h"
+#include "content/text_edit_view.h"
 #include "content/text_objects.h"
 #include "document/document_environment.h"
 #include "document/draw_class.h"
@@ -16,6 +16,7 @@
 #include "irimage/draw_ir.h"
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
+#include "test_path.h"
 
 #include <QDialog>
 #include <QFile>
@@ -46,7 +47,7 @@ public:
     TestEnvironment()
     {
         // The program folder holds the default data (wenben.dat among it).
-        folder = QStringLiteral(CONTENT_DEFAULT_DATA);
+        folder = suite::test::qTestPath(CONTENT_DEFAULT_DATA);
     }
     QString ProgramFolder() const override { return folder; }
     QString FindProgramFile(const QString& name) const override

@@ -1,6 +1,7 @@
 // Reports holding text and field objects: an untouched report re-saves byte
 // for byte, after drawing too, and the dump tool prints their fields.
 #include "object_test_support.h"
+#include "test_path.h"
 
 #include "document/page_dc.h"
 
@@ -58,7 +59,7 @@ TEST(TextReport, TheDumpToolPrintsTextAndFieldFields)
     const QString path = dir.filePath(QStringLiteral("texts.rpt"));
     ASSERT_TRUE(r.doc.SaveToPath(path));
     QProcess dump;
-    dump.start(QStringLiteral(CONTENT_RPTDUMP), {path});
+    dump.start(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
     ASSERT_TRUE(dump.waitForFinished());
     ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
     const QJsonArray objects =

@@ -1,6 +1,7 @@
 // The result table: record, rows from an image's fields and analyses, the
 // row text, column drags, the font through the editor, and its export.
 #include "table_test_support.h"
+#include "test_path.h"
 
 #include "content/field_prop.h"
 #include "content/text_edit_view.h"
@@ -26,7 +27,7 @@ CDrawIR* AddLoadedImage(Report& r, QTemporaryDir& dir, int spots = 2)
 {
     CDrawIR* image = r.AddImage(1, DocRect(100, -100, 4100, -3100));
     const QString file = dir.filePath(QStringLiteral("k4_320.vni"));
-    QFile::copy(QStringLiteral(CONTENT_IR_FIXTURES "/k4_320.vni"), file);
+    QFile::copy(suite::test::qTestPath(CONTENT_IR_FIXTURES "/k4_320.vni"), file);
     EXPECT_TRUE(image->LoadIRFile(file));
     const auto add = [image](int kind, int number, IRShape shape) {
         IRAnalysisItem item;
@@ -64,7 +65,7 @@ QStringList Rows(const QString& rowText)
 
 TEST(ResultTable, RecordEqualsTheGoldenBytesAndReadsBack)
 {
-    const QByteArray golden = ReadFile(QStringLiteral(CONTENT_GOLDEN "/result_table.bin"));
+    const QByteArray golden = ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/result_table.bin"));
     ASSERT_FALSE(golden.isEmpty());
     platform::ArchiveReader reader(golden, Registry().ArchiveRegistry());
     CDrawResultTable t;
@@ -88,7 +89,7 @@ TEST(ResultTable, RecordEqualsTheGoldenBytesAndReadsBack)
 
 TEST(ResultTable, AFieldCountBeyondTheDataIsRefused)
 {
-    QByteArray bytes = ReadFile(QStringLiteral(CONTENT_GOLDEN "/result_table.bin"));
+    QByteArray bytes = ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/result_table.bin"));
     qToLittleEndian(std::uint32_t(0x40000000), bytes.data() + 56 + 14 + 4 + 4);
     platform::ArchiveReader reader(bytes, Registry().ArchiveRegistry());
     CDrawResultTable t;
@@ -100,7 +101,7 @@ TEST(ResultTable, AFieldCountBeyondTheDataIsRefused)
 // width that overflows when drawn 10.5 times as wide, an edge past int.
 TEST(ResultTable, ExtremeValuesRefuseTheRecord)
 {
-    const QByteArray golden = ReadFile(QStringLiteral(CONTENT_GOLDEN "/result_table.bin"));
+    const QByteArray golden = ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/result_table.bin"));
     ASSERT_FALSE(golden.isEmpty());
     constexpr qsizetype kFont = 56 + 14 + 4 + 4 + 4 + 8; // the CHARFORMAT
     constexpr qsizetype kRowHeight = kFont + 60 + 2;

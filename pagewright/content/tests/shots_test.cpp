@@ -2,6 +2,7 @@
 // PNG (test-artifacts/pagewright_content/text-objects.png) for a look, with
 // the checks that hold whatever the image's texts are.
 #include "object_test_support.h"
+#include "test_path.h"
 
 #include "document/page_dc.h"
 
@@ -20,7 +21,7 @@ TEST(TextObjectShots, TextBoxesAndFieldsOfAnImage)
     const QString folder = dir.filePath(QStringLiteral("报表{a}\\b"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/k4_320.vni");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CONTENT_IR_FIXTURES "/k4_320.vni"), file));
+    ASSERT_TRUE(QFile::copy(suite::test::qTestPath(CONTENT_IR_FIXTURES "/k4_320.vni"), file));
     ASSERT_TRUE(image->LoadIRFile(file));
     IRAnalysisItem spot;
     spot.kind = kAnalysisPoint;
@@ -59,8 +60,8 @@ TEST(TextObjectShots, TextBoxesAndFieldsOfAnImage)
         for (CDrawObj* obj : r.doc.GetObjects())
             obj->Draw(dc);
     }
-    QDir().mkpath(QStringLiteral(CONTENT_ARTIFACTS));
-    page.save(QStringLiteral(CONTENT_ARTIFACTS "/text-objects.png"));
+    QDir().mkpath(suite::test::qTestPath(CONTENT_ARTIFACTS));
+    page.save(suite::test::qTestPath(CONTENT_ARTIFACTS "/text-objects.png"));
     EXPECT_EQ(orphan->Label(), QStringLiteral("-"));
     EXPECT_TRUE(fields[2]->Label().contains(QStringLiteral("报表{a}\\b"))) << fields[2]->Label().toStdString();
     EXPECT_TRUE(fields[5]->Label().front().isDigit()) << fields[5]->Label().toStdString();

@@ -5,6 +5,7 @@
 // bit. One row per camera model family of the fixtures; B is of another
 // width (the analyses go to its scale and back) or of the same width.
 #include "chart_test_support.h"
+#include "test_path.h"
 
 #include "content/draw_field.h"
 #include "content/draw_result_table.h"
@@ -19,8 +20,10 @@ QString CameraFile(const char* name)
 {
     // The demo files (tools/vnigen.py demo) lie in the time-profile folder;
     // the other fixtures in the fixture folder.
-    const QString demo = QStringLiteral(CONTENT_TIME_FOLDER "/") + QLatin1String(name);
-    return QFileInfo::exists(demo) ? demo : QStringLiteral(CONTENT_IR_FIXTURES "/") + QLatin1String(name);
+    const QString demo = suite::test::qTestPath(CONTENT_TIME_FOLDER "/") + QLatin1String(name);
+    return QFileInfo::exists(demo)
+               ? demo
+               : suite::test::qTestPath(CONTENT_IR_FIXTURES "/") + QLatin1String(name);
 }
 
 // Equal to the bit (a NaN equals the same NaN).

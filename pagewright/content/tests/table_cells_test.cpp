@@ -2,6 +2,7 @@
 // templates, the cell properties sheet and its undo, typing and the menu in
 // the cell editor.
 #include "table_test_support.h"
+#include "test_path.h"
 
 #include "content/cell_format.h"
 #include "content/field_prop.h"
@@ -160,8 +161,8 @@ TEST(TableCells, TheMenuDeletesThePickedColumnOrRowButNeverTheLast)
 TEST(TableCells, CellTextsForTemplates)
 {
     Report r;
-    CDrawTable* t = r.Add(ReadTable(ReadFile(QStringLiteral(CONTENT_GOLDEN "/table.bin")), Registry().ArchiveRegistry(),
-                                    &r.view));
+    CDrawTable* t = r.Add(ReadTable(ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/table.bin")),
+                                    Registry().ArchiveRegistry(), &r.view));
     QString text = QStringLiteral("kept");
     int alignment = 7;
     t->GetCellText(&r.view, 0, 1, text, alignment);

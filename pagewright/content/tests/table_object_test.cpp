@@ -1,6 +1,7 @@
 // The table object: its record, layout, handles and cursors, picking
 // columns, rows and cells, border drags and format commands.
 #include "table_test_support.h"
+#include "test_path.h"
 
 #include "document/draw_tool.h"
 
@@ -11,7 +12,9 @@ using namespace table_test;
 
 namespace {
 
-QByteArray Golden(const char* name) { return ReadFile(QStringLiteral(CONTENT_GOLDEN "/") + QLatin1String(name)); }
+QByteArray Golden(const char* name) {
+    return ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/") + QLatin1String(name));
+}
 
 // Pen and fill colour of a cell.
 std::pair<COLORREF, COLORREF> ColorsOf(const CDrawObj* cell) { return {cell->pen.color, cell->brush.color}; }

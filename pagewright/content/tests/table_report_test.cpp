@@ -1,6 +1,7 @@
 // Reports holding tables and result tables: saved and read back, saved
 // while cells are highlighted, cut short at every byte, dumped and exported.
 #include "table_test_support.h"
+#include "test_path.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -21,8 +22,8 @@ void FillReport(Report& r)
     t->Cell(0, 0)->textStore.Assign(Rtf("\\qc title"));
     t->Cell(1, 2)->brush.color = 0x00FF00;
     t->Cell(1, 2)->brushOn = 1;
-    auto owned = ReadTable(ReadFile(QStringLiteral(CONTENT_GOLDEN "/table.bin")), Registry().ArchiveRegistry(),
-                           &r.view);
+    auto owned = ReadTable(ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/table.bin")),
+                           Registry().ArchiveRegistry(), &r.view);
     r.Add(std::move(owned));
     auto* result = r.Add(std::make_unique<CDrawResultTable>(&r.view, DocRect(600, -4000, 3180, -3800)));
     result->SetFieldIds({33203, 33401, 33500});
@@ -106,7 +107,7 @@ TEST(TableReport, TheDumpToolPrintsTheGridAndTheResultTablesIds)
     const QString path = dir.filePath(QStringLiteral("tables.rpt"));
     ASSERT_TRUE(r.doc.SaveToPath(path));
     QProcess dump;
-    dump.start(QStringLiteral(CONTENT_RPTDUMP), {path});
+    dump.start(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
     ASSERT_TRUE(dump.waitForFinished());
     ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
     const QJsonArray objects =
@@ -160,8 +161,8 @@ TEST(TableReport, TheExportWritesOneWordTableWithACellPerCell)
         }
     };
     Report r;
-    CDrawTable* t = r.Add(ReadTable(ReadFile(QStringLiteral(CONTENT_GOLDEN "/table.bin")), Registry().ArchiveRegistry(),
-                                    &r.view));
+    CDrawTable* t = r.Add(ReadTable(ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/table.bin")),
+                                    Registry().ArchiveRegistry(), &r.view));
     t->HitTest(QPoint(1020, -1500), &r.view, true, 1); // row 0 picked: the export shows no highlighting
     Recorder exporter;
     t->ExportToWord(exporter);
@@ -226,8 +227,8 @@ TEST(TableReport, AFieldCellNeverDrawnExportsTheTextItShows)
 TEST(TableReport, AFieldCellMakesTheTableADependentOfItsImage)
 {
     Report r;
-    CDrawTable* t = r.Add(ReadTable(ReadFile(QStringLiteral(CONTENT_GOLDEN "/table.bin")), Registry().ArchiveRegistry(),
-                                    &r.view));
+    CDrawTable* t = r.Add(ReadTable(ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/table.bin")),
+                                    Registry().ArchiveRegistry(), &r.view));
     CDrawIR* image = r.AddImage(1);
     const auto& d = image->Dependents();
     EXPECT_NE(std::find(d.begin(), d.end(), static_cast<IRImageDependent*>(t)), d.end());
@@ -243,7 +244,8 @@ TEST(TableReport, TheFuzzSeedsAreReportsWithTables)
     for (const char* name : {"table-and-result-table", "empty-table"}) {
         Report r;
         QString error;
-        const QByteArray bytes = ReadFile(QStringLiteral(CONTENT_REPORT_SEEDS "/") + QLatin1String(name));
+        const QByteArray bytes =
+            ReadFile(suite::test::qTestPath(CONTENT_REPORT_SEEDS "/") + QLatin1String(name));
         ASSERT_TRUE(r.doc.LoadContents(bytes, &error)) << name << ": " << error.toStdString();
         ASSERT_EQ(r.doc.GetObjects().size(), 2u) << name;
         EXPECT_NE(dynamic_cast<CDrawTable*>(r.doc.GetObjects()[0]), nullptr) << name;

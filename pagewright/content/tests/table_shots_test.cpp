@@ -3,6 +3,7 @@
 // picked and after a column resize, and a result table of an image with
 // spots, a line and an area.
 #include "table_test_support.h"
+#include "test_path.h"
 
 #include "content/cell_format.h"
 #include "content/field_prop.h"
@@ -28,8 +29,8 @@ QImage Page(Report& r, int width = 560, int height = 420)
 
 void Save(const QImage& image, const char* name)
 {
-    QDir().mkpath(QStringLiteral(CONTENT_ARTIFACTS));
-    image.save(QStringLiteral(CONTENT_ARTIFACTS "/") + QLatin1String(name));
+    QDir().mkpath(suite::test::qTestPath(CONTENT_ARTIFACTS));
+    image.save(suite::test::qTestPath(CONTENT_ARTIFACTS "/") + QLatin1String(name));
 }
 
 // Pixels that differ between two pictures.
@@ -46,7 +47,7 @@ CDrawIR* LoadedImage(Report& r, QTemporaryDir& dir)
 {
     CDrawIR* image = r.AddImage(1, DocRect(300, -300, 3660, -2820));
     const QString file = dir.filePath(QStringLiteral("k4_320.vni"));
-    QFile::copy(QStringLiteral(CONTENT_IR_FIXTURES "/k4_320.vni"), file);
+    QFile::copy(suite::test::qTestPath(CONTENT_IR_FIXTURES "/k4_320.vni"), file);
     EXPECT_TRUE(image->LoadIRFile(file));
     const auto add = [image](int kind, int number, IRShape shape) {
         IRAnalysisItem item;

@@ -4,6 +4,7 @@
 
 #include "content/rich_text_format.h"
 #include "content/rtf_reader.h"
+#include "test_path.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,7 +23,7 @@ namespace content_test {
 
 inline QByteArray Fixture(const char* name)
 {
-    QFile f(QStringLiteral(CONTENT_FIXTURES "/") + QString::fromLatin1(name));
+    QFile f(suite::test::qTestPath(CONTENT_FIXTURES "/") + QString::fromLatin1(name));
     if (!f.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name;
     return f.readAll();

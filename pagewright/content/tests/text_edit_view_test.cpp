@@ -1,6 +1,7 @@
 // The in-place editor: editing a text box, the formatting commands and their
 // undo steps, delete, paste, the format bar calls and the default text.
 #include "object_test_support.h"
+#include "test_path.h"
 
 #include "content/default_text.h"
 #include "content/rich_text_format.h"
@@ -256,10 +257,13 @@ TEST(DefaultText, AMissingFileGivesTheBuiltInTextWithOneWarningNamingItsPath)
         EXPECT_TRUE(m.contains(empty.filePath(QStringLiteral("wenben.dat")))) << m.toStdString();
     // The shipped file: same text, found whatever its case.
     QTemporaryDir upper;
-    QFile::copy(QStringLiteral(CONTENT_DEFAULT_DATA "/wenben.dat"), upper.filePath(QStringLiteral("WENBEN.DAT")));
+    QFile::copy(suite::test::qTestPath(CONTENT_DEFAULT_DATA "/wenben.dat"),
+                upper.filePath(QStringLiteral("WENBEN.DAT")));
     env.folder = upper.path();
-    EXPECT_EQ(LoadDefaultRichText(env), ReadFile(QStringLiteral(CONTENT_DEFAULT_DATA "/wenben.dat")));
-    EXPECT_EQ(ReadFile(QStringLiteral(CONTENT_DEFAULT_DATA "/wenben.dat")), BuiltInDefaultRichText());
+    EXPECT_EQ(LoadDefaultRichText(env),
+              ReadFile(suite::test::qTestPath(CONTENT_DEFAULT_DATA "/wenben.dat")));
+    EXPECT_EQ(ReadFile(suite::test::qTestPath(CONTENT_DEFAULT_DATA "/wenben.dat")),
+              BuiltInDefaultRichText());
 }
 
 TEST(TextFormatOps, HeadlessFormsOnAStore)

@@ -1,4 +1,5 @@
 #include "content/text_host.h"
+#include "test_path.h"
 
 #include "content/rich_text_draw.h"
 #include "content/rtf_writer.h"
@@ -270,8 +271,8 @@ TEST(RichTextDrawing, PaintsChineseColouredAndAlignedTexts)
         DrawRichText(dc, t.obj, t.cache);
     }
     painter.end();
-    QDir().mkpath(QStringLiteral(CONTENT_ARTIFACTS));
-    ASSERT_TRUE(sheet.save(QStringLiteral(CONTENT_ARTIFACTS "/texts.png")));
+    QDir().mkpath(suite::test::qTestPath(CONTENT_ARTIFACTS));
+    ASSERT_TRUE(sheet.save(suite::test::qTestPath(CONTENT_ARTIFACTS "/texts.png")));
     // Red, green and blue text all show.
     EXPECT_FALSE(Ink(sheet, qRgb(255, 0, 0)).isEmpty());
 }

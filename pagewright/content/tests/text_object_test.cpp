@@ -1,6 +1,7 @@
 // The text object: record, drawing, hit testing, colour-table rewrite, plain
 // text, copies, export, and editing in place through the view's editor.
 #include "object_test_support.h"
+#include "test_path.h"
 
 #include "content/text_format_ops.h"
 #include "document/page_dc.h"
@@ -28,7 +29,7 @@ void DrawOnce(CDrawObj& obj, bool printing = false)
 
 TEST(TextObject, RecordEqualsTheGoldenBytesAndReadsBack)
 {
-    const QByteArray golden = ReadFile(QStringLiteral(CONTENT_GOLDEN "/text.bin"));
+    const QByteArray golden = ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/text.bin"));
     ASSERT_FALSE(golden.isEmpty());
     const QByteArray rtf = golden.mid(56 + 4, golden.size() - 56 - 4 - 1 - 8);
     // The plain text member as stored.

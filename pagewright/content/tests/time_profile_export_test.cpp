@@ -1,6 +1,7 @@
 // The time profile's workbook: read back with openpyxl and converted by
 // LibreOffice; the file name rule, the dialogs and a failing write.
 #include "chart_test_support.h"
+#include "test_path.h"
 
 #include "content/draw_time_profile.h"
 
@@ -25,7 +26,8 @@ struct Cells {
 Cells ReadCells(const QString& path)
 {
     QProcess probe;
-    probe.start(QStringLiteral(CONTENT_PYTHON), {QStringLiteral(CONTENT_SCRIPTS "/xlsx_cells.py"), path});
+    probe.start(QStringLiteral(CONTENT_PYTHON),
+                {suite::test::qTestPath(CONTENT_SCRIPTS "/xlsx_cells.py"), path});
     EXPECT_TRUE(probe.waitForFinished(60000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QJsonObject root = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
@@ -43,7 +45,7 @@ struct ExportReport : ChartReport {
     CDrawTimeProfile* tp = nullptr;
     ExportReport()
     {
-        const QDir dir(QStringLiteral(CONTENT_TIME_FOLDER));
+        const QDir dir(suite::test::qTestPath(CONTENT_TIME_FOLDER));
         const QStringList files = dir.entryList({QStringLiteral("*.vni")}, QDir::Files, QDir::Name);
         auto image = std::make_unique<CDrawIR>(&view, DocRect(500, -500, 4500, -3500));
         image->SetNumber(1);

@@ -2,6 +2,7 @@
 // the refresh rule, records of three report formats, drawing rules, the
 // cursor and the image list's flags.
 #include "chart_test_support.h"
+#include "test_path.h"
 
 #include "content/draw_time_profile.h"
 #include "irimage/temperature_text.h"
@@ -21,7 +22,9 @@ using object_test::RecordOf;
 
 namespace {
 
-QString Fixture(const char* name) { return QStringLiteral(CONTENT_IR_FIXTURES "/") + QString::fromLatin1(name); }
+QString Fixture(const char* name) {
+    return suite::test::qTestPath(CONTENT_IR_FIXTURES "/") + QString::fromLatin1(name);
+}
 
 IRAnalysisItem Point(int number, int x, int y) { return Analysis(1, number, "点", {x, y, x, y}); }
 
@@ -298,7 +301,8 @@ TEST(TimeProfile, RecordsOfThreeFormatsLoadAndTheCurrentOneWritesBackAsRead)
         SCOPED_TRACE(c.file);
         TimeReport r;
         QString error;
-        ASSERT_TRUE(r.doc.LoadContents(ReadFile(QStringLiteral(CONTENT_GOLDEN "/") + QLatin1String(c.file)), &error))
+        ASSERT_TRUE(r.doc.LoadContents(
+            ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/") + QLatin1String(c.file)), &error))
             << error.toStdString();
         ASSERT_EQ(r.doc.GetObjects().size(), 1u);
         auto* tp = dynamic_cast<CDrawTimeProfile*>(r.doc.GetObjects().front());
@@ -327,7 +331,8 @@ TEST(TimeProfile, RecordsOfThreeFormatsLoadAndTheCurrentOneWritesBackAsRead)
         EXPECT_EQ(tp->m_nSelectedCount, c.selected);
         EXPECT_EQ(tp->GetMaxSampleCount(), 0);
         if (std::string(c.file) == "tp60.bin") {
-            EXPECT_EQ(RecordOf(*tp), ReadFile(QStringLiteral(CONTENT_GOLDEN "/tp60.record")));
+            EXPECT_EQ(RecordOf(*tp),
+                      ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/tp60.record")));
         }
     }
 }
@@ -342,7 +347,7 @@ TEST(TimeProfile, RptdumpPrintsTheSettings)
     const QString path = dir.filePath(QStringLiteral("time.rpt"));
     ASSERT_TRUE(r.doc.SaveToPath(path));
     QProcess dump;
-    dump.start(QStringLiteral(CONTENT_RPTDUMP), {path});
+    dump.start(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
     ASSERT_TRUE(dump.waitForFinished(60000));
     EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
     const QString out = QString::fromUtf8(dump.readAllStandardOutput());

@@ -1,5 +1,6 @@
 // The word-processor export: the .docx writer read back with Python's
 // zipfile and ElementTree (tests/docx_dump.py), and the report's export flow.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "document/docx_export.h"
@@ -37,7 +38,7 @@ namespace {
 QJsonObject Dump(const QString& path, bool pythonDocx = false)
 {
     QProcess p;
-    QStringList args{QStringLiteral(DOCUMENT_TEST_SCRIPTS "/docx_dump.py"), path};
+    QStringList args{suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_dump.py"), path};
     if (pythonDocx)
         args << QStringLiteral("--python-docx");
     p.start(QStringLiteral(DOCUMENT_TEST_PYTHON), args);
@@ -577,8 +578,8 @@ TEST(DocxExport, ALongResultTableIsNotCutWhenLaidOutTaller)
     ASSERT_TRUE(ex.SaveAs(path));
     QProcess check;
     check.start(QStringLiteral(DOCUMENT_TEST_PYTHON),
-                {QStringLiteral(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
-                 QStringLiteral(DOCUMENT_TEST_ARTIFACTS "/long-result-table")});
+                {suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
+                 suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/long-result-table")});
     ASSERT_TRUE(check.waitForFinished(180000));
     if (check.exitCode() == 77)
         GTEST_SKIP() << "LibreOffice is not installed";
@@ -626,8 +627,9 @@ TEST(DocxExport, ALongResultTableEndsWhereThePageEndsIt)
     ASSERT_TRUE(ex.SaveAs(path));
     QProcess check;
     check.start(QStringLiteral(DOCUMENT_TEST_PYTHON),
-                {QStringLiteral(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
-                 QStringLiteral(DOCUMENT_TEST_ARTIFACTS "/result-table-rows"), QStringLiteral("--dpi=288")});
+                {suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
+                 suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/result-table-rows"),
+                 QStringLiteral("--dpi=288")});
     ASSERT_TRUE(check.waitForFinished(180000));
     if (check.exitCode() == 77)
         GTEST_SKIP() << "LibreOffice is not installed";
@@ -667,8 +669,8 @@ TEST(DocxExport, BoldChineseHeadingsAreBoldInLibreOffice)
     const double top = PageY(-650) + DocxExport::kMarginPoints;
     const double box = Points(1008);
     const double step = Points(kStep);
-    QStringList args{QStringLiteral(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
-                     QStringLiteral(DOCUMENT_TEST_ARTIFACTS "/bold-chinese")};
+    QStringList args{suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
+                     suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/bold-chinese")};
     for (int i = 0; i < 4; ++i)
         args << QStringLiteral("%1,%2,%3,%4").arg(left).arg(top + step * i).arg(left + Points(4032)).arg(top + step * i + box);
     QProcess check;

@@ -2,6 +2,7 @@
 // handles, drawing rules, records, the two photo commands, context menus and
 // the export pictures; the picture dialog and the image-number dialog; and
 // reports holding embedded items.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "pdf_images.h"
@@ -154,8 +155,8 @@ QImage RenderPage(CDI_RptDoc& doc, double zoom, int width = 800, int height = 60
 
 void SaveArtifact(const QImage& image, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(DOCUMENT_TEST_ARTIFACTS));
-    image.save(QStringLiteral(DOCUMENT_TEST_ARTIFACTS "/") + name);
+    QDir().mkpath(suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS));
+    image.save(suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/") + name);
 }
 
 } // namespace
@@ -364,14 +365,15 @@ TEST_F(PhotoTest, RecordsSaveAndReloadByteForByteKeepingThePictureFile)
     // The dump tool prints the photo's fields and re-saves it unchanged.
     ASSERT_TRUE(m_doc.OnSaveDocument(Path("photos.rpt")));
     QProcess dump;
-    dump.start(QStringLiteral(DOCUMENT_TEST_RPTDUMP), {Path("photos.rpt")});
+    dump.start(suite::test::qTestPath(DOCUMENT_TEST_RPTDUMP), {Path("photos.rpt")});
     ASSERT_TRUE(dump.waitForFinished(60000));
     const QJsonObject photoJson =
         QJsonDocument::fromJson(dump.readAllStandardOutput()).object()[QStringLiteral("objects")].toArray()[0].toObject();
     EXPECT_EQ(photoJson[QStringLiteral("class")].toString(), QStringLiteral("CDrawPhoto"));
     EXPECT_EQ(photoJson[QStringLiteral("imageNumber")].toInt(), 7);
     EXPECT_EQ(photoJson[QStringLiteral("pictureSize")].toArray(), (QJsonArray{640, 480}));
-    dump.start(QStringLiteral(DOCUMENT_TEST_RPTDUMP), {Path("photos.rpt"), QStringLiteral("--save"), Path("again.rpt")});
+    dump.start(suite::test::qTestPath(DOCUMENT_TEST_RPTDUMP),
+               {Path("photos.rpt"), QStringLiteral("--save"), Path("again.rpt")});
     ASSERT_TRUE(dump.waitForFinished(60000));
     EXPECT_EQ(ReadStream(Path("again.rpt"), QStringLiteral("Contents")), first);
 }
@@ -597,8 +599,8 @@ TEST(PictureDialog, PreviewShowsTheSizeDateAndTimeAndKeepsThemForNonPictures)
     dlg.resize(900, 500);
     dlg.show();
     QApplication::processEvents();
-    QDir().mkpath(QStringLiteral(DOCUMENT_TEST_ARTIFACTS));
-    dlg.grab().save(QStringLiteral(DOCUMENT_TEST_ARTIFACTS "/picture-dialog.png"));
+    QDir().mkpath(suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS));
+    dlg.grab().save(suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/picture-dialog.png"));
 
     // A folder or a file that is no picture: everything stays.
     QFile other(dir.filePath(QStringLiteral("notes.txt")));

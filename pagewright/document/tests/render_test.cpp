@@ -1,5 +1,6 @@
 // The page drawing layer, the view's coordinates, and the document drawing a
 // page: an offscreen render of the two-page report, kept as PNG files.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "document/page_dc.h"
@@ -183,7 +184,7 @@ TEST(PageLayer, ThinPensStayWholePixelsWhenPrintedPagesAreShownScaledDown)
 
 TEST(PageLayer, TwoPageReportRendersUprightAndInPlace)
 {
-    const QString folder = QStringLiteral(DOCUMENT_TEST_ARTIFACTS);
+    const QString folder = suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS);
     ASSERT_TRUE(QDir().mkpath(folder));
     CDI_RptDoc doc;
     BuildSampleReport(doc);

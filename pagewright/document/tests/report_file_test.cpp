@@ -1,5 +1,6 @@
 // The report file: the Contents archive byte for byte, the compound file with
 // the summary, tolerated and refused damage, saving, templates and the tools.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "document/page_dc.h"
@@ -269,7 +270,7 @@ TEST_F(ReportFileTest, OlefileReadsTheStreamsAndTheSummary)
     doc.GetSummaryInfo().SetAuthor(QStringLiteral("Ann"));
     ASSERT_TRUE(doc.OnSaveDocument(Path("s.rpt")));
     EXPECT_EQ(doc.GetSummaryInfo().GetLastAuthor(), QStringLiteral("Ann"));
-    const QString script = QStringLiteral(DOCUMENT_TEST_SCRIPTS "/report_check.py");
+    const QString script = suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/report_check.py");
     ProgramRun r = RunProgram(QStringLiteral(DOCUMENT_TEST_PYTHON),
                        {script, Path("s.rpt"), QStringLiteral("streams=Contents,\\x05SummaryInformation"),
                         QStringLiteral("revision=1"), QStringLiteral("pages=1"), QString::fromUtf8("title=测试报告"),
@@ -658,7 +659,7 @@ TEST_F(ReportFileTest, RptdumpPrintsAndResavesReports)
     BuildSampleReport(doc);
     doc.OnLock();
     ASSERT_TRUE(doc.OnSaveDocument(Path("dump.rpt")));
-    const QString tool = QStringLiteral(DOCUMENT_TEST_RPTDUMP);
+    const QString tool = suite::test::qTestPath(DOCUMENT_TEST_RPTDUMP);
 
     ProgramRun r = RunProgram(tool, {Path("dump.rpt")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -732,7 +733,7 @@ TEST_F(ReportFileTest, RptdumpRendersAPageAndPrintsEveryPageToPdf)
     BuildSampleReport(doc);
     doc.InsertPage(0, QStringLiteral("Third"));
     ASSERT_TRUE(doc.OnSaveDocument(Path("three.rpt")));
-    const QString tool = QStringLiteral(DOCUMENT_TEST_RPTDUMP);
+    const QString tool = suite::test::qTestPath(DOCUMENT_TEST_RPTDUMP);
 
     ProgramRun r = RunProgram(tool, {Path("three.rpt"), QStringLiteral("--pdf"), Path("three.pdf")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

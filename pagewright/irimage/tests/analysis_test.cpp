@@ -4,6 +4,7 @@
 #include "irimage/ir_analysis.h"
 #include "irimage/ir_file_entry.h"
 #include "irimage/temperature_text.h"
+#include "test_path.h"
 
 #include "document/document_environment.h"
 #include "document/rpt_doc.h"
@@ -260,7 +261,8 @@ TEST(TransmittanceAndLabels, AgreeWithAnIndependentComputation)
         input += "label " + QByteArray::number(double(c.value), 'g', 9) + ' ' +
                  QByteArray::number(double(c.high), 'g', 9) + ' ' + QByteArray::number(double(c.low), 'g', 9) + '\n';
     QProcess python;
-    python.start(QStringLiteral(IRIMAGE_TEST_PYTHON), {QStringLiteral(IRIMAGE_TEST_SCRIPTS "/transmittance_ref.py")});
+    python.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
+                 {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/transmittance_ref.py")});
     ASSERT_TRUE(python.waitForStarted());
     python.write(input);
     python.closeWriteChannel();

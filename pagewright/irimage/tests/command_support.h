@@ -3,6 +3,7 @@
 // scratch files in a folder of its own and records message texts.
 #pragma once
 
+#include "test_path.h"
 #include "test_support.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ namespace irtest {
 // The extract fixtures of Thermcore (tools/extractgen.py).
 inline QString ExtractFixture(const char* name)
 {
-    return QStringLiteral(IRIMAGE_TEST_EXTRACTS "/") + QLatin1String(name);
+    return suite::test::qTestPath(IRIMAGE_TEST_EXTRACTS "/") + QLatin1String(name);
 }
 
 class CommandEnvironment : public TestEnvironment {

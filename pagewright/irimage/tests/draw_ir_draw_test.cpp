@@ -1,5 +1,6 @@
 // Drawing of the image object: size and aspect rules, the scale's steps, and
 // pictures of whole pages (kept as artifacts) probed pixel by pixel.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "irimage/draw_ir.h"
@@ -28,8 +29,8 @@ namespace {
 
 QString Artifact(const QString& name)
 {
-    QDir().mkpath(QStringLiteral(IRIMAGE_TEST_ARTIFACTS));
-    return QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/") + name;
+    QDir().mkpath(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS));
+    return suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/") + name;
 }
 
 // A page picture of the document at zoom, the page's upper left corner at
@@ -57,14 +58,6 @@ struct PagePicture {
         return RGB(qRed(c), qGreen(c), qBlue(c));
     }
 };
-
-void DrawOnce(CDrawObj& obj)
-{
-    QImage scratch(8, 8, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    PageDC dc(painter, PageMapping::ForZoom(1));
-    obj.Draw(dc);
-}
 
 IRAnalysisItem Mark(std::int32_t kind, IRShape shape, int labelMode, bool own, COLORREF colour)
 {
@@ -206,12 +199,16 @@ TEST(DrawIrPicture, BarBandsMarksBoardAndNumberAtZoomOneAndTwo)
             const DocRect bar = ir->ColorBarRect();
             const QPoint foot = page.Device(bar.left + 130, bar.top + 14);
             const QPoint head = page.Device(bar.left + 130, bar.bottom - 15);
-            const QString palette =
-                QStringLiteral(IRIMAGE_TEST_DATA "/nruler%1.bmp").arg(ir->Image().PaletteIndex() + 1);
-            QStringList args{QStringLiteral(IRIMAGE_TEST_SCRIPTS "/bar_probe.py"), png, palette,
-                             QString::number(foot.x()),
-                             QString::number(foot.y()), QString::number(head.y()),
-                             ir->m_bInverted != 0 ? QStringLiteral("inverted") : QStringLiteral("normal")};
+            const QString palette = suite::test::qTestPath(IRIMAGE_TEST_DATA "/nruler%1.bmp")
+                                        .arg(ir->Image().PaletteIndex() + 1);
+            QStringList args{
+                suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/bar_probe.py"),
+                png,
+                palette,
+                QString::number(foot.x()),
+                QString::number(foot.y()),
+                QString::number(head.y()),
+                ir->m_bInverted != 0 ? QStringLiteral("inverted") : QStringLiteral("normal")};
             if (ir == s.marked)
                 continue; // its bands cover rows; probed below
             QProcess probe;

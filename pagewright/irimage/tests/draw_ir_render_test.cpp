@@ -1,6 +1,7 @@
 // The whole image object as a picture: BMP files read back by PIL, the batch
 // step's bitmaps, the one-shot number flag, the clipboard left alone, the
 // visible photo, and the markers of profile charts.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "irimage/draw_ir.h"
@@ -37,7 +38,8 @@ struct BmpInfo {
 BmpInfo ReadBmp(const QString& path)
 {
     QProcess probe;
-    probe.start(QStringLiteral(IRIMAGE_TEST_PYTHON), {QStringLiteral(IRIMAGE_TEST_SCRIPTS "/bmp_probe.py"), path});
+    probe.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
+                {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/bmp_probe.py"), path});
     EXPECT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -96,7 +98,8 @@ TEST(DrawIrRender, BmpFilesHoldTheObjectAtTheViewsZoom)
         EXPECT_EQ(info.stride, Stride24(info.width));
         EXPECT_EQ(info.mode, QStringLiteral("RGB"));
         const QImage picture = r.ir->RenderFrameImage(zoom);
-        ASSERT_TRUE(picture.save(QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/ir-frame-zoom%1.png").arg(int(zoom))));
+        ASSERT_TRUE(picture.save(
+            suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/ir-frame-zoom%1.png").arg(int(zoom))));
         // The picture and the white beyond the bar's labels.
         EXPECT_NE(picture.pixel(picture.width() / 4, picture.height() / 2), qRgb(255, 255, 255));
     }
@@ -169,7 +172,8 @@ TEST(DrawIrRender, TheNumberSitsInACornerClearOfTheColourScaleUnlessHiddenOnce)
         const auto touching = std::count_if(scale.begin(), scale.end(), [&](const QPoint& p) { return near.contains(p); });
         EXPECT_EQ(touching, 0) << "number at " << numberBox.x() << "," << numberBox.y() << " " << numberBox.width()
                                << "x" << numberBox.height();
-        const QString name = QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/ir-frame-number-%1.png").arg(c.number);
+        const QString name =
+            suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/ir-frame-number-%1.png").arg(c.number);
         EXPECT_TRUE(numbered.save(name));
     }
 }

@@ -1,6 +1,7 @@
 // The image object: construction, the file list and its loads, dependents,
 // unit changes and the change counter.
 #include "irimage/draw_ir.h"
+#include "test_path.h"
 
 #include "irimage/ir_dependent.h"
 #include "irimage/temperature_text.h"
@@ -95,7 +96,7 @@ TEST(DrawIrFileList, LoadIRFileShowsTheFileAndAFailedCandidateChangesNothing)
     EXPECT_EQ(e.key, QStringLiteral("k4_320.vni"));
     EXPECT_EQ(e.bytes, ReadAll(path));
     EXPECT_EQ(ir->m_strFileName, QStringLiteral("k4_320.vni"));
-    EXPECT_EQ(ir->m_strFolder, QStringLiteral(IRIMAGE_TEST_FIXTURES "/"));
+    EXPECT_EQ(ir->m_strFolder, suite::test::qTestPath(IRIMAGE_TEST_FIXTURES "/"));
     // The parameter words as the file stores them.
     const auto word = [&](int at) { return std::uint8_t(e.bytes[at]) | std::uint8_t(e.bytes[at + 1]) << 8; };
     EXPECT_EQ(e.emissivity, word(340));
@@ -183,9 +184,9 @@ TEST(DrawIrFileList, ThePictureSpansThePaletteOverTheDisplayRange)
         for (int x = 0; x < 640; x += 4)
             changed += narrow.pixel(x, y) != full.pixel(x, y);
     EXPECT_GT(changed, 1000) << "a narrower range changes the picture";
-    QDir().mkpath(QStringLiteral(IRIMAGE_TEST_ARTIFACTS));
-    full.save(QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/k8_640-full.png"));
-    narrow.save(QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/k8_640-narrow.png"));
+    QDir().mkpath(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS));
+    full.save(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/k8_640-full.png"));
+    narrow.save(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/k8_640-narrow.png"));
 }
 
 TEST(DrawIrFileList, RectangleStatistics)

@@ -28,8 +28,6 @@ using namespace irtest;
 namespace {
 
 constexpr unsigned kRangeCommand = 32847;
-constexpr unsigned kRerenderCommand = 32864;
-constexpr int kPalettePage = 3;
 constexpr int kChosenPalette = 5;
 
 // The program's view as far as the range dialog reaches it: each change the

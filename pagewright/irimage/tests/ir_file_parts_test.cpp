@@ -1,6 +1,7 @@
 // The parts of infrared files as scratch files, and the file dialog's
 // preview panel.
 #include "command_support.h"
+#include "test_path.h"
 
 #include "irimage/ir_file_dlg.h"
 #include "irimage/ir_file_parts.h"
@@ -139,7 +140,7 @@ TEST(IRFileDialog, PreviewShowsOneFileOnceAndPlaysItsNote)
     EXPECT_FALSE(QFileInfo::exists(dialog.Scratch().Remark()));
 
     dialog.resize(900, 700);
-    const QString shots = QStringLiteral(IRIMAGE_TEST_ARTIFACTS);
+    const QString shots = suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS);
     QDir().mkpath(shots);
     EXPECT_TRUE(dialog.grab().save(shots + QStringLiteral("/ir-file-dialog.png")));
 }

@@ -1,5 +1,6 @@
 // The image holder over real camera files.
 #include "irimage/ir_image.h"
+#include "test_path.h"
 
 #include "irimage/temperature_text.h"
 #include "test_support.h"
@@ -52,7 +53,7 @@ TEST(IrImageHolder, OpenFillsTheHolderAndAFailureLeavesItEmpty)
     const Case failures[] = {{Fixture("bad_model.vni"), "refused by the library"},
                              {Fixture("missing.vni"), "no such file"},
                              {QStringLiteral("x"), "a path shorter than 4 characters"},
-                             {QStringLiteral(IRIMAGE_TEST_FIXTURES), "a folder"}};
+                             {suite::test::qTestPath(IRIMAGE_TEST_FIXTURES), "a folder"}};
     for (const Case& c : failures) {
         ASSERT_EQ(holder.Open(Fixture("k4_320.vni"), nullptr), 1);
         const IfrHandle previous = holder.Handle();

@@ -1,6 +1,7 @@
 // The temperature export: workbooks read back with openpyxl, cell by cell
 // against the holder's point temperatures, and opened by LibreOffice.
 #include "command_support.h"
+#include "test_path.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,7 +35,7 @@ Book ReadBook(const QString& path)
 {
     QProcess probe;
     probe.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-                {QStringLiteral(IRIMAGE_TEST_SCRIPTS "/xlsx_probe.py"), path});
+                {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/xlsx_probe.py"), path});
     EXPECT_TRUE(probe.waitForFinished(60000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QJsonObject root = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();

@@ -5,6 +5,7 @@
 #include "irimage/draw_ir.h"
 #include "irimage/gl_map_wnd.h"
 #include "irimage/map_prop_dlg.h"
+#include "test_path.h"
 #include "test_support.h"
 
 #include "document/draw_view.h"
@@ -70,7 +71,7 @@ struct Window {
 
 QString Artifacts()
 {
-    const QString dir = QStringLiteral(IRIMAGE_TEST_ARTIFACTS);
+    const QString dir = suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS);
     QDir().mkpath(dir);
     return dir;
 }
@@ -179,8 +180,9 @@ TEST(Map3DWindow, ASnapshotIsAPaddedBottomUpDibThatOpensAsBmp)
     // half red, its upper half green; the corners show the background.
     QProcess probe;
     probe.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-                {QStringLiteral(IRIMAGE_TEST_SCRIPTS "/bmp_colour_probe.py"), bmp, QStringLiteral("1,1"),
-                 QStringLiteral("299,198"), QStringLiteral("150,90"), QStringLiteral("150,110")});
+                {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/bmp_colour_probe.py"), bmp,
+                 QStringLiteral("1,1"), QStringLiteral("299,198"), QStringLiteral("150,90"),
+                 QStringLiteral("150,110")});
     ASSERT_TRUE(probe.waitForFinished(30000));
     const QStringList lines = QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 5) << probe.readAllStandardError().toStdString();

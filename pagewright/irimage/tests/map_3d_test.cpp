@@ -1,6 +1,7 @@
 // The 3D map without an OpenGL context: its record, link and area data, the
 // height grid, drawing and handles, and the properties dialog.
 #include "irimage/draw_3d_map.h"
+#include "test_path.h"
 
 #include "irimage/draw_ir.h"
 #include "irimage/height_grid.h"
@@ -259,8 +260,9 @@ TEST(Map3DRecord, AMapWithASnapshotReloadsAndShowsIt)
     EXPECT_EQ(exporter.places[0], (std::array<float, 4>{float(frame.left), float(frame.bottom),
                                                         float(frame.Width()), float(frame.Height())}));
     EXPECT_EQ(exporter.pictures[0].size(), exported.size());
-    QDir().mkpath(QStringLiteral(IRIMAGE_TEST_ARTIFACTS));
-    shown.copy(0, 0, 200, 100).save(QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/map3d-on-page.png"));
+    QDir().mkpath(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS));
+    shown.copy(0, 0, 200, 100)
+        .save(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/map3d-on-page.png"));
     const QColor centre = shown.pixelColor(38, 38);
     EXPECT_NEAR(centre.green(), 160, 8);
     EXPECT_NEAR(centre.red(), 30, 8);
@@ -309,7 +311,8 @@ TEST(Map3DLink, DeletingTheImageOrTheShownRectangleUnlinksAtTheNextDraw)
         EXPECT_EQ(DrawObject(*r.map).pixel(38, 38), SnapshotColour());
         r.RemoveRectangle(1);
         const QImage shown = DrawObject(*r.map);
-        shown.copy(0, 0, 200, 100).save(QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/map3d-unlinked.png"));
+        shown.copy(0, 0, 200, 100)
+            .save(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/map3d-unlinked.png"));
         EXPECT_EQ(r.map->m_bLinked, 0);
         EXPECT_EQ(r.map->m_bHasSnapshot, 0);
         EXPECT_NE(shown.pixel(38, 38), SnapshotColour()) << "\"3D Map\" again";

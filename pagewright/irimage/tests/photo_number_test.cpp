@@ -1,5 +1,6 @@
 // A photo bound to an image by the image-number command takes the image's
 // visible photo through a scratch file that does not stay.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "document/draw_photo.h"
@@ -34,7 +35,8 @@ QString Generate(const QTemporaryDir& dir, const QString& name, const QStringLis
     const QString path = dir.filePath(name);
     QProcess gen;
     gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-              QStringList{QStringLiteral(IRIMAGE_TEST_SCRIPTS "/../../../tools/vnigen.py"), QStringLiteral("image")} +
+              QStringList{suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/../../../tools/vnigen.py"),
+                          QStringLiteral("image")} +
                   options + QStringList{QStringLiteral("-o"), path});
     EXPECT_TRUE(gen.waitForFinished(60000));
     EXPECT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();

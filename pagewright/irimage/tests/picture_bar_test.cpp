@@ -5,6 +5,7 @@
 // read inside it. For every camera-model family, sequences of every layout
 // and JPEG files; at the file's own range, with level and span set, and
 // inverted; before and after the report is saved and read again.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "document/page_dc.h"
@@ -26,8 +27,6 @@
 using namespace irtest;
 
 namespace {
-
-constexpr unsigned kRerenderCommand = 32864;
 
 QRgb PaletteEntry(const QByteArray& table, int palette, int k)
 {
@@ -116,20 +115,12 @@ float MedianReadout(CIrImage& image)
     return temps[temps.size() / 2];
 }
 
-void DrawOnce(CDrawIR& ir)
-{
-    QImage scratch(8, 8, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    PageDC dc(painter, PageMapping::ForZoom(1));
-    ir.Draw(dc);
-}
-
 TEST(PictureAgainstBar, EveryPixelReadsItsBarColourAndBandsFollowTheReadout)
 {
     // The demo files of the four camera families at their cameras' sizes
     // and curves, and the test files of the other models, sequence layouts
     // and JPEG containers.
-    const QString demo = QStringLiteral(IRIMAGE_TEST_DEMO "/");
+    const QString demo = suite::test::qTestPath(IRIMAGE_TEST_DEMO "/");
     const QString files[] = {demo + "demo_k4_320.vni", demo + "demo_k8_640.vni", demo + "demo_k9_320_photo.vni",
                              demo + "demo_k11_320.vni", Fixture("k7.vni"),      Fixture("k10.vni"),
                              Fixture("k8_160.vni"),    Fixture("seq_l0.vnv"),  Fixture("seq_l1.vnv"),

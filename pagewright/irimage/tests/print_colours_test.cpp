@@ -4,6 +4,7 @@
 // carries the report's name as its title. Printed into a PDF file it names,
 // the printing puts the pictures in as indexed images; where it cannot, the
 // file is printed again with the pictures as the writer writes them.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "../../document/tests/pdf_images.h"
@@ -28,9 +29,10 @@ QString CameraFile(const QTemporaryDir& dir, const char* model, int width, int h
     const QString path = dir.filePath(QStringLiteral("%1_%2x%3.vni").arg(QLatin1String(model)).arg(width).arg(height));
     QProcess gen;
     gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-              {QStringLiteral(IRIMAGE_TEST_VNIGEN), QStringLiteral("image"), QStringLiteral("--model"),
-               QLatin1String(model), QStringLiteral("--width"), QString::number(width), QStringLiteral("--height"),
-               QString::number(height), QStringLiteral("--pattern"), QStringLiteral("blob"), QStringLiteral("-o"), path});
+              {suite::test::qTestPath(IRIMAGE_TEST_VNIGEN), QStringLiteral("image"),
+               QStringLiteral("--model"), QLatin1String(model), QStringLiteral("--width"),
+               QString::number(width), QStringLiteral("--height"), QString::number(height),
+               QStringLiteral("--pattern"), QStringLiteral("blob"), QStringLiteral("-o"), path});
     EXPECT_TRUE(gen.waitForFinished(60000) && gen.exitCode() == 0) << gen.readAllStandardError().constData();
     return path;
 }

@@ -4,6 +4,7 @@
 #include "irimage/ir_property_values.h"
 #include "irimage/temperature_text.h"
 #include "sheet_test_support.h"
+#include "test_path.h"
 
 #include "document/draw_view.h"
 #include "platform/codepage.h"
@@ -26,8 +27,6 @@
 using namespace irtest;
 
 namespace {
-
-enum PageIndex { kImagePage = 0, kParamPage = 1, kAnalysisPage = 2, kPalettePage = 3 };
 
 template <class Page>
 Page* PageAt(PropertySheet& sheet, int i)
@@ -93,7 +92,7 @@ TEST(IRPropertySheet, ScreenshotsOfTheFourPages)
     SheetReport r;
     ASSERT_TRUE(r.ir->LoadIRFile(Fixture("k9.vni")));
     r.AddAnalysesOfEveryKind();
-    const QString folder = QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/property-sheet");
+    const QString folder = suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/property-sheet");
     QDir().mkpath(folder);
     r.env.answer = [&](PropertySheet& sheet) {
         sheet.show();
@@ -798,7 +797,7 @@ TEST(IRPropertySheet, TheObjectIsDrawnAgainAfterOk)
     EXPECT_NE(after, before);
     EXPECT_NE(r.ir->Dib(), dibBefore) << "the picture itself is rendered again, inverted";
     EXPECT_EQ(r.ir->Image().Invert(), 1);
-    const QString folder = QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/property-sheet");
+    const QString folder = suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/property-sheet");
     QDir().mkpath(folder);
     EXPECT_TRUE(before.save(folder + QStringLiteral("/object-before-ok.png")));
     EXPECT_TRUE(after.save(folder + QStringLiteral("/object-after-ok.png")));

@@ -2,6 +2,7 @@
 // typing, automatic range, one undo step per opening) and the target dialog.
 #include "irimage/scale_range_dlg.h"
 #include "irimage/target_select_dlg.h"
+#include "test_path.h"
 
 #include "document/draw_rect.h"
 #include "document/draw_view.h"
@@ -177,8 +178,8 @@ TEST(ScaleRangeDialog, KeepRangeStepsAndTypingKeepBothInsideTheScale)
     EXPECT_EQ(f.sent.size(), beforeJunk);
     EXPECT_EQ(edit->text(), QStringLiteral("0.1"));
 
-    QDir().mkpath(QStringLiteral(IRIMAGE_TEST_ARTIFACTS));
-    f.dlg.grab().save(QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/scale-range-dialog.png"));
+    QDir().mkpath(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS));
+    f.dlg.grab().save(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/scale-range-dialog.png"));
     // The image's own range, cut to a tenth.
     f.dlg.ClickButton(CScaleRangeDlg::kAutoRange);
     EXPECT_EQ(f.sent.back(), std::make_pair(400, 200));

@@ -2,6 +2,7 @@
 // one byte for byte, damaged records refused.
 #include "irimage/draw_ir.h"
 #include "irimage/ir_marks.h"
+#include "test_path.h"
 
 #include "irimage/temperature_text.h"
 #include "test_support.h"
@@ -27,7 +28,9 @@ using namespace irtest;
 
 namespace {
 
-QByteArray Report(const char* name) { return ReadAll(QStringLiteral(IRIMAGE_TEST_REPORTS "/") + QLatin1String(name)); }
+QByteArray Report(const char* name) {
+    return ReadAll(suite::test::qTestPath(IRIMAGE_TEST_REPORTS "/") + QLatin1String(name));
+}
 
 CDrawIR* OnlyImage(CDI_RptDoc& doc)
 {
@@ -241,7 +244,7 @@ TEST(DrawIrRecord, ReadsAndSavesThroughTheDumpTool)
         const QString rpt = dir.filePath(QLatin1String(name) + QStringLiteral(".rpt"));
         ASSERT_TRUE(doc.SaveToPath(rpt));
         QProcess dump;
-        dump.start(QStringLiteral(IRIMAGE_TEST_RPTDUMP), {rpt});
+        dump.start(suite::test::qTestPath(IRIMAGE_TEST_RPTDUMP), {rpt});
         ASSERT_TRUE(dump.waitForFinished());
         ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
         const QJsonObject json = QJsonDocument::fromJson(dump.readAllStandardOutput()).object();
@@ -263,9 +266,10 @@ TEST(DrawIrRecord, OldListEntriesTooShortForABlockKeepNoWords)
     const QString out = dir.filePath(QStringLiteral("contents"));
     QProcess gen;
     gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-              {QStringLiteral(IRIMAGE_TEST_SCRIPTS "/../../../tools/irreportgen.py"), QStringLiteral("one"),
-               QStringLiteral("--version"), QStringLiteral("1.0"), QStringLiteral("--image"), Fixture("k4.vni"),
-               QStringLiteral("--list"), tiny, Fixture("k5.vni"), QStringLiteral("-o"), out});
+              {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/../../../tools/irreportgen.py"),
+               QStringLiteral("one"), QStringLiteral("--version"), QStringLiteral("1.0"),
+               QStringLiteral("--image"), Fixture("k4.vni"), QStringLiteral("--list"), tiny,
+               Fixture("k5.vni"), QStringLiteral("-o"), out});
     ASSERT_TRUE(gen.waitForFinished());
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
     TestEnvironment env;
@@ -287,9 +291,10 @@ TEST(DrawIrRecord, AListedFileTheLibraryRefusesLeavesTheShownImage)
     const QString out = dir.filePath(QStringLiteral("contents"));
     QProcess gen;
     gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-              {QStringLiteral(IRIMAGE_TEST_SCRIPTS "/../../../tools/irreportgen.py"), QStringLiteral("one"),
-               QStringLiteral("--version"), QStringLiteral("6.0"), QStringLiteral("--image"), Fixture("k4.vni"),
-               QStringLiteral("--list"), Fixture("k4.vni"), junk, QStringLiteral("-o"), out});
+              {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/../../../tools/irreportgen.py"),
+               QStringLiteral("one"), QStringLiteral("--version"), QStringLiteral("6.0"),
+               QStringLiteral("--image"), Fixture("k4.vni"), QStringLiteral("--list"),
+               Fixture("k4.vni"), junk, QStringLiteral("-o"), out});
     ASSERT_TRUE(gen.waitForFinished());
     ASSERT_EQ(gen.exitCode(), 0);
     TestEnvironment env;

@@ -2,6 +2,7 @@
 // rptdump --docx: opened by python-docx, converted by LibreOffice (one
 // headless conversion), its pages rendered by pdftoppm and left in the build
 // tree to be looked at.
+#include "test_path.h"
 #include "test_support.h"
 
 #include "irimage/draw_ir.h"
@@ -68,19 +69,20 @@ TEST(ReportExport, ThreePagesConvertWithEachObjectOnItsPage)
     ASSERT_TRUE(r.doc.SaveToPath(report));
     const QString docx = dir.filePath(QStringLiteral("three.docx"));
     QProcess dump;
-    dump.start(QStringLiteral(IRIMAGE_TEST_RPTDUMP), {report, QStringLiteral("--docx"), docx});
+    dump.start(suite::test::qTestPath(IRIMAGE_TEST_RPTDUMP),
+               {report, QStringLiteral("--docx"), docx});
     ASSERT_TRUE(dump.waitForFinished(60000));
     ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
 
-    const QString out = QStringLiteral(IRIMAGE_TEST_ARTIFACTS "/three-page-docx");
+    const QString out = suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/three-page-docx");
     QDir(out).removeRecursively();
     // Probes: the rectangle's corner, the line's middle, each arrow's middle,
     // the middle of the image, the middle of the photo, the logo's corner.
     QProcess check;
     check.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-                {QStringLiteral(IRIMAGE_DOCX_SCRIPTS "/docx_render_check.py"), docx, out, At(600, -650),
-                 At(4750, -2750), At(3000, -1000), At(3000, -2000), At(3000, -3000), At(2000, -6200),
-                 At(2500, -4625), At(6500, -1000)});
+                {suite::test::qTestPath(IRIMAGE_DOCX_SCRIPTS "/docx_render_check.py"), docx, out,
+                 At(600, -650), At(4750, -2750), At(3000, -1000), At(3000, -2000), At(3000, -3000),
+                 At(2000, -6200), At(2500, -4625), At(6500, -1000)});
     ASSERT_TRUE(check.waitForFinished(180000));
     if (check.exitCode() == 77)
         GTEST_SKIP() << "LibreOffice is not installed";

@@ -19,6 +19,9 @@
 
 namespace irtest {
 
+// The pages of the image object's property sheet, in their order.
+enum PageIndex { kImagePage = 0, kParamPage = 1, kAnalysisPage = 2, kPalettePage = 3 };
+
 class SheetEnvironment : public TestEnvironment {
 public:
     SheetEnvironment()

@@ -4,15 +4,19 @@
 
 #include "irimage/draw_3d_map.h"
 #include "irimage/draw_ir.h"
+#include "test_path.h"
 
 #include "document/document_environment.h"
 #include "document/draw_class.h"
 #include "document/draw_view.h"
+#include "document/page_dc.h"
 #include "document/rpt_doc.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,7 +34,9 @@ struct CountingView : DrawView {
     void InvalidateAll() override { ++wholeRepaints; }
 };
 
-inline QString Fixture(const char* name) { return QStringLiteral(IRIMAGE_TEST_FIXTURES "/") + QLatin1String(name); }
+inline QString Fixture(const char* name) {
+    return suite::test::qTestPath(IRIMAGE_TEST_FIXTURES "/") + QLatin1String(name);
+}
 
 inline QByteArray ReadAll(const QString& path)
 {
@@ -100,7 +106,7 @@ public:
         return table;
     }
 
-    QString folder = QStringLiteral(IRIMAGE_TEST_DATA);
+    QString folder = suite::test::qTestPath(IRIMAGE_TEST_DATA);
     int palettes = 10;
     std::vector<int> selectedPalettes;
     std::vector<int> messages; // string ids of the message boxes shown
@@ -130,6 +136,18 @@ inline IRAnalysisItem Shape(std::int32_t kind, IRShape shape)
     item.emissivity = 0.95f;
     item.distance = 1.0f;
     return item;
+}
+
+// The image command that renders the picture again.
+inline constexpr unsigned kRerenderCommand = 32864;
+
+// One drawing of the object on a scratch page (an image object renders its
+// picture when first drawn).
+inline void DrawOnce(CDrawObj& obj) {
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    PageDC dc(painter, PageMapping::ForZoom(1));
+    obj.Draw(dc);
 }
 
 // A document with a view, and an image object on it.

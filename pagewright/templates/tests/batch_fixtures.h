@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../../irimage/tests/test_support.h"
+#include "test_path.h"
 
 #include "document/draw_photo.h"
 
@@ -14,10 +15,11 @@ namespace batchtest {
 inline QString Generate(const QString& path, const QStringList& options)
 {
     QProcess gen;
-    gen.start(QStringLiteral(TEMPLATES_TEST_PYTHON),
-              QStringList{QStringLiteral(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"), QStringLiteral("image"),
-                          QStringLiteral("--model"), QStringLiteral("VN410K4")} +
-                  options + QStringList{QStringLiteral("-o"), path});
+    gen.start(
+        QStringLiteral(TEMPLATES_TEST_PYTHON),
+        QStringList{suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"),
+                    QStringLiteral("image"), QStringLiteral("--model"), QStringLiteral("VN410K4")} +
+            options + QStringList{QStringLiteral("-o"), path});
     EXPECT_TRUE(gen.waitForFinished(60000));
     EXPECT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
     return path;

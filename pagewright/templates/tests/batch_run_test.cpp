@@ -1,6 +1,7 @@
 // Batch reports and pictures from camera files written by the fixture
 // generator: output names, one report or BMP per good file, failures named.
 #include "batch_run.h"
+#include "test_path.h"
 
 #include "batch_fixtures.h"
 
@@ -104,7 +105,8 @@ TEST(BatchReports, EachGoodFileGivesItsOwnReportAndFailuresAreNamed)
         EXPECT_EQ(photos[1]->Picture().GetWidth(), 50) << e.report;
 
         QString said;
-        EXPECT_EQ(RunPython({QStringLiteral(TEMPLATES_TEST_SOURCE "/pagewright/document/tests/report_check.py"),
+        EXPECT_EQ(RunPython({suite::test::qTestPath(TEMPLATES_TEST_SOURCE
+                                                    "/pagewright/document/tests/report_check.py"),
                              report, QStringLiteral("streams=Contents,\\x05SummaryInformation")},
                             &said),
                   0)

@@ -17,6 +17,7 @@
 // off, which Word honours: a line mixing them may wrap there; the document
 // is checked to carry the switch.
 #include "conversion_fixture.h"
+#include "test_path.h"
 
 #include "wizard_file.h"
 #include "wizard_state.h"
@@ -161,7 +162,8 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
     // The demo camera files: the K9 still image has a photo and an area.
     QProcess gen;
     gen.start(QStringLiteral(TEMPLATES_TEST_PYTHON),
-              {QStringLiteral(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"), QStringLiteral("demo"), dir.filePath("ir")});
+              {suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"),
+               QStringLiteral("demo"), dir.filePath("ir")});
     ASSERT_TRUE(gen.waitForFinished(60000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
 
@@ -207,7 +209,7 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
     }
 
     // The report printed, and exported whole and object by object.
-    const QString out = QStringLiteral(TEMPLATES_TEST_SHOTS "/docx-layout");
+    const QString out = suite::test::qTestPath(TEMPLATES_TEST_SHOTS "/docx-layout");
     QDir(out).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(out));
     const QString printed = out + QStringLiteral("/printed-report.pdf");
@@ -239,10 +241,12 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
     ASSERT_GE(objects.size(), 12u) << "logo, tables, image, photo, charts and texts";
 
     QProcess check;
-    check.start(QStringLiteral(TEMPLATES_TEST_PYTHON),
-                QStringList{QStringLiteral(TEMPLATES_TEST_SOURCE "/pagewright/document/tests/docx_layout_check.py"), out,
-                            printed} +
-                    files);
+    check.start(
+        QStringLiteral(TEMPLATES_TEST_PYTHON),
+        QStringList{suite::test::qTestPath(TEMPLATES_TEST_SOURCE
+                                           "/pagewright/document/tests/docx_layout_check.py"),
+                    out, printed} +
+            files);
     ASSERT_TRUE(check.waitForFinished(400000));
     if (check.exitCode() == 77)
         GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";

@@ -3,6 +3,7 @@
 // created when it is made, its edit clock started then, one page, never
 // saved or printed, while the texts of a template stay. The template used
 // here carries a summary of its own from years ago.
+#include "test_path.h"
 #include "wizard_fixture.h"
 
 #include "batch_fixtures.h"
@@ -153,7 +154,7 @@ const Way kWays[] = {
 
 TEST(NewReportSummary, CreatedNowWithItsOwnClockAndOnePageHoweverItIsMade)
 {
-    const QString irFile = QStringLiteral(IRIMAGE_TEST_FIXTURES "/k4.vni");
+    const QString irFile = suite::test::qTestPath(IRIMAGE_TEST_FIXTURES "/k4.vni");
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
         Fixture f;
@@ -176,7 +177,7 @@ TEST(NewReportSummary, EachReportOfABatchRunIsNew)
     batchtest::BatchEnvironment env;
     QTemporaryDir work;
     const QString tpl = WriteOldTemplate(work.filePath(QStringLiteral("old.rpm")),
-                                         QStringLiteral(IRIMAGE_TEST_FIXTURES "/k4.vni"));
+                                         suite::test::qTestPath(IRIMAGE_TEST_FIXTURES "/k4.vni"));
     const QString out = work.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     IRAnalysisArray scratch;

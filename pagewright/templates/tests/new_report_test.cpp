@@ -2,6 +2,7 @@
 // empty template, checked object by object against the layout rules
 // computed here from the page size.
 #include "conversion_fixture.h"
+#include "test_path.h"
 
 #include "batch_fixtures.h"
 
@@ -263,11 +264,12 @@ TEST(NewReport, TwoImagesGiveTheCoverAndTwoPagesLaidOutByTheRules)
     EXPECT_FALSE(doc.GetLogo().IsEmpty());
 
     // The pages as the view paints them, to look at.
-    QDir().mkpath(QStringLiteral(TEMPLATES_TEST_SHOTS));
+    QDir().mkpath(suite::test::qTestPath(TEMPLATES_TEST_SHOTS));
     for (int p = 0; p < doc.GetPageCount(); ++p) {
         const QImage shot = RenderPageImage(doc, p, 1.0);
         ASSERT_FALSE(shot.isNull());
-        EXPECT_TRUE(shot.save(QStringLiteral(TEMPLATES_TEST_SHOTS "/new_report_page%1.png").arg(p + 1)));
+        EXPECT_TRUE(shot.save(
+            suite::test::qTestPath(TEMPLATES_TEST_SHOTS "/new_report_page%1.png").arg(p + 1)));
     }
 }
 

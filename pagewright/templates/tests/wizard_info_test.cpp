@@ -2,6 +2,7 @@
 // file it writes (read back line by line by Python), a file that cannot be
 // written; and the whole wizard driven from File > New to a filled report,
 // with screenshots of the chooser and of every page.
+#include "test_path.h"
 #include "wizard_fixture.h"
 
 #include "batch_fixtures.h"
@@ -91,8 +92,9 @@ QJsonArray PythonLines(const QString& path)
 
 void Shot(QWidget& w, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(TEMPLATES_TEST_SHOTS));
-    EXPECT_TRUE(w.grab().save(QStringLiteral(TEMPLATES_TEST_SHOTS "/") + name + QStringLiteral(".png")));
+    QDir().mkpath(suite::test::qTestPath(TEMPLATES_TEST_SHOTS));
+    EXPECT_TRUE(w.grab().save(suite::test::qTestPath(TEMPLATES_TEST_SHOTS "/") + name +
+                              QStringLiteral(".png")));
 }
 
 } // namespace

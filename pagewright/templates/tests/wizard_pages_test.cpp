@@ -1,6 +1,7 @@
 // The wizard's pages: images with and without photo objects and photos of
 // their own, the text and table pages, the new-report image list (add,
 // move, delete, texts), and the object checks.
+#include "test_path.h"
 #include "wizard_fixture.h"
 
 #include "batch_fixtures.h"
@@ -365,7 +366,7 @@ TEST(WizardPages, PicturesBeyondTheBoundAreRefusedByTheirSize)
 {
     Fixture f;
     WizardImageCache cache;
-    const QString extracts = QStringLiteral(TEMPLATES_TEST_EXTRACTS) + QLatin1Char('/');
+    const QString extracts = suite::test::qTestPath(TEMPLATES_TEST_EXTRACTS) + QLatin1Char('/');
     const struct {
         const char* file;
         QSize photo;
@@ -380,8 +381,11 @@ TEST(WizardPages, PicturesBeyondTheBoundAreRefusedByTheirSize)
         EXPECT_EQ(parts->ownPhoto.size(), c.photo) << c.file;
         EXPECT_EQ(parts->photoError, c.error) << c.file;
     }
-    EXPECT_TRUE(cache.Picture(QStringLiteral(TEMPLATES_TEST_SOURCE "/thermcore/jpeg/tests/fixtures/frame-65535x65535.jpg"))
-                    .isNull());
+    EXPECT_TRUE(
+        cache
+            .Picture(suite::test::qTestPath(TEMPLATES_TEST_SOURCE
+                                            "/thermcore/jpeg/tests/fixtures/frame-65535x65535.jpg"))
+            .isNull());
     EXPECT_EQ(cache.Picture(TheFiles().picture).size(), QSize(40, 30));
 }
 
@@ -398,8 +402,9 @@ TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButtonOfItsOwnEntry)
     const QString sequence = dir.filePath(QStringLiteral("remark.vnv"));
     QProcess gen;
     gen.start(QStringLiteral(TEMPLATES_TEST_PYTHON),
-              {QStringLiteral(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"), QStringLiteral("sequence"), QStringLiteral("--frames"),
-               QStringLiteral("2"), QStringLiteral("--remark"), remark, QStringLiteral("-o"), sequence});
+              {suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"),
+               QStringLiteral("sequence"), QStringLiteral("--frames"), QStringLiteral("2"),
+               QStringLiteral("--remark"), remark, QStringLiteral("-o"), sequence});
     ASSERT_TRUE(gen.waitForFinished(60000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decoder_support.h"
+#include "test_path.h"
 
 namespace thermjpeg::test {
 namespace {
@@ -344,7 +345,8 @@ TEST(MalformedStream, EachReadParsesItsOwnFrame)
 // within the rows the data covers.
 TEST(MalformedStream, AFrameClaimingMoreThanItsDataStopsWhereTheDataEnds)
 {
-    const Bytes stream = ReadFileBytes(THERMJPEG_FIXTURES "/frame-65535x65535.jpg");
+    const Bytes stream =
+        ReadFileBytes(suite::test::testPath(THERMJPEG_FIXTURES "/frame-65535x65535.jpg"));
     ASSERT_GT(stream.size(), 4000u);
     JPEG_PROPERTIES p{};
     ASSERT_EQ(JpegInit(&p), 0);

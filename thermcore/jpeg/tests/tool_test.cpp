@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "decoder_support.h"
+#include "test_path.h"
 
 namespace thermjpeg::test {
 namespace {
 
 // The tool's path quoted for the shell.
-std::string Tool() { return "'" THERMJPEG_TOOL "'"; }
+std::string Tool() {
+    return "'" + suite::test::testPath(THERMJPEG_TOOL) + "'";
+}
 
 TEST(ThermjpegTool, EncodesDecodesAndReportsRefusals)
 {
@@ -140,8 +143,9 @@ TEST(ThermjpegTool, RefusesAFrameBeyondThePictureBound)
 {
     TempDir dir;
     const std::string out = dir.Path("huge.ppm").string(), err = dir.Path("err.txt").string();
-    ASSERT_EQ(test::Run(Tool() + " decode '" THERMJPEG_FIXTURES "/frame-65535x65535.jpg' '" + out + "' 2> '" +
-                        err + "'"),
+    ASSERT_EQ(test::Run(Tool() + " decode '" +
+                        suite::test::testPath(THERMJPEG_FIXTURES "/frame-65535x65535.jpg") + "' '" +
+                        out + "' 2> '" + err + "'"),
               2);
     const Bytes message = ReadFileBytes(err);
     EXPECT_NE(std::string(message.begin(), message.end()).find("65535 x 65535 pixels is beyond the limit"),
