@@ -206,6 +206,28 @@ void CMainFrame::onUpdateRecentFile(CCmdUI& ui)
     ui.SetText(text);
 }
 
+namespace {
+
+// A menu's key text in Qt's own names: "Del" is Qt's "Delete", and "Plus"
+// and "Minus" (the keys of the arrange commands, main or keypad) are "+"
+// and "-", names Qt does not know.
+QString QtKeyNames(const QString& keys)
+{
+    if (keys == QLatin1String("Del"))
+        return QStringLiteral("Delete");
+    QString named = keys;
+    for (const auto& [word, key] : {std::pair{QLatin1String("Plus"), QLatin1String("+")},
+                                    std::pair{QLatin1String("Minus"), QLatin1String("-")}}) {
+        if (named == word)
+            named = key;
+        else if (named.endsWith(QLatin1Char('+') + word))
+            named = named.left(named.size() - word.size()) + key;
+    }
+    return named;
+}
+
+} // namespace
+
 QAction* CMainFrame::GetMenuAction(int id, const QString& text)
 {
     QAction* a = GetCommandAction(id);
@@ -216,8 +238,7 @@ QAction* CMainFrame::GetMenuAction(int id, const QString& text)
         if (!keys.isEmpty()) {
             // The menus write their keys by Qt's own English names: read as
             // such, without looking each name up among the translated ones.
-            const QKeySequence seq =
-                QKeySequence::fromString(keys == QLatin1String("Del") ? QStringLiteral("Delete") : keys, QKeySequence::PortableText);
+            const QKeySequence seq = QKeySequence::fromString(QtKeyNames(keys), QKeySequence::PortableText);
             QList<QKeySequence> all{seq};
             // "Enter" in a menu text means either Enter key: the keypad's
             // (Qt's Key_Enter) and the main one (Key_Return).

@@ -72,6 +72,8 @@ public:
         OnUpdate(res::ID_INDICATOR_NONE, [](CCmdUI& ui) { ui.SetText(QStringLiteral("Line")); });
         OnCommand(kCheckOnlyCmd, [](int) {});
         OnCommand(res::ID_PROPERTIES, [](int) { g_log.push_back("properties"); });
+        for (int arrange = 32777; arrange <= 32780; ++arrange)
+            OnCommand(arrange, [](int id) { g_log.push_back("arrange " + std::to_string(id)); });
         OnUpdate(kCheckOnlyCmd, [](CCmdUI& ui) { ui.SetCheck(1); });
     }
     CCmdTarget* GetDocumentTarget() override { return &doc; }
@@ -251,6 +253,35 @@ TEST_F(FrameTest, AltWithEitherEnterKeyOpensTheProperties)
         QTest::keyClick(frame, key, mods);
         QApplication::processEvents();
         EXPECT_EQ(g_log, std::vector<std::string>{"properties"}) << key;
+    }
+}
+
+// The arrange commands' keys, as their menu texts name them ("Ctrl+Plus",
+// "Plus", ...), work from the main keys and the keypad's alike.
+TEST_F(FrameTest, TheArrangeCommandsRunFromTheirPlusAndMinusKeys)
+{
+    openReport();
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    QApplication::processEvents();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int command;
+    } cases[] = {
+        {Qt::Key_Plus, Qt::ControlModifier, 32777},
+        {Qt::Key_Minus, Qt::ControlModifier, 32778},
+        {Qt::Key_Plus, Qt::NoModifier, 32779},
+        {Qt::Key_Minus, Qt::NoModifier, 32780},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 32777},
+        {Qt::Key_Minus, Qt::KeypadModifier, 32780},
+    };
+    for (const auto& c : cases) {
+        g_log.clear();
+        QTest::keyClick(frame, c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(g_log, std::vector<std::string>{"arrange " + std::to_string(c.command)})
+            << c.key << " with " << c.modifiers.toInt();
     }
 }
 
