@@ -7,8 +7,11 @@
 
 #include "resource_ids.h"
 
+#include "content/draw_field.h"
 #include "content/draw_profile.h"
+#include "content/draw_result_table.h"
 #include "content/draw_text.h"
+#include "document/docx_export.h"
 #include "document/draw_tool.h"
 #include "document/page_dc.h"
 #include "document/page_render.h"
@@ -23,12 +26,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -666,4 +673,100 @@ TEST(ReportPrint, RptdumpPngEqualsThePagesAsTheProgramDrawsThem)
     }
     // 96 pixels an inch at zoom 1; the picture's top row is the page's top.
     ExpectSamePages(*doc, program, tool, 96.0, -105, QStringLiteral("png"));
+}
+
+namespace {
+
+// What a thermographer reads off the report: every analysis of every image
+// (exact values in the display unit), the result tables' rows and the field
+// texts, after the shown page was drawn as the screen draws it. One line
+// each.
+QString ShownValues(CDI_RptDoc& doc)
+{
+    RenderPageImage(doc, doc.GetCurPage(), 1.0);
+    QStringList values;
+    const auto exact = [](float v) { return QString::number(double(v), 'g', 9); };
+    for (CDrawObj* obj : doc.GetObjects()) {
+        if (const auto* ir = dynamic_cast<const CDrawIR*>(obj)) {
+            IRAnalysisArray analyses;
+            ir->CopyAnalysesTo(analyses);
+            for (const IRAnalysisItem& item : analyses)
+                values << QStringLiteral("image %1, analysis %2/%3: max %4 min %5 avg %6 at e %7 d %8")
+                              .arg(ir->GetIRNumber())
+                              .arg(item.kind)
+                              .arg(item.number)
+                              .arg(exact(item.maximum), exact(item.minimum), exact(item.average),
+                                   exact(item.emissivity), exact(item.distance));
+        } else if (const auto* table = dynamic_cast<const CDrawResultTable*>(obj)) {
+            for (const CDrawResultTable::Row& row : table->Rows())
+                values << QStringLiteral("result table: %1 | %2").arg(row.label, row.value);
+        } else if (const auto* field = dynamic_cast<const CDrawField*>(obj)) {
+            QString text;
+            field->GetFieldText(text);
+            values << QStringLiteral("field: ") + text;
+        }
+    }
+    return values.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// Printing and the word processor export draw every page (the time profile
+// measures each file of its image, the next page's pictures are made ahead):
+// the values the report shows stay those it was opened with, which a copy of
+// its file opened afresh shows too. The report's analyses hold values measured at
+// another distance than the image's scene has now, as a report may.
+TEST(ReportPrint, PrintingAndExportingLeaveEveryShownValueAsOpened)
+{
+    const std::vector<std::pair<const char*, std::function<void(OpenedEveryObjectReport&)>>> outputs = {
+        {"PrintPages to a PDF writer",
+         [](OpenedEveryObjectReport& opened) {
+             QPdfWriter writer(opened.dir.filePath(QStringLiteral("printed.pdf")));
+             EXPECT_TRUE(PrintPages(*opened.view->GetDocument(), writer, false, opened.view));
+         }},
+        {"print to a PDF file from the menu",
+         [](OpenedEveryObjectReport& opened) {
+             const QString pdf = opened.dir.filePath(QStringLiteral("menu.pdf"));
+             CDI_RptView::SetPrintDialogHook([&pdf](QPrinter& printer) {
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(pdf);
+                 return true;
+             });
+             opened.f.Command(res::ID_FILE_PRINT);
+             CDI_RptView::SetPrintDialogHook({});
+             EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+         }},
+        {"word processor export",
+         [](OpenedEveryObjectReport& opened) {
+             DocxExport exporter;
+             opened.view->GetDocument()->ExportPages(exporter);
+             EXPECT_TRUE(exporter.SaveAs(opened.dir.filePath(QStringLiteral("exported.docx"))));
+         }},
+    };
+    for (const auto& [name, output] : outputs) {
+        SCOPED_TRACE(name);
+        OpenedEveryObjectReport opened;
+        ASSERT_NE(opened.view, nullptr);
+        CDI_RptDoc& doc = *opened.view->GetDocument();
+        const QString shown = ShownValues(doc);
+        ASSERT_TRUE(shown.contains(QStringLiteral("analysis ")));
+        ASSERT_TRUE(shown.contains(QStringLiteral("result table: ")));
+        ASSERT_TRUE(shown.contains(QStringLiteral("field: ")));
+        // The case that shows it: analyses measured at 1 m on an image whose
+        // scene is 2 m away.
+        ASSERT_TRUE(shown.contains(QStringLiteral(" d 1\n")) && shown.contains(QStringLiteral("| 2.00m\n")))
+            << shown.toStdString();
+
+        output(opened);
+        EXPECT_EQ(ShownValues(doc).toStdString(), shown.toStdString());
+
+        // A copy of the file (the same path would show the report already
+        // open) read and shown.
+        const QString copy = opened.dir.filePath(QStringLiteral("copy.rpt"));
+        ASSERT_TRUE(QFile::copy(opened.report.path, copy));
+        CDI_RptView* fresh = opened.f.Open(copy);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(fresh->GetDocument(), &doc);
+        EXPECT_EQ(ShownValues(*fresh->GetDocument()).toStdString(), shown.toStdString()) << "opened afresh";
+    }
 }

@@ -349,22 +349,27 @@ void CDrawTimeProfile::CollectCurves()
         m_nSampleCount[std::size_t(c)] = c < n ? points : 0;
     }
     QStringList unreadable; // listed files that could not be read now
-    for (int t = 0; t < points; ++t) {
-        const CDrawIR* image = nullptr;
-        if (m_bMultiObject != 0)
-            image = selected[std::size_t(t)];
-        else if (ir->LoadFileForMeasure(t))
-            image = ir;
-        else
-            unreadable << ir->Files()[std::size_t(t)].path;
+    const auto sample = [&](int t, const CDrawIR* image) {
         if (image == nullptr || !image->HasImage())
-            continue; // the samples stay 0 there
+            return; // the samples stay 0 there
         high = std::max(high, image->m_fFileHigh);
         low = std::min(low, image->m_fFileLow);
         for (int c = 0; c < n; ++c) {
             if (const IRAnalysisItem* item = FindRecord(*image, m_sources[std::size_t(c)]))
                 m_samples[std::size_t(c)][std::size_t(t)] = Statistic(*item, m_sources[std::size_t(c)].statistic);
         }
+    };
+    if (m_bMultiObject != 0) {
+        for (int t = 0; t < points; ++t)
+            sample(t, selected[std::size_t(t)]);
+    } else {
+        // The image shows the file it showed before, its values untouched.
+        ir->MeasureEachFile([&](int t, bool measured) {
+            if (measured)
+                sample(t, ir);
+            else
+                unreadable << ir->Files()[std::size_t(t)].path;
+        });
     }
 
     const int unit = env.TempUnit();
@@ -384,10 +389,6 @@ void CDrawTimeProfile::CollectCurves()
     m_fRangeHigh = chart::ToUnit(high, unit);
     m_fRangeLow = chart::ToUnit(low, unit);
 
-    // The report shows the file it showed before; this load counts no
-    // change, so charts on the image do not make each other collect.
-    if (m_bMultiObject == 0 && ir->FileCount() > 0)
-        ir->LoadFileAtIndex(std::clamp(ir->FileIndex(), 0, ir->FileCount() - 1), false);
     RememberChangeCounts(ir);
     m_collected = true;
     ReportUnreadable(unreadable);

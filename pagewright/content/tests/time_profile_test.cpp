@@ -277,6 +277,9 @@ TEST(TimeProfile, EveryChartOnAnImageCollectsAfterAChangeAndNoneWithoutOne)
     EXPECT_FALSE(a->NeedsCollecting());
     EXPECT_TRUE(b->NeedsCollecting());
     DrawOnce(*b);
+    // The sample is the point as measured at the file (the image keeps its
+    // own values).
+    ASSERT_TRUE(ir->LoadFileForMeasure(0));
     EXPECT_FLOAT_EQ(b->Samples(0)[0], ir->m_analyses[0].maximum);
 
     // A new link, and the settings sheet, collect again.

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -242,10 +244,15 @@ bool CDrawIR::ShowCurrentEntry(int oldWidth, bool keepRange, bool countChange)
 
 bool CDrawIR::LoadFileForMeasure(int i)
 {
+    return LoadFileForMeasure(i, HasImage() ? m_image->Width() : 320);
+}
+
+// oldWidth: the width of the picture the analyses' shapes are on.
+bool CDrawIR::LoadFileForMeasure(int i, int oldWidth)
+{
     SyncHolderEnvironment();
     if (i < 0 || i >= FileCount())
         return false;
-    const int oldWidth = HasImage() ? m_image->Width() : 320;
     const IRFileEntry& entry = m_files[static_cast<std::size_t>(i)];
     if (entry.Unread()) {
         // Read for this measurement only: the list keeps no bytes of it.
@@ -268,6 +275,34 @@ bool CDrawIR::LoadFileForMeasure(int i)
     RefreshAnalyses();
     m_measuringOnly = measuring;
     return true;
+}
+
+void CDrawIR::MeasureEachFile(const std::function<void(int, bool)>& visit)
+{
+    // The shown file is not read and measured again afterwards: its values
+    // are those the report holds (measured, perhaps, with a scene other than
+    // the one the image has now), and a chart drawn, printed or exported
+    // must not change what the report shows. What measuring the files
+    // changes is set aside here and put back.
+    const auto shownState = [this] {
+        return std::tie(m_analyses, m_placements, m_fLimits, m_fCameraHigh, m_fCameraLow, m_fBackground, m_fAmbient,
+                        m_fDistance, m_fEmissivity, m_fHumidity, m_fReference, m_fTransmittance, m_fFileMax,
+                        m_fFileMin, m_fFileHigh, m_fFileLow, m_strInfo, m_workingRange, m_lensCode, m_nHolderFlag);
+    };
+    const auto kept = std::apply([](const auto&... v) { return std::make_tuple(v...); }, shownState());
+    // The shapes are on the shown picture until the first file is loaded;
+    // an empty holder stands in for the shown file's meanwhile.
+    int width = HasImage() ? m_image->Width() : 320;
+    std::unique_ptr<CIrImage> shown = std::exchange(m_image, std::make_unique<CIrImage>(&Environment()));
+    m_image->SetInvert(shown->Invert());
+    for (int i = 0; i < FileCount(); ++i) {
+        const bool measured = LoadFileForMeasure(i, width);
+        if (measured)
+            width = m_image->Width();
+        visit(i, measured);
+    }
+    m_image = std::move(shown);
+    shownState() = kept;
 }
 
 void CDrawIR::AllocateDib()

@@ -293,6 +293,12 @@ public:
     // read yet is read for it and the entry keeps no bytes. False when the
     // file cannot be read (the caller names it).
     bool LoadFileForMeasure(int i);
+    // A chart's collection: each listed file loaded for measuring in turn,
+    // visit(i, measured) called with the analyses measured on file i
+    // (measured false when it could not be read). The image is left as it
+    // was: the shown file's own holder, scene, range and analysis values,
+    // neither read nor measured again.
+    void MeasureEachFile(const std::function<void(int, bool)>& visit);
     void BuildFileList();
     void SortFileList();
     bool CompareFileNames(const QString& a, const QString& b) const;
@@ -511,6 +517,8 @@ private:
     // Takes band i out: the later bands move down one place and the last
     // place is left off, keeping the removed band's colour.
     void ShiftOutBand(std::size_t i);
+
+    bool LoadFileForMeasure(int i, int oldWidth);
 
     // Where each analysis of the array (by index) was placed: its kind,
     // number and shape on a picture of that width. Not stored.
