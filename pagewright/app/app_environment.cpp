@@ -88,7 +88,7 @@ QString CAppEnvironment::PromptSaveFileName(const QString& proposed, bool replac
         if (const CDI_RptTemplate* t = m_app.GetDocTemplate())
             types = t->GetDocString(CDI_RptTemplate::filterName);
     }
-    return QFileDialog::getSaveFileName(m_app.GetMainFrame(), LoadStringRes(res::AFX_IDS_APP_TITLE), proposed,
+    return QFileDialog::getSaveFileName(m_app.GetMainFrame(), LoadStringRes(res::AFX_IDS_SAVEFILE), proposed,
                                         skin::FileDialogFilter(types));
 }
 

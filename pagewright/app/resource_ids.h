@@ -112,6 +112,7 @@ inline constexpr int ID_INDICATOR_SCRL = 59139;
 inline constexpr int AFX_IDS_APP_TITLE = 57344;
 inline constexpr int AFX_IDS_IDLEMESSAGE = 57345;
 inline constexpr int AFX_IDS_OPENFILE = 61440;
+inline constexpr int AFX_IDS_SAVEFILE = 61441;
 inline constexpr int IDS_TEMP_C = 61449; // + tempetype
 inline constexpr int IDS_TEMP_F = 61450;
 inline constexpr int IDS_TEMP_K = 61451;

@@ -20,6 +20,7 @@ constexpr Entry kStrings[] = {
     {res::AFX_IDS_APP_TITLE, "Pagewright"},
     {res::AFX_IDS_IDLEMESSAGE, "就绪"},
     {res::AFX_IDS_OPENFILE, "打开"},
+    {res::AFX_IDS_SAVEFILE, "另存为"},
     {res::IDS_TEMP_C, "℃"},
     {res::IDS_TEMP_F, "℉"},
     {res::IDS_TEMP_K, " K"},

@@ -1,6 +1,8 @@
 // Every file dialog of the report designer lists the files of its kind.
 #include "test_support.h"
+#include "view_test_support.h"
 
+#include "app_environment.h"
 #include "batch_dialogs.h"
 #include "resource_ids.h"
 #include "rpt_template.h"
@@ -20,6 +22,7 @@
 #include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +98,28 @@ TEST(FileDialogs, EachDialogsFirstFilterListsTheFilesOfItsKind)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Listed(dir.path(), c.filter), c.expected) << c.dialog << ": " << c.filter.toStdString();
+}
+
+// The save prompt (save as, save as template, the Word export) is the
+// save-file dialog of the system's language, titled "另存为", with the
+// proposed name filled in.
+TEST(FileDialogs, TheSavePromptIsTitledSaveAs)
+{
+    ViewFixture f;
+    ASSERT_NE(f.app, nullptr);
+    CAppEnvironment env(*f.app);
+    for (const bool replace : {true, false}) {
+        QString title;
+        QString typed;
+        QTimer::singleShot(50, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                title = dialog->windowTitle();
+                typed = dialog->selectedFiles().value(0);
+                dialog->reject();
+            }
+        });
+        EXPECT_TRUE(env.PromptSaveFileName(f.box.Path(QStringLiteral("报表.rpt")), replace).isEmpty());
+        EXPECT_EQ(title, QStringLiteral("另存为"));
+        EXPECT_EQ(QFileInfo(typed).fileName(), QStringLiteral("报表.rpt"));
+    }
 }

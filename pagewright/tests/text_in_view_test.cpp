@@ -469,6 +469,51 @@ TEST_F(TextBoxInViewTest, AClickBelowTheFirstLineOfAnEmptyBoxEdits)
     EXPECT_EQ(editor->GetWindowText(), QStringLiteral("b"));
 }
 
+// A double click in a box, as the mouse gives it (press, release, double
+// click, release), leaves its editor open with the caret: the keys typed next
+// arrive, in the box just drawn and in one edited again later.
+TEST_F(TextBoxInViewTest, ADoubleClickInTheBoxKeepsItReadyForTyping)
+{
+    const auto doubleClickWhereItLies = [&](QPoint doc) {
+        const QPoint p = f.Client(doc);
+        QWidget* target = f.View()->childAt(p);
+        if (target == nullptr)
+            target = f.View();
+        const QPoint local = target->mapFrom(f.View(), p);
+        const QPointF global = target->mapToGlobal(QPointF(local));
+        QTest::mouseMove(target, local);
+        QTest::mousePress(target, Qt::LeftButton, {}, local);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(local), global, Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &twice);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+        QApplication::processEvents();
+    };
+    const QPoint middle(2100, -3750);
+    const QPoint low(2100, -4100);
+
+    for (const QPoint at : {middle, low}) {
+        SCOPED_TRACE(at.y());
+        doubleClickWhereItLies(at);
+        ASSERT_TRUE(editor->IsVisible());
+        TypeAtFocus(f, QStringLiteral("x"));
+    }
+    EXPECT_EQ(editor->GetWindowText(), QStringLiteral("xx"));
+
+    // Closed by a click away; a click selects the box, a double click edits.
+    f.Click(QPoint(5000, -9000));
+    ASSERT_FALSE(editor->IsVisible());
+    ClickWhereItLies(f, middle);
+    doubleClickWhereItLies(middle);
+    ASSERT_TRUE(editor->IsVisible());
+    TypeAtFocus(f, QStringLiteral("y"));
+    f.Click(QPoint(5000, -9000));
+    QString text;
+    int align = 0;
+    box->GetPlainText(f.View(), text, align);
+    EXPECT_EQ(text, QStringLiteral("xxy"));
+}
+
 // The view has one editor. While it edits a second box, the box edited
 // before keeps drawing its text, as it does once the editing ends.
 TEST_F(TextBoxInViewTest, ABoxKeepsItsTextWhileAnotherBoxIsEdited)

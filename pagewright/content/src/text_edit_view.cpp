@@ -551,15 +551,27 @@ QMenu* CTextEditView::MakeCellMenu(QWidget* parent) const
 
 void CTextEditView::mousePressEvent(QMouseEvent* e)
 {
+    if (!CaretToNearestPlace(e))
+        QGraphicsView::mousePressEvent(e);
+}
+
+void CTextEditView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // The second click of a double click comes as its own event: below the
+    // lines the scene would take the focus from the text just as a press.
+    if (!CaretToNearestPlace(e))
+        QGraphicsView::mouseDoubleClickEvent(e);
+}
+
+bool CTextEditView::CaretToNearestPlace(QMouseEvent* e)
+{
     // The text is only as high as its lines: a click in the box below them
     // (or beside them) would take the focus from the text, and the keys
     // typed next would go nowhere. The caret goes to the nearest place in
     // the text instead, as in an edit control.
     const QPoint at = e->position().toPoint();
-    if (e->button() != Qt::LeftButton || !IsVisible() || itemAt(at) == Item()) {
-        QGraphicsView::mousePressEvent(e);
-        return;
-    }
+    if (e->button() != Qt::LeftButton || !IsVisible() || itemAt(at) == Item())
+        return false;
     const QPointF inText = Item()->mapFromScene(mapToScene(at));
     const QRectF bounds = Item()->boundingRect();
     const QPointF nearest(std::clamp(inText.x(), bounds.left(), std::max(bounds.left(), bounds.right() - 1)),
@@ -573,6 +585,7 @@ void CTextEditView::mousePressEvent(QMouseEvent* e)
     setFocus(Qt::MouseFocusReason);
     scene()->setFocusItem(Item(), Qt::MouseFocusReason);
     e->accept();
+    return true;
 }
 
 QMenu* CTextEditView::MakeContextMenu(QWidget* parent) const

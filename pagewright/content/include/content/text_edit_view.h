@@ -142,6 +142,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -155,6 +156,9 @@ private:
     void RunFormatCommand(int code, COLORREF color, const platform::CHARFORMAT* cf, qintptr reported);
     void Paste();
     void DeleteNext();
+    // A left click beside or below the lines puts the caret at the nearest
+    // place in the text and keeps the keys there; false for any other click.
+    bool CaretToNearestPlace(QMouseEvent* e);
     void Relayout();
     // The text item, made on first use.
     QGraphicsTextItem* Item() const;
