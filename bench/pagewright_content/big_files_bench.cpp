@@ -61,11 +61,14 @@ const DrawClassRegistry& Registry()
 
 void EnsureApp() { bench::EnsureApplication("bench_big_files"); }
 
-// The program folder's palettes, as the program has them.
-class BigFilesEnvironment : public DocumentEnvironment {
+// The program folder's palettes, as the program has them: the pictures and
+// their colour bars are drawn and printed in them.
+class BigFilesEnvironment : public bench::PaletteEnvironment {
 public:
-    QString ProgramFolder() const override { return QStringLiteral(BIG_FILES_DATA); }
-    int PaletteCount() const override { return 10; }
+    BigFilesEnvironment()
+        : PaletteEnvironment(QStringLiteral(BIG_FILES_DATA))
+    {
+    }
 };
 
 // The scratch folder of the whole program: the reports are made once, in

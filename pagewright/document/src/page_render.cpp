@@ -1,5 +1,6 @@
 #include "document/page_render.h"
 
+#include "document/draw_obj.h"
 #include "document/draw_view.h"
 #include "document/page_dc.h"
 #include "document/parallel_work.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -76,6 +78,16 @@ bool DrawPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVie
     mapping.windowOrigin = QPoint(0, -105);
     if (!preview)
         mapping.dotPixels = std::max(1.0, device.logicalDpiX() / 96.0);
+    // The objects whose drawing preparations (their pictures) the printing
+    // makes for itself, page by page: each is let go of once its page is on
+    // the device, so that a print holds the pictures of a few pages, not of
+    // every page. What was made before (a page shown) stays.
+    std::vector<std::vector<CDrawObj*>> madeForPrinting(std::size_t(std::max(0, last - first + 1)));
+    for (CDrawObj* obj : doc.GetObjects()) {
+        const std::int64_t on = obj->page;
+        if (on >= first && on <= last && obj->DrawingPreparation())
+            madeForPrinting[std::size_t(on - first)].push_back(obj);
+    }
     for (int page = first; page <= last; ++page) {
         if (page > first)
             device.newPage();
@@ -97,6 +109,8 @@ bool DrawPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVie
         doc.Draw(dc, view);
         if (const std::function<void()> left = dc.TakeOverlappingWork())
             left();
+        for (CDrawObj* obj : madeForPrinting[std::size_t(page - first)])
+            obj->DropDrawingPreparation();
     }
     if (outlinePainter.isActive())
         outlinePainter.end();

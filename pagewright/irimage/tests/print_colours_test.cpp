@@ -12,6 +12,7 @@
 #include "document/page_render.h"
 #include "platform/dib.h"
 
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QSet>
@@ -45,6 +46,20 @@ QSet<QRgb> Colours(const QImage& image)
         for (int x = 0; x < rgb.width(); ++x)
             colours.insert(rgb.pixel(x, y));
     return colours;
+}
+
+// The pictures of a PDF file but its colour bars, in the file's order, as
+// poppler reads them; their files go to a folder of their own in dir.
+std::vector<QImage> PrintedPictures(const QTemporaryDir& dir, const QString& pdf)
+{
+    const QString folder = dir.filePath(QFileInfo(pdf).completeBaseName() + QStringLiteral("_images"));
+    EXPECT_TRUE(QDir().mkpath(folder));
+    std::vector<QImage> printed;
+    for (const pdf_test::PdfImage& image : pdf_test::PdfImages(pdf, folder)) {
+        if (image.width > 1) // not a colour bar
+            printed.push_back(image.pixels.convertToFormat(QImage::Format_RGB32));
+    }
+    return printed;
 }
 
 } // namespace
@@ -160,13 +175,7 @@ TEST(PrintColours, EveryPrintedPageCarriesItsOwnPicture)
             writer.setResolution(300);
             ASSERT_TRUE(PrintPages(r.doc, writer, false, nullptr, 0, -1, intoFile ? pdf : QString()));
         }
-        const QString folder = dir.filePath(QStringLiteral("images%1").arg(int(intoFile)));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        std::vector<QImage> printed;
-        for (const pdf_test::PdfImage& image : pdf_test::PdfImages(pdf, folder)) {
-            if (image.width > 1) // not a colour bar
-                printed.push_back(image.pixels.convertToFormat(QImage::Format_RGB32));
-        }
+        const std::vector<QImage> printed = PrintedPictures(dir, pdf);
         ASSERT_EQ(printed.size(), std::size_t(pages));
         for (int p = 0; p < pages; ++p)
             EXPECT_EQ(printed[std::size_t(p)], platform::DibToImage(images[std::size_t(p)]->Dib())) << "page " << p + 1;
@@ -210,4 +219,43 @@ TEST(PrintColours, APdfWhosePicturesCannotBePutInIsPrintedAgainAsTheWriterWrites
     EXPECT_EQ(images[0].pixels.convertToFormat(QImage::Format_RGB32), platform::DibToImage(ir->Dib()));
     for (const pdf_test::PdfImage& image : images)
         EXPECT_FALSE(image.width == 8 && image.height == 1) << "a stand-in left in the file";
+}
+
+// A print lets go of the pictures it rendered for itself once their pages
+// are printed, and keeps the shown page's as it was; printed again, every
+// page carries the same picture, the one the image shows.
+TEST(PrintColours, APrintLetsGoOfThePicturesItRenderedForItself)
+{
+    QTemporaryDir dir;
+    ReportWithView r;
+    const int pages = 5;
+    const int shownPage = 1;
+    const std::vector<CDrawIR*> images = r.AddImagePages(pages);
+    RenderPageImage(r.doc, shownPage, 1.0);
+    ASSERT_FALSE(images[shownPage]->DrawingPreparation());
+    const char* const shownPicture = images[shownPage]->Dib().constData();
+
+    std::vector<std::vector<QImage>> prints;
+    for (int run = 0; run < 2; ++run) {
+        const QString pdf = dir.filePath(QStringLiteral("print%1.pdf").arg(run));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(300);
+            ASSERT_TRUE(PrintPages(r.doc, writer, false, nullptr, 0, -1, pdf));
+        }
+        for (int p = 0; p < pages; ++p) {
+            if (p == shownPage)
+                EXPECT_FALSE(images[std::size_t(p)]->DrawingPreparation()) << "the shown page's picture is kept";
+            else
+                EXPECT_TRUE(images[std::size_t(p)]->DrawingPreparation()) << "page " << p + 1 << "'s picture is still held";
+        }
+        EXPECT_EQ(images[shownPage]->Dib().constData(), shownPicture) << "the shown page's picture was rendered again";
+        prints.push_back(PrintedPictures(dir, pdf));
+        ASSERT_EQ(prints.back().size(), std::size_t(pages));
+    }
+    for (int p = 0; p < pages; ++p) {
+        SCOPED_TRACE(testing::Message() << "page " << p + 1);
+        EXPECT_EQ(prints[1][std::size_t(p)], prints[0][std::size_t(p)]);
+        EXPECT_EQ(prints[0][std::size_t(p)], platform::DibToImage(images[std::size_t(p)]->Dib()));
+    }
 }

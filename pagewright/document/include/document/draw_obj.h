@@ -168,8 +168,8 @@ public:
     // object, so that the next Draw finds it made; empty when there is none.
     virtual std::function<void()> DrawingPreparation() { return {}; }
     // Lets go of what the work of DrawingPreparation made, once the drawing
-    // it was made for is done (an export of every page need not keep every
-    // page's picture): the next drawing makes it again, the same.
+    // it was made for is done (a print or an export of every page need not
+    // keep every page's picture): the next drawing makes it again, the same.
     virtual void DropDrawingPreparation() {}
 
     // Redraws the object in the document's view (update hint 1).

@@ -1,0 +1,153 @@
+// Printing and the objects' drawing preparations: the pictures a print makes
+// ahead of their pages are made once each, found made when their page is
+// drawn, and let go of once their page is on the device, so that a print of
+// many pages holds a few pages' pictures at a time; what a shown page holds
+// stays.
+#include "test_support.h"
+
+#include "document/page_dc.h"
+#include "document/page_render.h"
+
+#include <QImage>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using namespace rpt_test;
+
+namespace {
+
+// An object whose drawing takes a picture made beforehand (as an infrared
+// image's render is), which notes when the picture is made, let go of and
+// drawn. The preparation runs on another thread while the page before is
+// drawn: what it sets is atomic.
+class PreparedProbe : public CDrawObj {
+public:
+    PreparedProbe(const std::vector<PreparedProbe*>& all, int page)
+        : CDrawObj(nullptr, DocRect(1000, -1000, 3000, -2500)), m_all(all)
+    {
+        this->page = std::uint32_t(page);
+    }
+
+    std::function<void()> DrawingPreparation() override
+    {
+        if (made)
+            return {};
+        return [this] { Make(); };
+    }
+    void DropDrawingPreparation() override
+    {
+        if (made.exchange(false))
+            ++drops;
+    }
+    void Draw(PageDC& dc) override
+    {
+        // Counted before the picture goes to the device, while nothing
+        // is made beside.
+        int held = 0;
+        for (const PreparedProbe* other : m_all)
+            held += other->made ? 1 : 0;
+        heldWhenDrawn = held;
+        foundMade = made.load();
+        if (!made)
+            Make();
+        ++draws;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        dc.DrawImage(position, picture);
+    }
+
+    std::atomic<bool> made = false;
+    std::atomic<int> makes = 0;
+    int drops = 0;
+    int draws = 0;
+    bool foundMade = false;
+    int heldWhenDrawn = 0;
+
+private:
+    void Make()
+    {
+        made = true;
+        ++makes;
+    }
+
+    const std::vector<PreparedProbe*>& m_all;
+};
+
+} // namespace
+
+TEST(PrintPreparations, APrintMakesEachPagesPictureOnceAndLetsGoOfItOnceThePageIsPrinted)
+{
+    constexpr int kPages = 9;
+    constexpr int kShown = 4; // drawn on screen before printing
+    struct Case {
+        const char* what;
+        int first, last; // as the print is asked for (-1: to the end)
+        bool intoFile;
+    };
+    const Case cases[] = {
+        {"every page, by the writer", 0, -1, false},
+        {"every page, into the file", 0, -1, true},
+        {"pages 3 to 8", 2, 7, true},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingEnvironment env;
+        CDI_RptDoc doc(&env);
+        for (int p = 1; p < kPages; ++p)
+            doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
+        ASSERT_EQ(doc.GetPageCount(), kPages);
+        std::vector<PreparedProbe*> probes;
+        for (int p = 0; p < kPages; ++p)
+            probes.push_back(static_cast<PreparedProbe*>(doc.AddNoUndo(std::make_unique<PreparedProbe>(probes, p))));
+        probes[kShown]->DrawingPreparation()();
+
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(c.what));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(300);
+            ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? pdf : QString()));
+        }
+        const int last = c.last < 0 ? kPages - 1 : c.last;
+        for (int p = 0; p < kPages; ++p) {
+            SCOPED_TRACE(testing::Message() << "page " << p + 1);
+            const PreparedProbe& probe = *probes[std::size_t(p)];
+            if (p < c.first || p > last) {
+                EXPECT_EQ(probe.makes.load(), 0) << "not printed, not made";
+                EXPECT_EQ(probe.draws, 0);
+                continue;
+            }
+            EXPECT_EQ(probe.draws, 1);
+            EXPECT_EQ(probe.makes.load(), 1) << "made once, and not let go of before its page was drawn";
+            if (p == kShown) {
+                EXPECT_TRUE(probe.made.load()) << "the shown page's picture stays";
+                EXPECT_EQ(probe.drops, 0);
+            } else {
+                EXPECT_FALSE(probe.made.load()) << "let go of once printed";
+                EXPECT_EQ(probe.drops, 1);
+            }
+            if (p > c.first) {
+                EXPECT_TRUE(probe.foundMade) << "made ahead while the page before was printed";
+            }
+            // The page drawn, the three made ahead of it and the shown one.
+            EXPECT_LE(probe.heldWhenDrawn, 5);
+        }
+        // Printed again, every page's picture is made again for it.
+        const QString again = dir.filePath(QStringLiteral("%1 again.pdf").arg(c.what));
+        {
+            QPdfWriter writer(again);
+            writer.setResolution(300);
+            ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? again : QString()));
+        }
+        for (int p = c.first; p <= last; ++p) {
+            EXPECT_EQ(probes[std::size_t(p)]->draws, 2);
+            EXPECT_EQ(probes[std::size_t(p)]->makes.load(), p == kShown ? 1 : 2) << "page " << p + 1;
+        }
+    }
+}
