@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -80,7 +81,11 @@ OwnRegion ownRegionFor(size_t size) {
     return {roundUp(size, kPage), whole};
 }
 
-// The shared regions: each is filled from its start and goes back whole.
+// The shared regions: each is filled from its start on and goes back whole
+// when its last frame does, but for one empty region kept for the next
+// frames (a program that opens one image after another would otherwise map
+// and clear a region for each). Frames placed in the kept region are
+// cleared where earlier frames lay.
 class SharedRegions {
 public:
     void* allocate(size_t size) {
@@ -93,13 +98,14 @@ public:
             if (base == nullptr) throw std::bad_alloc();
             adviseHuge(base, kHugePageBytes);
             poison(base, kHugePageBytes);
-            regions_.push_back({base, 0, 0});
+            regions_.push_back({base, 0, 0, 0});
             region = regions_.end() - 1;
         }
         uint8_t* frame = region->base + region->used;
+        unpoison(frame, size);
+        if (region->used < region->written) std::memset(frame, 0, std::min(size, region->written - region->used));
         region->used += need;
         ++region->live;
-        unpoison(frame, size);
         prefaultForWriting(frame, size);
         return frame;
     }
@@ -110,11 +116,16 @@ public:
         const auto region =
             std::find_if(regions_.begin(), regions_.end(), [&](const Region& r) { return r.base == base; });
         if (region == regions_.end()) std::abort();  // not a frame of these regions
-        if (--region->live == 0) {
+        poison(data, size);
+        if (--region->live != 0) return;
+        const bool anotherEmpty = std::any_of(regions_.begin(), regions_.end(),
+                                              [&](const Region& r) { return r.live == 0 && r.base != base; });
+        if (anotherEmpty) {
             unmap(region->base, kHugePageBytes);
             regions_.erase(region);
         } else {
-            poison(data, size);
+            region->written = std::max(region->written, region->used);
+            region->used = 0;
         }
     }
 
@@ -126,8 +137,9 @@ public:
 private:
     struct Region {
         uint8_t* base;
-        size_t used;
-        size_t live;
+        size_t used;     // frames are placed from here on
+        size_t live;     // frames placed and not freed
+        size_t written;  // below this, earlier frames may have left their bytes
     };
     std::mutex mutex_;
     std::vector<Region> regions_;

@@ -19,20 +19,22 @@ inline constexpr size_t kSharedFrameMax = kHugePageBytes / 2;
 // to 2 MiB and advised for huge pages takes one fault for 2 MiB instead of
 // 512. So frames of kSharedFrameMin to kSharedFrameMax bytes are placed one
 // after another in shared 2 MiB regions (three 640 x 480 gray frames to a
-// region); a region goes back to the system when the last frame placed in
-// it is freed, and frames are never placed where one was freed, so every
-// frame is fresh memory, which the system hands out zeroed. Larger frames
-// start a region of their own: its whole huge pages are advised, its last
-// part too when it fills at least three quarters of one. The pages are
-// mapped for writing at once. Where the system refuses the advice, the
-// frames lie on ordinary pages. Safe from any thread.
+// region). A region goes back to the system when the last frame placed in
+// it is freed, but one empty region is kept for the frames that follow.
+// A frame is fresh memory, which the system hands out zeroed, or lies in
+// the kept region, where it is cleared. Larger frames start a region of
+// their own: its whole huge pages are advised, its last part too when it
+// fills at least three quarters of one. The pages are mapped for writing at
+// once. Where the system refuses the advice, the frames lie on ordinary
+// pages. Safe from any thread.
 //
 // Throws std::bad_alloc when no memory can be had. Free with
 // freeFrameStorage and the same size.
 void* allocateFrameStorage(size_t size);
 void freeFrameStorage(void* data, size_t size) noexcept;
 
-// How many shared regions are held now (for the tests).
+// How many shared regions are held now, the empty one kept included (for
+// the tests).
 size_t sharedFrameRegions();
 
 }  // namespace thermcore

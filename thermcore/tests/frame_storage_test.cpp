@@ -88,14 +88,14 @@ TEST(FrameStorage, EverySizeReadsZeroHoldsWhatIsWrittenAndLiesAligned) {
 #endif
         freeFrameStorage(p, c.size);
     }
-    EXPECT_EQ(sharedFrameRegions(), 0u) << "every shared region given back";
+    EXPECT_LE(sharedFrameRegions(), 1u) << "every shared region but one empty one given back";
 }
 
 // Three 640 x 480 gray frames share one 2 MiB region, the fourth starts
-// another; a frame made after one was freed is fresh (zero), and the regions
-// go back when their last frame does.
+// another; a frame made after one was freed is fresh (zero); an emptied
+// region is kept for the next frames, which read zero there too, while a
+// second emptied one goes back.
 TEST(FrameStorage, GrayFramesShareRegionsAndGiveThemBack) {
-    ASSERT_EQ(sharedFrameRegions(), 0u);
     std::vector<uint8_t*> frames;
     for (int i = 0; i < 4; ++i) {
         frames.push_back(static_cast<uint8_t*>(allocateFrameStorage(kGray640)));
@@ -109,10 +109,10 @@ TEST(FrameStorage, GrayFramesShareRegionsAndGiveThemBack) {
     for (size_t i = 0; i + 1 < frames.size(); ++i) {
         EXPECT_GE(address(frames[i + 1]) - address(frames[i]), kGray640) << "frames " << i << " and " << i + 1;
     }
-
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_TRUE(__asan_address_is_poisoned(frames[0] + kGray640)) << "the guard between two frames";
 #endif
+
     // The middle one and the last one placed in the first region.
     freeFrameStorage(frames[1], kGray640);
     freeFrameStorage(frames[2], kGray640);
@@ -126,10 +126,15 @@ TEST(FrameStorage, GrayFramesShareRegionsAndGiveThemBack) {
     EXPECT_EQ(frames[0][kGray640 - 1], 0xA5) << "the frame beside them keeps its grays";
 
     freeFrameStorage(frames[0], kGray640);
-    EXPECT_EQ(sharedFrameRegions(), 1u) << "the first region, empty, went back";
+    EXPECT_EQ(sharedFrameRegions(), 2u) << "the first region, empty, is kept";
+    auto* kept = static_cast<uint8_t*>(allocateFrameStorage(kGray640));
+    EXPECT_EQ(regionOf(kept), regionOf(frames[0])) << "placed in the kept region";
+    EXPECT_TRUE(allZero(kept, kGray640)) << "cleared where the earlier frame lay";
+    freeFrameStorage(kept, kGray640);
+
     freeFrameStorage(frames[3], kGray640);
     freeFrameStorage(again, kGray640);
-    EXPECT_EQ(sharedFrameRegions(), 0u);
+    EXPECT_EQ(sharedFrameRegions(), 1u) << "the second empty region went back";
 }
 
 // Frames made and freed on several threads at once (as the .docx export
@@ -152,7 +157,7 @@ TEST(FrameStorage, ThreadsMakeAndFreeFramesTogether) {
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ(faults, std::vector<int>(4, 0));
-    EXPECT_EQ(sharedFrameRegions(), 0u);
+    EXPECT_LE(sharedFrameRegions(), 1u);
 }
 
 }  // namespace
