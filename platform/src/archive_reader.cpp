@@ -3,7 +3,7 @@
 #include "archive_tags.h"
 #include "byte_io.h"
 #include "platform/codepage.h"
-#include "platform/memory_prefault.h"
+#include "platform/huge_page_bytes.h"
 
 #include <algorithm>
 #include <bit>
@@ -104,8 +104,7 @@ QByteArray ArchiveReader::readBytes(std::size_t size)
         // Straight into the array: a camera file's copy is not read twice.
         if (size > remaining())
             fail(ArchiveErrorCode::EndOfData);
-        QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-        PrefaultForWriting(bytes.data(), size);
+        QByteArray bytes = NewBytesForFilling(static_cast<qsizetype>(size));
         readFromStream(bytes.data(), size);
         m_pos += size;
         return bytes;

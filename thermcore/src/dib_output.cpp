@@ -40,6 +40,7 @@ int renderDib(IfrObject& obj, uint8_t* buffer, int* size) {
     preparePictureColours(obj, obj.gray.data(), false);
     imaging::IM_DoIfrProcess(obj.imaging.get(), obj.gray.data(),
                              obj.imaging ? obj.renderTarget() : obj.colourBuffer());
+    dropPictureColours(obj);
     ByteWriter w({buffer, n});
     putColourBmp(obj, w);
     if (size != nullptr) *size = static_cast<int>(n);

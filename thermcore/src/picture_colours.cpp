@@ -39,6 +39,11 @@ int rulerIndexOfTemp(double t, double low, double high) {
     return static_cast<int>(std::clamp(at, 0.0, double(im::kRulerEntries - 1)));
 }
 
+void dropPictureColours(IfrObject& obj) {
+    if (obj.imaging) im::IM_SetGrayColours(obj.imaging.get(), nullptr);
+    UninitialisedVector<uint32_t>().swap(obj.pictureColours);
+}
+
 void preparePictureColours(IfrObject& obj, const uint16_t* frame, bool histogramPass) {
     im::ImHandle h = obj.imaging.get();
     if (h == nullptr) return;

@@ -28,6 +28,10 @@ namespace thermcore {
 // histogramPass: the pass counts the histogram first, so that automatic
 // gain takes the frame's extremes as the display range.
 void preparePictureColours(IfrObject& obj, const uint16_t* frame, bool histogramPass);
+// Drops the colours once their pass is done, where the object is rendered
+// now and then (a report's picture): 256 KiB an object would otherwise stay
+// for every image printed or exported.
+void dropPictureColours(IfrObject& obj);
 
 // Ruler entry of temperature t in the display range low .. high (low <
 // high): 0 at or below low, 255 at or above high, floor(256 (t - low) /

@@ -2,10 +2,11 @@
 // large buffers that the next step writes in full, so that growing them
 // does not first clear every byte. resize(n, value) still fills.
 //
-// ZeroedVector takes its storage from calloc, so new storage reads 0 without
-// being written by the program: the system hands out large blocks as fresh
-// pages, which are zero already. Elements regained within the capacity
-// (after a shrink) keep what they held: resizeZeroed() clears those.
+// ZeroedVector takes its storage from allocateFrameStorage (frame_storage.h),
+// so new storage reads 0 without being written by the program: large blocks
+// are fresh pages, which are zero already, laid out for huge pages. Elements
+// regained within the capacity (after a shrink) keep what they held:
+// resizeZeroed() clears those.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "frame_storage.h"
 
 namespace thermcore {
 
@@ -54,13 +57,11 @@ struct ZeroedAllocator {
 
     T* allocate(size_t n) {
         if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
-        void* p = std::calloc(n == 0 ? 1 : n, sizeof(T));
-        if (p == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(p);
+        return static_cast<T*>(allocateFrameStorage(n * sizeof(T)));
     }
-    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    void deallocate(T* p, size_t n) noexcept { freeFrameStorage(p, n * sizeof(T)); }
 
-    // calloc's storage holds the elements already (zero); nothing is written.
+    // The storage holds the elements already (zero); nothing is written.
     template <typename U>
     void construct(U*) noexcept {}
     template <typename U, typename... Args>
