@@ -200,7 +200,7 @@ bool CDI_RptApp::InitInstance()
     frame->LoadMenuImages(frame->menuBar(), false);
     frame->SetCaptionActive(true);
     if (m_options.showMainFrame)
-        frame->showMaximized();
+        frame->ShowMaximizedAtStart();
     // 21-22: unit texts and folders.
     UpdateUnitTexts();
     // Nothing remembered yet: the dialogs propose the user's documents
@@ -329,7 +329,7 @@ bool CDI_RptApp::OpenReport(const QString& path)
     }
     const QString title = doc->GetTitle();
     auto* view = new CDI_RptView(std::move(doc));
-    auto* frame = new CSplitFrame(view);
+    auto* frame = new CSplitFrame(view, m_mainFrame->GetMdiClient());
     frame->setWindowTitle(title);
     m_mainFrame->AddChildFrame(frame);
     view->OnInitialUpdate();

@@ -2,9 +2,11 @@
 
 #include "skin/colors.h"
 #include "skin/icon_menu.h"
+#include "skin/lazy_icon.h"
 #include "skin/skin_colors.h"
 #include "skin/tool_bar_ex.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -70,6 +72,39 @@ const CToolBarEx* barOf(const QWidget* widget)
 
 SkinStyle::SkinStyle(const SkinState* skin) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_skin(skin)
 {
+}
+
+QIcon SkinStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (icon) {
+    case SP_ToolBarHorizontalExtensionButton:
+    case SP_ToolBarVerticalExtensionButton:
+    case SP_TitleBarMinButton:
+    case SP_TitleBarMaxButton:
+    case SP_TitleBarNormalButton:
+    case SP_TitleBarCloseButton: break;
+    default: return QProxyStyle::standardIcon(icon, option, widget);
+    }
+    // Every bar and report frame asks for these when it is made, and the
+    // base style decodes their image files each time, though they show
+    // only in an overfull bar and in a framed window's title bar and
+    // system menu.
+    const Qt::LayoutDirection direction = option != nullptr ? option->direction : QGuiApplication::layoutDirection();
+    const int key = int(icon) * 2 + (direction == Qt::RightToLeft ? 1 : 0);
+    QIcon& shared = m_sharedIcons[key];
+    if (shared.isNull()) {
+        const QPointer<const SkinStyle> self(this);
+        shared = LazyIcon(
+            [self, icon, direction] {
+                if (self == nullptr)
+                    return QIcon();
+                QStyleOption made;
+                made.direction = direction;
+                return self->QProxyStyle::standardIcon(icon, &made, nullptr);
+            },
+            true);
+    }
+    return shared;
 }
 
 void SkinStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
