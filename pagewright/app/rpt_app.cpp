@@ -329,7 +329,7 @@ bool CDI_RptApp::OpenReport(const QString& path)
     }
     const QString title = doc->GetTitle();
     auto* view = new CDI_RptView(std::move(doc));
-    auto* frame = new CSplitFrame(view, m_mainFrame->GetMdiClient());
+    auto* frame = new CSplitFrame(view);
     frame->setWindowTitle(title);
     m_mainFrame->AddChildFrame(frame);
     view->OnInitialUpdate();
