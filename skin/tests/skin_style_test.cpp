@@ -21,8 +21,9 @@ QImage pixelsOf(const QIcon& icon, int side) { return icon.pixmap(QSize(side, si
 
 } // namespace
 
-// Each of these icons shows exactly the base style's pixels, and every ask
-// gets the same icon (bars and frames ask for them as they are made).
+// Each of these icons shows exactly the base style's pixels, also when read
+// back from the cache, and every ask gets the same icon (bars and frames ask
+// for them as they are made).
 TEST(SkinStyle, BarAndTitleBarIconsAreTheBaseStylesSharedByAllAsks)
 {
     auto s = MakeSkin(0);
@@ -39,13 +40,14 @@ TEST(SkinStyle, BarAndTitleBarIconsAreTheBaseStylesSharedByAllAsks)
         {QStyle::SP_TitleBarMaxButton, "maximise"},
         {QStyle::SP_TitleBarNormalButton, "restore"},
         {QStyle::SP_TitleBarCloseButton, "close"},
+        {QStyle::SP_TitleBarMenuButton, "menu"},
     };
     for (const auto& c : kCases) {
         const QIcon first = style->standardIcon(c.icon);
         const QIcon again = style->standardIcon(c.icon);
         EXPECT_EQ(first.cacheKey(), again.cacheKey()) << c.name;
         ASSERT_FALSE(first.isNull()) << c.name;
-        for (int side : {8, 16, 32})
+        for (int side : {8, 16, 32, 64})
             EXPECT_EQ(pixelsOf(first, side), pixelsOf(fusion->standardIcon(c.icon), side)) << c.name << " at " << side;
     }
 }
