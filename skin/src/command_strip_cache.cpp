@@ -126,6 +126,8 @@ public:
         QString folder;
         QIcon made;
         bool isMade = false;
+        // A vector icon: no sizes of its own, told without making it.
+        bool scalable = false;
     };
 
     explicit CachedIconEngine(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
@@ -162,6 +164,8 @@ public:
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
+        if (m_shared->scalable)
+            return {};
         return vector().availableSizes(mode, state);
     }
     QString iconName() override { return vector().name(); }
@@ -234,20 +238,32 @@ QImage CachedCommandStrip(SkinLook program, const std::vector<int>& commands, QS
     return strip;
 }
 
-QIcon CachedIcon(const QByteArray& key, std::function<QIcon()> make, const QString& folder)
+namespace {
+
+QIcon cachedIcon(const QByteArray& key, std::function<QIcon()> make, const QString& folder, bool scalable)
 {
     auto shared = std::make_shared<CachedIconEngine::Shared>();
     shared->key = key;
     shared->make = std::move(make);
     shared->folder = folder;
+    shared->scalable = scalable;
     return QIcon(new CachedIconEngine(std::move(shared)));
+}
+
+} // namespace
+
+QIcon CachedIcon(const QByteArray& key, std::function<QIcon()> make, const QString& folder)
+{
+    return cachedIcon(key, std::move(make), folder, false);
 }
 
 QIcon CachedOwnIcon(const QString& name, const QString& folder)
 {
+    // Our own icons are drawings (.svg) without sizes of their own: the
+    // window system's icon sizes are asked for without loading one.
     if (OwnIconPath(name).isEmpty())
         return {};
-    return CachedIcon("own|" + name.toUtf8(), [name] { return OwnIcon(name); }, folder);
+    return cachedIcon("own|" + name.toUtf8(), [name] { return OwnIcon(name); }, folder, true);
 }
 
 } // namespace skin

@@ -214,6 +214,7 @@ TEST_F(CommandStripCacheTest, CachedIconsShowTheirIconsPixelsAndAreReadBackWitho
     EXPECT_EQ(third.pixmap(QSize(32, 32)).toImage(), vector.pixmap(QSize(32, 32)).toImage());
     EXPECT_EQ(made, 1);
     EXPECT_TRUE(skin::CachedOwnIcon(QStringLiteral("no-such-icon"), folder()).isNull());
-    EXPECT_EQ(skin::CachedOwnIcon(QStringLiteral("heatshelf"), folder()).pixmap(QSize(16, 16)).toImage(),
-              skin::OwnIcon(QStringLiteral("heatshelf")).pixmap(QSize(16, 16)).toImage());
+    const QIcon own = skin::CachedOwnIcon(QStringLiteral("heatshelf"), folder());
+    EXPECT_EQ(own.availableSizes(), skin::OwnIcon(QStringLiteral("heatshelf")).availableSizes());
+    EXPECT_EQ(own.pixmap(QSize(16, 16)).toImage(), skin::OwnIcon(QStringLiteral("heatshelf")).pixmap(QSize(16, 16)).toImage());
 }
