@@ -144,7 +144,7 @@ void RegisterFrameToolBars()
 
 QIcon ProgramIcon()
 {
-    static const QIcon icon = skin::OwnIcon(QStringLiteral("heatshelf"));
+    static const QIcon icon = skin::CachedOwnIcon(QStringLiteral("heatshelf"));
     return icon;
 }
 

@@ -35,6 +35,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <utility>
@@ -647,6 +649,32 @@ void CMainFrame::LoadBarState(const QString& section)
     const QByteArray state = m_app.GetSettings().readBinary(section, kStateEntry);
     if (!state.isEmpty())
         restoreState(state);
+}
+
+void CMainFrame::ShowMaximizedAtStart()
+{
+    // A frame shown maximised is first laid out at its own size and then
+    // again at the maximised one.
+    if (const QScreen* s = screen()) {
+        setGeometry(s->availableGeometry());
+        m_ownSizeOnRestore = true;
+    }
+    showMaximized();
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !m_ownSizeOnRestore ||
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
+        return;
+    // Restored for the first time: the window it was before maximising
+    // filled the work area, and restoring would change nothing. It takes
+    // its own size, in the middle of the work area.
+    m_ownSizeOnRestore = false;
+    adjustSize();
+    if (const QScreen* s = screen())
+        move(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(), s->availableGeometry()).topLeft());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e)

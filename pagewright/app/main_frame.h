@@ -109,8 +109,13 @@ public:
     // Toolbar layout in the settings section name ("ControlBarStates").
     void SaveBarState(const QString& section);
     void LoadBarState(const QString& section);
+    // Shows the frame maximised, laid out once: at the size of the screen's
+    // work area before it shows, not first at its own size. Restored, it
+    // takes its own size as a frame first shown unmaximised does.
+    void ShowMaximizedAtStart();
 
 protected:
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
     // Before a key is matched with the shortcuts, the commands' states are
@@ -150,6 +155,8 @@ private:
     int m_currentPage = 0;
     const void* m_fileComboOwner = nullptr;
     bool m_captionActive = false;
+    // Sized to the work area before it was shown maximised.
+    bool m_ownSizeOnRestore = false;
     QMdiArea* m_mdi = nullptr;
     CColorStatusBar* m_statusBar = nullptr;
     std::vector<CToolBarEx*> m_bars;

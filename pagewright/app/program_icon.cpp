@@ -1,6 +1,7 @@
 #include "program_icon.h"
 
 #include "skin/command_icons.h"
+#include "skin/command_strip_cache.h"
 #include "skin/lazy_icon.h"
 
 #include <QHash>
@@ -109,6 +110,6 @@ QIcon CommandIcon(int commandId)
 
 QIcon ProgramIcon()
 {
-    static const QIcon icon = skin::OwnIcon(QStringLiteral("pagewright"));
+    static const QIcon icon = skin::CachedOwnIcon(QStringLiteral("pagewright"));
     return icon;
 }

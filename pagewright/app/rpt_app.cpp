@@ -200,7 +200,7 @@ bool CDI_RptApp::InitInstance()
     frame->LoadMenuImages(frame->menuBar(), false);
     frame->SetCaptionActive(true);
     if (m_options.showMainFrame)
-        frame->showMaximized();
+        frame->ShowMaximizedAtStart();
     // 21-22: unit texts and folders.
     UpdateUnitTexts();
     // Nothing remembered yet: the dialogs propose the user's documents

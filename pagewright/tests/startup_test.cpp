@@ -34,7 +34,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -509,6 +512,65 @@ TEST(Startup, ToolbarLayoutIsSavedAtCloseAndRestored)
     frame->show();
     EXPECT_FALSE(frame->GetControlBar(res::IDW_PLAY_BAR)->isVisible());
     EXPECT_TRUE(frame->GetControlBar(res::IDW_OBJECT_BAR)->isVisible());
+}
+
+// The window shown at start is laid out once, at the size it shows at
+// (maximised to the work area), not first at its own size. Restored, it
+// takes its own size in the middle of the work area, as a window first
+// shown unmaximised and then maximised does.
+TEST(Startup, MaximisedMainWindowIsLaidOutOnceAndRestoresToItsOwnSize)
+{
+    // The reference: the window shown unmaximised.
+    QSize own;
+    {
+        StartupSandbox box;
+        auto app = box.Start();
+        ASSERT_NE(app, nullptr);
+        CMainFrame* reference = app->GetMainFrame();
+        reference->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(reference));
+        own = reference->size();
+        reference->close();
+    }
+
+    StartupSandbox box;
+    auto app = box.Start();
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame->screen(), nullptr);
+    const QRect area = frame->screen()->availableGeometry();
+    ASSERT_LT(own.width(), area.width());
+
+    struct ResizeLog : QObject {
+        std::vector<QSize> sizes;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Resize)
+                sizes.push_back(static_cast<QResizeEvent*>(e)->size());
+            return false;
+        }
+    } log;
+    frame->installEventFilter(&log);
+    frame->ShowMaximizedAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QApplication::processEvents();
+    frame->removeEventFilter(&log);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry(), area);
+    ASSERT_EQ(log.sizes.size(), 1u);
+    EXPECT_EQ(log.sizes.front(), area.size());
+
+    frame->showNormal();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->size(), own);
+    EXPECT_LE((frame->geometry().center() - area.center()).manhattanLength(), 2);
+    // Maximised again and restored again: its size stays its own.
+    frame->showMaximized();
+    QApplication::processEvents();
+    frame->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->size(), own);
 }
 
 TEST(Startup, ScreenshotOfTheMainWindow)

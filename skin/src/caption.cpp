@@ -1,6 +1,7 @@
 #include "skin/caption.h"
 
 #include "skin/colors.h"
+#include "skin/draw3d.h"
 #include "skin/gradient.h"
 #include "skin/metrics.h"
 #include "skin/skin_colors.h"
@@ -172,11 +173,10 @@ void PaintFrameBorder(QPainter& p, QSize window, int top, const CaptionColors& c
     const int width = window.width();
     const int height = window.height();
     for (int i = 0; i < SM_CXFRAME; ++i) {
-        const COLORREF c = colors.border[std::min<std::size_t>(std::size_t(i), colors.border.size() - 1)];
-        p.setPen(ToQColor(c));
-        p.drawLine(i, top, i, height - 1 - i);
-        p.drawLine(width - 1 - i, top, width - 1 - i, height - 1 - i);
-        p.drawLine(i, height - 1 - i, width - 1 - i, height - 1 - i);
+        const QColor c = ToQColor(colors.border[std::min<std::size_t>(std::size_t(i), colors.border.size() - 1)]);
+        DrawPixelLine(p, QPoint(i, top), QPoint(i, height - 1 - i), c);
+        DrawPixelLine(p, QPoint(width - 1 - i, top), QPoint(width - 1 - i, height - 1 - i), c);
+        DrawPixelLine(p, QPoint(i, height - 1 - i), QPoint(width - 1 - i, height - 1 - i), c);
     }
 }
 

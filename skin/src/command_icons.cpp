@@ -217,12 +217,18 @@ IconSource CommandIconSource(SkinLook program, int command) { return lookUp(prog
 
 QIcon CommandIcon(SkinLook program, int command) { return lookUp(program, command).icon; }
 
-QIcon OwnIcon(const QString& name)
+QString OwnIconPath(const QString& name)
 {
     static const bool registered = (initSkinIcons(), true);
     (void)registered;
     const QString path = ownPath(name);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    return QFile::exists(path) ? path : QString();
+}
+
+QIcon OwnIcon(const QString& name)
+{
+    const QString path = OwnIconPath(name);
+    return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
 QImage RenderCommandStrip(SkinLook program, const std::vector<int>& commands, QSize imageSize, qreal dpr,

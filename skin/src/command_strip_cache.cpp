@@ -7,12 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 namespace skin {
 
@@ -61,9 +65,9 @@ quint32 getU32(const char* at)
     return v;
 }
 
-bool writeStrip(QIODevice& out, const QImage& strip)
+bool writeStrip(QIODevice& out, const QImage& strip, QImage::Format format = QImage::Format_ARGB32)
 {
-    const QImage argb = strip.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb = strip.convertToFormat(format);
     char header[kStripHeader];
     std::copy(std::begin(kStripMagic), std::end(kStripMagic), header);
     putU32(header + 8, quint32(argb.width()));
@@ -79,7 +83,7 @@ bool writeStrip(QIODevice& out, const QImage& strip)
 }
 
 // The strip stored in file when it is one of pixels; null otherwise.
-QImage readStrip(const QString& file, QSize pixels)
+QImage readStrip(const QString& file, QSize pixels, QImage::Format format = QImage::Format_ARGB32)
 {
     QFile in(file);
     const qint64 row = qint64(pixels.width()) * 4;
@@ -89,7 +93,7 @@ QImage readStrip(const QString& file, QSize pixels)
     if (in.read(header, kStripHeader) != kStripHeader || !std::equal(std::begin(kStripMagic), std::end(kStripMagic), header) ||
         getU32(header + 8) != quint32(pixels.width()) || getU32(header + 12) != quint32(pixels.height()))
         return {};
-    QImage strip(pixels, QImage::Format_ARGB32);
+    QImage strip(pixels, format);
     if (strip.isNull())
         return {};
     for (int y = 0; y < pixels.height(); ++y) {
@@ -98,6 +102,100 @@ QImage readStrip(const QString& file, QSize pixels)
     }
     return strip;
 }
+
+// Stores a rendered image; a folder that cannot be written only costs the
+// render.
+void storeImage(const QString& folder, const QString& file, const QImage& image,
+                QImage::Format format = QImage::Format_ARGB32)
+{
+    if (!QDir().mkpath(folder))
+        return;
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && writeStrip(out, image, format))
+        out.commit();
+}
+
+// An icon through the cache: normal-mode pixmaps are read back from the
+// folder, or drawn from the icon (made when first needed) and stored;
+// everything else is the made icon's.
+class CachedIconEngine : public QIconEngine {
+public:
+    struct Shared {
+        QByteArray key;
+        std::function<QIcon()> make;
+        QString folder;
+        QIcon made;
+        bool isMade = false;
+        // A vector icon: no sizes of its own, told without making it.
+        bool scalable = false;
+    };
+
+    explicit CachedIconEngine(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (mode != QIcon::Normal || m_shared->folder.isEmpty() || size.isEmpty())
+            return vector().pixmap(size, mode, state);
+        // Kept premultiplied, as drawn: read back to the same pixels.
+        const QString file = cacheFile(size, state);
+        const QImage cached = readStrip(file, size, QImage::Format_ARGB32_Premultiplied);
+        if (!cached.isNull())
+            return QPixmap::fromImage(cached);
+        const QPixmap drawn = vector().pixmap(size, mode, state);
+        if (drawn.size() == size && drawn.devicePixelRatio() == 1)
+            storeImage(m_shared->folder, file, drawn.toImage(), QImage::Format_ARGB32_Premultiplied);
+        return drawn;
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        // Asked for device pixels at a ratio above 1: the vector icon.
+        return vector().pixmap(size / scale, scale, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        QSize pixels = rect.size();
+        if (painter->device() != nullptr)
+            pixels *= painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(pixels, mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        if (m_shared->scalable)
+            return {};
+        return vector().availableSizes(mode, state);
+    }
+    QString iconName() override { return vector().name(); }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("skin-cached"); }
+    QIconEngine* clone() const override { return new CachedIconEngine(m_shared); }
+
+private:
+    const QIcon& vector()
+    {
+        if (!m_shared->isMade) {
+            m_shared->isMade = true;
+            if (m_shared->make)
+                m_shared->made = m_shared->make();
+            m_shared->make = nullptr;
+        }
+        return m_shared->made;
+    }
+    QString cacheFile(QSize size, QIcon::State state) const
+    {
+        QByteArray key = programVersion();
+        key += "|icon|" + m_shared->key;
+        key += '|' + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        key += state == QIcon::On ? "|on" : "|off";
+        const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex();
+        return m_shared->folder + QStringLiteral("/icon-") + QString::fromLatin1(hash) + QStringLiteral(".argb");
+    }
+
+    std::shared_ptr<Shared> m_shared;
+};
 
 } // namespace
 
@@ -136,12 +234,36 @@ QImage CachedCommandStrip(SkinLook program, const std::vector<int>& commands, QS
         return cached;
     }
     const QImage strip = RenderCommandStrip(program, commands, imageSize, dpr, fallback);
-    if (QDir().mkpath(folder)) {
-        QSaveFile out(file);
-        if (out.open(QIODevice::WriteOnly) && writeStrip(out, strip))
-            out.commit();
-    }
+    storeImage(folder, file, strip);
     return strip;
+}
+
+namespace {
+
+QIcon cachedIcon(const QByteArray& key, std::function<QIcon()> make, const QString& folder, bool scalable)
+{
+    auto shared = std::make_shared<CachedIconEngine::Shared>();
+    shared->key = key;
+    shared->make = std::move(make);
+    shared->folder = folder;
+    shared->scalable = scalable;
+    return QIcon(new CachedIconEngine(std::move(shared)));
+}
+
+} // namespace
+
+QIcon CachedIcon(const QByteArray& key, std::function<QIcon()> make, const QString& folder)
+{
+    return cachedIcon(key, std::move(make), folder, false);
+}
+
+QIcon CachedOwnIcon(const QString& name, const QString& folder)
+{
+    // Our own icons are drawings (.svg) without sizes of their own: the
+    // window system's icon sizes are asked for without loading one.
+    if (OwnIconPath(name).isEmpty())
+        return {};
+    return cachedIcon("own|" + name.toUtf8(), [name] { return OwnIcon(name); }, folder, true);
 }
 
 } // namespace skin

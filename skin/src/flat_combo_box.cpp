@@ -12,7 +12,9 @@
 
 CFlatComboBox::CFlatComboBox(QWidget* parent) : QComboBox(parent)
 {
+    m_making = true;
     setFont(skin::IconTitleFont());
+    m_making = false;
     setMouseTracking(true);
     m_timer.setInterval(10);
     connect(&m_timer, &QTimer::timeout, this, [this] { TrackHover(QCursor::pos()); });
@@ -43,6 +45,12 @@ void CFlatComboBox::applyBrushes()
 
 void CFlatComboBox::changeEvent(QEvent* e)
 {
+    if (e->type() == QEvent::FontChange && m_making) {
+        // The base class would make the drop-down list to give it the font;
+        // the list, made when first needed, takes the font from the control.
+        QWidget::changeEvent(e);
+        return;
+    }
     QComboBox::changeEvent(e);
     if (e->type() == QEvent::EnabledChange)
         applyBrushes();

@@ -1,10 +1,13 @@
 #include "skin/skin_style.h"
 
 #include "skin/colors.h"
+#include "skin/command_strip_cache.h"
 #include "skin/icon_menu.h"
+#include "skin/lazy_icon.h"
 #include "skin/skin_colors.h"
 #include "skin/tool_bar_ex.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -70,6 +73,49 @@ const CToolBarEx* barOf(const QWidget* widget)
 
 SkinStyle::SkinStyle(const SkinState* skin) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_skin(skin)
 {
+}
+
+QIcon SkinStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    const Qt::LayoutDirection direction = option != nullptr ? option->direction : QGuiApplication::layoutDirection();
+    const QPointer<const SkinStyle> self(this);
+    const auto base = [self, icon, direction] {
+        if (self == nullptr)
+            return QIcon();
+        QStyleOption made;
+        made.direction = direction;
+        return self->QProxyStyle::standardIcon(icon, &made, nullptr);
+    };
+    if (icon == SP_TitleBarMenuButton) {
+        // A report frame's menu icon (the base style's logo), which the
+        // frame draws as it is made though it has no title bar to show it
+        // in: its pixmaps come from the cache, not from the image decoder
+        // and its plugins.
+        QIcon& cached = m_sharedIcons[-1 - (direction == Qt::RightToLeft ? 1 : 0)];
+        if (cached.isNull())
+            cached = CachedIcon(QByteArrayLiteral("style|") + qVersion() + "|" + QByteArray::number(int(icon)) +
+                                    (direction == Qt::RightToLeft ? "|rtl" : "|ltr"),
+                                base);
+        return cached;
+    }
+    switch (icon) {
+    case SP_ToolBarHorizontalExtensionButton:
+    case SP_ToolBarVerticalExtensionButton:
+    case SP_TitleBarMinButton:
+    case SP_TitleBarMaxButton:
+    case SP_TitleBarNormalButton:
+    case SP_TitleBarCloseButton: break;
+    default: return QProxyStyle::standardIcon(icon, option, widget);
+    }
+    // Every bar and report frame asks for these when it is made, and the
+    // base style decodes their image files each time, though they show
+    // only in an overfull bar and in a framed window's title bar and
+    // system menu.
+    const int key = int(icon) * 2 + (direction == Qt::RightToLeft ? 1 : 0);
+    QIcon& shared = m_sharedIcons[key];
+    if (shared.isNull())
+        shared = LazyIcon(base, true);
+    return shared;
 }
 
 void SkinStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

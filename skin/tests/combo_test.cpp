@@ -5,6 +5,7 @@
 #include "skin/colors.h"
 #include "skin/flat_combo_box.h"
 #include "skin/gradient.h"
+#include "skin/metrics.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -129,5 +130,30 @@ TEST(FlatCombo, PopupItemsShowTheirText)
                 dark += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
         EXPECT_GT(dark, 20) << "row " << row << ": no text drawn";
         EXPECT_GE(opt.rect.height(), 15) << "row " << row << ": a separator's height";
+    }
+}
+
+// The drop-down list is made when first needed (a plain control) or when
+// the control becomes editable, not with the control; either way it shows
+// its entries in the control's font.
+TEST(FlatCombo, DropDownListShowsTheControlsFont)
+{
+    auto s = MakeSkin(0);
+    for (const bool editable : {false, true}) {
+        QWidget window;
+        auto* combo = new CFlatComboBox(&window);
+        EXPECT_TRUE(combo->findChildren<QAbstractItemView*>().isEmpty());
+        combo->setEditable(editable);
+        combo->addItems({QStringLiteral("宋体"), QStringLiteral("黑体")});
+        combo->setGeometry(10, 10, 120, 22);
+        window.resize(200, 100);
+        window.show();
+        combo->showPopup();
+        const QAbstractItemView* list = combo->view();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible()) << "editable " << editable;
+        EXPECT_EQ(list->font(), skin::IconTitleFont()) << "editable " << editable;
+        EXPECT_EQ(list->window()->font(), skin::IconTitleFont()) << "editable " << editable;
+        combo->hidePopup();
     }
 }

@@ -155,3 +155,66 @@ TEST_F(CommandStripCacheTest, AFolderThatCannotBeWrittenStillGivesTheStrip)
 }
 
 } // namespace
+
+// An icon through the cache shows the pixels of the icon it stands for, at
+// every size and in every mode; a second icon of the same key reads the
+// normal pixmaps back without making its icon, and a damaged file is drawn
+// again.
+TEST_F(CommandStripCacheTest, CachedIconsShowTheirIconsPixelsAndAreReadBackWithoutMakingThem)
+{
+    const QIcon vector = skin::OwnIcon(QStringLiteral("pagewright"));
+    ASSERT_FALSE(vector.isNull());
+    int made = 0;
+    const auto make = [&made] {
+        ++made;
+        return skin::OwnIcon(QStringLiteral("pagewright"));
+    };
+    const QIcon first = skin::CachedIcon("test|pagewright", make, folder());
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(made, 0);
+    const int sides[] = {16, 32, 64, 128};
+    for (int side : sides) {
+        const QSize size(side, side);
+        EXPECT_EQ(first.pixmap(size).toImage(), vector.pixmap(size).toImage()) << side;
+        EXPECT_EQ(first.actualSize(size), vector.actualSize(size)) << side;
+        for (const QIcon::Mode mode : {QIcon::Disabled, QIcon::Active, QIcon::Selected})
+            EXPECT_EQ(first.pixmap(size, mode).toImage(), vector.pixmap(size, mode).toImage()) << side << " mode " << mode;
+        EXPECT_EQ(first.pixmap(size, 2.0).toImage(), vector.pixmap(size, 2.0).toImage()) << side << " at 2x";
+    }
+    EXPECT_EQ(first.availableSizes(), vector.availableSizes());
+    // Painted into a widget's backing store as a caption paints it.
+    QImage painted(40, 40, QImage::Format_ARGB32_Premultiplied), reference(painted.size(), painted.format());
+    painted.fill(Qt::white);
+    reference.fill(Qt::white);
+    {
+        QPainter p(&painted);
+        first.paint(&p, QRect(10, 12, 16, 16));
+        QPainter q(&reference);
+        vector.paint(&q, QRect(10, 12, 16, 16));
+    }
+    EXPECT_EQ(painted, reference);
+    EXPECT_EQ(made, 1);
+    const QStringList files = QDir(folder()).entryList({QStringLiteral("icon-*")}, QDir::Files);
+    EXPECT_EQ(files.size(), 4) << files.join(QLatin1Char(' ')).toStdString();
+
+    // The next start.
+    made = 0;
+    const QIcon second = skin::CachedIcon("test|pagewright", make, folder());
+    for (int side : sides)
+        EXPECT_EQ(second.pixmap(QSize(side, side)).toImage(), vector.pixmap(QSize(side, side)).toImage()) << side;
+    EXPECT_EQ(made, 0) << "the icon was made though its pixmaps were stored";
+
+    // A file cut short, and another key: drawn from the icon.
+    for (const QString& name : files) {
+        QFile f(QDir(folder()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.resize(f.size() / 2);
+    }
+    const QIcon third = skin::CachedIcon("test|pagewright", make, folder());
+    EXPECT_EQ(third.pixmap(QSize(32, 32)).toImage(), vector.pixmap(QSize(32, 32)).toImage());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(skin::CachedOwnIcon(QStringLiteral("no-such-icon"), folder()).isNull());
+    const QIcon own = skin::CachedOwnIcon(QStringLiteral("heatshelf"), folder());
+    EXPECT_EQ(own.availableSizes(), skin::OwnIcon(QStringLiteral("heatshelf")).availableSizes());
+    EXPECT_EQ(own.pixmap(QSize(16, 16)).toImage(), skin::OwnIcon(QStringLiteral("heatshelf")).pixmap(QSize(16, 16)).toImage());
+}

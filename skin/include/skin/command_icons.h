@@ -50,6 +50,8 @@ IconSource CommandIconSource(SkinLook program, int command);
 QIcon CommandIcon(SkinLook program, int command);
 // One of our own icons by name; null when there is none.
 QIcon OwnIcon(const QString& name);
+// The resource path of one of our own icons; empty when there is none.
+QString OwnIconPath(const QString& name);
 
 // Paints a command without an icon into its cell.
 using IconFallback = std::function<void(QPainter& p, const QRect& cell, int command)>;

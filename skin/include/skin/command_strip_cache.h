@@ -1,4 +1,5 @@
-// Toolbar strips kept as raw pixel files in the per-user cache folder, so
+// Toolbar strips (and the program's own icon at the sizes it is drawn)
+// kept as raw pixel files in the per-user cache folder, so
 // that a start renders no vector icon, reads no icon theme and decodes no
 // image: a strip is read back
 // when a file of its key exists, else rendered and stored. The key holds the
@@ -9,7 +10,11 @@
 
 #include "skin/command_icons.h"
 
+#include <QByteArray>
+#include <QIcon>
 #include <QString>
+
+#include <functional>
 
 namespace skin {
 
@@ -26,5 +31,18 @@ QString CommandStripCacheFile(const QString& folder, SkinLook program, const std
 // replaced; a folder that cannot be written only costs the render.
 QImage CachedCommandStrip(SkinLook program, const std::vector<int>& commands, QSize imageSize, qreal dpr,
                           const IconFallback& fallback = {}, const QString& folder = CommandStripCacheFolder());
+
+// The icon make() gives, made when first needed, with its pixmaps in the
+// normal mode kept in the cache folder as the strips are (key names the
+// icon; the program's version is added): a start draws it at the sizes it
+// shows without the decoder or renderer of its source. Other modes, sizes
+// above 1 device pixel per pixel and a folder that cannot be read or
+// written draw from the made icon. The icon is never null: make() must
+// give one.
+QIcon CachedIcon(const QByteArray& key, std::function<QIcon()> make, const QString& folder = CommandStripCacheFolder());
+// One of our own icons (OwnIcon) through the cache: the program's icon
+// drawn without loading the vector renderer. Null when there is no such
+// icon.
+QIcon CachedOwnIcon(const QString& name, const QString& folder = CommandStripCacheFolder());
 
 } // namespace skin

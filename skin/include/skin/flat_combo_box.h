@@ -57,4 +57,7 @@ private:
     int m_state = kNormal;
     COLORREF m_brMid = 0;
     COLORREF m_brLight = 0;
+    // While the control is made: its font is set without making the
+    // drop-down list.
+    bool m_making = false;
 };

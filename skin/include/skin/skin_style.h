@@ -6,6 +6,8 @@
 // their metrics.
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <QProxyStyle>
 
@@ -29,9 +31,15 @@ public:
                             const QWidget* widget) const override;
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override;
+    // The arrows of a toolbar's or the menu bar's extension button (shown
+    // only when the bar is too short for its buttons) and a report frame's
+    // title-bar buttons: one icon each for all bars and frames, decoded
+    // when first drawn.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override;
 
 private:
     QPointer<const SkinState> m_skin;
+    mutable QHash<int, QIcon> m_sharedIcons;
 };
 
 // The flat border of pop-up menus, on from start-up to exit. Both return 1.
