@@ -31,6 +31,20 @@ if(SUITE_WERROR)
   list(APPEND SUITE_WARNING_FLAGS -Werror)
 endif()
 
+# The builds with debug information (dev, the sanitizer builds, fuzzing)
+# link with lld when it is installed: their test programs are large (a
+# sanitized one is 100-170 MiB) and lld links them in about half the
+# processor time of the default linker. The optimised builds, the packaged
+# and the benchmarked ones, keep the default linker.
+option(SUITE_LLD "Link the builds with debug information with lld when it is installed" ON)
+if(SUITE_LLD AND NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel|RelWithDebInfo)$")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld SUITE_HAVE_LLD)
+  if(SUITE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(SUITE_SANITIZE)
   # float-cast-overflow is not part of the default UBSan group.
   set(_san -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -59,12 +59,6 @@ void activate(ViewFixture& f)
     f.Settle();
 }
 
-// Thermcore's fixtures (tools/vnigen.py).
-QString thermcoreFixture(const QString& name)
-{
-    return QDir(qEnvironmentVariable("THERMCORE_FIXTURE_DIR")).filePath(name);
-}
-
 // Answers every message box with answer, recording it.
 struct Answering {
     explicit Answering(StartupSandbox& box, int answer) : box(box), answer(answer)

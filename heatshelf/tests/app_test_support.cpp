@@ -30,6 +30,11 @@ void EnsureQApplication()
     }
 }
 
+QString thermcoreFixture(const QString& name)
+{
+    return QDir(qEnvironmentVariable("THERMCORE_FIXTURE_DIR")).filePath(name);
+}
+
 bool WaitForTree(heatshelf::CShellTreeCtrl* tree, int ms)
 {
     return tree == nullptr || QTest::qWaitFor([tree] { return !tree->IsReading(); }, ms);

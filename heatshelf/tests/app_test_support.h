@@ -18,6 +18,9 @@
 
 void EnsureQApplication();
 
+// The path of one of Thermcore's fixtures (tools/vnigen.py).
+QString thermcoreFixture(const QString& name);
+
 namespace heatshelf {
 class CShellTreeCtrl;
 }

@@ -30,11 +30,6 @@ using namespace heatshelf;
 
 namespace {
 
-QString thermcoreFixture(const QString& name)
-{
-    return QDir(qEnvironmentVariable("THERMCORE_FIXTURE_DIR")).filePath(name);
-}
-
 QString levelText(float v) { return QString::asprintf("%5.1f", double(v)) + CHeatshelfView::UnitText(); }
 
 // The scale's end labels lie inside the view, left of the palette combo,

@@ -96,6 +96,8 @@ public:
     int cleared = 0;
 };
 
+} // namespace
+
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -137,8 +139,6 @@ protected:
     std::unique_ptr<CDI_RptApp> app;
     CMainFrame* frame = nullptr;
 };
-
-} // namespace
 
 TEST_F(FrameTest, CommandsGoToViewDocumentFrameMainFrameThenApplication)
 {

@@ -47,6 +47,8 @@ struct ImageClassRegistration {
     }
 };
 
+} // namespace
+
 class ReportViewIRTest : public ::testing::Test {
 protected:
     explicit ReportViewIRTest(int files = 6) : fileCount(files) {}
@@ -169,6 +171,8 @@ protected:
     CDrawHistogram* histogram = nullptr;
     QImage screen;
 };
+
+namespace {
 
 // An image showing A with a point, a line, a rectangle and an ellipse on
 // odd pixels, then B added with the play bar's "+" as the user does it.

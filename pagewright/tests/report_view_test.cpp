@@ -44,8 +44,6 @@
 #include "platform/ini_file.h"
 #include "platform/storage.h"
 
-namespace {
-
 class ReportViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,6 +58,8 @@ protected:
     ViewFixture f;
     QTemporaryDir dir;
 };
+
+namespace {
 
 // Answers the next modal dialog with a function, then OK.
 template <class Dlg>

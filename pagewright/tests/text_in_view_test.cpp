@@ -55,6 +55,8 @@ QRect InkBox(const QImage& image, const QRect& area)
     return box;
 }
 
+} // namespace
+
 class TextInViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,6 +81,8 @@ protected:
     ViewFixture f;
     CDrawText* text = nullptr;
 };
+
+namespace {
 
 QTextCharFormat FirstFormat(const CRtfMemFile& store, Qt::Alignment* align = nullptr)
 {

@@ -27,14 +27,14 @@ bool HasChinese(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
 }
 
+} // namespace
+
 class QtTranslationsTest : public ::testing::Test {
 protected:
     int argc = 1;
     char name[8] = "tests";
     char* argv[2] = {name, nullptr};
 };
-
-} // namespace
 
 TEST_F(QtTranslationsTest, StandardButtonsAndFileDialogSpeakChineseOnce)
 {

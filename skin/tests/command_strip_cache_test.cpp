@@ -17,8 +17,6 @@
 #include <functional>
 #include <vector>
 
-namespace {
-
 class CommandStripCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -43,6 +41,8 @@ protected:
     QTemporaryDir dir;
     int drawn = 0;
 };
+
+namespace {
 
 TEST_F(CommandStripCacheTest, ASecondStartReadsTheStripItStoredWithoutDrawing)
 {

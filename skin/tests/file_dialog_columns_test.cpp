@@ -85,6 +85,8 @@ Seen Look(QFileDialog& dialog, const QString& folder)
     return seen;
 }
 
+} // namespace
+
 class FileDialogColumns : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,8 +104,6 @@ protected:
 
     QTemporaryDir settings;
 };
-
-} // namespace
 
 TEST_F(FileDialogColumns, SizeTypeAndDateShowWholeAndTheNameTakesTheRest)
 {

@@ -55,6 +55,8 @@ QRect OpenedDialogGeometry(CDialog& dialog)
     return seen;
 }
 
+} // namespace
+
 class MessageBoxPlacement : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,8 +69,6 @@ protected:
 
     QRect screen;
 };
-
-} // namespace
 
 // The start-up shows its messages before the main window: they open in the
 // middle of the screen, not at the corner where the hidden window waits;

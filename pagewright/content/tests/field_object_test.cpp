@@ -17,14 +17,6 @@ using namespace object_test;
 
 namespace {
 
-void DrawOnce(CDrawObj& obj)
-{
-    QImage image(400, 300, QImage::Format_RGB32);
-    QPainter painter(&image);
-    PageDC dc(painter, PageMapping::ForZoom(1.0));
-    obj.Draw(dc);
-}
-
 bool IsRegisteredWith(const CDrawIR& image, const CDrawField* field)
 {
     const auto& d = image.Dependents();

@@ -11,6 +11,7 @@
 #include "document/document_environment.h"
 #include "document/draw_class.h"
 #include "document/draw_view.h"
+#include "document/page_dc.h"
 #include "document/rpt_doc.h"
 #include "document/word_export.h"
 #include "irimage/draw_ir.h"
@@ -20,6 +21,8 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -173,6 +176,21 @@ inline QByteArray RecordOf(const CDrawObj& obj)
     platform::ArchiveWriter ar;
     obj.Serialize(ar);
     return ar.data();
+}
+
+// The object drawn once on a white screen page (what drawing lays out is
+// then laid out); the drawn image in *out when asked.
+inline void DrawOnce(CDrawObj& obj, QImage* out = nullptr)
+{
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PageDC dc(painter, PageMapping::ForZoom(1.0));
+        obj.Draw(dc);
+    }
+    if (out != nullptr)
+        *out = image;
 }
 
 inline QByteArray ReadFile(const QString& path)

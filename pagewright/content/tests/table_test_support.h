@@ -30,19 +30,6 @@ inline CDrawTable* AddTable(Report& r, int columns, int rows, const DocRect& rec
     return t;
 }
 
-inline void DrawOnce(CDrawObj& obj, QImage* out = nullptr)
-{
-    QImage image(600, 400, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        PageDC dc(painter, PageMapping::ForZoom(1.0));
-        obj.Draw(dc);
-    }
-    if (out != nullptr)
-        *out = image;
-}
-
 // Reads a table record into a new table.
 inline std::unique_ptr<CDrawTable> ReadTable(const QByteArray& bytes, const platform::ArchiveClassRegistry& registry,
                                              DrawView* view = nullptr)

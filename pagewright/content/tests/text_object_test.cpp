@@ -14,19 +14,6 @@
 
 using namespace object_test;
 
-namespace {
-
-void DrawOnce(CDrawObj& obj, bool printing = false)
-{
-    QImage image(800, 600, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    PageDC dc(painter, PageMapping::ForZoom(1.0), printing);
-    obj.Draw(dc);
-}
-
-} // namespace
-
 TEST(TextObject, RecordEqualsTheGoldenBytesAndReadsBack)
 {
     const QByteArray golden = ReadFile(suite::test::qTestPath(CONTENT_GOLDEN "/text.bin"));

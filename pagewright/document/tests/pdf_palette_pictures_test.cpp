@@ -4,6 +4,7 @@
 // the pictures drawn, qpdf finds the file sound, and a file that is not as
 // it was written is left as it is.
 #include "pdf_images.h"
+#include "test_support.h"
 
 #include "document/page_dc.h"
 #include "document/pdf_palette_pictures.h"
@@ -97,12 +98,6 @@ void Print(const QString& path, const std::vector<Page>& pages, PdfPalettePictur
     }
 }
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void Write(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -126,13 +121,13 @@ std::vector<QImage> RenderedPages(const QString& pdf, const QString& prefix)
     return pages;
 }
 
+} // namespace
+
 class PdfPalettePicturesTest : public testing::Test {
 protected:
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
-
-} // namespace
 
 TEST_F(PdfPalettePicturesTest, PicturesOfFewColoursBecomeIndexedImagesAndThePagesPrintAsBefore)
 {
@@ -190,7 +185,7 @@ TEST_F(PdfPalettePicturesTest, AFileNotAsWrittenIsLeftAsItIs)
     const std::vector<Page> pages = {{ThermalPicture(32, 24, 0)}, {Logo()}};
     PdfPalettePictures pictures;
     Print(written, pages, &pictures);
-    const QByteArray bytes = Bytes(written);
+    const QByteArray bytes = rpt_test::FileBytes(written);
     ASSERT_FALSE(bytes.isEmpty());
     const qsizetype table = bytes.lastIndexOf("\nxref\n") + 1;
     const qsizetype standIn = bytes.indexOf("/Width 8\n/Height 1\n");
@@ -223,24 +218,24 @@ TEST_F(PdfPalettePicturesTest, AFileNotAsWrittenIsLeftAsItIs)
         const QString path = Path(QStringLiteral("damaged.pdf"));
         Write(path, c.file);
         EXPECT_FALSE(pictures.Finish(path));
-        EXPECT_EQ(Bytes(path), c.file);
+        EXPECT_EQ(rpt_test::FileBytes(path), c.file);
     }
 
     // Finished once, the file is not finished again, neither by the same
     // pictures nor by others.
     ASSERT_TRUE(pictures.Finish(written));
-    const QByteArray finished = Bytes(written);
+    const QByteArray finished = rpt_test::FileBytes(written);
     EXPECT_FALSE(pictures.Finish(written));
-    EXPECT_EQ(Bytes(written), finished);
+    EXPECT_EQ(rpt_test::FileBytes(written), finished);
 
     // A picture kept whose stand-in never went to the writer.
     const QString missing = Path(QStringLiteral("missing.pdf"));
     PdfPalettePictures more;
     Print(missing, pages, &more);
     ASSERT_FALSE(more.Add(ThermalPicture(8, 8, 3)).isNull());
-    const QByteArray before = Bytes(missing);
+    const QByteArray before = rpt_test::FileBytes(missing);
     EXPECT_FALSE(more.Finish(missing));
-    EXPECT_EQ(Bytes(missing), before);
+    EXPECT_EQ(rpt_test::FileBytes(missing), before);
     EXPECT_FALSE(more.Finish(Path(QStringLiteral("absent.pdf"))));
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("absent.pdf"))));
 }

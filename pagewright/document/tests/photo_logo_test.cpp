@@ -87,6 +87,8 @@ private:
     bool m_photo;
 };
 
+} // namespace
+
 class PhotoTest : public ::testing::Test {
 protected:
     PhotoTest() : m_doc(&m_env)
@@ -138,6 +140,8 @@ protected:
     CDI_RptDoc m_doc;
     QString m_jpeg;
 };
+
+namespace {
 
 // Renders the current page of doc at zoom with the page's top-left corner at
 // pixel (0, 0).

@@ -18,7 +18,7 @@
 
 namespace {
 
-class RecordingEnvironment : public DocumentEnvironment {
+class SheetEnvironment : public DocumentEnvironment {
 public:
     int MessageBox(const QString& text, int type, int stringId) override
     {
@@ -82,7 +82,7 @@ protected:
 };
 
 struct Sheet {
-    RecordingEnvironment env;
+    SheetEnvironment env;
     PropertySheet sheet{env, QStringLiteral("设置....")};
     NumberPage* first = static_cast<NumberPage*>(sheet.AddPage(new NumberPage(QStringLiteral("一"))));
     NumberPage* second = static_cast<NumberPage*>(sheet.AddPage(new NumberPage(QStringLiteral("二"))));

@@ -49,12 +49,6 @@ Bytes& RectRecord(Bytes& b, DocRect r, int shape = 0, int arrowStyle = 2, bool w
     return b;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct ProgramRun {
     int exitCode = -1;
     QByteArray out;
@@ -108,14 +102,14 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+} // namespace
+
 class ReportFileTest : public ::testing::Test {
 protected:
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
     RecordingEnvironment m_env;
 };
-
-} // namespace
 
 TEST_F(ReportFileTest, NewReportIsOnePageAndItsContentsAreTheGoldenBytes)
 {

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -245,6 +246,13 @@ inline void BuildSampleReport(CDI_RptDoc& doc, DrawView* view = nullptr)
     doc.SetCurPage(1);
     AddShape(doc, view, CDrawRect::rectangle, DocRect(500, -500, 2000, -2000));
     doc.SetCurPage(0);
+}
+
+// A file's bytes (none when it cannot be read).
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Reads one stream of a compound file.

@@ -48,6 +48,8 @@ public:
 const DrawClass Subshape::kClass{{"CDrawSubshape", 0, &platform::createArchiveObject<Subshape>}, &CDrawRect::kClass,
                                  &CreateDrawObjForUndo<Subshape>};
 
+} // namespace
+
 class UndoTest : public ::testing::Test {
 protected:
     UndoTest() : m_registry(DrawClassRegistry::MakeBasic()), m_doc(&m_env, &m_registry)
@@ -114,8 +116,6 @@ protected:
     CountingView m_view;
     CDI_RptDoc m_doc;
 };
-
-} // namespace
 
 TEST_F(UndoTest, AddThenUndoThenRedo)
 {

@@ -96,12 +96,12 @@ QStringList Items(CDialog& d)
     return items;
 }
 
-struct Fixture {
+struct BatchSession {
     StartupSandbox box;
     std::unique_ptr<CDI_RptApp> app = box.Start();
     QTemporaryDir out;
     BatchDriver driver;
-    ~Fixture()
+    ~BatchSession()
     {
         if (app)
             app->ExitInstance();
@@ -120,7 +120,7 @@ struct Fixture {
 TEST(BatchCommand, BackFromSettingsEmptiesTheListBackLaterKeepsItAndPicturesAreMade)
 {
     const Inputs& in = SharedInputs();
-    Fixture f;
+    BatchSession f;
     ASSERT_TRUE(f.app);
     BatchDriver& d = f.driver;
     d.nextFilterIndex = 3;
@@ -177,7 +177,7 @@ TEST(BatchCommand, BackFromSettingsEmptiesTheListBackLaterKeepsItAndPicturesAreM
 TEST(BatchCommand, ReportsAfterRefusedFolderAndTemplateWithDeletionsOnTheWay)
 {
     const Inputs& in = SharedInputs();
-    Fixture f;
+    BatchSession f;
     ASSERT_TRUE(f.app);
     BatchDriver& d = f.driver;
     QTemporaryDir work;
@@ -243,7 +243,7 @@ TEST(BatchCommand, CancelAnywhereEndsWithoutOutput)
         int cancelAt;     // how many dialogs pass before Cancel
     };
     for (const Case c : {Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{1, 2}}) {
-        Fixture f;
+        BatchSession f;
         ASSERT_TRUE(f.app);
         BatchDriver& d = f.driver;
         d.nextFiles = {in.a};

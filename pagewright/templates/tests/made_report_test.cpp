@@ -52,21 +52,21 @@ void TemplateFilledFromWizard(Conversion& conv)
     conv.app->ConvertReportTemplate(tpl, QStringLiteral("Site report"), 1);
 }
 
-void FilledFromCommandLine(Conversion& conv)
+void TemplateFilledFromCommandLine(Conversion& conv)
 {
     const QString tpl = WriteSiteTemplate(conv);
     conv.RestartFilling(tpl, {batchtest::SharedInputs().a});
 }
 
-struct Maker {
+struct WayToMake {
     const char* name;
     std::function<void(Conversion&)> make;
 };
 
-const Maker kMakers[] = {
+const WayToMake kWaysToMake[] = {
     {"new-report wizard", NewReportFromWizard},
     {"template filled by the wizard", TemplateFilledFromWizard},
-    {"command-line filling", FilledFromCommandLine},
+    {"command-line filling", TemplateFilledFromCommandLine},
 };
 
 bool IsOpen(const Conversion& conv, CSplitFrame* frame)
@@ -78,11 +78,11 @@ bool IsOpen(const Conversion& conv, CSplitFrame* frame)
 
 TEST(MadeReport, IsUnsavedWorkUntilSavedSoClosingAsks)
 {
-    for (const Maker& maker : kMakers) {
-        SCOPED_TRACE(maker.name);
+    for (const WayToMake& way : kWaysToMake) {
+        SCOPED_TRACE(way.name);
         Conversion conv;
         ASSERT_NE(conv.app, nullptr);
-        maker.make(conv);
+        way.make(conv);
         if (::testing::Test::HasFatalFailure())
             return;
         const QPointer<CSplitFrame> frame = conv.app->GetMainFrame()->MDIGetActive();
