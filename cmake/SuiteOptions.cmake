@@ -63,6 +63,12 @@ endif()
 # environment) or SUITE_CCACHE is OFF. Precompiled headers are cached only
 # when ccache is told to accept them (its "sloppiness": the header's macros
 # and modification times), which the launcher tells it for every compile.
+# The cache runs in its depend mode (unless CCACHE_DEPEND or CCACHE_NODEPEND
+# is set in the environment at configure time): a miss compiles once and
+# keys the result by the dependency file the compiler writes for ninja
+# anyway, instead of running the preprocessor first. With an empty cache (a
+# new clone) that costs about a tenth of the compile time, against a fifth
+# for the preprocessor run.
 option(SUITE_CCACHE "Compile through ccache when it is installed" ON)
 find_program(SUITE_CCACHE_PROGRAM ccache)
 foreach(_lang C CXX)
@@ -75,7 +81,11 @@ foreach(_lang C CXX)
     if(DEFINED ENV{CCACHE_SLOPPINESS})
       string(PREPEND _sloppiness "$ENV{CCACHE_SLOPPINESS},")
     endif()
-    list(PREPEND _launcher /usr/bin/env CCACHE_SLOPPINESS=${_sloppiness})
+    set(_depend CCACHE_DEPEND=1)
+    if(DEFINED ENV{CCACHE_DEPEND} OR DEFINED ENV{CCACHE_NODEPEND})
+      set(_depend)
+    endif()
+    list(PREPEND _launcher /usr/bin/env CCACHE_SLOPPINESS=${_sloppiness} ${_depend})
   endif()
   # A normal variable over the cache entry: the configure starts from the
   # user's launcher every time.
