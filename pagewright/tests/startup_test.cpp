@@ -12,6 +12,8 @@
 #include "unit_dlg.h"
 
 #include "document/rpt_doc.h"
+#include "irimage/map_view.h"
+#include "irimage/map_view_factory.h"
 #include "irimage/workbook_file.h"
 #include "platform/ini_file.h"
 #include "platform/settings.h"
@@ -40,9 +42,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 
@@ -342,15 +346,16 @@ TEST(Startup, WithoutAPrinterAskedTheLocalesPaperIsThePageAndNoPrintPluginLoads)
 
 TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
 {
-    // The compound-file container and the word-processor and spreadsheet
-    // writers are neither linked into the program nor opened by its start.
+    // The compound-file container, the word-processor and spreadsheet
+    // writers and the 3D map's OpenGL libraries are neither linked into the
+    // program nor opened by its start.
     QProcess objdump;
     objdump.start(QStringLiteral("objdump"),
                   {QStringLiteral("-p"), suite::test::qTestPath(PAGEWRIGHT_PROGRAM)});
     ASSERT_TRUE(objdump.waitForFinished(30000));
     const QByteArray headers = objdump.readAllStandardOutput();
     ASSERT_TRUE(headers.contains("NEEDED")) << "objdump ran";
-    const char* const libraries[] = {"libgsf-1.so", "libzip.so", "libxlsxwriter.so"};
+    const char* const libraries[] = {"libgsf-1.so", "libzip.so", "libxlsxwriter.so", "libGLU.so", "libQt6OpenGL"};
     for (const char* library : libraries)
         EXPECT_FALSE(headers.contains(library)) << library;
 
@@ -374,6 +379,23 @@ TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
     WorkbookFile book(dir.filePath(QStringLiteral("first.xlsx")));
     ASSERT_TRUE(book.IsOpen()) << book.Error().toStdString();
     EXPECT_TRUE(Mapped("libxlsxwriter.so"));
+    // The 3D map's preview comes from its module, with OpenGL and GLU.
+    const MakeMapView make = LoadMapViewFactory({suite::test::qTestPath(PAGEWRIGHT_MAP3D_MODULE_DIR)});
+    ASSERT_NE(make, nullptr);
+    EXPECT_TRUE(Mapped("libGLU.so"));
+    EXPECT_TRUE(Mapped("libQt6OpenGLWidgets.so"));
+    QWidget parent;
+    CMapView* view = make(&parent);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Widget()->parent(), &parent);
+    // Three columns of two temperatures: the heights stretch the span of
+    // 10 to 40 degrees to the grid's mean side, 2.
+    const float temperatures[] = {10, 20, 30, 40, 25, 25};
+    const std::uint8_t colors[18] = {};
+    view->SetData(QSize(3, 2), colors, temperatures);
+    EXPECT_EQ(view->Grid().Width(), 3);
+    EXPECT_EQ(view->Grid().Height(), 2);
+    EXPECT_FLOAT_EQ(view->Grid().Factor(), 2.0f / 30.0f);
 }
 
 namespace {

@@ -2,9 +2,9 @@
 // libraries (the sound server's client, ALSA) stay out of a program's start.
 #include "platform/voice_player.h"
 
+#include "platform/private_module_folders.h"
 #include "silent_voice_player.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
 
@@ -61,11 +61,7 @@ private:
 
 QStringList VoiceModuleFolders()
 {
-    QStringList folders;
-    if (QCoreApplication::instance() != nullptr) {
-        const QString own = QCoreApplication::applicationDirPath();
-        folders << own << QDir(own).filePath(QStringLiteral("../lib/kestrel-suite"));
-    }
+    QStringList folders = PrivateModuleFolders();
     for (const QString& folder : QString::fromUtf8(PLATFORM_VOICE_MODULE_DIRS).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         folders << folder;
     return folders;
