@@ -7,6 +7,7 @@
 #include "app_environment.h"
 #include "locale_paper.h"
 #include "main_frame.h"
+#include "print_service.h"
 #include "resource_ids.h"
 #include "string_table.h"
 #include "unit_dlg.h"
@@ -16,6 +17,7 @@
 #include "irimage/map_view_factory.h"
 #include "irimage/workbook_file.h"
 #include "platform/ini_file.h"
+#include "platform/private_module_folders.h"
 #include "platform/settings.h"
 #include "skin/color_picker_button.h"
 #include "skin/colors.h"
@@ -47,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 
@@ -347,15 +350,16 @@ TEST(Startup, WithoutAPrinterAskedTheLocalesPaperIsThePageAndNoPrintPluginLoads)
 TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
 {
     // The compound-file container, the word-processor and spreadsheet
-    // writers and the 3D map's OpenGL libraries are neither linked into the
-    // program nor opened by its start.
+    // writers, the 3D map's OpenGL libraries and Qt's printing support are
+    // neither linked into the program nor opened by its start.
     QProcess objdump;
     objdump.start(QStringLiteral("objdump"),
                   {QStringLiteral("-p"), suite::test::qTestPath(PAGEWRIGHT_PROGRAM)});
     ASSERT_TRUE(objdump.waitForFinished(30000));
     const QByteArray headers = objdump.readAllStandardOutput();
     ASSERT_TRUE(headers.contains("NEEDED")) << "objdump ran";
-    const char* const libraries[] = {"libgsf-1.so", "libzip.so", "libxlsxwriter.so", "libGLU.so", "libQt6OpenGL"};
+    const char* const libraries[] = {"libgsf-1.so", "libzip.so", "libxlsxwriter.so", "libGLU.so", "libQt6OpenGL",
+                                     "libQt6PrintSupport"};
     for (const char* library : libraries)
         EXPECT_FALSE(headers.contains(library)) << library;
 
@@ -380,7 +384,7 @@ TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
     ASSERT_TRUE(book.IsOpen()) << book.Error().toStdString();
     EXPECT_TRUE(Mapped("libxlsxwriter.so"));
     // The 3D map's preview comes from its module, with OpenGL and GLU.
-    const MakeMapView make = LoadMapViewFactory({suite::test::qTestPath(PAGEWRIGHT_MAP3D_MODULE_DIR)});
+    const MakeMapView make = LoadMapViewFactory({suite::test::qTestPath(PAGEWRIGHT_MODULE_DIR)});
     ASSERT_NE(make, nullptr);
     EXPECT_TRUE(Mapped("libGLU.so"));
     EXPECT_TRUE(Mapped("libQt6OpenGLWidgets.so"));
@@ -396,6 +400,13 @@ TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
     EXPECT_EQ(view->Grid().Width(), 3);
     EXPECT_EQ(view->Grid().Height(), 2);
     EXPECT_FLOAT_EQ(view->Grid().Factor(), 2.0f / 30.0f);
+
+    // The print service's module (this test links the service itself).
+    const auto makePrint = reinterpret_cast<MakePrintService>(platform::ResolvePrivateModule(
+        {suite::test::qTestPath(PAGEWRIGHT_MODULE_DIR)}, kPrintModuleName, kPrintModuleEntry));
+    ASSERT_NE(makePrint, nullptr);
+    const std::unique_ptr<CPrintService> service(makePrint());
+    EXPECT_NE(service, nullptr);
 }
 
 namespace {

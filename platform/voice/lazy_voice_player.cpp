@@ -5,8 +5,6 @@
 #include "platform/private_module_folders.h"
 #include "silent_voice_player.h"
 
-#include <QDir>
-#include <QLibrary>
 
 namespace platform {
 namespace {
@@ -39,14 +37,8 @@ private:
     // player's code lives in it).
     std::unique_ptr<VoicePlayer> Load() const
     {
-        for (const QString& folder : m_folders) {
-            const QString path = QDir(folder).filePath(QString::fromLatin1(kVoiceModuleName));
-            if (!QFileInfo::exists(path))
-                continue;
-            QLibrary module(path);
-            const auto make = reinterpret_cast<MakePlayer>(module.resolve(kVoiceModuleEntry));
-            if (make == nullptr)
-                continue;
+        const auto make = reinterpret_cast<MakePlayer>(ResolvePrivateModule(m_folders, kVoiceModuleName, kVoiceModuleEntry));
+        if (make != nullptr) {
             if (VoicePlayer* player = make())
                 return std::unique_ptr<VoicePlayer>(player);
         }

@@ -4,10 +4,6 @@
 
 #include "platform/private_module_folders.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-
 #include <mutex>
 
 namespace {
@@ -25,25 +21,16 @@ QStringList MapViewModuleFolders()
 
 MakeMapView LoadMapViewFactory(const QStringList& folders, QString* error)
 {
-    const QString name = QString::fromLatin1(kMapViewModuleName);
     QString failure;
-    for (const QString& folder : folders) {
-        const QString path = QDir(folder).filePath(name);
-        if (!QFileInfo::exists(path))
-            continue;
-        // The module stays loaded until the process ends: the views it
-        // makes run its code.
-        QLibrary module(path);
-        if (auto make = reinterpret_cast<MakeMapView>(module.resolve(kMapViewModuleEntry)))
-            return make;
-        failure = QStringLiteral("三维图的显示模块 %1 无法载入：%2").arg(QDir::toNativeSeparators(path), module.errorString());
-    }
-    if (error != nullptr) {
+    const auto make = reinterpret_cast<MakeMapView>(
+        platform::ResolvePrivateModule(folders, kMapViewModuleName, kMapViewModuleEntry, &failure));
+    if (make == nullptr && error != nullptr) {
         *error = !failure.isEmpty()
-                     ? failure
-                     : QStringLiteral("找不到三维图的显示模块 %1（查找了：%2）。").arg(name, folders.join(QStringLiteral("；")));
+                     ? QStringLiteral("三维图的显示模块无法载入：%1").arg(failure)
+                     : QStringLiteral("找不到三维图的显示模块 %1（查找了：%2）。")
+                           .arg(QString::fromLatin1(kMapViewModuleName), folders.join(QStringLiteral("；")));
     }
-    return nullptr;
+    return make;
 }
 
 MakeMapView MapViewFactory(QString* error)

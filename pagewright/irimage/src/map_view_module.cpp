@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <type_traits>
+
 extern "C" Q_DECL_EXPORT CMapView* kestrel_make_map_view(QWidget* parent)
 {
     return CGLMapWnd::Make(parent);
