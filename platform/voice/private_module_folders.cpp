@@ -12,7 +12,7 @@ QStringList PrivateModuleFolders()
     QStringList folders;
     if (QCoreApplication::instance() != nullptr) {
         const QString own = QCoreApplication::applicationDirPath();
-        folders << own << QDir(own).filePath(QStringLiteral("../lib/kestrel-suite"));
+        folders << own << QDir::cleanPath(QDir(own).filePath(QStringLiteral("../lib/kestrel-suite")));
     }
     return folders;
 }
