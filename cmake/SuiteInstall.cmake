@@ -15,8 +15,24 @@ set(SUITE_LIBRARY_SOVERSION 1)
 # The installed programs find the suite's libraries through this relative
 # run path (or the system's folders); the build tree is never named.
 set(SUITE_PROGRAM_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-# The voice module, where the programs look for it (lazy_voice_player.cpp).
-set(SUITE_VOICE_MODULE_DIR lib/kestrel-suite)
+# The programs' private modules (the voice player, the 3D map's OpenGL
+# window, the print service), where the programs look for them
+# (platform/private_module_folders.h).
+set(SUITE_PRIVATE_MODULE_DIR lib/kestrel-suite)
+
+# suite_add_private_module(<name> SOURCES ... LIBS ...): the module
+# lib<name>.so, built into BUILD/lib/kestrel-suite and installed into
+# lib/kestrel-suite, beside the programs' bin/ folder in both trees.
+function(suite_add_private_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  suite_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "lib"
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${SUITE_PRIVATE_MODULE_DIR})
+  suite_link_libc(${name})
+  install(TARGETS ${name} LIBRARY DESTINATION ${SUITE_PRIVATE_MODULE_DIR})
+endfunction()
 
 # suite_install_program(<target>...): a program into bin/, its run path
 # relative to itself.

@@ -6,6 +6,7 @@
 #include "main_frame.h"
 #include "skin/message_box.h"
 #include "palette_loader.h"
+#include "print_service.h"
 #include "platform/program_folder.h"
 #include "platform/qt_translations.h"
 #include "resource_ids.h"
@@ -34,10 +35,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPageLayout>
-#include <QPageSetupDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <dlfcn.h>
 
@@ -50,17 +47,12 @@ CDI_RptApp* g_app = nullptr;
 
 const QString kCommon = QStringLiteral("COMMON");
 
-// The default printer's printable area in millimetres.
+// The default printer's printable area in millimetres (none without the
+// print service: the locale's paper is the page then).
 std::optional<QSizeF> askDefaultPrinter()
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return std::nullopt;
-    QPrinter printer(info);
-    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-    if (area.isEmpty())
-        return std::nullopt;
-    return area.size();
+    CPrintService* service = PrintService();
+    return service != nullptr ? service->DefaultPrintableMm() : std::nullopt;
 }
 
 // MulDiv: the nearest whole number of a x b / c.
@@ -427,9 +419,13 @@ void CDI_RptApp::OnAppAbout()
 
 void CDI_RptApp::OnFilePrintSetup()
 {
-    QPrinter printer;
-    QPageSetupDialog dlg(&printer, m_mainFrame);
-    if (dlg.exec() != QDialog::Accepted || !m_mainFrame)
+    QString why;
+    CPrintService* service = PrintService(&why);
+    if (service == nullptr) {
+        AfxMessageBox(why, MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!service->PageSetup(m_mainFrame) || !m_mainFrame)
         return;
     AskPrinter();
     if (CSplitFrame* child = m_mainFrame->MDIGetActive(); child != nullptr && child->GetActiveView() != nullptr)

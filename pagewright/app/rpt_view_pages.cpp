@@ -4,16 +4,16 @@
 #include "main_frame.h"
 #include "new_page_dlg.h"
 #include "page_title_dlg.h"
+#include "print_service.h"
 #include "resource_ids.h"
 #include "rpt_app.h"
 
 #include "document/page_render.h"
 #include "document/rpt_doc.h"
 
+#include "skin/message_box.h"
+
 #include <QComboBox>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 
 #include <cmath>
 
@@ -31,16 +31,26 @@ constexpr int ID_PAGE_TITLE = 1506;
 // The zoom of the fixed-step commands 32931 (200 %) to 32935 (50 %).
 constexpr float kZoomSteps[] = {2.0f, 1.5f, 1.0f, 0.75f, 0.5f};
 
-std::function<bool(QPrinter&)>& printDialogHook()
+CPrintService::PrintDialogHook& printDialogHook()
 {
-    static std::function<bool(QPrinter&)> hook;
+    static CPrintService::PrintDialogHook hook;
     return hook;
 }
 
-std::function<void(const std::function<void(QPrinter*)>&)>& previewHook()
+CPrintService::PreviewHook& previewHook()
 {
-    static std::function<void(const std::function<void(QPrinter*)>&)> hook;
+    static CPrintService::PreviewHook hook;
     return hook;
+}
+
+// The print service, or null after saying why there is none.
+CPrintService* printServiceOrSay()
+{
+    QString why;
+    CPrintService* service = PrintService(&why);
+    if (service == nullptr)
+        AfxMessageBox(why, MB_ICONEXCLAMATION);
+    return service;
 }
 
 } // namespace
@@ -226,25 +236,11 @@ void CDI_RptView::OnPrint()
 {
     CDI_RptDoc* doc = GetDocument();
     ClearSelection();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setFromTo(1, doc->GetPageCount());
-    // The print job's name, and the title of a PDF printed to a file.
-    printer.setDocName(doc->GetTitle());
-    bool accepted = false;
-    if (printDialogHook()) {
-        accepted = printDialogHook()(printer);
-    } else {
-        QPrintDialog dialog(&printer, this);
-        dialog.setMinMax(1, doc->GetPageCount());
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
-    if (accepted) {
-        const bool range = printer.printRange() == QPrinter::PageRange;
-        // Printed to a PDF file: the file is finished once written.
-        const QString pdfFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-        PrintPages(*doc, printer, false, this, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1,
-                   pdfFile);
+    if (CPrintService* service = printServiceOrSay()) {
+        service->Print(this, doc->GetTitle(), doc->GetPageCount(), printDialogHook(),
+                       [this, doc](QPagedPaintDevice& device, int first, int last, const QString& pdfFile) {
+                           PrintPages(*doc, device, false, this, first, last, pdfFile);
+                       });
     }
     if (CDI_RptApp* app = theAppOrNull())
         app->AskPrinter();
@@ -256,17 +252,10 @@ void CDI_RptView::OnPrintPreview()
 {
     CDI_RptDoc* doc = GetDocument();
     EndEditing();
-    const auto paint = [this, doc](QPrinter* printer) {
-        printer->setFullPage(true);
-        PrintPages(*doc, *printer, true, this);
-    };
-    if (previewHook()) {
-        previewHook()(paint);
-    } else {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewDialog dialog(&printer, this);
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, paint);
-        dialog.exec();
+    if (CPrintService* service = printServiceOrSay()) {
+        service->Preview(this, previewHook(), [this, doc](QPagedPaintDevice& device, int, int, const QString&) {
+            PrintPages(*doc, device, true, this);
+        });
     }
     InvalidateAll();
 }

@@ -5,6 +5,7 @@
 #include "test_path.h"
 #include "view_test_support.h"
 
+#include "print/qt_print_service.h"
 #include "resource_ids.h"
 
 #include "content/draw_field.h"
@@ -194,6 +195,41 @@ QImage PreviewOf(ViewFixture& f, QSize size, double zoom = 0)
 // The print preview shows the printer's pages scaled down many times: the
 // line profile's curve, its cursor and its legend's dash still come out as
 // lines of their full colour, not as faint traces, and the dash is there.
+TEST(ReportPrint, WithoutThePrintModuleTheCommandsSayWhyAndLeaveTheReport)
+{
+    ViewFixture f;
+    // No module beside the test program, and none linked.
+    UsePrintService(nullptr);
+    QString why;
+    const bool missing = PrintService(&why) == nullptr;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two.rpt"));
+    ASSERT_TRUE(WriteShapesReport(path, 2));
+    CDI_RptView* view = f.Open(path);
+    ASSERT_NE(view, nullptr);
+    int asked = 0;
+    CDI_RptView::SetPrintDialogHook([&asked](QPrinter&) {
+        ++asked;
+        return false;
+    });
+    CDI_RptView::SetPreviewHook([&asked](const std::function<void(QPrinter*)>&) { ++asked; });
+    const std::size_t before = f.box.messages.size();
+    if (missing) {
+        for (const int id : {res::ID_FILE_PRINT, res::ID_FILE_PRINT_PREVIEW})
+            f.Command(id);
+    }
+    CDI_RptView::SetPrintDialogHook({});
+    CDI_RptView::SetPreviewHook({});
+    UsePrintService(&MakeQtPrintService);
+    ASSERT_TRUE(missing) << "no print module should be found beside the test program";
+    EXPECT_TRUE(why.contains(QString::fromLatin1(kPrintModuleName))) << why.toStdString();
+    ASSERT_EQ(f.box.messages.size(), before + 2);
+    EXPECT_EQ(f.box.messages[before].text, why);
+    EXPECT_EQ(f.box.messages[before + 1].text, why);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(view->GetDocument()->GetSummaryInfo().GetFileTime(platform::pid::LastPrinted), 0u);
+}
+
 TEST(ReportPrint, PreviewShowsTheChartsThinLinesInFullColour)
 {
     ViewFixture f;

@@ -7,13 +7,17 @@
 #include "app_environment.h"
 #include "locale_paper.h"
 #include "main_frame.h"
+#include "print_service.h"
 #include "resource_ids.h"
 #include "string_table.h"
 #include "unit_dlg.h"
 
 #include "document/rpt_doc.h"
+#include "irimage/map_view.h"
+#include "irimage/map_view_factory.h"
 #include "irimage/workbook_file.h"
 #include "platform/ini_file.h"
+#include "platform/private_module_folders.h"
 #include "platform/settings.h"
 #include "skin/color_picker_button.h"
 #include "skin/colors.h"
@@ -40,9 +44,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 
@@ -342,15 +349,17 @@ TEST(Startup, WithoutAPrinterAskedTheLocalesPaperIsThePageAndNoPrintPluginLoads)
 
 TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
 {
-    // The compound-file container and the word-processor and spreadsheet
-    // writers are neither linked into the program nor opened by its start.
+    // The compound-file container, the word-processor and spreadsheet
+    // writers, the 3D map's OpenGL libraries and Qt's printing support are
+    // neither linked into the program nor opened by its start.
     QProcess objdump;
     objdump.start(QStringLiteral("objdump"),
                   {QStringLiteral("-p"), suite::test::qTestPath(PAGEWRIGHT_PROGRAM)});
     ASSERT_TRUE(objdump.waitForFinished(30000));
     const QByteArray headers = objdump.readAllStandardOutput();
     ASSERT_TRUE(headers.contains("NEEDED")) << "objdump ran";
-    const char* const libraries[] = {"libgsf-1.so", "libzip.so", "libxlsxwriter.so"};
+    const char* const libraries[] = {"libgsf-1.so", "libzip.so", "libxlsxwriter.so", "libGLU.so", "libQt6OpenGL",
+                                     "libQt6PrintSupport"};
     for (const char* library : libraries)
         EXPECT_FALSE(headers.contains(library)) << library;
 
@@ -374,6 +383,30 @@ TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
     WorkbookFile book(dir.filePath(QStringLiteral("first.xlsx")));
     ASSERT_TRUE(book.IsOpen()) << book.Error().toStdString();
     EXPECT_TRUE(Mapped("libxlsxwriter.so"));
+    // The 3D map's preview comes from its module, with OpenGL and GLU.
+    const MakeMapView make = LoadMapViewFactory({suite::test::qTestPath(PAGEWRIGHT_MODULE_DIR)});
+    ASSERT_NE(make, nullptr);
+    EXPECT_TRUE(Mapped("libGLU.so"));
+    EXPECT_TRUE(Mapped("libQt6OpenGLWidgets.so"));
+    QWidget parent;
+    CMapView* view = make(&parent);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Widget()->parent(), &parent);
+    // Three columns of two temperatures: the heights stretch the span of
+    // 10 to 40 degrees to the grid's mean side, 2.
+    const float temperatures[] = {10, 20, 30, 40, 25, 25};
+    const std::uint8_t colors[18] = {};
+    view->SetData(QSize(3, 2), colors, temperatures);
+    EXPECT_EQ(view->Grid().Width(), 3);
+    EXPECT_EQ(view->Grid().Height(), 2);
+    EXPECT_FLOAT_EQ(view->Grid().Factor(), 2.0f / 30.0f);
+
+    // The print service's module (this test links the service itself).
+    const auto makePrint = reinterpret_cast<MakePrintService>(platform::ResolvePrivateModule(
+        {suite::test::qTestPath(PAGEWRIGHT_MODULE_DIR)}, kPrintModuleName, kPrintModuleEntry));
+    ASSERT_NE(makePrint, nullptr);
+    const std::unique_ptr<CPrintService> service(makePrint());
+    EXPECT_NE(service, nullptr);
 }
 
 namespace {

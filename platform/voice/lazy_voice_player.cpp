@@ -2,11 +2,9 @@
 // libraries (the sound server's client, ALSA) stay out of a program's start.
 #include "platform/voice_player.h"
 
+#include "platform/private_module_folders.h"
 #include "silent_voice_player.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 
 namespace platform {
 namespace {
@@ -39,14 +37,8 @@ private:
     // player's code lives in it).
     std::unique_ptr<VoicePlayer> Load() const
     {
-        for (const QString& folder : m_folders) {
-            const QString path = QDir(folder).filePath(QString::fromLatin1(kVoiceModuleName));
-            if (!QFileInfo::exists(path))
-                continue;
-            QLibrary module(path);
-            const auto make = reinterpret_cast<MakePlayer>(module.resolve(kVoiceModuleEntry));
-            if (make == nullptr)
-                continue;
+        const auto make = reinterpret_cast<MakePlayer>(ResolvePrivateModule(m_folders, kVoiceModuleName, kVoiceModuleEntry));
+        if (make != nullptr) {
             if (VoicePlayer* player = make())
                 return std::unique_ptr<VoicePlayer>(player);
         }
@@ -61,11 +53,7 @@ private:
 
 QStringList VoiceModuleFolders()
 {
-    QStringList folders;
-    if (QCoreApplication::instance() != nullptr) {
-        const QString own = QCoreApplication::applicationDirPath();
-        folders << own << QDir(own).filePath(QStringLiteral("../lib/kestrel-suite"));
-    }
+    QStringList folders = PrivateModuleFolders();
     for (const QString& folder : QString::fromUtf8(PLATFORM_VOICE_MODULE_DIRS).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         folders << folder;
     return folders;

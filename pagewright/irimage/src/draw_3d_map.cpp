@@ -6,6 +6,7 @@
 #include "irimage/draw_ir.h"
 #include "irimage/ir_marks.h"
 #include "irimage/map_prop_dlg.h"
+#include "irimage/map_view_factory.h"
 
 #include "document/draw_rect.h"
 #include "document/draw_tool.h"
@@ -400,11 +401,18 @@ void CDraw3DMap::FitToSnapshot()
 
 void CDraw3DMap::OnEditProperties()
 {
+    DocumentEnvironment* env = document != nullptr ? &document->Environment() : nullptr;
+    // The preview renders through a module loaded now: without it the
+    // dialog does not open, and the user is told why.
+    QString why;
+    if (MapViewFactory(&why) == nullptr) {
+        (env != nullptr ? *env : DefaultDocumentEnvironment()).MessageBox(why, DocumentEnvironment::kIconExclamation, 0);
+        return;
+    }
     C3DMapPropDlg dialog;
     ValidateLink();
     SaveRedoSnapshot();
     dialog.SetMapObject(this);
-    DocumentEnvironment* env = document != nullptr ? &document->Environment() : nullptr;
     const bool accepted = env != nullptr ? env->RunDialog(dialog) : dialog.exec() == QDialog::Accepted;
     if (!accepted)
         return;

@@ -1,8 +1,5 @@
 #include "irimage/gl_map_wnd.h"
 
-#include "platform/dib.h"
-#include "platform/dib_image.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -50,6 +47,16 @@ CGLMapWnd::CGLMapWnd(QWidget* parent) : QOpenGLWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::ArrowCursor);
     ResetView();
+}
+
+CMapView* CGLMapWnd::Make(QWidget* parent)
+{
+    return new CGLMapWnd(parent);
+}
+
+void CGLMapWnd::OnViewChanged(std::function<void(int kind, float value)> handler)
+{
+    connect(this, &CGLMapWnd::viewChanged, this, std::move(handler));
 }
 
 CGLMapWnd::~CGLMapWnd()
@@ -187,24 +194,22 @@ void CGLMapWnd::paintGL()
     glPopMatrix();
 }
 
-bool CGLMapWnd::SnapshotToDib(platform::CDibImage* target)
+QByteArray CGLMapWnd::SnapshotDib()
 {
-    if (target == nullptr)
-        return false;
     const int w = width();
     const int h = height();
     if (w <= 0 || h <= 0)
-        return false;
+        return {};
     makeCurrent();
     if (!HasContext()) {
         doneCurrent();
-        return false;
+        return {};
     }
     const int stride = SnapshotRowBytes(w);
     const std::int64_t bits = std::int64_t(stride) * h;
     if (bits > std::numeric_limits<std::int32_t>::max() - kInfoHeaderSize) {
         doneCurrent();
-        return false;
+        return {};
     }
     QByteArray dib(kInfoHeaderSize + int(bits), '\0');
     char* p = dib.data();
@@ -230,7 +235,7 @@ bool CGLMapWnd::SnapshotToDib(platform::CDibImage* target)
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glReadPixels(0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, p + kInfoHeaderSize);
     doneCurrent();
-    return target->SetDib(dib);
+    return dib;
 }
 
 void CGLMapWnd::mousePressEvent(QMouseEvent* e)

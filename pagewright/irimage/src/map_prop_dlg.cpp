@@ -2,6 +2,7 @@
 
 #include "irimage/draw_3d_map.h"
 #include "irimage/draw_ir.h"
+#include "irimage/map_view_factory.h"
 
 #include "document/document_environment.h"
 #include "document/draw_view.h"
@@ -41,6 +42,34 @@ QDoubleSpinBox* MakeEdit(double min, double max)
     return edit;
 }
 
+// The preview's place when its module cannot be loaded: it says why, and
+// renders nothing (OK then stores no snapshot).
+class MissingMapView : public QLabel, public CMapView {
+public:
+    MissingMapView(const QString& why, QWidget* parent) : QLabel(why, parent)
+    {
+        setWordWrap(true);
+        setAlignment(Qt::AlignCenter);
+        setMargin(8);
+    }
+
+    QWidget* Widget() override { return this; }
+    void SetData(QSize, const std::uint8_t*, const float*) override {}
+    void SetBackColor(COLORREF) override {}
+    void SetScale(float scale) override { m_scale = scale; }
+    void SetRotationX(float) override {}
+    void SetRotationY(float) override {}
+    QByteArray SnapshotDib() override { return {}; }
+    float Scale() const override { return m_scale; }
+    const CHeightGrid& Grid() const override { return m_grid; }
+    bool HasContext() const override { return false; }
+    void OnViewChanged(std::function<void(int, float)>) override {}
+
+private:
+    CHeightGrid m_grid;
+    float m_scale = 1;
+};
+
 } // namespace
 
 C3DMapPropDlg::C3DMapPropDlg(QWidget* parent) : CDialog(kTemplateId, parent)
@@ -63,9 +92,13 @@ C3DMapPropDlg::C3DMapPropDlg(QWidget* parent) : CDialog(kTemplateId, parent)
     SetControlId(m_frame, kIdPreviewFrame);
     m_frame->setFrameShape(QFrame::Box);
     m_frame->setFixedSize(kPreviewWidth + 2, kPreviewHeight + 2);
-    m_preview = new CGLMapWnd(m_frame);
-    SetControlId(m_preview, kIdPreview);
-    m_preview->setGeometry(1, 1, kPreviewWidth, kPreviewHeight);
+    QString why;
+    if (MakeMapView make = MapViewFactory(&why))
+        m_preview = make(m_frame);
+    if (m_preview == nullptr)
+        m_preview = new MissingMapView(why, m_frame);
+    SetControlId(m_preview->Widget(), kIdPreview);
+    m_preview->Widget()->setGeometry(1, 1, kPreviewWidth, kPreviewHeight);
 
     m_editRotX = MakeEdit(-kMaxRotation, kMaxRotation);
     SetControlId(m_editRotX, kIdRotationX);
@@ -128,7 +161,7 @@ C3DMapPropDlg::C3DMapPropDlg(QWidget* parent) : CDialog(kTemplateId, parent)
     connect(m_areaCombo, &QComboBox::activated, this, [this] { OnAreaSelected(); });
     connect(m_radioImage, &QRadioButton::clicked, this, [this] { OnRadioImage(); });
     connect(m_radioArea, &QRadioButton::clicked, this, [this] { OnRadioArea(); });
-    connect(m_preview, &CGLMapWnd::viewChanged, this, &C3DMapPropDlg::OnPreviewChanged);
+    m_preview->OnViewChanged([this](int kind, float value) { OnPreviewChanged(kind, value); });
 }
 
 C3DMapPropDlg::~C3DMapPropDlg()
@@ -398,13 +431,13 @@ void C3DMapPropDlg::OnPreviewChanged(int kind, float value)
 {
     m_bModified = true;
     switch (kind) {
-    case CGLMapWnd::kRotationX:
+    case CMapView::kRotationX:
         m_fRotX = value;
         break;
-    case CGLMapWnd::kRotationY:
+    case CMapView::kRotationY:
         m_fRotY = value;
         break;
-    case CGLMapWnd::kScale:
+    case CMapView::kScale:
         m_fZoom = value * 10;
         break;
     default:
@@ -433,8 +466,10 @@ void C3DMapPropDlg::OnOK()
         m_map->m_fZoom = m_fZoom;
         m_map->m_nDataWidth = m_dataSize.width();
         m_map->m_nDataHeight = m_dataSize.height();
-        // A snapshot that could not be taken is not claimed.
-        m_map->m_bHasSnapshot = linked && m_preview->SnapshotToDib(&m_map->m_snapshot) ? 1 : 0;
+        // A snapshot that could not be taken is not claimed (and leaves
+        // the map's picture as it was).
+        const QByteArray snapshot = linked ? m_preview->SnapshotDib() : QByteArray();
+        m_map->m_bHasSnapshot = !snapshot.isEmpty() && m_map->m_snapshot.SetDib(snapshot) ? 1 : 0;
     }
     FreeBuffers();
     QDialog::accept();

@@ -23,17 +23,6 @@ using namespace irtest;
 
 namespace {
 
-// Also keeps the texts of the messages.
-class TextEnvironment : public TestEnvironment {
-public:
-    int MessageBox(const QString& text, int type, int stringId) override
-    {
-        texts << text;
-        return TestEnvironment::MessageBox(text, type, stringId);
-    }
-    QStringList texts;
-};
-
 struct ListReport {
     TextEnvironment env;
     CDI_RptDoc doc{&env, &Registry()};

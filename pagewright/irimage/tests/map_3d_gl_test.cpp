@@ -5,6 +5,7 @@
 #include "irimage/draw_ir.h"
 #include "irimage/gl_map_wnd.h"
 #include "irimage/map_prop_dlg.h"
+#include "irimage/map_view_factory.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -30,6 +31,9 @@
 using namespace irtest;
 
 namespace {
+
+// The properties dialog's preview is the window linked into this test.
+const bool kLinkedWindow = (UseMapViewFactory(&CGLMapWnd::Make), true);
 
 // Data of w x h points, column by column: temperatures rising with x (a
 // ramp) and colours red in the lowest row, green above it.
@@ -157,8 +161,7 @@ TEST(Map3DWindow, ASnapshotIsAPaddedBottomUpDibThatOpensAsBmp)
     win.wnd.SetData(QSize(s.w, s.h), s.colors.data(), s.temps.data());
     win.wnd.SetBackColor(0xFF0000); // blue
     platform::CDibImage picture;
-    EXPECT_FALSE(win.wnd.SnapshotToDib(nullptr));
-    ASSERT_TRUE(win.wnd.SnapshotToDib(&picture));
+    ASSERT_TRUE(picture.SetDib(win.wnd.SnapshotDib()));
     EXPECT_EQ(CGLMapWnd::SnapshotRowBytes(301), 904);
     const QByteArrayView dib = picture.GetDib();
     platform::DibInfoHeader header{};
@@ -236,13 +239,13 @@ TEST(Map3DWindow, ConfirmingTheDialogStoresThePreviewInTheMap)
         QCoreApplication::processEvents();
     if (!dlg.Preview()->HasContext())
         GTEST_SKIP() << "no OpenGL context on this display";
-    dlg.OnPreviewChanged(CGLMapWnd::kRotationX, -30.0f);
+    dlg.OnPreviewChanged(CMapView::kRotationX, -30.0f);
     dlg.grab().save(Artifacts() + QStringLiteral("/map3d-dialog.png"));
     dlg.ClickButton(CDialog::kIdOk);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(map->m_bHasSnapshot, 1);
-    EXPECT_EQ(map->m_snapshot.GetWidth(), dlg.Preview()->width());
-    EXPECT_EQ(map->m_snapshot.GetHeight(), dlg.Preview()->height());
+    EXPECT_EQ(map->m_snapshot.GetWidth(), dlg.Preview()->Widget()->width());
+    EXPECT_EQ(map->m_snapshot.GetHeight(), dlg.Preview()->Widget()->height());
     EXPECT_EQ(map->m_fRotX, -30.0f);
     EXPECT_EQ(map->m_nDataWidth, 318);
     map->m_snapshot.ToImage().save(Artifacts() + QStringLiteral("/map3d-snapshot.png"));

@@ -4,8 +4,10 @@
 #include "test_path.h"
 
 #include "irimage/draw_ir.h"
+#include "irimage/gl_map_wnd.h"
 #include "irimage/height_grid.h"
 #include "irimage/map_prop_dlg.h"
+#include "irimage/map_view_factory.h"
 #include "test_support.h"
 
 #include "document/draw_view.h"
@@ -20,7 +22,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -567,8 +571,10 @@ TEST(Map3DDraw, PopupMenuAndPropertiesCommand)
 
 namespace {
 
-// Opens the dialog on the map as the program would (shown, initialised).
+// Opens the dialog on the map as the program would (shown, initialised),
+// with the OpenGL window linked into the test.
 struct OpenDialog {
+    bool linked = (UseMapViewFactory(&CGLMapWnd::Make), true);
     C3DMapPropDlg dlg;
     explicit OpenDialog(CDraw3DMap* map)
     {
@@ -631,8 +637,8 @@ TEST(Map3DDialog, AnAreaSetsTheZoomFromItsLongerSide)
         EXPECT_EQ(d.dlg.Preview()->Grid().Width(), c.size.width());
     }
     // The preview's events come back into the edits.
-    d.dlg.OnPreviewChanged(CGLMapWnd::kRotationY, 10.0f);
-    d.dlg.OnPreviewChanged(CGLMapWnd::kScale, 1.331f);
+    d.dlg.OnPreviewChanged(CMapView::kRotationY, 10.0f);
+    d.dlg.OnPreviewChanged(CMapView::kScale, 1.331f);
     d.dlg.OnPreviewChanged(2, 99.0f);
     EXPECT_EQ(d.Item<QDoubleSpinBox>(C3DMapPropDlg::kIdRotationY)->value(), 10.0);
     EXPECT_NEAR(d.Item<QDoubleSpinBox>(C3DMapPropDlg::kIdZoom)->value(), 13.31, 1e-3);
@@ -673,4 +679,85 @@ TEST(Map3DDialog, CancelLeavesTheMapAndOkStoresTheSettings)
     EXPECT_EQ(r.map->m_nDataHeight, 20);
     // Offscreen there is no OpenGL context, so no snapshot is claimed.
     EXPECT_EQ(r.map->m_bHasSnapshot != 0, !r.map->m_snapshot.IsEmpty());
+}
+
+namespace {
+
+// Records the messages' texts and the dialogs asked to run (none runs).
+class ModuleEnvironment : public TextEnvironment {
+public:
+    bool RunDialog(QDialog&) override
+    {
+        ++dialogs;
+        return false;
+    }
+    int dialogs = 0;
+};
+
+} // namespace
+
+TEST(Map3DModule, AMissingOrBrokenModuleIsNamedWithWhereItWasLookedFor)
+{
+    QTemporaryDir empty;
+    QTemporaryDir broken;
+    QFile junk(QDir(broken.path()).filePath(QString::fromLatin1(kMapViewModuleName)));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a shared object");
+    junk.close();
+    struct Case {
+        QStringList folders;
+        QString says;
+        QString names;
+    };
+    const Case cases[] = {
+        {{empty.path()}, QStringLiteral("找不到三维图的显示模块"), empty.path()},
+        {{empty.path(), broken.path()}, QStringLiteral("无法载入"), junk.fileName()},
+        {{}, QStringLiteral("找不到三维图的显示模块"), QString::fromLatin1(kMapViewModuleName)},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        EXPECT_EQ(LoadMapViewFactory(c.folders, &why), nullptr);
+        EXPECT_TRUE(why.contains(c.says)) << why.toStdString();
+        EXPECT_TRUE(why.contains(c.names)) << why.toStdString();
+    }
+}
+
+TEST(Map3DModule, WithoutTheModuleThePropertiesCommandSaysWhyAndChangesNothing)
+{
+    UseMapViewFactory(nullptr);
+    QString why;
+    ASSERT_EQ(MapViewFactory(&why), nullptr) << "no module beside the test program";
+
+    ModuleEnvironment env;
+    CDI_RptDoc doc{&env, &RegistryWithMaps()};
+    DrawView view;
+    doc.SetView(&view);
+    auto* map = static_cast<CDraw3DMap*>(doc.AddNoUndo(std::make_unique<CDraw3DMap>(&view, DocRect(0, 0, 3000, -3000))));
+    const QByteArray before = Record(*map);
+    view.Select(map);
+    EXPECT_EQ(map->DoCommand(CDraw3DMap::kCmdSettings, QString(), 0), 1);
+    EXPECT_EQ(env.dialogs, 0);
+    EXPECT_EQ(env.texts, QStringList{why});
+    EXPECT_EQ(Record(*map), before);
+    EXPECT_FALSE(doc.CanUndo());
+    doc.SetView(nullptr);
+}
+
+TEST(Map3DModule, ADialogWithoutThePreviewShowsWhyAndOkStoresNoPicture)
+{
+    UseMapViewFactory(nullptr);
+    QString why;
+    ASSERT_EQ(MapViewFactory(&why), nullptr) << "no module beside the test program";
+    Report r;
+    C3DMapPropDlg dlg;
+    dlg.SetMapObject(r.map);
+    dlg.show();
+    auto* label = qobject_cast<QLabel*>(dlg.GetDlgItem(C3DMapPropDlg::kIdPreview));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), why);
+    EXPECT_EQ(dlg.m_dataSize, QSize(318, 238)) << "the settings still work";
+    static_cast<QDialog&>(dlg).accept();
+    EXPECT_EQ(r.map->m_bLinked, 1);
+    EXPECT_EQ(r.map->m_bHasSnapshot, 0);
+    EXPECT_TRUE(r.map->m_snapshot.IsEmpty());
 }

@@ -116,6 +116,17 @@ public:
     FakeCombo combo;
 };
 
+// Also keeps the texts of the messages.
+class TextEnvironment : public TestEnvironment {
+public:
+    int MessageBox(const QString& text, int type, int stringId) override
+    {
+        texts << text;
+        return TestEnvironment::MessageBox(text, type, stringId);
+    }
+    QStringList texts;
+};
+
 // The basic classes and the image object.
 inline const DrawClassRegistry& Registry()
 {

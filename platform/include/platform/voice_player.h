@@ -51,8 +51,8 @@ private:
     VoicePlayer* m_previous;
 };
 
-// Where the programs look for the player's module: their own folder,
-// lib/kestrel-suite beside it, then the build's module folder.
+// Where the programs look for the player's module: their private module
+// folders (PrivateModuleFolders), then the build's module folder.
 QStringList VoiceModuleFolders();
 
 // The sound player (platform_voice_qt), used from the program's thread:

@@ -10,10 +10,15 @@
 // + and - zoom by 1.1 and 1 / 1.1. Each change is announced by viewChanged
 // (kind 0 rotation X, 1 rotation Y, 3 scale).
 //
-// SnapshotToDib copies the window's pixels into a picture as a 24-bit DIB.
+// SnapshotDib copies the window's pixels into a 24-bit DIB.
+//
+// The window and the surface it draws are built into the module
+// libkestrel_map3d_gl.so (map_view_factory.h), with OpenGL and GLU; Make is
+// the module's maker, for programs and tests that link the window.
 #pragma once
 
 #include "irimage/height_grid.h"
+#include "irimage/map_view.h"
 
 #include "platform/colorref.h"
 
@@ -21,14 +26,9 @@
 #include <QPoint>
 #include <QSize>
 
-namespace platform {
-class CDibImage;
-}
-
-class CGLMapWnd : public QOpenGLWidget {
+class CGLMapWnd : public QOpenGLWidget, public CMapView {
     Q_OBJECT
 public:
-    enum Notify { kRotationX = 0, kRotationY = 1, kScale = 3 };
     static constexpr float kZoomIn = 1.1f;
     static constexpr float kZoomOut = 0.9090909f;
     static constexpr unsigned kListId = 1;
@@ -36,33 +36,34 @@ public:
     explicit CGLMapWnd(QWidget* parent = nullptr);
     ~CGLMapWnd() override;
 
-    // The surface of size.width() columns and size.height() rows of
-    // temperatures (column by column) with their colours. Neither buffer is
-    // copied: both must live until the next SetData or the window's end.
-    void SetData(QSize size, const std::uint8_t* colors, const float* temperatures);
-    void SetBackColor(COLORREF color);
-    void SetScale(float scale);
-    void SetRotationX(float degrees);
-    void SetRotationY(float degrees);
+    // A window owned by parent.
+    static CMapView* Make(QWidget* parent);
+
+    QWidget* Widget() override { return this; }
+    void SetData(QSize size, const std::uint8_t* colors, const float* temperatures) override;
+    void SetBackColor(COLORREF color) override;
+    void SetScale(float scale) override;
+    void SetRotationX(float degrees) override;
+    void SetRotationY(float degrees) override;
     // Black background, no rotation, scale 1, no drag, no list.
     void ResetView();
 
-    // The window's current picture (rendered afresh) into target as a
-    // 24-bit bottom-up DIB, 300 pixels per metre. False without a target or
-    // an OpenGL context.
-    bool SnapshotToDib(platform::CDibImage* target);
+    // The window's current picture (rendered afresh) as a 24-bit bottom-up
+    // DIB, 300 pixels per metre; empty without an OpenGL context.
+    QByteArray SnapshotDib() override;
     // Byte length of a stored row of a snapshot width pixels wide.
     static int SnapshotRowBytes(int width) { return (3 * width + 3) & ~3; }
 
-    const CHeightGrid& Grid() const { return m_grid; }
+    const CHeightGrid& Grid() const override { return m_grid; }
     float RotationX() const { return m_rotX; }
     float RotationY() const { return m_rotY; }
-    float Scale() const { return m_scale[0]; }
+    float Scale() const override { return m_scale[0]; }
     const float* BackColor() const { return m_back; }
     // The display list is compiled and current.
     bool IsListValid() const { return m_listValid && !m_listDirty; }
     // Whether an OpenGL context could be made for the window.
-    bool HasContext() const;
+    bool HasContext() const override;
+    void OnViewChanged(std::function<void(int kind, float value)> handler) override;
 
 signals:
     // kind: Notify; value: the rotation in degrees or the scale.

@@ -4,14 +4,15 @@
 // optionally one of its rectangle analyses (combo 490), and sets the
 // rotation about X and Y (edits 481, 482: -9720..9720), the zoom (edit 484:
 // 1..100, the preview's scale is zoom x 0.1) and the background colour
-// (button 189), with a live preview (CGLMapWnd, child 1234 inside frame
-// 486). OK copies the settings into the map and stores a snapshot of the
-// preview in it; Cancel changes nothing.
+// (button 189), with a live preview (CMapView from MapViewFactory, child
+// 1234 inside frame 486; without the preview's module a label saying why
+// stands there). OK copies the settings into the map and stores a snapshot
+// of the preview in it; Cancel changes nothing.
 //
 // Each edit is a spin box (the edit and its arrows in one control).
 #pragma once
 
-#include "irimage/gl_map_wnd.h"
+#include "irimage/map_view.h"
 
 #include "skin/dialog_base.h"
 
@@ -57,7 +58,7 @@ public:
     ~C3DMapPropDlg() override;
 
     void SetMapObject(CDraw3DMap* map) { m_map = map; }
-    CGLMapWnd* Preview() const { return m_preview; }
+    CMapView* Preview() const { return m_preview; }
 
     // The events (the controls' signals call them; tests may too).
     void OnRotationEdited();
@@ -108,7 +109,7 @@ private:
     QRadioButton* m_radioArea = nullptr;
     QButtonGroup* m_rangeGroup = nullptr;
     QFrame* m_frame = nullptr;
-    CGLMapWnd* m_preview = nullptr;
+    CMapView* m_preview = nullptr;
     QDoubleSpinBox* m_editRotX = nullptr;
     QDoubleSpinBox* m_editRotY = nullptr;
     QDoubleSpinBox* m_editZoom = nullptr;

@@ -1,0 +1,50 @@
+// The print service loaded from its module when a command first needs it:
+// Qt's printing support stays out of the program's start.
+#include "print_service.h"
+
+#include "platform/private_module_folders.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex g_printMutex;
+MakePrintService g_linkedPrint = nullptr;
+std::unique_ptr<CPrintService> g_linkedService;
+std::unique_ptr<CPrintService> g_moduleService;
+
+} // namespace
+
+CPrintService* PrintService(QString* error)
+{
+    const std::lock_guard lock(g_printMutex);
+    if (g_linkedPrint != nullptr) {
+        if (g_linkedService == nullptr)
+            g_linkedService.reset(g_linkedPrint());
+        return g_linkedService.get();
+    }
+    if (g_moduleService == nullptr) {
+        const QStringList folders = platform::PrivateModuleFolders();
+        QString failure;
+        const auto make = reinterpret_cast<MakePrintService>(
+            platform::ResolvePrivateModule(folders, kPrintModuleName, kPrintModuleEntry, &failure));
+        if (make != nullptr)
+            g_moduleService.reset(make());
+        else if (error != nullptr)
+            *error = !failure.isEmpty()
+                         ? QStringLiteral("打印模块无法载入：%1").arg(failure)
+                         : QStringLiteral("找不到打印模块 %1（查找了：%2）。")
+                               .arg(QString::fromLatin1(kPrintModuleName), folders.join(QStringLiteral("；")));
+    }
+    return g_moduleService.get();
+}
+
+void UsePrintService(MakePrintService make)
+{
+    const std::lock_guard lock(g_printMutex);
+    g_linkedPrint = make;
+    g_linkedService.reset();
+}

@@ -1,0 +1,62 @@
+// CPrintService: what the report designer asks of the print system (the
+// default printer's page, page setup, the print dialog, print preview).
+//
+// Qt's printing support is loaded with the module libkestrel_print_qt.so
+// when a command first needs it (PrintService), so that the program starts
+// without it; the module is looked for as the program's other private
+// modules are (platform/private_module_folders.h). Tests link the service
+// (pagewright_print_qt, MakeQtPrintService) and hand it to UsePrintService.
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
+
+class CPrintService {
+public:
+    // The pages to print: onto device, from first to last (0-based; last -1:
+    // to the end), finishing pdfFile when the printer writes one.
+    using PrintPagesFn = std::function<void(QPagedPaintDevice& device, int first, int last, const QString& pdfFile)>;
+    // Stands in for the print dialog (tests): sets up the printer, true to print.
+    using PrintDialogHook = std::function<bool(QPrinter& printer)>;
+    // Paints the pages onto a printer the preview gives.
+    using PreviewPaintFn = std::function<void(QPrinter* printer)>;
+    // Stands in for the preview dialog (tests): calls paint with a printer.
+    using PreviewHook = std::function<void(const PreviewPaintFn& paint)>;
+
+    virtual ~CPrintService() = default;
+
+    // The default printer's printable area in millimetres; none without a
+    // printer.
+    virtual std::optional<QSizeF> DefaultPrintableMm() = 0;
+    // The page setup dialog; true when it was accepted.
+    virtual bool PageSetup(QWidget* parent) = 0;
+    // A full-page, high-resolution printer of pageCount pages named docName,
+    // set up by the print dialog (or hook); when that is accepted, print
+    // receives it. True when it was accepted.
+    virtual bool Print(QWidget* parent, const QString& docName, int pageCount, const PrintDialogHook& hook,
+                       const PrintPagesFn& print) = 0;
+    // The preview dialog (or hook) over full-page printers painted by paint
+    // (first 0, last -1, no file).
+    virtual void Preview(QWidget* parent, const PreviewHook& hook, const PrintPagesFn& paint) = 0;
+};
+
+inline constexpr char kPrintModuleName[] = "libkestrel_print_qt.so";
+inline constexpr char kPrintModuleEntry[] = "kestrel_make_print_service";
+
+// Makes the service (the caller owns it).
+using MakePrintService = CPrintService* (*)();
+
+// The service: the one handed to UsePrintService, else the module's (loaded
+// once; a failure is tried again at the next call). Null, with a sentence
+// saying why in *error (when given), without a module that loads.
+CPrintService* PrintService(QString* error = nullptr);
+
+// A service linked into the program (null: look for the module again).
+void UsePrintService(MakePrintService make);

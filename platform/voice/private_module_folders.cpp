@@ -1,0 +1,38 @@
+#include "platform/private_module_folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace platform {
+
+QStringList PrivateModuleFolders()
+{
+    QStringList folders;
+    if (QCoreApplication::instance() != nullptr) {
+        const QString own = QCoreApplication::applicationDirPath();
+        folders << own << QDir::cleanPath(QDir(own).filePath(QStringLiteral("../lib/kestrel-suite")));
+    }
+    return folders;
+}
+
+QFunctionPointer ResolvePrivateModule(const QStringList& folders, const char* fileName, const char* entry,
+                                      QString* failure)
+{
+    QString why;
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(QString::fromUtf8(fileName));
+        if (!QFileInfo::exists(path))
+            continue;
+        QLibrary module(path);
+        if (QFunctionPointer function = module.resolve(entry))
+            return function;
+        why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), module.errorString());
+    }
+    if (failure != nullptr)
+        *failure = why;
+    return nullptr;
+}
+
+} // namespace platform
