@@ -1,5 +1,6 @@
 #include "app_test_support.h"
 #include "test_path.h"
+#include "test_application.h"
 
 #include "shell_tree_ctrl.h"
 
@@ -22,13 +23,13 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 
 void EnsureQApplication()
 {
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "heatshelf_app_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    static char name[] = "heatshelf_app_tests";
+    suite::test::EnsureApplication<QApplication>(name);
 }
+
+namespace {
+const auto* const kTeardown = suite::test::DeleteApplicationAfterTests();
+} // namespace
 
 QString thermcoreFixture(const QString& name)
 {

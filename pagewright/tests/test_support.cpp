@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "test_application.h"
 
 #include "skin/dialog_base.h"
 #include "wizard_dialogs.h"
@@ -24,14 +25,13 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 
 void EnsureQApplication()
 {
-    static QApplication* app = [] {
-        static int argc = 1;
-        static char name[] = "pagewright_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    static char name[] = "pagewright_tests";
+    suite::test::EnsureApplication<QApplication>(name);
 }
+
+namespace {
+const auto* const kTeardown = suite::test::DeleteApplicationAfterTests();
+} // namespace
 
 StartupSandbox::StartupSandbox()
 {

@@ -1,5 +1,6 @@
 #include "test_support.h"
 #include "test_path.h"
+#include "test_application.h"
 
 #include "skin/skin_style.h"
 
@@ -15,13 +16,13 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 
 void EnsureQApplication()
 {
-    if (QApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
     static char name[] = "skin_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    suite::test::EnsureApplication<QApplication>(name);
 }
+
+namespace {
+const auto* const kTeardown = suite::test::DeleteApplicationAfterTests();
+} // namespace
 
 std::unique_ptr<skin::SkinState> MakeSkin(int styleNum)
 {

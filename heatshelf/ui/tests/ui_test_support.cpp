@@ -1,5 +1,6 @@
 #include "ui_test_support.h"
 #include "test_path.h"
+#include "test_application.h"
 
 #include "skin/colors.h"
 #include "skin/skin_colors.h"
@@ -18,13 +19,13 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 
 void EnsureQApplication()
 {
-    if (QApplication::instance() != nullptr)
-        return;
-    static int argc = 1;
     static char name[] = "heatshelf_ui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    suite::test::EnsureApplication<QApplication>(name);
 }
+
+namespace {
+const auto* const kTeardown = suite::test::DeleteApplicationAfterTests();
+} // namespace
 
 ThemeFixture::ThemeFixture(int styleNum) : ThemeFixture(RGB(192, 192, 192), styleNum) {}
 
