@@ -50,6 +50,14 @@ if(SUITE_SANITIZE)
   set(_san -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${_san})
   add_link_options(${_san})
+  # Every sanitized program at a fixed address: position-independent, a test
+  # program, the report designer or rptdump has over a million pointers for
+  # the loader to relocate at each start (every test case runs in a process
+  # of its own, and many tests start the programs: a third of an empty run's
+  # processor time), and for dpkg-shlibdeps to read when the build is
+  # packaged (a third of the packaging checks' processor time). At a fixed
+  # address a program has none of its own.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 if(SUITE_TSAN)

@@ -179,13 +179,6 @@ function(suite_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SUITE_WARNING_FLAGS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
-  # Every test case runs in a process of its own, and a sanitized program
-  # position-independent has over a million pointers for the loader to
-  # relocate at each start (a third of an empty run's processor time); at a
-  # fixed address it has none of its own.
-  if(SUITE_SANITIZE)
-    target_link_options(${name} PRIVATE -no-pie)
-  endif()
   # A test of several sources over Qt Widgets gets the precompiled headers,
   # with GoogleTest's.
   list(LENGTH ARG_SOURCES _count)

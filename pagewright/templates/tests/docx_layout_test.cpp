@@ -37,8 +37,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
+#include <vector>
 
 using namespace convtest;
 
@@ -52,24 +54,31 @@ constexpr double kTextNear = 4.0;
 constexpr double kZoom = 3.0;
 
 // The ink of one object drawn alone on its printed page, in points from the
-// page's upper left corner; empty when it draws nothing.
-QRectF PrintedInk(CDI_RptDoc& doc, CDrawObj& obj)
+// page's upper left corner; empty when it draws nothing. The page is drawn
+// on `image`, made white first: one picture of the page for every object.
+QRectF PrintedInk(CDI_RptDoc& doc, CDrawObj& obj, QImage& image)
 {
     PageMapping mapping = PageMapping::ForZoom(kZoom);
     mapping.windowOrigin = QPoint(0, -105);
     mapping.dotPixels = kZoom;
     const QSize size(int(std::ceil(doc.GetPageSize().width() * mapping.Scale())),
                      int(std::ceil(doc.GetPageSize().height() * mapping.Scale())));
-    QImage image(size, QImage::Format_RGB32);
+    if (image.size() != size || image.format() != QImage::Format_RGB32)
+        image = QImage(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         PageDC dc(painter, mapping, true);
         obj.Draw(dc);
     }
+    // A row as white as the page is passed over whole: most of the page is.
+    const std::vector<QRgb> white(std::size_t(size.width()), QColor(Qt::white).rgb());
+    const std::size_t rowBytes = white.size() * sizeof(QRgb);
     int left = size.width(), top = size.height(), right = -1, bottom = -1;
     for (int y = 0; y < size.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::memcmp(row, white.data(), rowBytes) == 0)
+            continue;
         for (int x = 0; x < size.width(); ++x) {
             if (qGray(row[x]) < 200) {
                 left = std::min(left, x);
@@ -225,9 +234,10 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
     const float widthInches = float(doc.GetPageSize().width() / 1008.0);
     const float heightInches = float(doc.GetPageSize().height() / 1008.0);
     std::vector<std::pair<CDrawObj*, QRectF>> objects;
+    QImage canvas;
     for (CDrawObj* obj : doc.GetObjects()) {
         doc.SetCurPage(int(obj->page));
-        const QRectF ink = PrintedInk(doc, *obj);
+        const QRectF ink = PrintedInk(doc, *obj, canvas);
         if (ink.isEmpty())
             continue;
         DocxExport alone;
