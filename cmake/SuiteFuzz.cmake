@@ -23,14 +23,19 @@ file(READ ${CMAKE_CURRENT_LIST_DIR}/lsan-system.supp SUITE_LSAN_SYSTEM_SUPPRESSI
 set(SUITE_LSAN_SYSTEM_SOURCE ${CMAKE_BINARY_DIR}/generated/lsan_system_suppressions.cpp)
 configure_file(${PROJECT_SOURCE_DIR}/tools/fuzz/lsan_system_suppressions.cpp.in ${SUITE_LSAN_SYSTEM_SOURCE} @ONLY)
 set(SUITE_FUZZ_REPLAY_MAIN ${PROJECT_SOURCE_DIR}/tools/fuzz/replay_main.cpp)
+# The replays' main and the suppressions, compiled once for every replay.
+if(SUITE_BUILD_TESTS)
+  add_library(suite_fuzz_replay_main OBJECT ${SUITE_FUZZ_REPLAY_MAIN} ${SUITE_LSAN_SYSTEM_SOURCE})
+  target_compile_options(suite_fuzz_replay_main PRIVATE ${SUITE_WARNING_FLAGS})
+endif()
 
 function(suite_fuzz_target name)
   cmake_parse_arguments(F "" "SOURCE" "LIBS;CORPORA;COVERAGE;DEPENDS;ENVIRONMENT" ${ARGN})
   if(SUITE_BUILD_TESTS)
     set(_replay ${name}_replay)
-    add_executable(${_replay} ${F_SOURCE} ${SUITE_FUZZ_REPLAY_MAIN} ${SUITE_LSAN_SYSTEM_SOURCE})
+    add_executable(${_replay} ${F_SOURCE})
     target_compile_options(${_replay} PRIVATE ${SUITE_WARNING_FLAGS})
-    target_link_libraries(${_replay} PRIVATE ${F_LIBS})
+    target_link_libraries(${_replay} PRIVATE suite_fuzz_replay_main ${F_LIBS})
     if(F_DEPENDS)
       add_dependencies(${_replay} ${F_DEPENDS})
     endif()
@@ -48,6 +53,56 @@ function(suite_fuzz_target name)
     target_link_options(${_fuzzer} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${_fuzzer} PRIVATE ${F_LIBS})
   endif()
+endfunction()
+
+# suite_fuzz_batched_sources(<out> <target>): the target's C++ sources, as
+# absolute paths, for suite_clang_fuzz_program: with SUITE_UNITY, grouped in
+# batches of eight as the target's own build groups them, each batch a
+# generated source including its eight (a source marked
+# SKIP_UNITY_BUILD_INCLUSION stays on its own); without, the sources
+# themselves.
+function(suite_fuzz_batched_sources out target)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_result)
+  set(_batch)
+  set(_index 0)
+  foreach(s IN LISTS _sources)
+    if(NOT s MATCHES "\\.cpp$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${_dir} OUTPUT_VARIABLE _path)
+    get_source_file_property(_alone ${_path} DIRECTORY ${_dir} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT SUITE_UNITY OR _alone)
+      list(APPEND _result ${_path})
+      continue()
+    endif()
+    list(APPEND _batch ${_path})
+    list(LENGTH _batch _count)
+    if(_count EQUAL 8)
+      _suite_fuzz_write_batch(_file ${target} ${_index} ${_batch})
+      list(APPEND _result ${_file})
+      set(_batch)
+      math(EXPR _index "${_index} + 1")
+    endif()
+  endforeach()
+  if(_batch)
+    _suite_fuzz_write_batch(_file ${target} ${_index} ${_batch})
+    list(APPEND _result ${_file})
+  endif()
+  set(${out} ${_result} PARENT_SCOPE)
+endfunction()
+
+# Writes a batch source (only when its text changes, so that a configure
+# does not compile it again).
+function(_suite_fuzz_write_batch out target index)
+  set(_text "// Generated: one compiler run for these sources of ${target}.\n")
+  foreach(_path IN LISTS ARGN)
+    string(APPEND _text "#include \"${_path}\"\n")
+  endforeach()
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/fuzz_batches/${target}_${index}.cpp)
+  file(CONFIGURE OUTPUT ${_file} CONTENT "${_text}")
+  set(${out} ${_file} PARENT_SCOPE)
 endfunction()
 
 # suite_clang_fuzz_program(<program> TARGET <target> CLANGXX <clang++>

@@ -107,9 +107,11 @@ endforeach()
 # processor seconds with it, 1,089 without).
 option(SUITE_PCH "Precompile the Qt headers of the Qt Widgets targets" OFF)
 
-# The Qt Widgets libraries compile their sources in batches of eight, one
-# compiler run a batch, so that Qt's headers are parsed once a batch rather
-# than once a source (suite_compile_in_batches in SuiteTargets.cmake). The
-# debug preset (dev) builds every source on its own, which checks that each
-# includes what it uses.
-option(SUITE_UNITY "Compile the Qt Widgets libraries in batches of sources" ON)
+# The Qt Widgets libraries and the test programs compile their sources in
+# batches of eight, one compiler run a batch, so that Qt's and the standard
+# headers are parsed once a batch rather than once a source
+# (suite_compile_in_batches in SuiteTargets.cmake); the installed C
+# libraries are batched in the sanitizer builds only. The debug preset (dev)
+# builds every source on its own, which checks that each includes what it
+# uses.
+option(SUITE_UNITY "Compile the libraries and test programs in batches of sources" ON)

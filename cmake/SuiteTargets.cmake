@@ -82,15 +82,19 @@ function(suite_precompile_qt_headers)
   endforeach()
 endfunction()
 
-# suite_compile_in_batches(<target>...): the target's sources compiled in
-# batches of eight (SUITE_UNITY). Names local to a source (anonymous
-# namespaces, static functions) share one batch, so they must not repeat
-# across the sources of one library.
+# suite_compile_in_batches(<target>... [SANITIZED_ONLY]): the target's
+# sources compiled in batches of eight (SUITE_UNITY). Names local to a source
+# (anonymous namespaces, static functions) share one batch, so they must not
+# repeat across the sources of one library. With SANITIZED_ONLY, only in the
+# sanitizer builds: for the code of the installed C libraries, which the
+# optimised builds compile a source at a time as before (a batch inlines and
+# orders functions differently, so the library's bytes would change).
 function(suite_compile_in_batches)
-  if(NOT SUITE_UNITY)
+  cmake_parse_arguments(ARG "SANITIZED_ONLY" "" "" ${ARGN})
+  if(NOT SUITE_UNITY OR (ARG_SANITIZED_ONLY AND NOT SUITE_SANITIZE AND NOT SUITE_TSAN))
     return()
   endif()
-  foreach(target IN LISTS ARGN)
+  foreach(target IN LISTS ARG_UNPARSED_ARGUMENTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endforeach()
 endfunction()

@@ -12,7 +12,7 @@
 namespace radiomath {
 namespace {
 
-constexpr float kAbsZero = 273.0f;
+constexpr float kKelvinOffset = 273.0f;
 constexpr float kLowest = -273.0f;
 
 bool allFinite(const float* v, int n) {
@@ -61,11 +61,11 @@ int32_t computeDrift(const MT_Para& p, int gear) {
 float emissivityCorrection(float tb, float tenv, float e, bool& ok) {
     ok = false;
     if (!(e > 0.0f)) return kLowest;
-    const float object = tb + kAbsZero, env = tenv + kAbsZero;
+    const float object = tb + kKelvinOffset, env = tenv + kKelvinOffset;
     const float radicand = (object * object - (1.0f - e) * env * env) / e;
     if (!(radicand >= 0.0f)) return kLowest;
     ok = true;
-    return std::sqrt(radicand) - kAbsZero;
+    return std::sqrt(radicand) - kKelvinOffset;
 }
 
 }  // namespace
@@ -139,15 +139,15 @@ int MT_TempToGray(MT_Para* p, float temperature, int* result) {
         return -1;
     }
     const int g = p->gear;
-    const float te = (p->backgroundTemp + p->ambientUsed) * 0.5f + kAbsZero;
+    const float te = (p->backgroundTemp + p->ambientUsed) * 0.5f + kKelvinOffset;
     const float e = p->emissivity + p->emissRevise;
 
     const float t1 = temperature - p->userTempRevise;
-    const float tenv = te - kAbsZero;
+    const float tenv = te - kKelvinOffset;
     const float r = distanceCorrection(*p, t1, tenv);
-    const float x = (2.0f * t1 - r) + kAbsZero;
+    const float x = (2.0f * t1 - r) + kKelvinOffset;
     const float radicand = e * x * x + (1.0f - e) * te * te;
-    float tb = radicand >= 0.0f ? std::sqrt(radicand) - kAbsZero : kLowest;
+    float tb = radicand >= 0.0f ? std::sqrt(radicand) - kKelvinOffset : kLowest;
     if (std::isnan(tb)) tb = kLowest;
 
     const float pa = polynomialA(*p, g);

@@ -15,12 +15,12 @@ namespace thermcore {
 
 namespace {
 
-std::mutex& hookMutex() {
+std::mutex& presentHookMutex() {
     static std::mutex m;
     return m;
 }
 
-PresentHook& hookSlot() {
+PresentHook& presentHookSlot() {
     static PresentHook hook;
     return hook;
 }
@@ -28,13 +28,13 @@ PresentHook& hookSlot() {
 }  // namespace
 
 PresentHook currentPresentHook() {
-    std::lock_guard lock(hookMutex());
-    return hookSlot();
+    std::lock_guard lock(presentHookMutex());
+    return presentHookSlot();
 }
 
 void setPresentHook(PresentHook hook) {
-    std::lock_guard lock(hookMutex());
-    hookSlot() = hook;
+    std::lock_guard lock(presentHookMutex());
+    presentHookSlot() = hook;
 }
 
 int IfrObject::renderToSurface(const uint16_t* frame, bool withHistogram) {

@@ -18,15 +18,10 @@
 #include "thermcore.h"
 
 using thermcore_test::allFixtures;
+using thermcore_test::bits;
 using thermcore_test::fixturePath;
 
 namespace {
-
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 struct Opened {
     IfrHandle h;

@@ -57,12 +57,6 @@ private:
     IfrHandle h_;
 };
 
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
 // Converts every value of the tables, in an order of its own.
 void convertEverything(IfrHandle h, bool temperaturesFirst) {
     if (temperaturesFirst) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,15 @@ std::string palettePath();
 uint32_t paletteEntry(int k);
 // Every generated .vni fixture, by name, sorted.
 std::vector<std::string> allFixtures();
+
+// The bit pattern of a float, to compare results exactly.
+inline uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// Closes a handle's file and frees the handle.
+inline void release(IfrHandle h) {
+    IFR_CloseFile(h);
+    IFR_Free(h);
+}
 
 // Gray of (x, y) in every generated frame.
 inline uint16_t expectedGray(int x, int y) {

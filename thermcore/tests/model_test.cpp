@@ -20,6 +20,7 @@
 #include "still_image.h"
 
 using namespace thermcore;
+using thermcore_test::bits;
 using thermcore_test::expectedGray;
 using thermcore_test::fixtureBytes;
 
@@ -46,12 +47,6 @@ void setModel(IfrObject& obj, const char* model) {
 }
 
 float hundredths(int32_t v) { return static_cast<float>(v / 100.0); }
-
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 TEST(ModelChoice, ByCaseSensitivePrefix) {
     const struct {

@@ -13,11 +13,6 @@ using namespace thermcore_test;
 
 namespace {
 
-void release(IfrHandle h) {
-    IFR_CloseFile(h);
-    IFR_Free(h);
-}
-
 std::vector<int> graysOf(IfrHandle h) {
     std::vector<int> out;
     for (const FrameRecord& f : framesOf(h)) out.push_back(f.firstGray);

@@ -25,11 +25,6 @@ namespace {
 int window;  // any non-NULL pointer stands for a window
 void* const kWindow = &window;
 
-void release(IfrHandle h) {
-    IFR_CloseFile(h);
-    IFR_Free(h);
-}
-
 std::vector<int> iota(int from, int n, int step = 1) {
     std::vector<int> v;
     for (int i = 0; i < n; ++i) v.push_back(from + i * step);

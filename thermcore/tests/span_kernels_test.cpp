@@ -7,17 +7,13 @@
 #include <random>
 #include <vector>
 
+#include "fixture_files.h"
 #include "span_kernels.h"
 
 using namespace thermcore;
+using thermcore_test::bits;
 
 namespace {
-
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 TEST(LookupKernels, EachGivesTheTableValuesAndTheNextRunsBounds) {
     std::vector<float> table(16384);

@@ -21,10 +21,7 @@ IfrHandle open(const std::string& path) {
     return IFR_LoadFile(nullptr, path.c_str(), IFR_KIND_IMAGE, nullptr, nullptr);
 }
 
-void release(IfrHandle h) {
-    IFR_CloseFile(h);
-    IFR_Free(h);
-}
+using thermcore_test::release;
 
 // Opens a fixture, reads its frame, saves it; the saved bytes.
 std::vector<uint8_t> openAndSave(const std::string& path, const ScratchDir& dir) {

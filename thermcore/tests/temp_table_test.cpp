@@ -19,25 +19,20 @@
 
 using namespace thermcore;
 using thermcore_test::allFixtures;
+using thermcore_test::bits;
 using thermcore_test::fixturePath;
 
 namespace {
 
 // An object with a fixture opened and its frame read.
-struct Opened {
+struct OpenedFrame {
     IfrObject obj;
-    explicit Opened(const std::string& name) {
+    explicit OpenedFrame(const std::string& name) {
         EXPECT_EQ(openFile(obj, fixturePath(name).c_str(), IFR_KIND_IMAGE, nullptr, nullptr, nullptr), 0)
             << name;
         EXPECT_EQ(readNextFrame(obj), 0) << name;
     }
 };
-
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 std::vector<uint8_t> calibrationBytes(const IfrObject& obj) {
     if (!obj.calibration) return {};
@@ -62,7 +57,7 @@ TEST(TemperatureTable, EveryGrayOfEveryFixtureMatchesTheDirectConversion) {
     for (const std::string& name : allFixtures()) {
         if (name.rfind("bad_", 0) == 0) continue;
         SCOPED_TRACE(name);
-        Opened a(name), b(name);
+        OpenedFrame a(name), b(name);
         // Building leaves the calibration block (and the drift the inverse
         // reads) as it was.
         const std::vector<uint8_t> before = calibrationBytes(a.obj);
@@ -76,7 +71,7 @@ TEST(TemperatureTable, EveryGrayOfEveryFixtureMatchesTheDirectConversion) {
 }
 
 TEST(TemperatureTable, RebuiltWhenARadiometricInputChanges) {
-    Opened o("k8");
+    OpenedFrame o("k8");
     IfrObject& obj = o.obj;
     obj.tempTable.refresh(obj);
     ASSERT_EQ(obj.tempTable.builds(), 1u);
@@ -116,7 +111,7 @@ TEST(TemperatureTable, RebuiltWhenARadiometricInputChanges) {
 }
 
 TEST(TemperatureTable, RebuiltWhenAnOwnModelInputChanges) {
-    Opened o("k4");
+    OpenedFrame o("k4");
     IfrObject& obj = o.obj;
     obj.scene.atmoPercent = 0;  // read as 100; the first conversion stores 100
     obj.tempTable.refresh(obj);
@@ -152,7 +147,7 @@ TEST(TemperatureTable, RebuiltWhenAnOwnModelInputChanges) {
 }
 
 TEST(TemperatureTable, PlaneModelFollowsTheBoardOfTheFrame) {
-    Opened o("k11");  // board (2, 2) 4 x 4 of a 16 x 12 frame
+    OpenedFrame o("k11");  // board (2, 2) 4 x 4 of a 16 x 12 frame
     IfrObject& obj = o.obj;
     obj.tempTable.refresh(obj);
     obj.gray[0] = 16000;  // outside the board
@@ -213,7 +208,7 @@ TEST(TemperatureTable, ConvertsTheGraysFramesAskForAndGrowsWithThem) {
     for (const char* name : {"k4_320", "k8_160", "k11"}) {
         SCOPED_TRACE(name);
         TemperatureTable::forgetKeptSets();  // nothing converted by earlier objects
-        Opened o(name);
+        OpenedFrame o(name);
         IfrObject& obj = o.obj;
         // A narrow frame converts its range, rounded out to whole blocks.
         setFrame(obj, 5000, 5999);
@@ -257,7 +252,7 @@ TEST(TemperatureTable, ObjectsOfOneSceneShareTheirEntries) {
     for (const char* name : {"k8", "k4_320", "k11"}) {
         SCOPED_TRACE(name);
         TemperatureTable::forgetKeptSets();
-        Opened a(name), b(name);
+        OpenedFrame a(name), b(name);
         coverFrame(a.obj);
         const uint64_t frameEntries = a.obj.tempTable.converted();
         ASSERT_GT(frameEntries, 0u);
@@ -279,7 +274,7 @@ TEST(TemperatureTable, ObjectsOfOneSceneShareTheirEntries) {
             b.obj.scene.ambient100 += 100;
             coverFrame(b.obj);
         }
-        Opened c(name);
+        OpenedFrame c(name);
         coverFrame(c.obj);
         EXPECT_EQ(c.obj.tempTable.converted(), frameEntries);
         EXPECT_EQ(expectHeldMatchDirect(c.obj), static_cast<int>(c.obj.tempTable.converted()));
@@ -291,10 +286,10 @@ TEST(TemperatureTable, ObjectsOfOneSceneShareTheirEntries) {
 TEST(TemperatureTable, ObjectsOnSeveralThreadsConvertSharedEntries) {
     TemperatureTable::forgetKeptSets();
     constexpr int kThreads = 4;
-    std::vector<std::unique_ptr<Opened>> objects;
+    std::vector<std::unique_ptr<OpenedFrame>> objects;
     std::vector<std::vector<float>> direct(kThreads), read(kThreads);
     for (int i = 0; i < kThreads; ++i) {
-        objects.push_back(std::make_unique<Opened>("k8"));
+        objects.push_back(std::make_unique<OpenedFrame>("k8"));
         for (int g = 0; g < TemperatureTable::kGrays; g += 7) direct[size_t(i)].push_back(objects.back()->obj.grayToTemp(g));
     }
     std::vector<std::thread> threads;

@@ -16,8 +16,8 @@ using namespace thermcore;
 
 namespace {
 
-uint64_t u16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
-uint64_t u32(const std::vector<uint8_t>& b, size_t at) {
+uint64_t le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint64_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint64_t(b[at + 3]) << 24);
 }
 
@@ -31,10 +31,10 @@ struct Expectation {
     explicit Expectation(const std::vector<uint8_t>& bytes) : full(bytes) {
         const auto* text = reinterpret_cast<const char*>(full.data());
         model.assign(text, strnlen(text, 12));
-        width = u16(full, 12);
-        height = u16(full, 14);
+        width = le16(full, 12);
+        height = le16(full, 14);
         frameEnd = 428 + width * height * 2;
-        e = 428 + u32(full, 20) + u32(full, 28) + u32(full, 32) + u32(full, 328);
+        e = 428 + le32(full, 20) + le32(full, 28) + le32(full, 32) + le32(full, 328);
     }
     bool is(const char* prefix) const { return model.rfind(prefix, 0) == 0; }
 
@@ -43,7 +43,7 @@ struct Expectation {
         if (width < 1 || height < 1 || width > 8192 || height > 8192 || n < frameEnd) return false;
         if (is("VN410K3")) return n == e;
         if (is("VN410K8") || is("VN410K9") || is("VN410K10")) {
-            return n >= e + 8 && u32(full, e) == 0xFD5050FD;
+            return n >= e + 8 && le32(full, e) == 0xFD5050FD;
         }
         if (is("VN410K11")) return n >= e + 8;
         return true;

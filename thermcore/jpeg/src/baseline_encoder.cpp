@@ -17,11 +17,6 @@ struct ComponentCoding {
     const uint16_t* multipliers;
 };
 
-bool InterruptRequested(JPEG_PROPERTIES& p)
-{
-    return std::atomic_ref<int32_t>(p.InterruptFlag).load(std::memory_order_relaxed) != 0;
-}
-
 int EncodeMcuLoop(CodecState& s, JPEG_PROPERTIES& p, ScanRecord& scan)
 {
     const KernelTable& k = s.kernels;

@@ -5,20 +5,6 @@
 namespace thermjpeg {
 namespace {
 
-// Writes the file buffer out and rewinds it.
-int FlushFileBuffer(OutputRecord& out)
-{
-    const size_t count = static_cast<size_t>(out.current - out.start);
-    if (count == 0)
-        return 0;
-    size_t written = 0;
-    if (!JpegWriteFile(out.file, out.start, count, &written) || written != count)
-        return JPEG_FILE_ERROR;
-    out.flushed += static_cast<int64_t>(count);
-    out.current = out.start;
-    return 0;
-}
-
 // Stores one byte: a full file buffer is written out first; a full memory
 // output fails.
 int StoreByte(OutputRecord& out, uint8_t byte)
@@ -26,7 +12,7 @@ int StoreByte(OutputRecord& out, uint8_t byte)
     if (out.current >= out.end) {
         if (!out.isFile())
             return JPEG_OUTPUT_TOO_SMALL;
-        if (int rc = FlushFileBuffer(out))
+        if (int rc = JpegFlushFileBuffer(out))
             return rc;
     }
     *out.current++ = byte;
@@ -68,6 +54,20 @@ int CompletePendingByte(OutputRecord& out)
 }
 
 } // namespace
+
+// Writes the file buffer out and rewinds it.
+int JpegFlushFileBuffer(OutputRecord& out)
+{
+    const size_t count = static_cast<size_t>(out.current - out.start);
+    if (count == 0)
+        return 0;
+    size_t written = 0;
+    if (!JpegWriteFile(out.file, out.start, count, &written) || written != count)
+        return JPEG_FILE_ERROR;
+    out.flushed += static_cast<int64_t>(count);
+    out.current = out.start;
+    return 0;
+}
 
 void JpegOutputInit(OutputRecord& out, uint8_t* address, int64_t size)
 {
@@ -116,7 +116,7 @@ int JpegFinishOutput(OutputRecord& out)
 {
     if (int rc = out.start ? JpegOutputWriteBytes(nullptr, 0, out) : 0)
         return rc;
-    return out.isFile() ? FlushFileBuffer(out) : 0;
+    return out.isFile() ? JpegFlushFileBuffer(out) : 0;
 }
 
 } // namespace thermjpeg

@@ -27,6 +27,9 @@ int JpegFinishOutput(OutputRecord& out);
 // JpegPutBits, used when the output may be near its end.
 int JpegEmitPendingBytes(OutputRecord& out);
 
+// Writes the file output's buffer out and rewinds it; 0 or JPEG_FILE_ERROR.
+int JpegFlushFileBuffer(OutputRecord& out);
+
 // Appends the low `count` bits of value (count 0..32), most significant first.
 inline int JpegPutBits(OutputRecord& out, uint32_t value, int count)
 {

@@ -5,6 +5,7 @@
 #ifndef THERMJPEG_CODEC_STATE_H
 #define THERMJPEG_CODEC_STATE_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -159,6 +160,13 @@ struct CodecState {
     std::optional<ScanRecord> scan; // a suspended encode
     int suspendedMode = -1;
 };
+
+// Whether the caller asked a running encode or decode to stop (the flag may
+// be set from another thread).
+inline bool InterruptRequested(JPEG_PROPERTIES& p)
+{
+    return std::atomic_ref<int32_t>(p.InterruptFlag).load(std::memory_order_relaxed) != 0;
+}
 
 } // namespace thermjpeg
 

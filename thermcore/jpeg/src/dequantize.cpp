@@ -6,7 +6,7 @@ namespace thermjpeg {
 namespace {
 
 // s(u) s(v) / 8 in zig-zag order, rounded to six decimals.
-constexpr double kFastScale[64] = {
+constexpr double kFastDequantScale[64] = {
     0.125, 0.17338, 0.17338, 0.16332, 0.240485, 0.16332, 0.146984, 0.226532,
     0.226532, 0.146984, 0.125, 0.203873, 0.213388, 0.203873, 0.125, 0.098212,
     0.17338, 0.192044, 0.192044, 0.17338, 0.098212, 0.06765, 0.136224, 0.16332,
@@ -28,7 +28,7 @@ void ClearTail(int32_t* table)
 void JpegPrepareDequantFast(const uint16_t* zigzagValues, int32_t* table)
 {
     for (int k = 0; k < 64; ++k)
-        table[kZigzag[k]] = static_cast<int32_t>(zigzagValues[k] * kFastScale[k] * 0.0625 * 32768.0 + 0.5);
+        table[kZigzag[k]] = static_cast<int32_t>(zigzagValues[k] * kFastDequantScale[k] * 0.0625 * 32768.0 + 0.5);
     ClearTail(table);
 }
 

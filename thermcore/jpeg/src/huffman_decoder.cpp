@@ -15,10 +15,6 @@
 namespace thermjpeg {
 namespace {
 
-// Status of a block decoder as its caller sees it: running out of bits
-// ends the block without an error.
-inline int BlockResult(int rc) { return rc == kStatusNoMoreBits ? 0 : rc; }
-
 int DecodeSlow(BitReader& r, const HuffmanDecoder& t, int32_t code, int length, int& symbol)
 {
     while (length < 17 && code > t.maxCode[length]) {

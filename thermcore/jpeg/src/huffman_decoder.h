@@ -88,6 +88,10 @@ inline constexpr int kStatusEndOfBlock = 101;
 int JpegDecodeDcSlow(BitReader& reader, const HuffmanDecoder& dc, int32_t* predictor);
 int JpegDecodeAcSlow(BitReader& reader, const HuffmanDecoder& ac, int& k, int16_t* block);
 
+// Status of a block decoder as its caller sees it: running out of bits
+// ends the block without an error.
+inline int BlockResult(int rc) { return rc == kStatusNoMoreBits ? 0 : rc; }
+
 // The decodeBlock entry: clears the block, decodes the DC difference into
 // the predictor (kept within 16 bits) and coefficient 0, then the AC
 // coefficients.

@@ -23,8 +23,6 @@ constexpr std::array<uint8_t, 256> MakeCategoryTable()
 
 constexpr std::array<uint8_t, 256> kCategory = MakeCategoryTable();
 
-constexpr uint8_t kZrl = 0xF0;
-constexpr uint8_t kEob = 0x00;
 
 // Emits the code of a symbol followed by `extraCount` extra bits.
 inline int PutSymbol(OutputRecord& out, const HuffmanEncoder& table, int symbol, int32_t extra, int extraCount)

@@ -8,22 +8,22 @@ namespace {
 
 using i64 = int64_t;
 
-inline i64 R15(i64 x, i64 c) { return (x * c + 16384) >> 15; }
+inline i64 R15Wide(i64 x, i64 c) { return (x * c + 16384) >> 15; }
 
-inline int16_t Clamp(i64 x) { return static_cast<int16_t>(x < -128 ? 0 : x >= 128 ? 255 : x + 128); }
+inline int16_t LevelShiftClamp(i64 x) { return static_cast<int16_t>(x < -128 ? 0 : x >= 128 ? 255 : x + 128); }
 
 // One eight-point pass of the fast transform.
-inline void FastPass(const i64 x[8], i64 y[8])
+inline void FastPassWide(const i64 x[8], i64 y[8])
 {
-    const i64 e = R15(x[5] + x[7] - x[3] - x[1], 25080);
-    const i64 f = R15(x[1] + x[7] - x[5] - x[3], 46341);
+    const i64 e = R15Wide(x[5] + x[7] - x[3] - x[1], 25080);
+    const i64 f = R15Wide(x[1] + x[7] - x[5] - x[3], 46341);
     const i64 g = x[1] + x[3] + x[5] + x[7];
-    const i64 h = e - R15(x[5] - x[3], 85627);
-    const i64 l = R15(x[1] - x[7], 35468) - e - g;
+    const i64 h = e - R15Wide(x[5] - x[3], 85627);
+    const i64 l = R15Wide(x[1] - x[7], 35468) - e - g;
     const i64 a = x[0] + x[4];
     const i64 d = x[0] - x[4];
     const i64 u = x[2] + x[6];
-    const i64 v = R15(x[2] - x[6], 46341) - u;
+    const i64 v = R15Wide(x[2] - x[6], 46341) - u;
     y[0] = a + u + g;
     y[1] = d + v + l;
     y[2] = d - v + f - l;
@@ -39,7 +39,7 @@ inline void Fast4Pass(const i64 x[8], i64 y[4])
 {
     const i64 z = x[5] - x[3];
     const i64 w = x[1] - x[7];
-    const i64 c = R15(x[2] - x[6], 46341) / 2; // truncates towards zero
+    const i64 c = R15Wide(x[2] - x[6], 46341) / 2; // truncates towards zero
     const i64 hi = (w * 60548 - z * 25080 + 32768) >> 16;
     const i64 k = (z * 60547 + w * 25080 + 32768) >> 16;
     y[0] = x[0] + c + hi;
@@ -93,7 +93,7 @@ inline void Row(const T* row, i64 x[8])
 constexpr int kNarrowBias = 8192;
 constexpr unsigned kNarrowSpan = 16384; // inputs + kNarrowBias lie in 0..kNarrowSpan - 1
 
-inline int16_t WideSample(i64 z) { return Clamp((z + 1048576) >> 21); }
+inline int16_t WideSample(i64 z) { return LevelShiftClamp((z + 1048576) >> 21); }
 
 constexpr int32_t kNarrowRounding = 1048576; // half of the final shift's unit
 
@@ -292,16 +292,16 @@ void JpegIdctFast(int16_t* block)
     i64 x[8], y[8];
     for (int c = 0; c < 8; ++c) {
         Column(block, c, x);
-        FastPass(x, y);
+        FastPassWide(x, y);
         for (int i = 0; i < 8; ++i)
             block[i * 8 + c] = static_cast<int16_t>(y[i]);
     }
     for (int r = 0; r < 8; ++r) {
         int16_t* row = block + r * 8;
         Row(row, x);
-        FastPass(x, y);
+        FastPassWide(x, y);
         for (int i = 0; i < 8; ++i)
-            row[i] = Clamp((y[i] + 8) >> 4);
+            row[i] = LevelShiftClamp((y[i] + 8) >> 4);
     }
 }
 
@@ -320,7 +320,7 @@ void JpegIdctFast4(int16_t* block)
         Row(row, x);
         Fast4Pass(x, y);
         for (int i = 0; i < 4; ++i)
-            row[i] = Clamp((y[i] + 8) >> 4);
+            row[i] = LevelShiftClamp((y[i] + 8) >> 4);
     }
 }
 
@@ -338,8 +338,8 @@ void JpegIdctFast2(int16_t* block)
         int16_t* row = block + r * 8;
         Row(row, x);
         const i64 o = Fast2Odd(x);
-        row[0] = Clamp((x[0] + o + 8) >> 4);
-        row[1] = Clamp((x[0] - o + 8) >> 4);
+        row[0] = LevelShiftClamp((x[0] + o + 8) >> 4);
+        row[1] = LevelShiftClamp((x[0] - o + 8) >> 4);
     }
 }
 
@@ -419,14 +419,14 @@ void JpegIdctAccurate4(int16_t* block)
         Row(scratch + r * 8, x);
         int16_t* out = block + r * 8;
         if (x[1] == 0 && x[2] == 0 && x[3] == 0 && x[5] == 0 && x[6] == 0 && x[7] == 0) {
-            const int16_t v = Clamp((x[0] + 16) >> 5);
+            const int16_t v = LevelShiftClamp((x[0] + 16) >> 5);
             for (int i = 0; i < 4; ++i)
                 out[i] = v;
             continue;
         }
         Accurate4Products(x, y);
         for (int i = 0; i < 4; ++i)
-            out[i] = Clamp((y[i] + 262144) >> 19);
+            out[i] = LevelShiftClamp((y[i] + 262144) >> 19);
     }
 }
 
@@ -449,12 +449,12 @@ void JpegIdctAccurate2(int16_t* block)
         Row(scratch + r * 8, x);
         int16_t* out = block + r * 8;
         if (x[1] == 0 && x[3] == 0 && x[5] == 0 && x[7] == 0) {
-            out[0] = out[1] = Clamp((x[0] + 16) >> 5);
+            out[0] = out[1] = LevelShiftClamp((x[0] + 16) >> 5);
             continue;
         }
         const i64 o = Accurate2Odd(x);
-        out[0] = Clamp((x[0] * 32768 + o + 524288) >> 20);
-        out[1] = Clamp((x[0] * 32768 - o + 524288) >> 20);
+        out[0] = LevelShiftClamp((x[0] * 32768 + o + 524288) >> 20);
+        out[1] = LevelShiftClamp((x[0] * 32768 - o + 524288) >> 20);
     }
 }
 

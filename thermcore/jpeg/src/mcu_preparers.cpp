@@ -67,7 +67,7 @@ void GatherPlanes(const CodecState& s, const McuGeometry& g, const Reader& read,
     }
 }
 
-int Log2(int n) { return n >= 4 ? 2 : n >= 2 ? 1 : 0; }
+int CappedLog2(int n) { return n >= 4 ? 2 : n >= 2 ? 1 : 0; }
 
 // Reduces each plane to its component's factors into the MCU buffer.
 void ReducePlanes(CodecState& s, const McuGeometry& g, const McuPlanes& planes)
@@ -76,7 +76,7 @@ void ReducePlanes(CodecState& s, const McuGeometry& g, const McuPlanes& planes)
     for (int c = 0; c < s.componentCount; ++c) {
         const FrameComponent& comp = s.components[c];
         const int bw = s.hmax / comp.h, bh = s.vmax / comp.v;
-        const int n = bw * bh, shift = Log2(n);
+        const int n = bw * bh, shift = CappedLog2(n);
         const int16_t* p = planes.plane[c];
         for (int by = 0; by < comp.v; ++by) {
             for (int bx = 0; bx < comp.h; ++bx, block += 64) {

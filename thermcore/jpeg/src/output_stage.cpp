@@ -9,8 +9,6 @@
 namespace thermjpeg {
 namespace {
 
-inline uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
 bool Factors(const DecoderState& d, int c, int h, int v) { return d.components[c].h == h && d.components[c].v == v; }
 
 // 4:2:0 or 4:2:2 chroma with full-resolution first (and fourth) component.

@@ -42,8 +42,6 @@ constexpr int BytesPerPixel(int layout)
 
 constexpr bool Converts(int layout) { return layout == kRgb || layout == kBgr || layout == kRgba || layout == kInvRgbK; }
 
-inline uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
 struct ChromaTerms {
     int r = 0, g = 0, b = 0;
 };

@@ -16,6 +16,8 @@
 #ifndef THERMJPEG_PIXEL_WRITERS_H
 #define THERMJPEG_PIXEL_WRITERS_H
 
+#include <cstdint>
+
 #include "kernel_table.h"
 
 namespace thermjpeg {
@@ -27,6 +29,9 @@ void JpegFillPixelKernels(KernelTable& table);
 McuWriter JpegFixedLayoutWriter(int configuration);
 // The one-component, one-byte writer.
 int JpegWriteMcuGray(CodecState& state, int mcuColumn, int mcuRow);
+
+// A colour sum clamped to 0..255.
+inline uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 } // namespace thermjpeg
 

@@ -11,8 +11,6 @@
 namespace thermjpeg {
 namespace {
 
-constexpr int kZrl = 0xF0;
-
 // EOBRUN category: floor(log2 run) for run >= 1.
 inline int EobCategory(uint32_t run) { return JpegMagnitudeCategory(static_cast<int32_t>(run)) - 1; }
 

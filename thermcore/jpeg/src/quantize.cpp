@@ -6,7 +6,7 @@ namespace thermjpeg {
 namespace {
 
 // 32768 / (8 s(u) s(v)) in zig-zag order, s(0) = 1, s(k) = sqrt(2) cos(k pi / 16).
-constexpr uint16_t kFastScale[64] = {
+constexpr uint16_t kFastQuantScale[64] = {
     4096,  2953,  2953,  3134,  2129,  3134,  3483,  2260,
     2260,  3483,  4096,  2511,  2399,  2511,  4096,  5213,
     2953,  2666,  2666,  2953,  5213,  7568,  3758,  3134,
@@ -53,7 +53,7 @@ void JpegPrepareQuantFast(uint16_t* zigzagValues, uint16_t* naturalMultipliers)
     uint16_t result[64];
     for (int k = 0; k < 64; ++k) {
         const uint32_t q = zigzagValues[k] ? zigzagValues[k] : 1;
-        result[kZigzag[k]] = static_cast<uint16_t>(((q >> 1) + kFastScale[k]) / q);
+        result[kZigzag[k]] = static_cast<uint16_t>(((q >> 1) + kFastQuantScale[k]) / q);
     }
     for (int i = 0; i < 64; ++i)
         naturalMultipliers[i] = result[i];

@@ -37,11 +37,6 @@ McuRange DecodeRange(const DecoderState& d, const McuRange& out, int cols, int r
             std::min(out.r1 + (d.smoothKind == 2), rows - 1)};
 }
 
-bool InterruptRequested(JPEG_PROPERTIES& p)
-{
-    return std::atomic_ref<int32_t>(p.InterruptFlag).load(std::memory_order_relaxed) != 0;
-}
-
 void ClearInterrupt(JPEG_PROPERTIES& p) { std::atomic_ref<int32_t>(p.InterruptFlag).store(0, std::memory_order_relaxed); }
 
 // ---- The output sink: straight to the writer, or through the rows that

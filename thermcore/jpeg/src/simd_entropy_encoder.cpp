@@ -6,14 +6,13 @@
 
 #include <cstring>
 
+#include "bit_output.h"
 #include "file_io.h"
 #include "zigzag.h"
 
 namespace thermjpeg {
 namespace {
 
-constexpr uint8_t kZrl = 0xF0;
-constexpr uint8_t kEob = 0x00;
 // Room below which file output writes its buffer out before a group: three
 // groups of four bytes, with margin.
 constexpr ptrdiff_t kFileRoom = 22;
@@ -44,25 +43,6 @@ constexpr ZigzagBits MakeZigzagBits()
 
 constexpr ZigzagBits kZigzagBits = MakeZigzagBits();
 constexpr const uint64_t (&kZigzagBitsOfRow)[8][256] = kZigzagBits.bits;
-
-int FlushFileBuffer(OutputRecord& out)
-{
-    const size_t count = static_cast<size_t>(out.current - out.start);
-    if (count == 0)
-        return 0;
-    size_t written = 0;
-    if (!JpegWriteFile(out.file, out.start, count, &written) || written != count)
-        return JPEG_FILE_ERROR;
-    out.flushed += static_cast<int64_t>(count);
-    out.current = out.start;
-    return 0;
-}
-
-inline bool HasFfByte(uint32_t word)
-{
-    const uint32_t x = ~word; // a 0xFF byte becomes a zero byte
-    return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
-}
 
 // Stores the top four bytes of the accumulator with stuffing: always four
 // bytes, taking 32, 24 or 16 data bits; a stuffing byte owed to a final
@@ -127,7 +107,7 @@ template <bool File>
     if (w.bits.count >= 32) {
         if constexpr (File) {
             if (out.end - out.current <= kFileRoom) {
-                rc = FlushFileBuffer(out);
+                rc = JpegFlushFileBuffer(out);
                 out.end = out.start + kFileBufferSize;
             }
             if (rc == 0) {
@@ -292,7 +272,7 @@ int CopyOut(const uint8_t* bytes, size_t length, OutputRecord& out)
         if (out.current >= out.end) {
             if (!out.isFile())
                 return JPEG_OUTPUT_TOO_SMALL;
-            if (int rc = FlushFileBuffer(out))
+            if (int rc = JpegFlushFileBuffer(out))
                 return rc;
         }
         const size_t room = static_cast<size_t>(out.end - out.current);

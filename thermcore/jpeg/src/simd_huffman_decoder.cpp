@@ -11,12 +11,6 @@
 namespace thermjpeg {
 namespace {
 
-inline bool HasFfByte(uint32_t word)
-{
-    const uint32_t x = ~word;
-    return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
-}
-
 // Loads bytes as the generic refill does (while 56 or fewer bits are valid,
 // up to a marker or the end of the input), so both take the same bytes: the
 // wide form takes four at once while none is 0xFF, then single bytes other
@@ -98,8 +92,6 @@ inline int Ac(BitReader& r, const HuffmanDecoder& ac, int16_t* block)
     }
     return 0;
 }
-
-inline int BlockResult(int rc) { return rc == kStatusNoMoreBits ? 0 : rc; }
 
 template <bool Wide>
 int DecodeBlock(BitReader& r, const HuffmanDecoder& dc, const HuffmanDecoder& ac, int32_t* dcPredictor,

@@ -16,7 +16,7 @@
 namespace thermjpeg {
 namespace {
 
-enum Layout { kRgb, kBgr, kRgba, kInvRgbA };
+enum VectorLayout { kVecRgb, kVecBgr, kVecRgba, kVecInvRgbA };
 
 inline __m128i LoadU(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void StoreU(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -88,10 +88,10 @@ inline void Interleave3(__m128i a, __m128i b, __m128i c, __m128i out[3])
 template <int L>
 inline void Arrange(PixelBytes& p, const int16_t* k0, const int16_t* k1)
 {
-    if constexpr (L == kBgr) {
+    if constexpr (L == kVecBgr) {
         const __m128i t = p.r;
         p.r = p.b, p.b = t;
-    } else if constexpr (L == kInvRgbA) {
+    } else if constexpr (L == kVecInvRgbA) {
         const __m128i ones = _mm_set1_epi8(-1), byte = _mm_set1_epi16(0xFF);
         p.r = _mm_xor_si128(p.r, ones), p.g = _mm_xor_si128(p.g, ones), p.b = _mm_xor_si128(p.b, ones);
         p.a = _mm_packus_epi16(_mm_and_si128(LoadU(k0), byte), _mm_and_si128(LoadU(k1), byte));
@@ -172,13 +172,13 @@ inline void Emit(PixelBytes p, const int16_t* k0, const int16_t* k1, uint8_t* d0
     Arrange<L>(p, k0, k1);
     if constexpr (Shuffled)
         Store3Shuffled(p, d0, d1);
-    else if constexpr (L == kRgb || L == kBgr)
+    else if constexpr (L == kVecRgb || L == kVecBgr)
         Store3(p, d0, d1);
     else
         Store4(p, d0, d1);
 }
 
-constexpr int Bytes(int layout) { return layout == kRgb || layout == kBgr ? 3 : 4; }
+constexpr int Bytes(int layout) { return layout == kVecRgb || layout == kVecBgr ? 3 : 4; }
 
 // 8x8 pixels, one chroma sample each: rows in pairs.
 template <int L, bool Shuffled = false>
@@ -256,26 +256,26 @@ void JpegMmxPixelsYcbycr(const int16_t* y, const int16_t* cb, const int16_t* cr,
 void JpegFillSimdPixelKernels(KernelTable& t)
 {
     t.pixelsGray = JpegMmxPixelsGray;
-    t.pixelsRgb = Mcu1x1<kRgb>;
-    t.pixelsRgbH2V1 = Mcu2xN<kRgb, 1>;
-    t.pixelsRgbH2V2 = Mcu2xN<kRgb, 2>;
-    t.pixelsBgr = Mcu1x1<kBgr>;
-    t.pixelsBgrH2V1 = Mcu2xN<kBgr, 1>;
-    t.pixelsBgrH2V2 = Mcu2xN<kBgr, 2>;
-    t.pixelsRgba = Mcu1x1<kRgba>;
-    t.pixelsRgbaH2V1 = Mcu2xN<kRgba, 1>;
-    t.pixelsRgbaH2V2 = Mcu2xN<kRgba, 2>;
+    t.pixelsRgb = Mcu1x1<kVecRgb>;
+    t.pixelsRgbH2V1 = Mcu2xN<kVecRgb, 1>;
+    t.pixelsRgbH2V2 = Mcu2xN<kVecRgb, 2>;
+    t.pixelsBgr = Mcu1x1<kVecBgr>;
+    t.pixelsBgrH2V1 = Mcu2xN<kVecBgr, 1>;
+    t.pixelsBgrH2V2 = Mcu2xN<kVecBgr, 2>;
+    t.pixelsRgba = Mcu1x1<kVecRgba>;
+    t.pixelsRgbaH2V1 = Mcu2xN<kVecRgba, 1>;
+    t.pixelsRgbaH2V2 = Mcu2xN<kVecRgba, 2>;
     t.pixelsYcbycr = JpegMmxPixelsYcbycr;
-    t.pixelsInvRgbA = Mcu1x1<kInvRgbA>;
-    t.pixelsInvRgbAH2V1 = Mcu2xN<kInvRgbA, 1>;
-    t.pixelsInvRgbAH2V2 = Mcu2xN<kInvRgbA, 2>;
+    t.pixelsInvRgbA = Mcu1x1<kVecInvRgbA>;
+    t.pixelsInvRgbAH2V1 = Mcu2xN<kVecInvRgbA, 1>;
+    t.pixelsInvRgbAH2V2 = Mcu2xN<kVecInvRgbA, 2>;
     if (__builtin_cpu_supports("ssse3")) {
-        t.pixelsRgb = Mcu1x1Shuffled<kRgb>;
-        t.pixelsRgbH2V1 = Mcu2xNShuffled<kRgb, 1>;
-        t.pixelsRgbH2V2 = Mcu2xNShuffled<kRgb, 2>;
-        t.pixelsBgr = Mcu1x1Shuffled<kBgr>;
-        t.pixelsBgrH2V1 = Mcu2xNShuffled<kBgr, 1>;
-        t.pixelsBgrH2V2 = Mcu2xNShuffled<kBgr, 2>;
+        t.pixelsRgb = Mcu1x1Shuffled<kVecRgb>;
+        t.pixelsRgbH2V1 = Mcu2xNShuffled<kVecRgb, 1>;
+        t.pixelsRgbH2V2 = Mcu2xNShuffled<kVecRgb, 2>;
+        t.pixelsBgr = Mcu1x1Shuffled<kVecBgr>;
+        t.pixelsBgrH2V1 = Mcu2xNShuffled<kVecBgr, 1>;
+        t.pixelsBgrH2V2 = Mcu2xNShuffled<kVecBgr, 2>;
     }
 }
 

@@ -47,7 +47,7 @@ inline __m128i LoadU(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast
 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-inline __m128i Pair(int a, int b)
+inline __m128i PairOfWords(int a, int b)
 {
     return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16) |
                                                static_cast<uint16_t>(a)));
@@ -70,7 +70,7 @@ template <int Shift>
 inline __m128i Dot(const Rgb8& p, int cr, int cg, int cb, int offset)
 {
     const __m128i one = _mm_set1_epi16(1);
-    const __m128i rg = Pair(cr, cg), bo = Pair(cb, offset);
+    const __m128i rg = PairOfWords(cr, cg), bo = PairOfWords(cb, offset);
     const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(p.r, p.g), rg),
                                      _mm_madd_epi16(_mm_unpacklo_epi16(p.b, one), bo));
     const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(p.r, p.g), rg),

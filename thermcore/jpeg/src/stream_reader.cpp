@@ -28,7 +28,7 @@ enum Marker {
     kCom = 0xFE
 };
 
-int EndCode(const CodecState& s) { return s.dec.source.isFile() ? JPEG_FILE_ERROR : JPEG_MEMORY_ERROR; }
+int StreamEndCode(const CodecState& s) { return s.dec.source.isFile() ? JPEG_FILE_ERROR : JPEG_MEMORY_ERROR; }
 
 int Word(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 
@@ -613,11 +613,11 @@ int JpegReadStream(CodecState& s, JPEG_PROPERTIES& props, int mode)
         switch (code) {
         case kEndOfData:
             if (!header && d.frameSeen) {
-                rc = FinishImage(s, EndCode(s));
+                rc = FinishImage(s, StreamEndCode(s));
                 if (rc < 0 || rc == JPEG_INTERRUPTED)
                     return rc;
             }
-            return EndCode(s);
+            return StreamEndCode(s);
         case kSoi:
             d.restartInterval = 0;
             break;

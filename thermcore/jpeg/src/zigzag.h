@@ -14,6 +14,19 @@ inline constexpr uint8_t kZigzag[64] = {
     58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
 };
 
+// The AC symbols of the run-length coding in zig-zag order: the rest of the
+// block is zero (EOB), sixteen zeros (ZRL).
+inline constexpr uint8_t kEob = 0x00;
+inline constexpr uint8_t kZrl = 0xF0;
+
+// Whether any byte of the word is 0xFF (a byte that entropy-coded data
+// stuffs with a zero).
+inline bool HasFfByte(uint32_t word)
+{
+    const uint32_t x = ~word; // a 0xFF byte becomes a zero byte
+    return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
+}
+
 } // namespace thermjpeg
 
 #endif

@@ -10,9 +10,9 @@
 namespace thermjpeg::test {
 namespace {
 
-struct Block {
+struct BandBlock {
     int16_t c[64] = {};
-    Block& At(int zigzag, int value)
+    BandBlock& At(int zigzag, int value)
     {
         c[kZigzag[zigzag]] = static_cast<int16_t>(value);
         return *this;
@@ -24,14 +24,14 @@ struct RefineResult {
     std::vector<uint8_t> bytes;
     uint32_t counts[257] = {};
 };
-RefineResult RefineScan(const std::vector<Block>& blocks, int ss, int se, int al)
+RefineResult RefineScan(const std::vector<BandBlock>& blocks, int ss, int se, int al)
 {
     RefineResult r;
     MemoryOutput counting, coding;
     const HuffmanEncoder table = IdentityEncoder();
     uint8_t countBits[kCorrectionBufferSize], codeBits[kCorrectionBufferSize];
     int countPending = 0, codePending = 0;
-    for (const Block& b : blocks) {
+    for (const BandBlock& b : blocks) {
         JpegCountAcRefine(counting.out, b.c, ss, se, al, countBits, countPending, r.counts);
         EXPECT_EQ(JpegEncodeAcRefine(coding.out, table, b.c, ss, se, al, codeBits, codePending), 0);
     }
@@ -49,7 +49,7 @@ TEST(ProgressiveKernels, CoefficientOfOneAppearsInTheRefinement)
 {
     for (int sign : {1, -1}) {
         SCOPED_TRACE(sign);
-        const Block block = Block{}.At(3, sign);
+        const BandBlock block = BandBlock{}.At(3, sign);
         MemoryOutput first;
         uint32_t counts[257] = {};
         const HuffmanEncoder table = IdentityEncoder();
@@ -73,7 +73,7 @@ TEST(ProgressiveKernels, CoefficientOfOneAppearsInTheRefinement)
 // low bits of the run, as soon as the run reaches 0x7FFF.
 TEST(ProgressiveKernels, LongestEndOfBandRunIsEob14)
 {
-    const Block zero;
+    const BandBlock zero;
     MemoryOutput out;
     uint32_t counts[257] = {};
     MemoryOutput counting;
@@ -94,16 +94,16 @@ TEST(ProgressiveKernels, RefinementRuns)
 {
     // 20 zeros before the only newly significant coefficient: ZRL, then
     // 0x41 (run 4, size 1) and the sign bit; EOB0 ends the scan.
-    EXPECT_EQ(RefineScan({Block{}.At(21, 1)}, 1, 63, 0).bytes, BitString({{0xF0, 8}, {0x41, 8}, {1, 1}, {0x00, 8}}));
+    EXPECT_EQ(RefineScan({BandBlock{}.At(21, 1)}, 1, 63, 0).bytes, BitString({{0xF0, 8}, {0x41, 8}, {1, 1}, {0x00, 8}}));
     // Zeros past the last newly significant coefficient emit no ZRL, even
     // with a correction bit behind them: the block joins the run, and its
     // correction bit follows the run's EOB.
-    const RefineResult tail = RefineScan({Block{}.At(40, 3)}, 1, 63, 0);
+    const RefineResult tail = RefineScan({BandBlock{}.At(40, 3)}, 1, 63, 0);
     EXPECT_EQ(tail.bytes, BitString({{0x00, 8}, {1, 1}}));
     EXPECT_EQ(tail.counts[0xF0], 0u);
     // Correction bits ahead of a newly significant coefficient follow its
     // sign bit: 2 (bit 0) at 1, 3 (bit 1) at 2, 1 at 4 (run 1).
-    EXPECT_EQ(RefineScan({Block{}.At(1, 2).At(2, -3).At(4, 1)}, 1, 63, 0).bytes,
+    EXPECT_EQ(RefineScan({BandBlock{}.At(1, 2).At(2, -3).At(4, 1)}, 1, 63, 0).bytes,
               BitString({{0x11, 8}, {1, 1}, {0, 1}, {1, 1}, {0x00, 8}}));
 }
 
@@ -111,7 +111,7 @@ TEST(ProgressiveKernels, RefinementRuns)
 // the 15th passes 937 and flushes EOB3 (run 15) and all 945 bits at once.
 TEST(ProgressiveKernels, CorrectionBitsFlushPast937)
 {
-    Block twos;
+    BandBlock twos;
     for (int k = 1; k < 64; ++k)
         twos.At(k, 2);
     MemoryOutput out, counting;
@@ -142,7 +142,7 @@ TEST(ProgressiveKernels, CorrectionBitsFlushPast937)
 TEST(ProgressiveKernels, AcValueTooLargeForASymbolIsRefused)
 {
     MemoryOutput out;
-    const Block block = Block{}.At(1, -32768);
+    const BandBlock block = BandBlock{}.At(1, -32768);
     EXPECT_EQ(JpegEncodeAcFirst(out.out, IdentityEncoder(), block.c, 1, 63, 0), JPEG_BAD_HUFFMAN_TABLE);
     EXPECT_EQ(JpegEncodeAcFirst(out.out, IdentityEncoder(), block.c, 1, 63, 1), 0); // 16384 fits
 }

@@ -41,7 +41,7 @@
 namespace thermjpeg::test {
 namespace {
 
-using Block = std::vector<int16_t>;
+using BlockValues = std::vector<int16_t>;
 
 // The orthonormal 8x8 DCT in double precision.
 struct ExactDct {
@@ -52,7 +52,7 @@ struct ExactDct {
             for (int x = 0; x < 8; ++x)
                 c[u][x] = (u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * x + 1) * u * M_PI / 16);
     }
-    double Forward(const Block& f, int u, int v) const
+    double Forward(const BlockValues& f, int u, int v) const
     {
         double s = 0;
         for (int y = 0; y < 8; ++y)
@@ -60,7 +60,7 @@ struct ExactDct {
                 s += c[u][y] * c[v][x] * f[y * 8 + x];
         return s;
     }
-    double Inverse(const Block& f, int y, int x) const
+    double Inverse(const BlockValues& f, int y, int x) const
     {
         double s = 0;
         for (int u = 0; u < 8; ++u)
@@ -71,9 +71,9 @@ struct ExactDct {
 };
 
 // Sample blocks: uniform noise, extremes, ramps, flat areas with an edge.
-Block SampleBlock(std::mt19937& rng, int kind)
+BlockValues SampleBlock(std::mt19937& rng, int kind)
 {
-    Block b(64);
+    BlockValues b(64);
     const int level = static_cast<int>(rng() % 256) - 128;
     for (int i = 0; i < 64; ++i) {
         int v = 0;
@@ -94,8 +94,8 @@ TEST(SimdTransforms, AccurateForwardStaysWithinOneOfTheGenericAndTheExactTransfo
     std::mt19937 rng(11);
     int worstGeneric = 0, worstExact = 0;
     for (int n = 0; n < 4000; ++n) {
-        const Block input = SampleBlock(rng, n);
-        Block generic = input, simd = input;
+        const BlockValues input = SampleBlock(rng, n);
+        BlockValues generic = input, simd = input;
         JpegFdctAccurate(generic.data());
         JpegSse2FdctAccurate(simd.data());
         for (int i = 0; i < 64; ++i) {
@@ -109,7 +109,7 @@ TEST(SimdTransforms, AccurateForwardStaysWithinOneOfTheGenericAndTheExactTransfo
 
     // A constant block gives DC 8 v and nothing else; zeros stay zeros.
     for (int v : {-128, -77, -1, 0, 1, 64, 127}) {
-        Block b(64, static_cast<int16_t>(v));
+        BlockValues b(64, static_cast<int16_t>(v));
         JpegSse2FdctAccurate(b.data());
         EXPECT_EQ(b[0], 8 * v) << v;
         for (int i = 1; i < 64; ++i)
@@ -129,7 +129,7 @@ TEST(SimdTransforms, AccurateForwardIsItsOwnIntegerArithmetic)
         for (int x = 0; x < 8; ++x)
             k[u][x] = std::lround(16384 * std::sqrt(8.0) * (u == 0 ? std::sqrt(0.125) : 0.5) *
                                   std::cos((2 * x + 1) * u * M_PI / 16));
-    auto model = [&](const Block& in) {
+    auto model = [&](const BlockValues& in) {
         int64_t columns[8][8];
         for (int v = 0; v < 8; ++v)
             for (int x = 0; x < 8; ++x) {
@@ -138,7 +138,7 @@ TEST(SimdTransforms, AccurateForwardIsItsOwnIntegerArithmetic)
                     sum += k[v][y] * in[y * 8 + x];
                 columns[v][x] = sum >> 11;
             }
-        Block out(64);
+        BlockValues out(64);
         for (int v = 0; v < 8; ++v)
             for (int u = 0; u < 8; ++u) {
                 int64_t sum = 1 << 19;
@@ -148,19 +148,19 @@ TEST(SimdTransforms, AccurateForwardIsItsOwnIntegerArithmetic)
             }
         return out;
     };
-    std::vector<Block> inputs;
+    std::vector<BlockValues> inputs;
     std::mt19937 rng(13);
     for (int n = 0; n < 4000; ++n)
         inputs.push_back(SampleBlock(rng, n));
     for (int pattern : {0x00, 0xFF, 0x0F, 0xF0, 0x33, 0xCC, 0x55, 0xAA, 0x3C, 0xC3})
         for (int rows : {0x00, 0xFF, 0x0F, 0xAA}) {
-            Block b(64);
+            BlockValues b(64);
             for (int i = 0; i < 64; ++i)
                 b[i] = static_cast<int16_t>(((pattern >> (i % 8)) ^ (rows >> (i / 8))) & 1 ? 127 : -128);
             inputs.push_back(b);
         }
-    for (const Block& input : inputs) {
-        Block simd = input;
+    for (const BlockValues& input : inputs) {
+        BlockValues simd = input;
         JpegSse2FdctAccurate(simd.data());
         ASSERT_EQ(simd, model(input));
     }
@@ -174,13 +174,13 @@ TEST(SimdTransforms, AccurateInverseStaysWithinOneOfTheExactTransform)
     for (int n = 0; n < 4000; ++n) {
         // Coefficients as a decoder meets them: a transformed block,
         // quantised and dequantised with steps 1..24.
-        Block coefficients = SampleBlock(rng, n);
+        BlockValues coefficients = SampleBlock(rng, n);
         JpegFdctAccurate(coefficients.data());
         for (auto& c : coefficients) {
             const int q = 1 + static_cast<int>(rng() % 24);
             c = static_cast<int16_t>(c / q * q);
         }
-        Block simd = coefficients;
+        BlockValues simd = coefficients;
         JpegSse2IdctAccurate(simd.data());
         for (int i = 0; i < 64; ++i) {
             const double exact = std::clamp(dct.Inverse(coefficients, i / 8, i % 8) + 128, 0.0, 255.0);
@@ -200,7 +200,7 @@ TEST(SimdTransforms, AccurateInverseEdgeBlocks)
     } cases[] = {{0, 128, 128},       {4, 129, 128},      {-4, 128, 127},        {8, 129, 129},
                  {3000, 255, 255},    {-3000, 0, 0},      {32767, 255, 255},     {-32768, 0, 0}};
     for (const auto& c : cases) {
-        Block b(64, 0);
+        BlockValues b(64, 0);
         b[0] = c.dc;
         JpegSse2IdctAccurate(b.data());
         for (int i = 0; i < 64; ++i) {
@@ -211,7 +211,7 @@ TEST(SimdTransforms, AccurateInverseEdgeBlocks)
     }
     std::mt19937 rng(13);
     for (int n = 0; n < 200; ++n) {
-        Block b(64);
+        BlockValues b(64);
         for (auto& v : b)
             v = static_cast<int16_t>(rng());
         JpegSse2IdctAccurate(b.data());
@@ -226,8 +226,8 @@ TEST(SimdTransforms, FastFormsStayWithinTheirBoundsOfTheGenericForms)
     std::mt19937 rng(15);
     int worstForward = 0, worstInverse = 0;
     for (int n = 0; n < 4000; ++n) {
-        const Block input = SampleBlock(rng, n);
-        Block generic = input, simd = input;
+        const BlockValues input = SampleBlock(rng, n);
+        BlockValues generic = input, simd = input;
         JpegFdctFast(generic.data());
         JpegMmxFdctFast(simd.data());
         for (int i = 0; i < 64; ++i)
@@ -235,7 +235,7 @@ TEST(SimdTransforms, FastFormsStayWithinTheirBoundsOfTheGenericForms)
 
         // A decoder's input: accurate coefficients, quantised with steps
         // 1..32, through the fast dequantiser.
-        Block coefficients = input;
+        BlockValues coefficients = input;
         JpegFdctAccurate(coefficients.data());
         uint16_t steps[64];
         for (auto& q : steps)
@@ -247,7 +247,7 @@ TEST(SimdTransforms, FastFormsStayWithinTheirBoundsOfTheGenericForms)
         int32_t table[80];
         JpegPrepareDequantFast(steps, table);
         JpegDequantizeFast(coefficients.data(), table);
-        Block inverseGeneric = coefficients, inverseSimd = coefficients;
+        BlockValues inverseGeneric = coefficients, inverseSimd = coefficients;
         JpegIdctFast(inverseGeneric.data());
         JpegMmxIdctFast(inverseSimd.data());
         for (int i = 0; i < 64; ++i)
@@ -264,17 +264,17 @@ TEST(SimdTransforms, FastFormsStayWithinTheirBoundsOfTheGenericForms)
         int simd, generic;
     } inverseCases[] = {{0, 128, 128}, {16, 129, 129}, {8, 128, 129}, {-8, 127, 128}, {4000, 255, 255}, {-4000, 0, 0}};
     for (const auto& c : inverseCases) {
-        Block simd(64, 0), generic(64, 0);
+        BlockValues simd(64, 0), generic(64, 0);
         simd[0] = generic[0] = c.dc;
         JpegMmxIdctFast(simd.data());
         JpegIdctFast(generic.data());
-        EXPECT_EQ(simd, Block(64, static_cast<int16_t>(c.simd))) << "DC " << c.dc;
-        EXPECT_EQ(generic, Block(64, static_cast<int16_t>(c.generic))) << "DC " << c.dc;
+        EXPECT_EQ(simd, BlockValues(64, static_cast<int16_t>(c.simd))) << "DC " << c.dc;
+        EXPECT_EQ(generic, BlockValues(64, static_cast<int16_t>(c.generic))) << "DC " << c.dc;
     }
     for (int v : {-128, 0, 1, 127}) {
-        Block b(64, static_cast<int16_t>(v));
+        BlockValues b(64, static_cast<int16_t>(v));
         JpegMmxFdctFast(b.data());
-        Block expected(64, 0);
+        BlockValues expected(64, 0);
         expected[0] = static_cast<int16_t>(64 * v);
         EXPECT_EQ(b, expected) << v;
     }
@@ -285,13 +285,13 @@ TEST(SimdQuantizers, EqualTheGenericFormsInTheirRanges)
     std::mt19937 rng(14);
     uint16_t m[64];
     for (int n = 0; n < 3000; ++n) {
-        Block c(64);
+        BlockValues c(64);
         // Signed multipliers (the fast table) and coefficients in -8192..8191.
         for (int i = 0; i < 64; ++i) {
             m[i] = static_cast<uint16_t>(1 + rng() % 32767);
             c[i] = static_cast<int16_t>(static_cast<int>(rng() % 16384) - 8192);
         }
-        Block generic = c, simd = c;
+        BlockValues generic = c, simd = c;
         JpegQuantize(generic.data(), m);
         JpegMmxQuantize(simd.data(), m);
         ASSERT_EQ(simd, generic);
@@ -324,7 +324,7 @@ TEST(SimdQuantizers, EqualTheGenericFormsInTheirRanges)
         {false, -4096, 65535, -8192}, // as 65534
     };
     for (const auto& k : cases) {
-        Block b(64, 0);
+        BlockValues b(64, 0);
         std::fill(m, m + 64, k.m);
         b[5] = k.c;
         (k.isSigned ? JpegMmxQuantize : JpegSse2QuantizeUnsigned)(b.data(), m);
@@ -337,12 +337,12 @@ TEST(SimdQuantizers, DequantizeKeepsTheLow16BitsAsTheGenericForm)
     std::mt19937 rng(15);
     std::vector<int32_t> table(kDequantTableSize);
     for (int n = 0; n < 2000; ++n) {
-        Block c(64);
+        BlockValues c(64);
         for (int i = 0; i < 64; ++i) {
             table[i] = n % 2 ? static_cast<int32_t>(rng() % 256) : static_cast<int32_t>(rng() % 200000) - 100000;
             c[i] = static_cast<int16_t>(rng());
         }
-        Block generic = c, simd = c;
+        BlockValues generic = c, simd = c;
         JpegDequantize(generic.data(), table.data());
         JpegSse2Dequantize(simd.data(), table.data());
         ASSERT_EQ(simd, generic);
@@ -357,7 +357,7 @@ TEST(SimdTransforms, DequantisingTransformsEqualTheTwoSteps)
 {
     std::mt19937 rng(16);
     auto makeBlock = [&](int kind) {
-        Block c(64, 0);
+        BlockValues c(64, 0);
         const int extent = kind == 0 ? 1 : kind == 1 ? 3 : 8;
         for (int y = 0; y < extent; ++y)
             for (int x = 0; x < extent; ++x)
@@ -377,27 +377,27 @@ TEST(SimdTransforms, DequantisingTransformsEqualTheTwoSteps)
     for (int n = 0; n < 900; ++n) {
         const auto [tableA, lowA] = makeTable(n);
         const auto [tableB, lowB] = makeTable(n + 1);
-        const Block a = makeBlock(n % 3), b = makeBlock(n / 3 % 3);
-        Block expectA = a, expectB = b;
+        const BlockValues a = makeBlock(n % 3), b = makeBlock(n / 3 % 3);
+        BlockValues expectA = a, expectB = b;
         JpegSse2Dequantize(expectA.data(), tableA.data());
         JpegSse2IdctAccurate(expectA.data());
         JpegSse2Dequantize(expectB.data(), tableB.data());
         JpegSse2IdctAccurate(expectB.data());
 
-        Block single = a;
+        BlockValues single = a;
         JpegSse2DequantIdctAccurate(single.data(), lowA.data());
         ASSERT_EQ(single, expectA) << n;
-        Block genericA = a, genericB = b, generic = a;
+        BlockValues genericA = a, genericB = b, generic = a;
         JpegDequantize(generic.data(), tableA.data());
         JpegIdctAccurate(generic.data());
         JpegDequantIdctAccurate2(genericA.data(), lowA.data(), genericB.data(), lowB.data());
         ASSERT_EQ(genericA, generic) << n;
-        Block pairA = a, pairB = b;
+        BlockValues pairA = a, pairB = b;
         JpegSse2DequantIdctAccurate2(pairA.data(), lowA.data(), pairB.data(), lowB.data());
         ASSERT_EQ(pairA, expectA) << n;
         ASSERT_EQ(pairB, expectB) << n;
         if (JpegHaveAvx2()) {
-            Block wideA = a, wideB = b;
+            BlockValues wideA = a, wideB = b;
             JpegAvx2DequantIdctAccurate2(wideA.data(), lowA.data(), wideB.data(), lowB.data());
             ASSERT_EQ(wideA, expectA) << n;
             ASSERT_EQ(wideB, expectB) << n;
@@ -593,12 +593,12 @@ struct Tables {
 
 // Quantised blocks: sparse, dense, long zero runs, the last coefficient
 // set, values of +-1 and large magnitudes.
-std::vector<Block> QuantisedBlocks(int count, uint32_t seed)
+std::vector<BlockValues> QuantisedBlocks(int count, uint32_t seed)
 {
     std::mt19937 rng(seed);
-    std::vector<Block> blocks;
+    std::vector<BlockValues> blocks;
     for (int n = 0; n < count; ++n) {
-        Block b(64, 0);
+        BlockValues b(64, 0);
         const int kind = n % 6;
         b[0] = static_cast<int16_t>(static_cast<int>(rng() % 2047) - 1023);
         for (int k = 1; k < 64; ++k) {
@@ -622,7 +622,7 @@ std::vector<Block> QuantisedBlocks(int count, uint32_t seed)
 
 // Encodes the blocks with a restart marker every `interval` blocks,
 // through the given encoder and byte writer; returns the result code.
-int EncodeBlocks(OutputRecord& out, EncodeBlockKernel encode, OutputWriteKernel write, const std::vector<Block>& blocks,
+int EncodeBlocks(OutputRecord& out, EncodeBlockKernel encode, OutputWriteKernel write, const std::vector<BlockValues>& blocks,
                  int interval)
 {
     const Tables tables;
@@ -641,7 +641,7 @@ int EncodeBlocks(OutputRecord& out, EncodeBlockKernel encode, OutputWriteKernel 
     return write(eoi, 2, out);
 }
 
-Bytes EncodeToMemory(EncodeBlockKernel encode, OutputWriteKernel write, const std::vector<Block>& blocks, int interval,
+Bytes EncodeKernelToMemory(EncodeBlockKernel encode, OutputWriteKernel write, const std::vector<BlockValues>& blocks, int interval,
                      size_t capacity, int* rc)
 {
     auto out = std::make_unique<OutputRecord>();
@@ -652,7 +652,7 @@ Bytes EncodeToMemory(EncodeBlockKernel encode, OutputWriteKernel write, const st
     return buffer;
 }
 
-Bytes EncodeToFile(EncodeBlockKernel encode, OutputWriteKernel write, const std::vector<Block>& blocks, int interval)
+Bytes EncodeToFile(EncodeBlockKernel encode, OutputWriteKernel write, const std::vector<BlockValues>& blocks, int interval)
 {
     const TempDir dir;
     const auto path = dir.Path("entropy.bin");
@@ -669,12 +669,12 @@ Bytes EncodeToFile(EncodeBlockKernel encode, OutputWriteKernel write, const std:
 TEST(SimdEntropyEncoder, WritesTheGenericBytesToMemoryAndFile)
 {
     for (uint32_t seed : {1u, 2u, 3u}) {
-        const std::vector<Block> blocks = QuantisedBlocks(1200, seed);
+        const std::vector<BlockValues> blocks = QuantisedBlocks(1200, seed);
         for (int interval : {0, 7}) {
             int rcGeneric = 0, rcSimd = 0, rcSse = 0;
-            const Bytes generic = EncodeToMemory(JpegEncodeBlock, JpegOutputWriteBytes, blocks, interval, 1 << 20, &rcGeneric);
-            const Bytes simd = EncodeToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rcSimd);
-            const Bytes sse = EncodeToMemory(JpegSseEncodeBlock, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rcSse);
+            const Bytes generic = EncodeKernelToMemory(JpegEncodeBlock, JpegOutputWriteBytes, blocks, interval, 1 << 20, &rcGeneric);
+            const Bytes simd = EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rcSimd);
+            const Bytes sse = EncodeKernelToMemory(JpegSseEncodeBlock, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rcSse);
             ASSERT_EQ(rcGeneric, 0);
             ASSERT_EQ(rcSimd, 0);
             ASSERT_EQ(rcSse, 0);
@@ -685,9 +685,9 @@ TEST(SimdEntropyEncoder, WritesTheGenericBytesToMemoryAndFile)
 
             // An output one byte short fails; the exact size succeeds.
             int rc = 0;
-            EncodeToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, generic.size() - 1, &rc);
+            EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, generic.size() - 1, &rc);
             EXPECT_EQ(rc, JPEG_OUTPUT_TOO_SMALL);
-            EXPECT_EQ(EncodeToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, generic.size(), &rc), generic);
+            EXPECT_EQ(EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, generic.size(), &rc), generic);
             EXPECT_EQ(rc, 0);
         }
     }
@@ -696,14 +696,14 @@ TEST(SimdEntropyEncoder, WritesTheGenericBytesToMemoryAndFile)
 TEST(SimdEntropyEncoder, SymbolsWithoutACodeAreRefused)
 {
     // The standard DC table stops at category 11; -32768 has no AC symbol.
-    std::vector<Block> bigDc(1, Block(64, 0));
+    std::vector<BlockValues> bigDc(1, BlockValues(64, 0));
     bigDc[0][0] = 4000;
-    std::vector<Block> bigAc(1, Block(64, 0));
+    std::vector<BlockValues> bigAc(1, BlockValues(64, 0));
     bigAc[0][1] = -32768;
     for (const auto* blocks : {&bigDc, &bigAc}) {
         int rcGeneric = 0, rcSimd = 0;
-        EncodeToMemory(JpegEncodeBlock, JpegOutputWriteBytes, *blocks, 0, 4096, &rcGeneric);
-        EncodeToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, *blocks, 0, 4096, &rcSimd);
+        EncodeKernelToMemory(JpegEncodeBlock, JpegOutputWriteBytes, *blocks, 0, 4096, &rcGeneric);
+        EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, *blocks, 0, 4096, &rcSimd);
         EXPECT_EQ(rcGeneric, JPEG_BAD_HUFFMAN_TABLE);
         EXPECT_EQ(rcSimd, JPEG_BAD_HUFFMAN_TABLE);
     }
@@ -795,7 +795,7 @@ struct ChunkedInput {
 struct DecodedBlock {
     int rc;
     int32_t predictor;
-    Block coefficients;
+    BlockValues coefficients;
     bool operator==(const DecodedBlock&) const = default;
 };
 
@@ -844,7 +844,7 @@ std::vector<DecodedBlock> DecodeBlocks(DecodeBlockKernel decode, const Bytes& da
     for (int i = 0; i < count; ++i) {
         auto block = std::make_unique<int16_t[]>(64);
         const int rc = decode(reader, dc, ac, &predictor, block.get());
-        out.push_back({rc, predictor, Block(block.get(), block.get() + 64)});
+        out.push_back({rc, predictor, BlockValues(block.get(), block.get() + 64)});
         if (rc < 0)
             break;
     }
@@ -854,9 +854,9 @@ std::vector<DecodedBlock> DecodeBlocks(DecodeBlockKernel decode, const Bytes& da
 
 TEST(SimdHuffmanDecoder, SameCoefficientsAsTheGenericDecoderOnValidAndCorruptStreams)
 {
-    const std::vector<Block> blocks = QuantisedBlocks(600, 21);
+    const std::vector<BlockValues> blocks = QuantisedBlocks(600, 21);
     int rc = 0;
-    const Bytes valid = EncodeToMemory(JpegEncodeBlock, JpegOutputWriteBytes, blocks, 0, 1 << 20, &rc);
+    const Bytes valid = EncodeKernelToMemory(JpegEncodeBlock, JpegOutputWriteBytes, blocks, 0, 1 << 20, &rc);
     ASSERT_EQ(rc, 0);
     const auto generic = DecodeBlocks(JpegDecodeBlock, valid, 600, 0);
     for (size_t i = 0; i < blocks.size(); ++i)
