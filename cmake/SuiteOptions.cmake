@@ -49,11 +49,6 @@ if(SUITE_SANITIZE)
   # float-cast-overflow is not part of the default UBSan group.
   set(_san -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${_san})
-  # Line tables and function names are what the sanitizers' reports print;
-  # the full debug information (types, variables) costs about a tenth of the
-  # compile time and makes the programs a quarter larger. The dev preset
-  # keeps it, for the debugger.
-  add_compile_options(-g1)
   add_link_options(${_san})
   # Every sanitized program at a fixed address: position-independent, a test
   # program, the report designer or rptdump has over a million pointers for
