@@ -34,10 +34,7 @@ CPrintService* PrintService(QString* error)
         if (make != nullptr)
             g_moduleService.reset(make());
         else if (error != nullptr)
-            *error = !failure.isEmpty()
-                         ? QStringLiteral("打印模块无法载入：%1").arg(failure)
-                         : QStringLiteral("找不到打印模块 %1（查找了：%2）。")
-                               .arg(QString::fromLatin1(kPrintModuleName), folders.join(QStringLiteral("；")));
+            *error = platform::PrivateModuleMissing(QStringLiteral("打印模块"), kPrintModuleName, folders, failure);
     }
     return g_moduleService.get();
 }

@@ -35,4 +35,13 @@ QFunctionPointer ResolvePrivateModule(const QStringList& folders, const char* fi
     return nullptr;
 }
 
+QString PrivateModuleMissing(const QString& what, const char* fileName, const QStringList& folders,
+                             const QString& failure)
+{
+    if (!failure.isEmpty())
+        return QStringLiteral("%1无法载入：%2").arg(what, failure);
+    return QStringLiteral("找不到%1 %2（查找了：%3）。")
+        .arg(what, QString::fromLatin1(fileName), folders.join(QStringLiteral("；")));
+}
+
 } // namespace platform

@@ -24,12 +24,8 @@ MakeMapView LoadMapViewFactory(const QStringList& folders, QString* error)
     QString failure;
     const auto make = reinterpret_cast<MakeMapView>(
         platform::ResolvePrivateModule(folders, kMapViewModuleName, kMapViewModuleEntry, &failure));
-    if (make == nullptr && error != nullptr) {
-        *error = !failure.isEmpty()
-                     ? QStringLiteral("三维图的显示模块无法载入：%1").arg(failure)
-                     : QStringLiteral("找不到三维图的显示模块 %1（查找了：%2）。")
-                           .arg(QString::fromLatin1(kMapViewModuleName), folders.join(QStringLiteral("；")));
-    }
+    if (make == nullptr && error != nullptr)
+        *error = platform::PrivateModuleMissing(QStringLiteral("三维图的显示模块"), kMapViewModuleName, folders, failure);
     return make;
 }
 

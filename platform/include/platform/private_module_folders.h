@@ -21,4 +21,10 @@ QStringList PrivateModuleFolders();
 QFunctionPointer ResolvePrivateModule(const QStringList& folders, const char* fileName, const char* entry,
                                       QString* failure = nullptr);
 
+// What the user is told when the module fileName, described as what (e.g.
+// "打印模块"), did not resolve: that it did not load, with failure (as
+// ResolvePrivateModule gave it), or else that no folder of folders holds it.
+QString PrivateModuleMissing(const QString& what, const char* fileName, const QStringList& folders,
+                             const QString& failure);
+
 } // namespace platform
