@@ -12,8 +12,10 @@
 
 #include "document/draw_view.h"
 #include "document/page_dc.h"
+#include "document/page_render.h"
 #include "document/rpt_doc.h"
 #include "document/word_export.h"
+#include "../../document/tests/pdf_images.h"
 
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
@@ -26,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -576,6 +579,17 @@ public:
     QSize snapshot;
 };
 
+// The first page of a PDF as a PDF reader shows it at dpi; null when it
+// could not be read.
+QImage PdfPage(const QString& pdf, const QString& prefix, int dpi)
+{
+    if (!pdf_test::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                       QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix}))
+        return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
 // The ink of a dark pen (or text) in the pixels of a rectangle.
 bool DarkIn(const QImage& image, const QRect& area)
 {
@@ -672,24 +686,29 @@ TEST(Map3DDraw, AfterOkTheFrameAndItsNumberStayOnThePageWhole)
         EXPECT_LE(label.right, page.right) << "the number on the page";
         EXPECT_GE(frame.top, page.top) << "the lower edge on the page";
 
-        // The page as printed: drawn whole, its upper left corner at (0, 0).
-        PageMapping mapping = PageMapping::ForZoom(1.0);
-        mapping.windowOrigin = QPoint(page.left, page.bottom);
-        const QRectF pageOnDevice = QRectF(mapping.ToDevice(page.left, page.bottom), mapping.ToDevice(page.right, page.top));
-        QImage printed(pageOnDevice.size().toSize(), QImage::Format_RGB32);
-        printed.fill(Qt::white);
+        // The page as printed into a PDF and shown by a PDF reader at 300 dpi,
+        // its upper left corner at (0, 0).
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
         {
-            QPainter painter(&printed);
-            PageDC dc(painter, mapping);
-            map->Draw(dc);
+            QPdfWriter writer(pdf);
+            writer.setResolution(1200);
+            ASSERT_TRUE(PrintPages(doc, writer, false));
         }
+        const QImage printed = PdfPage(pdf, dir.filePath(QStringLiteral("page")), 300);
+        ASSERT_FALSE(printed.isNull());
+        PageMapping mapping = PageMapping::ForResolution(300);
+        mapping.windowOrigin = QPoint(page.left, page.bottom);
         const QRect onPaper =
             QRectF(mapping.ToDevice(frame.left, frame.bottom), mapping.ToDevice(frame.right, frame.top)).toRect();
         ExpectWholeOutline(printed, onPaper, "printed");
         const QRect number = QRectF(mapping.ToDevice(label.left, label.bottom), mapping.ToDevice(label.right, label.top))
                                  .toAlignedRect();
-        EXPECT_TRUE(DarkIn(printed, number.adjusted(2, 0, 0, 0))) << "the number is printed";
-        EXPECT_FALSE(DarkIn(printed, QRect(printed.width() - 2, 0, 2, printed.height()))) << "nothing runs off the page";
+        EXPECT_TRUE(DarkIn(printed, number.adjusted(4, 0, 0, 0))) << "the number is printed";
+        const QRect pageOnPaper =
+            QRectF(mapping.ToDevice(page.left, page.bottom), mapping.ToDevice(page.right, page.top)).toRect();
+        EXPECT_FALSE(DarkIn(printed, QRect(pageOnPaper.right() - 3, 0, 4, printed.height())))
+            << "nothing runs off the page";
 
         // The word-processor export: the picture shows the whole outline; the
         // number is a text of its own beside it, on the page.
