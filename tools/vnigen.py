@@ -676,12 +676,20 @@ def cmd_demo(args):
         .add_photo(raw=demo_photo(320, 240)),
         "demo_k11_320.vni": _with(Still("VN410K11", 320, 240), pattern="blob",
                                   tail=plane_table(k_x100=60000), palette_id=0, distance=200),
-        # Row 0 begins with five pixels far from the scene, as some cameras
-        # write them.
-        "demo_k9_320_row0.vni": _with(_k8("VN410K9", 320, 240), pattern="spots", lead_grays=ROW0_OUTLIERS,
-                                      palette_id=0, distance=200),
-        "demo_k11_320_row0.vni": _with(Still("VN410K11", 320, 240), pattern="spots", lead_grays=ROW0_OUTLIERS,
-                                       tail=plane_table(k_x100=60000), palette_id=0, distance=200),
+    }
+    for name, s in images.items():
+        write(os.path.join(args.dir, name), s.bytes())
+    return 0
+
+
+def cmd_outliers(args):
+    # Row 0 begins with five pixels far from the scene, as some cameras
+    # write them; the scene's extremes lie inside the picture.
+    images = {
+        "row0_k9_320.vni": _with(_k8("VN410K9", 320, 240), pattern="spots", lead_grays=ROW0_OUTLIERS,
+                                 palette_id=0, distance=200),
+        "row0_k11_320.vni": _with(Still("VN410K11", 320, 240), pattern="spots", lead_grays=ROW0_OUTLIERS,
+                                  tail=plane_table(k_x100=60000), palette_id=0, distance=200),
     }
     for name, s in images.items():
         write(os.path.join(args.dir, name), s.bytes())
@@ -800,6 +808,10 @@ def main(argv=None):
     dm = sub.add_parser("demo", help="write a demo folder of images into DIR")
     dm.add_argument("dir")
     dm.set_defaults(fn=cmd_demo)
+
+    ol = sub.add_parser("outliers", help="write pictures whose row 0 begins with outliers into DIR")
+    ol.add_argument("dir")
+    ol.set_defaults(fn=cmd_outliers)
 
     ls = sub.add_parser("list", help="list the fixtures")
     ls.set_defaults(fn=cmd_list)
