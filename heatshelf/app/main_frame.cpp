@@ -638,21 +638,7 @@ void CMainFrame::paintEvent(QPaintEvent*)
     PaintNonClient(p);
 }
 
-void CMainFrame::runCaptionButton(skin::CaptionButton b)
-{
-    switch (b) {
-    case skin::kCloseButton: close(); break;
-    case skin::kMinButton: showMinimized(); break;
-    case skin::kMaxButton:
-        if (isMaximized())
-            showNormal();
-        else
-            showMaximized();
-        update();
-        break;
-    default: break;
-    }
-}
+void CMainFrame::runCaptionButton(skin::CaptionButton b) { skin::RunCaptionButton(this, b); }
 
 void CMainFrame::mousePressEvent(QMouseEvent* e)
 {

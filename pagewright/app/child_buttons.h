@@ -7,28 +7,16 @@
 
 #include <QWidget>
 
-class CChildButtons : public QWidget {
+// buttonClicked gives skin::kCloseButton, kMaxButton (restore) or
+// kMinButton.
+class CChildButtons : public skin::CaptionButtonStrip {
     Q_OBJECT
 public:
     explicit CChildButtons(QWidget* parent = nullptr);
 
-    const skin::CaptionButtons& Buttons() const { return m_buttons; }
     QSize sizeHint() const override;
 
-signals:
-    // skin::kCloseButton, kMaxButton (restore) or kMinButton.
-    void buttonClicked(int button);
-
 protected:
+    void LayoutButtons() override;
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void leaveEvent(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-
-private:
-    void layoutButtons();
-
-    skin::CaptionButtons m_buttons;
 };

@@ -729,21 +729,7 @@ void CMainFrame::UpdateChildButtons()
     m_childButtons->setVisible(child != nullptr && child->isMaximized());
 }
 
-void CMainFrame::onCaptionButton(int button)
-{
-    switch (button) {
-    case skin::kCloseButton: close(); break;
-    case skin::kMinButton: showMinimized(); break;
-    case skin::kMaxButton:
-        if (isMaximized())
-            showNormal();
-        else
-            showMaximized();
-        update();
-        break;
-    default: break;
-    }
-}
+void CMainFrame::onCaptionButton(int button) { skin::RunCaptionButton(this, button); }
 
 void CMainFrame::onChildButton(int button)
 {

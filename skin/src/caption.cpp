@@ -233,13 +233,67 @@ void UpdateFrameCursor(QWidget* window, QPoint p, int border)
         window->setCursor(cursorFor(e));
 }
 
+void RunCaptionButton(QWidget* window, int button)
+{
+    switch (button) {
+    case kCloseButton: window->close(); break;
+    case kMinButton: window->showMinimized(); break;
+    case kMaxButton:
+        if (window->isMaximized())
+            window->showNormal();
+        else
+            window->showMaximized();
+        window->update();
+        break;
+    default: break;
+    }
+}
+
+// ---- a row of caption buttons ----
+
+CaptionButtonStrip::CaptionButtonStrip(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+
+void CaptionButtonStrip::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    LayoutButtons();
+}
+
+void CaptionButtonStrip::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && m_buttons.Press(e->position().toPoint()))
+        update();
+}
+
+void CaptionButtonStrip::mouseMoveEvent(QMouseEvent* e)
+{
+    if (m_buttons.Move(e->position().toPoint(), e->buttons() & Qt::LeftButton))
+        update();
+}
+
+void CaptionButtonStrip::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const CaptionButton run = m_buttons.Release(e->position().toPoint());
+    update();
+    if (run != kNoButton)
+        emit buttonClicked(run);
+}
+
+void CaptionButtonStrip::leaveEvent(QEvent* e)
+{
+    QWidget::leaveEvent(e);
+    if (m_buttons.Leave())
+        update();
+}
+
 // ---- the caption widget ----
 
 CaptionBar::CaptionBar(QWidget* parent, int buttons, std::function<CaptionColors(bool)> colors,
                        std::function<const ImageList*()> images)
-    : QWidget(parent), m_buttonSet(buttons), m_colors(std::move(colors)), m_images(std::move(images))
+    : CaptionButtonStrip(parent), m_buttonSet(buttons), m_colors(std::move(colors)), m_images(std::move(images))
 {
-    setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(CaptionBandHeight());
     m_leaveTimer.setInterval(100);
@@ -272,11 +326,7 @@ CaptionScene CaptionBar::Scene() const
     return s;
 }
 
-void CaptionBar::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    LayoutCaptionButtons(Scene(), m_buttons);
-}
+void CaptionBar::LayoutButtons() { LayoutCaptionButtons(Scene(), m_buttons); }
 
 void CaptionBar::paintEvent(QPaintEvent*)
 {
@@ -316,19 +366,14 @@ void CaptionBar::mouseMoveEvent(QMouseEvent* e)
         target()->move(e->globalPosition().toPoint() - m_dragOffset);
         return;
     }
-    if (m_buttons.Move(e->position().toPoint(), e->buttons() & Qt::LeftButton))
-        update();
+    CaptionButtonStrip::mouseMoveEvent(e);
 }
 
 void CaptionBar::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::LeftButton)
-        return;
-    m_dragging = false;
-    const CaptionButton run = m_buttons.Release(e->position().toPoint());
-    update();
-    if (run != kNoButton)
-        emit buttonClicked(run);
+    if (e->button() == Qt::LeftButton)
+        m_dragging = false;
+    CaptionButtonStrip::mouseReleaseEvent(e);
 }
 
 void CaptionBar::leaveEvent(QEvent* e)

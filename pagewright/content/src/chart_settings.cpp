@@ -130,8 +130,6 @@ bool CDrawProfile::EditSettings()
     return true;
 }
 
-void CDrawProfile::OnEditProperties() { EditSettings(); }
-
 // ---- histogram
 
 void CDrawHistogram::OnEditProperties()
@@ -223,5 +221,3 @@ bool CDrawTimeProfile::EditSettings()
     });
     return true;
 }
-
-void CDrawTimeProfile::OnEditProperties() { EditSettings(); }

@@ -4,13 +4,10 @@
 #include "content/chart_table.h"
 #include "document/draw_view.h"
 #include "document/page_dc.h"
-#include "document/record_values.h"
 #include "document/rpt_doc.h"
 #include "document/word_export.h"
 #include "irimage/draw_ir.h"
 #include "irimage/temperature_text.h"
-#include "platform/archive_reader.h"
-#include "platform/archive_writer.h"
 
 #include <QJsonArray>
 #include <QPainter>
@@ -31,111 +28,35 @@ constexpr int kLineKind = 2;
 
 } // namespace
 
-CDrawProfile::CDrawProfile()
-{
-    m_fLineCursor.fill(0.5f);
-    m_lines[0].shown = 1;
-    brushOn = 0;
-}
-
-CDrawProfile::CDrawProfile(DrawView* v, const DocRect& rect) : CDrawRect(v, rect)
-{
-    m_fLineCursor.fill(0.5f);
-    m_lines[0].shown = 1;
-    brushOn = 0;
-}
-
 // ---- record
 
 void CDrawProfile::Serialize(platform::ArchiveWriter& ar) const
 {
-    CDrawObj::Serialize(ar);
-    ar.writeI32(m_nIRNumber);
-    ar.writeI32(m_bGrid);
-    ar.writeI32(m_bLegend);
-    ar.writeI32(m_bAxisTable);
-    ar.writeI32(m_bResultTable);
-    ar.writeI32(m_nAlignment);
-    ar.writeI32(m_nScaleMode);
-    ar.writeF32(m_fCustomMax);
-    ar.writeF32(m_fCustomMin);
-    ar.writeU32(m_clrDivider);
-    ar.writeF32(m_fCursor);
-    ar.writeU32(m_clrText);
-    for (int i = 0; i < kLines; ++i) {
-        ar.writeU32(m_clrLine[std::size_t(i)]);
-        ar.writeI32(m_lines[std::size_t(i)].shown);
-        ar.writeF32(m_fLineCursor[std::size_t(i)]);
-    }
+    WriteSettings(ar);
+    for (std::size_t i = 0; i < std::size_t(kLines); ++i)
+        WriteCurve(ar, m_clrLine[i], m_lines[i], m_fLineCursor[i]);
 }
 
 void CDrawProfile::Serialize(platform::ArchiveReader& ar)
 {
-    CDrawObj::Serialize(ar);
-    m_nIRNumber = ar.readI32();
-    m_bGrid = ar.readI32();
-    m_bLegend = ar.readI32();
-    m_bAxisTable = ar.readI32();
-    m_bResultTable = ar.readI32();
-    m_nAlignment = ar.readI32();
-    m_nScaleMode = ar.readI32();
-    m_fCustomMax = ar.readF32();
-    m_fCustomMin = ar.readF32();
-    m_clrDivider = ar.readU32();
-    m_fCursor = record_values::ReadFinite(ar);
-    m_clrText = ar.readU32();
-    for (int i = 0; i < kLines; ++i) {
-        m_clrLine[std::size_t(i)] = ar.readU32();
-        m_lines[std::size_t(i)].shown = ar.readI32();
-        m_fLineCursor[std::size_t(i)] = record_values::ReadFinite(ar);
+    ReadSettings(ar);
+    for (std::size_t i = 0; i < std::size_t(kLines); ++i) {
+        ReadCurve(ar, m_clrLine[i], m_lines[i], m_fLineCursor[i]);
         // The samples of the last draw no longer count.
-        m_nSampleCount[std::size_t(i)] = 0;
+        m_nSampleCount[i] = 0;
     }
 }
 
 void CDrawProfile::Dump(QJsonObject& out) const
 {
-    CDrawObj::Dump(out);
-    out[QStringLiteral("imageNumber")] = m_nIRNumber;
-    out[QStringLiteral("grid")] = m_bGrid;
-    out[QStringLiteral("legend")] = m_bLegend;
-    out[QStringLiteral("axisTable")] = m_bAxisTable;
-    out[QStringLiteral("resultTable")] = m_bResultTable;
-    out[QStringLiteral("alignment")] = m_nAlignment;
-    out[QStringLiteral("scaleMode")] = m_nScaleMode;
-    out[QStringLiteral("customMax")] = double(m_fCustomMax);
-    out[QStringLiteral("customMin")] = double(m_fCustomMin);
-    out[QStringLiteral("dividerColor")] = qint64(m_clrDivider);
-    out[QStringLiteral("cursor")] = double(m_fCursor);
-    out[QStringLiteral("textColor")] = qint64(m_clrText);
+    DumpSettings(out);
     QJsonArray lines;
-    for (int i = 0; i < kLines; ++i) {
-        QJsonObject line;
-        line[QStringLiteral("color")] = qint64(m_clrLine[std::size_t(i)]);
-        line[QStringLiteral("shown")] = m_lines[std::size_t(i)].shown;
-        line[QStringLiteral("cursor")] = double(m_fLineCursor[std::size_t(i)]);
-        lines.append(line);
-    }
+    for (std::size_t i = 0; i < std::size_t(kLines); ++i)
+        lines.append(DumpCurve(m_clrLine[i], m_lines[i], m_fLineCursor[i]));
     out[QStringLiteral("lines")] = lines;
 }
 
 // ---- handles, commands
-
-HandleCursor CDrawProfile::GetHandleCursor(int handle) const
-{
-    return handle == kCursorHandle ? HandleCursor::SizeWE : CDrawObj::GetHandleCursor(handle);
-}
-
-int CDrawProfile::HitTest(QPoint point, DrawView* v, bool selected, int flag)
-{
-    const DocRect bar = m_rcCursorBar.Normalized();
-    if (bar.Width() > 0 && bar.left <= point.x() && point.x() <= bar.right && bar.top <= point.y() &&
-        point.y() <= bar.bottom)
-        return kCursorHandle;
-    return CDrawObj::HitTest(point, v, selected, flag);
-}
-
-bool CDrawProfile::Intersects(const DocRect& rect) { return CDrawObj::Intersects(rect); }
 
 void CDrawProfile::MoveHandleTo(int handle, QPoint point, int flags, DrawView* v)
 {
@@ -143,12 +64,8 @@ void CDrawProfile::MoveHandleTo(int handle, QPoint point, int flags, DrawView* v
         CDrawObj::MoveHandleTo(handle, point, flags, v);
         return;
     }
-    m_cursor.plot = m_rcPlot;
-    m_cursor.fraction = m_fCursor;
     auto series = Series();
-    chart::DragCursor(point.x(), series, m_cursor);
-    m_fCursor = m_cursor.fraction;
-    m_rcCursorBar = m_cursor.bar;
+    DragCursorTo(point.x(), series);
     // The chart and the image's markers show the new cursor.
     if (DrawView* target = v != nullptr ? v : view)
         target->InvalObj(this);
@@ -158,15 +75,6 @@ void CDrawProfile::MoveHandleTo(int handle, QPoint point, int flags, DrawView* v
                 target->InvalObj(ir);
         }
     }
-}
-
-int CDrawProfile::DoCommand(unsigned id, const QString& text, int value)
-{
-    if (id == kFormatCommand && text == QLatin1String("7")) {
-        m_clrText = COLORREF(value);
-        InvalidateIn(view);
-    }
-    return CDrawObj::DoCommand(id, text, 0);
 }
 
 int CDrawProfile::GetPopupMenuIndex() const
@@ -188,18 +96,6 @@ int CDrawProfile::SamplePlaces(int x1, int y1, int x2, int y2)
     const std::int64_t dx = std::llabs(std::int64_t(x2) - x1);
     const std::int64_t dy = std::llabs(std::int64_t(y2) - y1);
     return ClampToInt(std::max(dx, dy) + 10);
-}
-
-DocumentEnvironment& CDrawProfile::Env() const
-{
-    return document != nullptr ? document->Environment() : DefaultDocumentEnvironment();
-}
-
-CDrawIR* CDrawProfile::LinkedImage() const
-{
-    if (view == nullptr)
-        return nullptr;
-    return dynamic_cast<CDrawIR*>(view->FindIRObject(m_nIRNumber));
 }
 
 void CDrawProfile::ComputeProfiles()

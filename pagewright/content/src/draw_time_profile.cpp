@@ -4,7 +4,6 @@
 
 #include "content/chart_helpers.h"
 #include "document/draw_view.h"
-#include "document/record_values.h"
 #include "document/rpt_doc.h"
 #include "irimage/draw_ir.h"
 #include "platform/archive_reader.h"
@@ -54,42 +53,13 @@ const IRAnalysisItem* FindRecord(const CDrawIR& image, const CDrawTimeProfile::C
 
 } // namespace
 
-CDrawTimeProfile::CDrawTimeProfile()
-{
-    m_fCurveCursor.fill(0.5f);
-    m_curves[0].shown = 1;
-    brushOn = 0;
-}
-
-CDrawTimeProfile::CDrawTimeProfile(DrawView* v, const DocRect& rect) : CDrawRect(v, rect)
-{
-    m_fCurveCursor.fill(0.5f);
-    m_curves[0].shown = 1;
-    brushOn = 0;
-}
-
 // ---- record
 
 void CDrawTimeProfile::Serialize(platform::ArchiveWriter& ar) const
 {
-    CDrawObj::Serialize(ar);
-    ar.writeI32(m_nIRNumber);
-    ar.writeI32(m_bGrid);
-    ar.writeI32(m_bLegend);
-    ar.writeI32(m_bAxisTable);
-    ar.writeI32(m_bResultTable);
-    ar.writeI32(m_nAlignment);
-    ar.writeI32(m_nScaleMode);
-    ar.writeF32(m_fCustomMax);
-    ar.writeF32(m_fCustomMin);
-    ar.writeU32(m_clrDivider);
-    ar.writeF32(m_fCursor);
-    ar.writeU32(m_clrText);
-    for (int i = 0; i < kCurves; ++i) {
-        ar.writeU32(m_clrCurve[std::size_t(i)]);
-        ar.writeI32(m_curves[std::size_t(i)].shown);
-        ar.writeF32(m_fCurveCursor[std::size_t(i)]);
-    }
+    WriteSettings(ar);
+    for (std::size_t i = 0; i < std::size_t(kCurves); ++i)
+        WriteCurve(ar, m_clrCurve[i], m_curves[i], m_fCurveCursor[i]);
     for (std::int32_t flag : m_bTarget)
         ar.writeI32(flag);
     ar.writeI32(m_bMultiObject);
@@ -98,25 +68,12 @@ void CDrawTimeProfile::Serialize(platform::ArchiveWriter& ar) const
 
 void CDrawTimeProfile::Serialize(platform::ArchiveReader& ar)
 {
-    CDrawObj::Serialize(ar);
-    m_nIRNumber = ar.readI32();
-    m_bGrid = ar.readI32();
-    m_bLegend = ar.readI32();
-    m_bAxisTable = ar.readI32();
-    m_bResultTable = ar.readI32();
-    m_nAlignment = ar.readI32();
-    m_nScaleMode = ar.readI32();
-    m_fCustomMax = ar.readF32();
-    m_fCustomMin = ar.readF32();
-    m_clrDivider = ar.readU32();
-    m_fCursor = record_values::ReadFinite(ar);
-    m_clrText = ar.readU32();
+    ReadSettings(ar);
     const auto* doc = ar.documentAs<CDI_RptDoc>();
     const float version = doc != nullptr ? doc->GetVersion() : CDI_RptDoc::kProgVersion;
     const auto readCurve = [&](int i) {
-        m_clrCurve[std::size_t(i)] = ar.readU32();
-        m_curves[std::size_t(i)].shown = ar.readI32();
-        m_fCurveCursor[std::size_t(i)] = record_values::ReadFinite(ar);
+        const std::size_t c = std::size_t(i);
+        ReadCurve(ar, m_clrCurve[c], m_curves[c], m_fCurveCursor[c]);
     };
     if (version <= 4.0f) {
         for (int i = 0; i < kOldCurves; ++i)
@@ -144,27 +101,10 @@ void CDrawTimeProfile::Serialize(platform::ArchiveReader& ar)
 
 void CDrawTimeProfile::Dump(QJsonObject& out) const
 {
-    CDrawObj::Dump(out);
-    out[QStringLiteral("imageNumber")] = m_nIRNumber;
-    out[QStringLiteral("grid")] = m_bGrid;
-    out[QStringLiteral("legend")] = m_bLegend;
-    out[QStringLiteral("axisTable")] = m_bAxisTable;
-    out[QStringLiteral("resultTable")] = m_bResultTable;
-    out[QStringLiteral("alignment")] = m_nAlignment;
-    out[QStringLiteral("scaleMode")] = m_nScaleMode;
-    out[QStringLiteral("customMax")] = double(m_fCustomMax);
-    out[QStringLiteral("customMin")] = double(m_fCustomMin);
-    out[QStringLiteral("dividerColor")] = qint64(m_clrDivider);
-    out[QStringLiteral("cursor")] = double(m_fCursor);
-    out[QStringLiteral("textColor")] = qint64(m_clrText);
+    DumpSettings(out);
     QJsonArray curves;
-    for (int i = 0; i < kCurves; ++i) {
-        QJsonObject curve;
-        curve[QStringLiteral("color")] = qint64(m_clrCurve[std::size_t(i)]);
-        curve[QStringLiteral("shown")] = m_curves[std::size_t(i)].shown;
-        curve[QStringLiteral("cursor")] = double(m_fCurveCursor[std::size_t(i)]);
-        curves.append(curve);
-    }
+    for (std::size_t i = 0; i < std::size_t(kCurves); ++i)
+        curves.append(DumpCurve(m_clrCurve[i], m_curves[i], m_fCurveCursor[i]));
     out[QStringLiteral("curves")] = curves;
     QJsonArray targets;
     for (int i = 0; i < kTargets; ++i) {
@@ -178,34 +118,14 @@ void CDrawTimeProfile::Dump(QJsonObject& out) const
 
 // ---- handles, commands
 
-HandleCursor CDrawTimeProfile::GetHandleCursor(int handle) const
-{
-    return handle == kCursorHandle ? HandleCursor::SizeWE : CDrawObj::GetHandleCursor(handle);
-}
-
-int CDrawTimeProfile::HitTest(QPoint point, DrawView* v, bool selected, int flag)
-{
-    const DocRect bar = m_rcCursorBar.Normalized();
-    if (bar.Width() > 0 && bar.left <= point.x() && point.x() <= bar.right && bar.top <= point.y() &&
-        point.y() <= bar.bottom)
-        return kCursorHandle;
-    return CDrawObj::HitTest(point, v, selected, flag);
-}
-
-bool CDrawTimeProfile::Intersects(const DocRect& rect) { return CDrawObj::Intersects(rect); }
-
 void CDrawTimeProfile::MoveHandleTo(int handle, QPoint point, int flags, DrawView* v)
 {
     if (handle != kCursorHandle) {
         CDrawObj::MoveHandleTo(handle, point, flags, v);
         return;
     }
-    m_cursor.plot = m_rcPlot;
-    m_cursor.fraction = m_fCursor;
     auto series = Series();
-    chart::DragCursor(point.x(), series, m_cursor);
-    m_fCursor = m_cursor.fraction;
-    m_rcCursorBar = m_cursor.bar;
+    DragCursorTo(point.x(), series);
     InvalidateIn(v != nullptr ? v : view);
 }
 
@@ -213,11 +133,7 @@ int CDrawTimeProfile::DoCommand(unsigned id, const QString& text, int value)
 {
     if (id == kExportCommand)
         return ExportToExcel();
-    if (id == kFormatCommand && text == QLatin1String("7")) {
-        m_clrText = COLORREF(value);
-        InvalidateIn(view);
-    }
-    return CDrawObj::DoCommand(id, text, 0);
+    return CDrawCurveChart::DoCommand(id, text, value);
 }
 
 int CDrawTimeProfile::GetPopupMenuIndex() const
@@ -252,18 +168,6 @@ void CDrawTimeProfile::ShiftTargetsOf(CDI_RptDoc& doc, int index, int delta)
 }
 
 // ---- collecting
-
-DocumentEnvironment& CDrawTimeProfile::Env() const
-{
-    return document != nullptr ? document->Environment() : DefaultDocumentEnvironment();
-}
-
-CDrawIR* CDrawTimeProfile::LinkedImage() const
-{
-    if (view == nullptr)
-        return nullptr;
-    return dynamic_cast<CDrawIR*>(view->FindIRObject(m_nIRNumber));
-}
 
 std::vector<CDrawIR*> CDrawTimeProfile::SelectedImages() const
 {

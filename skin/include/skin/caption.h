@@ -79,6 +79,10 @@ private:
     CaptionButton m_hover = kNoButton;
 };
 
+// What a main window's caption button does: close, minimise, or maximise
+// and restore in turn.
+void RunCaptionButton(QWidget* window, int button);
+
 // The caption band's height: frame plus button size.
 int CaptionBandHeight();
 
@@ -96,11 +100,38 @@ int CaptionGlyph(CaptionButton b, const CaptionScene& scene);
 // The edges of a frame a point lies on (border pixels wide).
 Qt::Edges FrameEdgesAt(QSize window, QPoint p, int border);
 
+// A widget carrying a row of caption buttons: press, hover and release by
+// mouse, and the button run (released over the one pressed) given out as
+// buttonClicked. Each kind lays out and paints its own buttons.
+class CaptionButtonStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit CaptionButtonStrip(QWidget* parent);
+
+    const CaptionButtons& Buttons() const { return m_buttons; }
+
+signals:
+    // kCloseButton, kMaxButton or kMinButton.
+    void buttonClicked(int button);
+
+protected:
+    // Places the buttons for the widget's size; called at every resize.
+    virtual void LayoutButtons() = 0;
+
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+    CaptionButtons m_buttons;
+};
+
 // A caption as a widget at the top of a window: paints through PaintCaption
 // with the colours its owner gives, runs the buttons, moves the window when
 // the band is dragged, and returns a hover look to normal once the mouse has
 // left the window (checked by a leave timer).
-class CaptionBar : public QWidget {
+class CaptionBar : public CaptionButtonStrip {
     Q_OBJECT
 public:
     CaptionBar(QWidget* parent, int buttons, std::function<CaptionColors(bool active)> colors,
@@ -115,23 +146,20 @@ public:
     void SetLeaveInterval(int ms) { m_leaveTimer.setInterval(ms); }
     bool IsLeaveTimerActive() const { return m_leaveTimer.isActive(); }
 
-    const CaptionButtons& Buttons() const { return m_buttons; }
     CaptionScene Scene() const;
     // Checks the cursor once, as the leave timer does.
     void CheckLeave();
 
     QSize sizeHint() const override;
 
-signals:
-    void buttonClicked(int button);
-
 protected:
+    void LayoutButtons() override;
     void paintEvent(QPaintEvent* e) override;
+    // Beside the buttons, the band moves the window.
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QWidget* target() const;
@@ -142,7 +170,6 @@ private:
     QIcon m_icon;
     QWidget* m_target = nullptr;
     bool m_active = true;
-    CaptionButtons m_buttons;
     QTimer m_leaveTimer;
     int m_outsideTicks = 0;
     bool m_dragging = false;

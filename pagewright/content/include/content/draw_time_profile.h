@@ -19,12 +19,9 @@
 // charts on one image all see a change and the collection's own loads make
 // none).
 //
-// Record (class "CDrawTimeProfile", schema 0): the 56-byte base record of
-// CDrawObj, then, every item 32 bits little-endian, floats IEEE single:
+// Record (class "CDrawTimeProfile", schema 0): the curve chart's settings
+// (draw_curve_chart.h), then, every item 32 bits little-endian:
 //
-//     i32 image number, grid, legend, axis caption table, result table,
-//     alignment, scale mode, f32 custom max, f32 custom min (Celsius),
-//     u32 divider colour, f32 cursor position, u32 text colour,
 //     20 x (u32 curve colour, i32 shown, f32 curve cursor fraction),
 //     100 x i32 selection flag, i32 multi-object mode, i32 selected count
 //
@@ -36,8 +33,7 @@
 
 #include "content/chart_curves.h"
 #include "content/chart_table.h"
-#include "document/draw_rect.h"
-#include "document/ir_image_object.h"
+#include "content/draw_curve_chart.h"
 
 #include <QImage>
 #include <QStringList>
@@ -49,15 +45,13 @@
 
 class CDrawIR;
 class CDI_RptDoc;
-class DocumentEnvironment;
 
-class CDrawTimeProfile : public CDrawRect, public IRLinkedObject {
+class CDrawTimeProfile : public CDrawCurveChart {
 public:
     static const DrawClass kClass;
     static constexpr int kCurves = 20;
     static constexpr int kOldCurves = 10; // reports of format 4.0 and older
     static constexpr int kTargets = 100;
-    static constexpr int kCursorHandle = 9;
     static constexpr int kPopupMenu = 10;
     static constexpr unsigned kExportCommand = 32984;
     static constexpr int kMinWidth = 2000;
@@ -75,31 +69,23 @@ public:
         int statistic = 0;
     };
 
-    CDrawTimeProfile();
-    CDrawTimeProfile(DrawView* view, const DocRect& rect);
+    CDrawTimeProfile() = default;
+    CDrawTimeProfile(DrawView* view, const DocRect& rect) : CDrawCurveChart(view, rect) {}
 
     const DrawClass& GetRuntimeClass() const override { return kClass; }
     void Serialize(platform::ArchiveWriter& ar) const override;
     void Serialize(platform::ArchiveReader& ar) override;
     void Dump(QJsonObject& out) const override;
-    HandleCursor GetHandleCursor(int handle) const override;
     void Draw(PageDC& dc) override;
-    int HitTest(QPoint point, DrawView* view, bool selected, int flag) override;
-    bool Intersects(const DocRect& rect) override;
     void MoveHandleTo(int handle, QPoint point, int flags, DrawView* view) override;
-    void OnEditProperties() override;
+    // The workbook export (command 32984), the rest as any curve chart.
     int DoCommand(unsigned id, const QString& text, int value) override;
     void ExportToWord(CWordExport& exporter) override;
     int GetPopupMenuIndex() const override;
 
-    // IRLinkedObject
-    int GetLinkedIRNumber() const override { return m_nIRNumber; }
-    void SetLinkedIRNumber(int number) override { m_nIRNumber = number; }
-
-    // The property sheet (parameters, curves and images); OK changes the
-    // chart as one undo step and makes the next draw collect again. True
-    // when OK was pressed.
-    bool EditSettings();
+    // The property sheet (parameters, curves and images); the next draw
+    // collects again.
+    bool EditSettings() override;
 
     // ---- collecting
     // Rebuilds names, curves and samples from the linked image (see above).
@@ -159,43 +145,24 @@ public:
     void SetCurve(int curve, const QString& name, std::vector<float> samples);
     const CurveSource& Source(int curve) const { return m_sources[std::size_t(curve)]; }
 
-    // ---- members
-    std::int32_t m_nIRNumber = 1;
+    // ---- members (the settings are the curve chart's)
     std::int32_t m_nLastIRNumber = 0; // not stored
     std::int32_t m_bMultiObject = 0;
     std::int32_t m_nSelectedCount = 0;
     std::int32_t m_nCurveCount = 0;
-    std::array<float, kCurves> m_fCurveCursor;
-    COLORREF m_clrDivider = 0x00FF00;
-    float m_fCursor = 0.5f;
-    DocRect m_rcCursorBar;
-    DocRect m_rcPlot;
+    std::array<float, kCurves> m_fCurveCursor = NewCursorFractions<kCurves>();
     std::array<QString, kCurves> m_strCurveName;
     std::array<std::int32_t, kCurves> m_nSampleCount{};
-    std::int32_t m_bGrid = 1;
-    std::int32_t m_bLegend = 1;
-    std::int32_t m_bAxisTable = 0;
-    std::int32_t m_bResultTable = 1;
-    std::int32_t m_nAlignment = 0; // 0 left-aligned, 1 stretched
-    std::int32_t m_nScaleMode = 1; // 0 image, 1 automatic, 2 custom
     std::array<COLORREF, kCurves> m_clrCurve = kDefaultColors;
     std::array<std::int32_t, kTargets> m_bTarget{};
-    COLORREF m_clrText = 0;
     std::int32_t m_nNamedCount = 1;
-    std::array<CurveRecord, kCurves> m_curves{};
+    std::array<CurveRecord, kCurves> m_curves = NewCurves<kCurves>();
     std::int32_t m_nImageMax = 45;
     std::int32_t m_nImageMin = 15;
-    std::int32_t m_nAutoMax = 46;
-    std::int32_t m_nAutoMin = 15;
-    float m_fCustomMax = 45.0f;
-    float m_fCustomMin = 15.0f;
-    QString m_strUnit;
 
 private:
     // Steps from the refresh on; frame and number are the caller's.
     void DrawChart(PageDC& dc, DocRect& rect, bool exporting);
-    CDrawIR* LinkedImage() const;
-    DocumentEnvironment& Env() const;
     // The selected images of the view in list order (flags 0..99 only).
     std::vector<CDrawIR*> SelectedImages() const;
     std::array<chart::CurveSeries, kCurves> Series();
@@ -204,13 +171,9 @@ private:
     // and that the last collection did not name already.
     void ReportUnreadable(const QStringList& paths);
 
-    chart::CurveCursor m_cursor;
     std::array<std::vector<float>, kCurves> m_samples;
     std::array<CurveSource, kCurves> m_sources{};
     int m_nTimePoints = 0;
-    bool m_hasImage = false;
-    float m_fRangeLow = 0; // the label limits in the unit
-    float m_fRangeHigh = 0;
     // The images the last collection read and their change counts then.
     struct Seen {
         const CDrawIR* image = nullptr;
