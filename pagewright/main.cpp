@@ -1,6 +1,7 @@
 // Pagewright, the report designer.
 #include "skin/message_box.h"
 #include "rpt_app.h"
+#include "session_end.h"
 
 #include "document/draw_class.h"
 #include "content/table_objects.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv)
     StartupOptions options;
     options.arguments = QApplication::arguments().mid(1);
     CDI_RptApp app(options);
+    // A logout asks as the exit command asks; SIGTERM and SIGHUP keep the
+    // unsaved work in recovery copies.
+    InstallSessionEnd(qapp, quitOnSignals, app);
     if (!app.InitInstance())
         return app.ExitInstance();
 

@@ -1,5 +1,7 @@
 #include "app_environment.h"
 
+#include "report_open_marks.h"
+
 #include "skin/color_status_bar.h"
 #include "main_frame.h"
 #include "resource_ids.h"
@@ -79,6 +81,11 @@ void CAppEnvironment::SetPicPath(const QString& path)
 QString CAppEnvironment::PicPath() const { return m_app.m_picPath; }
 
 void CAppEnvironment::AddToRecentFileList(const QString& path) { m_app.AddToRecentFileList(path); }
+
+std::shared_ptr<void> CAppEnvironment::ClaimReportPath(const QString& path)
+{
+    return m_app.GetOpenMarks().Claim(path);
+}
 
 QString CAppEnvironment::PromptSaveFileName(const QString& proposed, bool replace, const QString& filter)
 {

@@ -26,6 +26,7 @@ public:
     QString GetSavePath() const override;
     void SetSavePath(const QString& folder) override;
     void AddToRecentFileList(const QString& path) override;
+    std::shared_ptr<void> ClaimReportPath(const QString& path) override;
     QString PromptSaveFileName(const QString& proposed, bool replace, const QString& filter = {}) override;
     void OpenWithDefaultApplication(const QString& path) override;
     std::optional<COLORREF> ChooseColor(COLORREF initial) override;

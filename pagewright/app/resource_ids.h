@@ -224,5 +224,7 @@ inline constexpr int IDS_WIZARD_CAMERA_MODEL = 33300;
 inline constexpr int IDS_REPORT_NAME = 61497;
 inline constexpr int IDS_PAGE_IMAGE_FAILED = 61716;
 inline constexpr int IDS_TEMPLATE_DAMAGED = 61717;
+inline constexpr int IDS_OPEN_ELSEWHERE = 61740; // %1: a report another instance has open
+inline constexpr int IDS_RECOVER_REPORT = 61741; // %1: the report a recovery copy was made of
 
 } // namespace res

@@ -7,6 +7,8 @@
 #include "skin/message_box.h"
 #include "palette_loader.h"
 #include "print_service.h"
+#include "recovery_copies.h"
+#include "report_open_marks.h"
 #include "platform/program_folder.h"
 #include "platform/qt_translations.h"
 #include "resource_ids.h"
@@ -21,6 +23,7 @@
 #include "platform/after_first_paint.h"
 #include "platform/dialog_folder.h"
 #include "platform/ini_file.h"
+#include "platform/save_leftovers.h"
 #include "platform/settings.h"
 #include "skin/file_dialog_columns.h"
 #include "skin/file_filters.h"
@@ -39,6 +42,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -151,9 +155,15 @@ bool CDI_RptApp::InitInstance()
     // 9: palettes and object types.
     if (!LoadFieldIni(ini))
         return false;
-    // 10: the four most recent files.
+    // 10: the four most recent files, and beside them what a save of theirs
+    // that was killed before its end left.
     m_recentFiles = CRecentFileList(m_settings.get());
     m_recentFiles.ReadList();
+    for (const QString& recent : m_recentFiles.Files())
+        platform::RemoveSaveLeftovers(recent);
+    const QString stateFolder = m_options.stateFolder.isEmpty() ? platform::DefaultStateFolder() : m_options.stateFolder;
+    m_recovery = std::make_unique<RecoveryCopies>(stateFolder);
+    m_openMarks = std::make_unique<ReportOpenMarks>(stateFolder);
     // 11: strings of the override file beside the program.
     m_languageLoaded = LoadStringOverrides(m_options.executableFolder + QLatin1Char('/') +
                                            QString::fromLatin1(kStringOverrideFile));
@@ -181,7 +191,11 @@ bool CDI_RptApp::InitInstance()
     QString file = m_options.arguments.isEmpty() ? QString() : m_options.arguments.first();
     const QString filled = PrepareCommandLineFill(file);
     m_startFile = filled;
-    m_template->OpenDocumentFile(file);
+    // The reports an ended session kept come first; restored, they take the
+    // place of the new report a start without a file opens.
+    const int restored = OfferRecoveryCopies();
+    if (restored == 0 || !file.isEmpty() || !filled.isEmpty())
+        m_template->OpenDocumentFile(file);
     // 19: only the first new document opens the start file; the filled copy
     // (the report read it through a working copy of its own) goes.
     m_startFile.clear();
@@ -308,6 +322,12 @@ bool CDI_RptApp::OpenReport(const QString& path)
             return true;
         }
     }
+    // One the user's other instance has open: both saving, the later save
+    // would undo the earlier one.
+    if (!path.isEmpty() && m_openMarks != nullptr && m_openMarks->IsHeld(path) &&
+        ShowMessageBox({LoadStringRes(res::IDS_OPEN_ELSEWHERE).arg(QDir::toNativeSeparators(path)), QString(),
+                        MB_YESNO | MB_ICONEXCLAMATION, res::IDS_OPEN_ELSEWHERE}) != IDYES_ANSWER)
+        return false;
     auto doc = std::make_unique<CDI_RptDoc>(m_docEnv.get());
     if (path.isEmpty()) {
         if (!doc->OnNewDocument())
@@ -319,6 +339,12 @@ bool CDI_RptApp::OpenReport(const QString& path)
             return false;
         doc->SetPathName(path); // and into the recent-file list
     }
+    ShowDocument(std::move(doc));
+    return true;
+}
+
+void CDI_RptApp::ShowDocument(std::unique_ptr<CDI_RptDoc> doc)
+{
     const QString title = doc->GetTitle();
     auto* view = new CDI_RptView(std::move(doc));
     auto* frame = new CSplitFrame(view);
@@ -326,6 +352,85 @@ bool CDI_RptApp::OpenReport(const QString& path)
     m_mainFrame->AddChildFrame(frame);
     view->OnInitialUpdate();
     view->setFocus();
+}
+
+std::vector<CDI_RptDoc*> CDI_RptApp::OpenDocuments() const
+{
+    std::vector<CDI_RptDoc*> docs;
+    if (m_mainFrame == nullptr)
+        return docs;
+    for (QMdiSubWindow* w : m_mainFrame->GetMdiClient()->subWindowList()) {
+        auto* frame = qobject_cast<CSplitFrame*>(w);
+        auto* view = frame != nullptr ? qobject_cast<CDI_RptView*>(frame->GetActiveView()) : nullptr;
+        if (view != nullptr && view->GetDocument() != nullptr)
+            docs.push_back(view->GetDocument());
+    }
+    return docs;
+}
+
+int CDI_RptApp::WriteRecoveryCopies()
+{
+    int written = 0;
+    for (CDI_RptDoc* doc : OpenDocuments()) {
+        doc->EndViewEditing();
+        if (!doc->IsModified() || m_recovery == nullptr)
+            continue;
+        QString error;
+        if (m_recovery->Write(*doc, &error)) {
+            ++written;
+        } else {
+            std::fprintf(stderr, "pagewright: cannot keep a recovery copy of %s in %s: %s\n",
+                         qUtf8Printable(doc->GetTitle()), qUtf8Printable(m_recovery->Folder()), qUtf8Printable(error));
+        }
+    }
+    return written;
+}
+
+bool CDI_RptApp::CommitSessionData(bool interactionAllowed)
+{
+    if (!interactionAllowed) {
+        WriteRecoveryCopies();
+        return true;
+    }
+    for (CDI_RptDoc* doc : OpenDocuments()) {
+        if (!doc->SaveModified())
+            return false;
+    }
+    return true;
+}
+
+int CDI_RptApp::OfferRecoveryCopies()
+{
+    if (m_recovery == nullptr)
+        return 0;
+    int restored = 0;
+    for (const RecoveryCopies::Copy& copy : m_recovery->List()) {
+        const QString name = copy.original.isEmpty() ? copy.title : QDir::toNativeSeparators(copy.original);
+        const int answer = ShowMessageBox(
+            {LoadStringRes(res::IDS_RECOVER_REPORT).arg(name), QString(), MB_YESNO | MB_ICONQUESTION, res::IDS_RECOVER_REPORT});
+        if (answer == IDNO_ANSWER) {
+            RecoveryCopies::Discard(copy);
+        } else if (answer == IDYES_ANSWER && RestoreRecoveryCopy(copy.report, copy.original, copy.title)) {
+            RecoveryCopies::Discard(copy);
+            ++restored;
+        }
+    }
+    return restored;
+}
+
+bool CDI_RptApp::RestoreRecoveryCopy(const QString& report, const QString& original, const QString& title)
+{
+    if (m_mainFrame == nullptr || m_docEnv == nullptr)
+        return false;
+    auto doc = std::make_unique<CDI_RptDoc>(m_docEnv.get());
+    if (!doc->OnOpenDocument(report))
+        return false;
+    // Unsaved work without a file: the first save asks where, proposing the
+    // original.
+    doc->SetTitle(title.isEmpty() ? QStringLiteral("Report%1").arg(++m_untitledCount) : title);
+    doc->SetProposedPath(original);
+    doc->SetModifiedFlag(true);
+    ShowDocument(std::move(doc));
     return true;
 }
 

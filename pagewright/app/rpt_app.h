@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 class Settings;
@@ -38,6 +39,9 @@ class CDI_RptTemplate;
 class CAppEnvironment;
 class CDI_RptView;
 class CSplitFrame;
+class CDI_RptDoc;
+class RecoveryCopies;
+class ReportOpenMarks;
 
 // Where start-up finds and keeps things; every empty field takes the
 // program's normal place, so tests can run it in folders of their own.
@@ -45,6 +49,7 @@ struct StartupOptions {
     QString programFolder;     // the per-user program folder
     QString defaultDataFolder; // installed defaults seeded into it
     QString configFolder;      // folder of kestrelworksA/Pagewright.conf
+    QString stateFolder;       // the per-user state folder (recovery copies, marks of open reports)
     QString executableFolder;  // override strings and Cardpull are looked for here
     QStringList arguments;     // command line, without the program name
     // Printable width and height of the default printer in millimetres;
@@ -154,6 +159,25 @@ public:
     // Opens a report (empty path: a new report) in a child frame of its own;
     // false when it did not open.
     bool OpenReport(const QString& path);
+    // The reports open in the main frame's windows.
+    std::vector<CDI_RptDoc*> OpenDocuments() const;
+    // The program must end without asking (SIGTERM, SIGHUP): every report
+    // with unsaved work is written to a recovery copy in the state folder,
+    // never over its file. Returns how many were written.
+    int WriteRecoveryCopies();
+    // The desktop session is about to end and lets the program keep the
+    // user's work. With interaction allowed every report with unsaved work
+    // is offered for saving, as the exit command offers it; false when the
+    // user cancelled (the session is then asked not to end). Without it
+    // the recovery copies are written.
+    bool CommitSessionData(bool interactionAllowed);
+    // Offers each recovery copy left by an earlier run: restored, it opens
+    // as an unsaved report named after its original; discarded, it goes; a
+    // question not answered keeps it for the next start. Returns how many
+    // were restored.
+    int OfferRecoveryCopies();
+    RecoveryCopies& GetRecoveryCopies() const { return *m_recovery; }
+    ReportOpenMarks& GetOpenMarks() const { return *m_openMarks; }
     // Puts path at the top of the recent-file list and stores the list.
     void AddToRecentFileList(const QString& path);
     // Opens entry index (0 newest) of the recent-file list; an entry that
@@ -179,6 +203,11 @@ public:
 
 private:
     void WriteTemplateLayout(const QString& templatePath);
+    // Gives an opened document a child frame of its own, in front.
+    void ShowDocument(std::unique_ptr<CDI_RptDoc> doc);
+    // Restores a recovery copy as an unsaved report; false when it did not
+    // open (the report said why).
+    bool RestoreRecoveryCopy(const QString& report, const QString& original, const QString& title);
     // A new report read from a private copy of templatePath, in a window of
     // its own; null when it did not open.
     CSplitFrame* OpenNewFromTemplate(const QString& templatePath);
@@ -197,6 +226,8 @@ private:
     std::unique_ptr<platform::Settings> m_settings;
     std::unique_ptr<CDI_RptTemplate> m_template;
     std::unique_ptr<CAppEnvironment> m_docEnv;
+    std::unique_ptr<RecoveryCopies> m_recovery;
+    std::unique_ptr<ReportOpenMarks> m_openMarks;
     CMainFrame* m_mainFrame = nullptr; // owned
     int m_paletteCount = 0;
     // The printer's answer once it has been asked.

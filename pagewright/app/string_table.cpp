@@ -73,6 +73,11 @@ constexpr Entry kStrings[] = {
     {res::IDS_REPORT_NAME, "Report"},
     {res::IDS_PAGE_IMAGE_FAILED, "无法创建模板预览图像。"},
     {res::IDS_TEMPLATE_DAMAGED, "模板布局文件已损坏。"},
+    {res::IDS_OPEN_ELSEWHERE, "报告“%1”已在另一个正在运行的本程序中打开。\n"
+                              "两处都修改并保存时，后保存的会覆盖先保存的。\n\n仍要打开它吗？"},
+    {res::IDS_RECOVER_REPORT, "程序上次被结束（注销、关机或被终止）时，报告“%1”有未保存的修改，"
+                              "已为它保留了一份恢复副本。\n\n"
+                              "要恢复它吗？选“是”将它作为未保存的报告打开，选“否”丢弃这份副本。"},
     {res::ID_INDICATOR_LOCKED, "Locked"},
     {res::ID_INDICATOR_NONE, "None"},
     {res::ID_INDICATOR_CAPS, "大写"},

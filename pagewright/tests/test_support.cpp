@@ -61,6 +61,7 @@ StartupOptions StartupSandbox::Options() const
     StartupOptions o;
     o.programFolder = ProgramFolder();
     o.configFolder = ConfigFolder();
+    o.stateFolder = StateFolder();
     o.defaultDataFolder = DefaultsFolder();
     o.executableFolder = m_root.filePath(QStringLiteral("bin"));
     o.printablePageMm = [] { return std::nullopt; };

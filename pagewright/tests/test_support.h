@@ -29,6 +29,7 @@ public:
 
     QString ProgramFolder() const { return m_root.filePath(QStringLiteral("program")); }
     QString ConfigFolder() const { return m_root.filePath(QStringLiteral("config")); }
+    QString StateFolder() const { return m_root.filePath(QStringLiteral("state")); }
     QString DefaultsFolder() const { return suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA); }
     QString Path(const QString& name) const { return m_root.filePath(name); }
 

@@ -2,6 +2,8 @@
 // writing.
 #include "platform/compound_file.h"
 
+#include "platform/save_leftovers.h"
+
 #include "platform/lazy_library.h"
 
 #include <QFile>
@@ -405,6 +407,9 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
         setError(error, file.errorString());
         return false;
     }
+    // Copies an earlier save of this file left when it was killed before its
+    // rename go now.
+    RemoveSaveLeftovers(path);
     return true;
 }
 

@@ -25,6 +25,13 @@ QString DefaultProgramFolder()
     return QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share/kestrelworksA"));
 }
 
+QString DefaultStateFolder()
+{
+    if (const QString state = absoluteEnv("XDG_STATE_HOME"); !state.isEmpty())
+        return QDir::cleanPath(state + QStringLiteral("/kestrelworksA"));
+    return QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/state/kestrelworksA"));
+}
+
 QString DefaultDataFolder(const QString& exeDir)
 {
     if (exeDir.isEmpty())

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 #include <sys/socket.h>
@@ -16,18 +17,28 @@ namespace {
 constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 
 // The pair's write end for the handler; -1 while no object is installed.
-volatile sig_atomic_t g_writeFd = -1;
+// The kernel runs the handler on any thread of the program that does not
+// block the signal (one of Qt's own threads as often as the main one), so
+// the handler and the object's end meet across threads: the descriptor is
+// atomic, and the handlers still writing to it are counted, so that the
+// end closes it only after the last of them has left (a descriptor closed
+// under a handler would be taken by the next file opened, and the byte
+// written into that file).
+std::atomic<int> g_writeFd{-1};
+std::atomic<int> g_handlersRunning{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
 int g_readFd = -1;
 std::array<struct sigaction, kSignals.size()> g_previous{};
 
 extern "C" void onTerminationSignal(int signalNumber)
 {
     const int savedErrno = errno;
-    const int fd = g_writeFd;
-    if (fd >= 0) {
+    g_handlersRunning.fetch_add(1);
+    if (const int fd = g_writeFd.load(); fd >= 0) {
         const unsigned char byte = static_cast<unsigned char>(signalNumber);
         [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
     }
+    g_handlersRunning.fetch_sub(1);
     errno = savedErrno;
 }
 
@@ -35,13 +46,13 @@ extern "C" void onTerminationSignal(int signalNumber)
 
 QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent)
 {
-    if (g_writeFd >= 0)
+    if (g_writeFd.load() >= 0)
         return; // another object holds the signals
     int fds[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0)
         return;
     g_readFd = fds[1];
-    g_writeFd = fds[0];
+    g_writeFd.store(fds[0]);
     m_notifier = std::make_unique<QSocketNotifier>(qintptr(g_readFd), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &QuitOnSignals::onReadable);
     struct sigaction action {};
@@ -67,8 +78,11 @@ QuitOnSignals::~QuitOnSignals()
     for (size_t i = 0; i < kSignals.size(); ++i)
         ::sigaction(kSignals[i], m_received != 0 ? &ignore : &g_previous[i], nullptr);
     m_notifier.reset();
-    const int writeFd = g_writeFd;
-    g_writeFd = -1;
+    // A handler that came before this reads -1 or is counted: wait for the
+    // counted ones (each is one non-blocking write) before the close.
+    const int writeFd = g_writeFd.exchange(-1);
+    while (g_handlersRunning.load() != 0)
+        QThread::yieldCurrentThread();
     ::close(writeFd);
     ::close(g_readFd);
     g_readFd = -1;
@@ -80,6 +94,8 @@ void QuitOnSignals::onReadable()
     if (::read(g_readFd, &byte, 1) != 1 || m_received != 0)
         return;
     m_received = byte;
+    if (m_onSignal)
+        m_onSignal(m_received);
     if (m_inMainLoop) {
         // Every running loop ends, the modal ones inside the main one too.
         QCoreApplication::exit(exitCode());

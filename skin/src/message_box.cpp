@@ -98,7 +98,13 @@ int show(const MessageBoxRequest& request)
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
     KeepCaptionWidth(box, request.caption);
-    switch (box.exec()) {
+    const int result = box.exec();
+    // A box whose loop was ended under it (a signal that ends the program,
+    // the desktop's session closing) was never answered: that is no Yes,
+    // and no OK to go on with, but a Cancel.
+    if (box.clickedButton() == nullptr)
+        return IDCANCEL_ANSWER;
+    switch (result) {
     case QMessageBox::Cancel: return IDCANCEL_ANSWER;
     case QMessageBox::Yes: return IDYES_ANSWER;
     case QMessageBox::No: return IDNO_ANSWER;

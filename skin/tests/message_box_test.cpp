@@ -6,6 +6,7 @@
 #include "skin/message_box.h"
 #include "skin/window_placement.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -215,4 +216,35 @@ TEST_F(MessageBoxPlacement, ABoxIsWideEnoughForItsCaption)
         const OpenedBox box = OpenBox(QStringLiteral("批处理完成！"), title);
         EXPECT_GE(box.size.width(), metrics.horizontalAdvance(title) + barButtons);
     }
+}
+
+// A box whose loop is ended under it (a signal ending the program, a
+// closing desktop session: every loop is asked to end) was not answered:
+// whatever its buttons, it counts as Cancel, never as Yes or OK; a button
+// pressed still answers.
+using MessageBoxAnswer = MessageBoxPlacement;
+
+TEST_F(MessageBoxAnswer, ABoxEndedWithoutAnAnswerCountsAsCancel)
+{
+    // The box runs inside a main loop, as in the programs; whileOpen runs
+    // once it is up.
+    const auto ask = [](int type, const std::function<void()>& whileOpen) {
+        int answer = -1;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, whileOpen);
+            answer = AfxMessageBox(QStringLiteral("是否保存对 a.rpt 的修改?"), type);
+            QCoreApplication::exit(0);
+        });
+        QCoreApplication::exec();
+        return answer;
+    };
+    for (const int type : {MB_YESNOCANCEL | MB_ICONEXCLAMATION, MB_YESNO, MB_OKCANCEL, MB_OK})
+        EXPECT_EQ(ask(type, [] { QCoreApplication::exit(128 + 15); }), IDCANCEL_ANSWER) << type;
+    EXPECT_EQ(ask(MB_YESNOCANCEL,
+                  [] {
+                      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                      ASSERT_NE(box, nullptr);
+                      box->button(QMessageBox::Yes)->click();
+                  }),
+              IDYES_ANSWER);
 }

@@ -29,6 +29,9 @@ constexpr Text kTexts[] = {
     {doc_string::kNewerVersion, "报表由较新版本的程序保存（版本 %1），本程序不能读取。"},
     {doc_string::kSaveFailed, "无法保存文件“%1”。\n%2"},
     {doc_string::kAskToSave, "是否保存对“%1”的修改？"},
+    {doc_string::kChangedOnDisk, "文件“%1”在打开或上次保存之后已被其他程序或窗口更改。\n"
+                                 "保存会覆盖那里的内容。\n\n"
+                                 "选“是”覆盖它，选“否”另存为其他文件，选“取消”不保存。"},
     {doc_string::kUndoReset, "撤销记录与报表内容不符，已清除撤销记录。"},
     {doc_string::kPropertiesTitle, "Analysis Objects Property"},
     {doc_string::kEmbeddedObject, "报表中含有嵌入对象，本平台不能打开。"},

@@ -250,6 +250,7 @@ bool CDI_RptDoc::OnOpenDocument(const QString& path)
     summary->StartEditClock();
     if (!ReadReport(path, *summary))
         return false;
+    m_diskStamp = platform::FileStamp::Of(path);
     m_pSummInfo = std::move(summary);
     // A report without a logo of its own shows the program's, as when it was
     // made.
@@ -267,7 +268,21 @@ bool CDI_RptDoc::OnSaveDocument(const QString& path)
     s.IncrRevNum();
     s.SetLastAuthor(s.GetAuthor());
     s.AddCountToEditTime();
+    QString error;
+    if (!WriteReportFile(path, &error)) {
+        m_lastError = m_env->LoadString(doc_string::kSaveFailed).arg(QDir::toNativeSeparators(path), error);
+        m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
+                          doc_string::kSaveFailed);
+        return false;
+    }
+    SetModifiedFlag(false);
+    if (!m_pathName.isEmpty() && QFileInfo(path) == QFileInfo(m_pathName))
+        m_diskStamp = platform::FileStamp::Of(path);
+    return true;
+}
 
+bool CDI_RptDoc::WriteReportFile(const QString& path, QString* error)
+{
     // The Contents archive goes into the file as it is written: a report of
     // many camera files is never held whole in memory. The summary follows.
     const platform::StreamedStream contents{kContentsStream, [this](const platform::StreamedStream::Write& write,
@@ -286,22 +301,42 @@ bool CDI_RptDoc::OnSaveDocument(const QString& path)
         }
     }};
     platform::MemoryStorage root;
-    s.WriteToStorage(root); // a summary that cannot be written does not fail the save
+    m_pSummInfo->WriteToStorage(root); // a summary that cannot be written does not fail the save
     if (m_bOwnLogo && !m_logo.IsEmpty() && !root.writeStream(kLogoStream, m_logo.StoreRecord())) {
-        m_lastError = m_env->LoadString(doc_string::kSaveFailed).arg(QDir::toNativeSeparators(path), QString());
-        m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
-                          doc_string::kSaveFailed);
+        error->clear();
         return false;
     }
-    QString error;
-    if (platform::saveCompoundFile(root, {contents}, path, &error)) {
-        SetModifiedFlag(false);
-        return true;
+    return platform::saveCompoundFile(root, {contents}, path, error);
+}
+
+bool CDI_RptDoc::WriteRecoveryCopy(const QString& path, QString* error)
+{
+    EndViewEditing();
+    QString reason;
+    const bool written = WriteReportFile(path, &reason);
+    if (!written && error != nullptr)
+        *error = reason;
+    return written;
+}
+
+bool CDI_RptDoc::OnFileSave()
+{
+    if (!m_pathName.isEmpty() && m_diskStamp) {
+        // A file gone from there is simply written again; one that is there
+        // but not the one this report knows holds someone else's work.
+        const std::optional<platform::FileStamp> now = platform::FileStamp::Of(m_pathName);
+        if (now && *now != *m_diskStamp) {
+            EndViewEditing();
+            const int answer = m_env->MessageBox(
+                m_env->LoadString(doc_string::kChangedOnDisk).arg(QDir::toNativeSeparators(m_pathName)),
+                DocumentEnvironment::kYesNoCancel | DocumentEnvironment::kIconExclamation, doc_string::kChangedOnDisk);
+            if (answer == DocumentEnvironment::kAnswerNo)
+                return OnFileSaveAs();
+            if (answer != DocumentEnvironment::kAnswerYes)
+                return false;
+        }
     }
-    m_lastError = m_env->LoadString(doc_string::kSaveFailed).arg(QDir::toNativeSeparators(path), error);
-    m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
-                      doc_string::kSaveFailed);
-    return false;
+    return DoSave(m_pathName, true);
 }
 
 bool CDI_RptDoc::DoSave(const QString& path, bool replace)
@@ -318,7 +353,9 @@ bool CDI_RptDoc::DoSave(const QString& path, bool replace)
             if (bad >= 0)
                 newName.truncate(bad);
             newName += asTemplate ? QStringLiteral(".rpm") : QStringLiteral(".rpt");
-            if (asTemplate) {
+            if (!asTemplate && !m_proposedPath.isEmpty()) {
+                newName = m_proposedPath;
+            } else if (asTemplate) {
                 newName = m_env->ProgramFolder() + QStringLiteral("/template/") + newName;
             } else {
                 newName = platform::ProposedPath(m_env->GetSavePath(), newName, platform::FolderUse::Write);
@@ -345,8 +382,11 @@ bool CDI_RptDoc::DoSave(const QString& path, bool replace)
     // was there untouched, so nothing is removed here.
     if (!OnSaveDocument(newName))
         return false;
-    if (replace)
+    if (replace) {
         SetPathName(newName);
+        m_diskStamp = platform::FileStamp::Of(newName);
+        m_proposedPath.clear();
+    }
     return true;
 }
 

@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -858,4 +860,96 @@ TEST_F(ReportFileTest, ExtremeValuesRefuseTheReport)
             obj->HitTest(QPoint(kLimit, -kLimit), &view, true, 0);
         EXPECT_EQ(at.StoreContents(), c.contents);
     }
+}
+
+// Another program replaced the file (copy beside it, rename over it), or
+// another window of the user saved it: a save never writes over that work
+// unasked. Overwrite, save as another file and not saving are each the
+// user's answer; a file gone from there, or one this report wrote itself,
+// is saved as before without a question.
+TEST_F(ReportFileTest, SavingOverAFileChangedSinceItWasReadAsksFirst)
+{
+    const QString report = Path("rep.rpt");
+    {
+        CDI_RptDoc first(&m_env);
+        ASSERT_TRUE(first.OnNewDocument());
+        ASSERT_TRUE(first.OnSaveDocument(report));
+    }
+    const auto openModified = [&](CDI_RptDoc& doc, const char* title) {
+        ASSERT_TRUE(doc.OnOpenDocument(report));
+        doc.SetPathName(report, false);
+        doc.SetPageTitle(0, QString::fromUtf8(title));
+    };
+    const auto otherWork = [&](const char* title) {
+        CDI_RptDoc other(&m_env);
+        ASSERT_TRUE(other.OnNewDocument());
+        other.SetPageTitle(0, QString::fromUtf8(title));
+        ASSERT_TRUE(other.OnSaveDocument(Path("tmp")));
+        ASSERT_EQ(::rename(QFile::encodeName(Path("tmp")).constData(), QFile::encodeName(report).constData()), 0);
+    };
+    const auto titleOnDisk = [&] {
+        CDI_RptDoc reread(&m_env);
+        return reread.OnOpenDocument(report) ? reread.GetPageTitle(0) : QString();
+    };
+    const auto asked = [&] {
+        return std::count_if(m_env.messages.begin(), m_env.messages.end(),
+                             [](const auto& m) { return m.stringId == doc_string::kChangedOnDisk; });
+    };
+
+    // Replaced by another program: cancel keeps the other work on disk and
+    // the edits in the report.
+    CDI_RptDoc doc(&m_env);
+    openModified(doc, "mine");
+    otherWork("theirs");
+    m_env.messages.clear();
+    m_env.answer = DocumentEnvironment::kAnswerCancel;
+    EXPECT_FALSE(doc.OnFileSave());
+    ASSERT_EQ(asked(), 1);
+    EXPECT_TRUE(m_env.messages.back().text.contains(QDir::toNativeSeparators(report)));
+    EXPECT_EQ(m_env.messages.back().type & 0xF, DocumentEnvironment::kYesNoCancel);
+    EXPECT_EQ(titleOnDisk(), QStringLiteral("theirs"));
+    EXPECT_TRUE(doc.IsModified());
+    // No: save as another file (the prompt cancelled here).
+    m_env.answer = DocumentEnvironment::kAnswerNo;
+    m_env.prompted.clear();
+    m_env.promptAnswer.clear();
+    EXPECT_FALSE(doc.OnFileSave());
+    EXPECT_EQ(m_env.prompted.size(), 1);
+    EXPECT_EQ(titleOnDisk(), QStringLiteral("theirs"));
+    m_env.promptAnswer = Path("mine.rpt");
+    EXPECT_TRUE(doc.OnFileSave());
+    EXPECT_EQ(doc.GetPathName(), Path("mine.rpt"));
+    EXPECT_EQ(titleOnDisk(), QStringLiteral("theirs"));
+    m_env.promptAnswer.clear();
+
+    // Two documents on one file (two windows, two instances): the second to
+    // save is asked; yes overwrites, and its own saves after ask nothing.
+    CDI_RptDoc a(&m_env);
+    CDI_RptDoc b(&m_env);
+    openModified(a, "from a");
+    openModified(b, "from b");
+    m_env.messages.clear();
+    m_env.answer = DocumentEnvironment::kAnswerYes;
+    ASSERT_TRUE(a.OnFileSave());
+    EXPECT_EQ(asked(), 0);
+    EXPECT_EQ(titleOnDisk(), QStringLiteral("from a"));
+    EXPECT_TRUE(b.OnFileSave());
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(titleOnDisk(), QStringLiteral("from b"));
+    b.SetPageTitle(0, QStringLiteral("from b again"));
+    EXPECT_TRUE(b.OnFileSave());
+    EXPECT_EQ(asked(), 1);
+    // The same holds for the save offered when a report closes (yes to
+    // both questions).
+    a.SetPageTitle(0, QStringLiteral("from a again"));
+    EXPECT_TRUE(a.SaveModified());
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(titleOnDisk(), QStringLiteral("from a again"));
+
+    // A file deleted while open is written again without a question.
+    ASSERT_TRUE(QFile::remove(report));
+    b.SetPageTitle(0, QStringLiteral("from b, file gone"));
+    ASSERT_TRUE(b.OnFileSave());
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(titleOnDisk(), QStringLiteral("from b, file gone"));
 }

@@ -14,6 +14,11 @@ inline constexpr char kProgramFolderVariable[] = "KESTRELWORKS_PROGRAM_DIR";
 
 // The folder by the rule above (not created).
 QString DefaultProgramFolder();
+// The per-user state folder of the suite: what the programs keep between
+// runs that is neither a setting nor a document, such as the recovery
+// copies of reports ($XDG_STATE_HOME/kestrelworksA, default
+// ~/.local/state/kestrelworksA; not created).
+QString DefaultStateFolder();
 
 // The installed default data of an executable in exeDir: the nearest
 // share/kestrelworksA holding field.ini in exeDir's parent or a folder above

@@ -17,6 +17,7 @@
 #include <QObject>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -40,11 +41,16 @@ public:
     // The program's main event loop, unless a signal came before it could
     // start (while a start-up dialog ran its own loop).
     int exec();
+    // Called on the program's thread with the first signal, before the
+    // loops are asked to end (while every window is still there): the
+    // program keeps the user's unsaved work.
+    void setOnSignal(std::function<void(int)> onSignal) { m_onSignal = std::move(onSignal); }
 
 private:
     void onReadable();
 
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::function<void(int)> m_onSignal;
     int m_received = 0;
     bool m_inMainLoop = false;
 };

@@ -46,10 +46,17 @@ public:
 
     QString Path(const QString& name) const { return m_root.filePath(name); }
     QString TempFolder() const { return Path(QStringLiteral("tmp")); }
-    // What the program has in its temporary folder now.
+    // What the program has in its temporary folder now. ThreadSanitizer's
+    // own scratch file ("tsan.rodata.<pid>", made and removed while its
+    // runtime starts, before the program's first line) is not the program's:
+    // taken for a sign of the program being up, a signal would come before
+    // the program could catch it.
     QStringList TempEntries() const
     {
-        return QDir(TempFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList entries =
+            QDir(TempFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        entries.removeIf([](const QString& name) { return name.startsWith(QLatin1String("tsan.rodata.")); });
+        return entries;
     }
     QProcessEnvironment& Environment() { return m_env; }
     QProcess& Process() { return m_process; }

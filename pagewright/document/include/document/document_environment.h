@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,7 @@ inline constexpr int kAskToSave = 61605;       // %1: document title
 inline constexpr int kUndoReset = 61606;       // an undo step did not fit the report
 inline constexpr int kPropertiesTitle = 61607; // "Analysis Objects Property"
 inline constexpr int kEmbeddedObject = 61608;  // a report with embedded items, which this platform cannot open
+inline constexpr int kChangedOnDisk = 61620;   // %1: file replaced or written since read or saved: overwrite?
 // Messages of the data exchange of dialogs and property pages.
 inline constexpr int kEnterNumber = 61609;     // a text that is no number
 inline constexpr int kEnterInteger = 61610;    // a text that is no integer
@@ -135,6 +137,14 @@ public:
     // A report was opened from or saved to path: the program's list of
     // recent files takes it.
     virtual void AddToRecentFileList(const QString& path) { (void)path; }
+    // A document now has path as its file: the program marks it as held, for
+    // other instances, as long as the returned token lives (headless: no
+    // mark).
+    virtual std::shared_ptr<void> ClaimReportPath(const QString& path)
+    {
+        (void)path;
+        return nullptr;
+    }
     // The save-file prompt with a proposed path; replace: save (true) or save
     // a copy; filter: the file types offered (empty: reports). Empty when
     // cancelled (headless: always).

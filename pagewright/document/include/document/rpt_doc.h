@@ -34,6 +34,7 @@
 
 #include "platform/archive.h"
 #include "platform/dib_image.h"
+#include "platform/file_stamp.h"
 #include "platform/summary_info.h"
 
 #include <QByteArray>
@@ -267,11 +268,27 @@ public:
     bool DoSave(const QString& path, bool replace = true);
     // Saves to path without prompting and without changing the path name.
     bool SaveToPath(const QString& path);
-    bool OnFileSave() { return DoSave(m_pathName, true); }
+    // Saves to the document's own file. Where the file there is no longer the
+    // one the report was read from or last saved to (another program or
+    // another window replaced or wrote it), the user is asked first:
+    // overwrite it, save as another file, or not save.
+    bool OnFileSave();
     bool OnFileSaveAs() { return DoSave(QString(), true); }
     // Asks to save a modified document before it closes: false when the user
     // cancelled or the save failed.
     bool SaveModified();
+    // Writes the report as it is now to path, a copy kept for the user when
+    // the program must end without asking (the desktop session ends): no
+    // message, and the document's path, summary and modified flag stay.
+    // False with the cause in *error when it could not be written.
+    bool WriteRecoveryCopy(const QString& path, QString* error = nullptr);
+    // The file the first save of a document without a path proposes (a
+    // report restored from its recovery copy proposes its original file).
+    void SetProposedPath(const QString& path) { m_proposedPath = path; }
+    const QString& GetProposedPath() const { return m_proposedPath; }
+    // The file at the document's path as it was read or last saved (nullopt
+    // while the document has no file).
+    const std::optional<platform::FileStamp>& GetDiskStamp() const { return m_diskStamp; }
     // Ends the view's editing before the document is saved, closed or
     // exported: the text typed is kept as a step of undo.
     void EndViewEditing();
@@ -373,6 +390,9 @@ private:
     void AdoptContents(Contents&& contents);
     QString MessageForArchiveError(int code) const;
     void ReportOpenFailure(const QString& path, const QString& reason);
+    // Writes the report (Contents, summary, own logo) to path atomically,
+    // touching nothing of the document's state; false with the cause.
+    bool WriteReportFile(const QString& path, QString* error);
     bool CopyToWorkingCopy(const QString& source);
     void RemoveWorkingCopy();
 
@@ -441,6 +461,11 @@ private:
     bool m_modified = false;
     QString m_lastError;
     QString m_workingCopy;
+    QString m_proposedPath;
+    std::optional<platform::FileStamp> m_diskStamp;
+    // The program's mark that this document holds its file (another
+    // instance opening the file is told); replaced with the path.
+    std::shared_ptr<void> m_pathClaim;
 };
 
 // True when the file exists and cannot be deleted; false when it did not

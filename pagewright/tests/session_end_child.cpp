@@ -1,0 +1,70 @@
+// The report designer as the session-end test runs it: started on a
+// report, it edits the report as a user would and says so on standard
+// output, then waits to be ended. Modes:
+//   edited   the report has unsaved work
+//   asking   and its window is being closed: "save the changes?" is open
+//   saved    the work was saved
+// Arguments: MODE DEFAULTS_FOLDER REPORT. The folders are the process's own
+// (HOME, XDG_*, KESTRELWORKS_PROGRAM_DIR), as the program's are.
+#include "rpt_app.h"
+#include "session_end.h"
+#include "split_frame.h"
+
+#include "document/rpt_doc.h"
+#include "platform/quit_on_signals.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QTimer>
+
+#include "main_frame.h"
+
+#include <cstdio>
+#include <functional>
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    platform::QuitOnSignals quitOnSignals;
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 4)
+        return 2;
+    const QString mode = args[1];
+    StartupOptions options;
+    options.defaultDataFolder = args[2];
+    options.arguments = {args[3]};
+    options.cardpullLibrary.clear();
+    CDI_RptApp app(options);
+    InstallSessionEnd(qapp, quitOnSignals, app);
+    if (!app.InitInstance() || app.OpenDocuments().size() != 1)
+        return 3;
+    CDI_RptDoc& doc = *app.OpenDocuments().front();
+    doc.SetPageTitle(0, QStringLiteral("编辑过的页"));
+    doc.SetBackColor(0x00C0FF);
+    if (mode == QLatin1String("saved") && !doc.OnFileSave())
+        return 4;
+    const auto say = [](const char* what) {
+        std::printf("%s\n", what);
+        std::fflush(stdout);
+    };
+    // Closing the window asks; once the question is up, say so.
+    std::function<void()> look;
+    if (mode == QLatin1String("asking")) {
+        look = [&] {
+            if (QApplication::activeModalWidget() == nullptr) {
+                QTimer::singleShot(10, look);
+                return;
+            }
+            say("asking");
+        };
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(10, look);
+            app.GetMainFrame()->GetMdiClient()->subWindowList().front()->close();
+        });
+    } else {
+        QTimer::singleShot(0, [&] { say("ready"); });
+    }
+    const int result = quitOnSignals.exec();
+    app.ExitInstance();
+    return result;
+}

@@ -1,0 +1,118 @@
+#include "platform/save_leftovers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr int kRandomLetters = 6;
+constexpr std::array<unsigned char, 8> kCompoundSignature{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsUpper(QChar c) { return c >= u'A' && c <= u'Z'; }
+
+// Six letters as the temporary file's name makes them, and not a word.
+bool IsRandomSuffix(QStringView suffix)
+{
+    if (suffix.size() != kRandomLetters || !std::all_of(suffix.begin(), suffix.end(), IsAsciiLetter))
+        return false;
+    const auto upper = std::count_if(suffix.begin(), suffix.end(), IsUpper);
+    const bool capitalised = upper == 1 && IsUpper(suffix.front());
+    return upper != 0 && upper != kRandomLetters && !capitalised;
+}
+
+bool StartsAsCompoundFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    std::array<char, kCompoundSignature.size()> head{};
+    return file.read(head.data(), head.size()) == qint64(head.size()) &&
+           std::memcmp(head.data(), kCompoundSignature.data(), head.size()) == 0;
+}
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// Every file some process of this user (whose descriptors can be seen) has
+// open among ids.
+std::set<FileId> HeldOpen(const std::set<FileId>& ids)
+{
+    std::set<FileId> held;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return ids; // nothing known: every one may be in use
+    while (const dirent* process = ::readdir(proc)) {
+        if (process->d_name[0] < '0' || process->d_name[0] > '9')
+            continue;
+        const std::string fdFolder = std::string("/proc/") + process->d_name + "/fd";
+        DIR* fds = ::opendir(fdFolder.c_str());
+        if (fds == nullptr)
+            continue;
+        while (const dirent* fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.')
+                continue;
+            struct stat st {};
+            if (::stat((fdFolder + '/' + fd->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                ids.count({st.st_dev, st.st_ino}) != 0)
+                held.insert({st.st_dev, st.st_ino});
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return held;
+}
+
+} // namespace
+
+QStringList SaveLeftovers(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + QLatin1Char('.');
+    if (target.fileName().isEmpty())
+        return {};
+    const QDir folder = target.absoluteDir();
+    std::vector<std::pair<QString, FileId>> candidates;
+    std::set<FileId> ids;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix) || !IsRandomSuffix(QStringView(name).mid(prefix.size())))
+            continue;
+        const QString candidate = folder.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || !StartsAsCompoundFile(candidate))
+            continue;
+        candidates.emplace_back(candidate, FileId{st.st_dev, st.st_ino});
+        ids.insert({st.st_dev, st.st_ino});
+    }
+    if (candidates.empty())
+        return {};
+    const std::set<FileId> held = HeldOpen(ids);
+    QStringList leftovers;
+    for (const auto& [candidate, id] : candidates) {
+        if (held.count(id) == 0)
+            leftovers.append(candidate);
+    }
+    return leftovers;
+}
+
+int RemoveSaveLeftovers(const QString& path)
+{
+    int removed = 0;
+    for (const QString& leftover : SaveLeftovers(path))
+        removed += QFile::remove(leftover) ? 1 : 0;
+    return removed;
+}
+
+} // namespace platform
