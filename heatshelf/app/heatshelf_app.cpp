@@ -229,8 +229,6 @@ bool CHeatshelfApp::OpenDocumentFile(const QString& path)
     view->SetDisplayBits(1);
     view->SetCurrentFileName(absolute);
     view->Step(res::kStepAgain, true);
-    if (view->NoFile() || QFileInfo(view->CurrentFileName()).absoluteFilePath() != absolute)
-        return refuse(platform::OpenFailureCause(absolute));
     m_doc.OnNewDocument();
     m_doc.SetTitle(QString());
     m_recentFiles.Add(absolute);

@@ -70,6 +70,9 @@ void ViewFixture::Settle(int ms)
     do {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     } while (t.elapsed() < ms);
+    // A step of the single image ends in a later turn.
+    if (view != nullptr)
+        (void)QTest::qWaitFor([this] { return !view->IsStepping(); }, 60000);
     // The folder tree's reads come back in later turns.
     if (frame != nullptr && frame->GetLeftView() != nullptr)
         WaitForTree(frame->GetLeftView()->Tree());

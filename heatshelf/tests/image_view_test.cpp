@@ -87,6 +87,7 @@ TEST(ImageView, WalksTheFolderThroughTheFrameCommands)
     EXPECT_FALSE(f.frame->QueryCommand(res::ID_NEXT).IsEnabled());
     // Next on the last file keeps it shown.
     v.Step(res::kStepNext, false);
+    f.Settle();
     EXPECT_EQ(name(), QStringLiteral("D.JPG"));
     EXPECT_TRUE(v.IsLast());
     EXPECT_FALSE(v.Core().picture().isNull());
@@ -148,6 +149,7 @@ TEST(ImageView, AnEmptyFolderOrAFileThatNoLongerOpensShowsNothing)
         spoil.write("not a camera file, and longer than before: ..............................");
     }
     v.Step(res::kStepAgain, false);
+    f.Settle();
     EXPECT_TRUE(v.Core().picture().isNull());
     EXPECT_TRUE(v.Core().photo().isNull());
     EXPECT_EQ(v.ResultList()->topLevelItemCount(), 0);
@@ -187,6 +189,7 @@ TEST(ImageView, DoubleClickSwitchesBetweenPictureAndGrid)
     QTest::mouseClick(&v, Qt::LeftButton, {}, last.center());
     EXPECT_EQ(v.SelectedThumb(), 2);
     QTest::mouseDClick(&v, Qt::LeftButton, {}, last.center());
+    f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_FALSE(v.IsThumbnails());
     EXPECT_EQ(v.DisplayBits(), 1);
     EXPECT_EQ(QFileInfo(v.CurrentFileName()).fileName(), QStringLiteral("D.JPG"));
@@ -366,6 +369,7 @@ TEST(ImageView, LevelMessagesWithoutAPictureChangeNothing)
     ASSERT_FALSE(v.Core().picture().isNull());
     QFile::remove(path);
     v.Step(res::kStepAgain, false);
+    f.Settle();
     const float high = v.Core().levelHigh();
     v.OnLevelSpan(2, high - 5.0f);
     EXPECT_EQ(v.Core().levelHigh(), high);
@@ -527,6 +531,7 @@ TEST(ImageView, RenameRefusesBadNamesAndFollowsAGoodOne)
     EXPECT_EQ(v.Thumbs()[0].state, CHeatshelfView::GridThumb::Ready);
     // Opening it from the grid shows the renamed file.
     QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(0).center());
+    f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_EQ(QFileInfo(v.CurrentFileName()).fileName(), QStringLiteral("b.VNI"));
     EXPECT_FALSE(v.Core().picture().isNull());
 }
