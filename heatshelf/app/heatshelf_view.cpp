@@ -250,7 +250,9 @@ void CHeatshelfView::Step(int what, bool force)
     if ((leavingGrid || m_fileGiven) && !core().currentFile().isEmpty())
         given = core().currentFile();
     m_fileGiven = false;
-    if (core().currentFile().isEmpty())
+    // Without a current file a step is the first file (a step waiting for
+    // one under way goes on from the file that one shows).
+    if (core().currentFile().isEmpty() && !m_stepper->IsBusy())
         what = res::kStepFirst;
     if (m_bThumbnails) {
         m_stepper->Cancel();
@@ -351,8 +353,13 @@ void CHeatshelfView::showControls(bool show)
     m_lstCategories->setVisible(show);
     m_lstResults->setVisible(show);
     m_sldLevel->setVisible(show);
-    if (show)
+    if (show) {
         m_bRelayout = true;
+        // In place before they are first drawn (a step ends between two
+        // paints).
+        if (const std::optional<Rect> picture = PictureRectangle())
+            placeControls(*picture);
+    }
 }
 
 void CHeatshelfView::OnLevelSpan(int which, float temperature)

@@ -12,6 +12,7 @@
 #include "string_table.h"
 
 #include "heatshelf/header_ctrl_cl.h"
+#include "heatshelf/result_rows.h"
 #include "heatshelf/view_geometry.h"
 #include "heatshelf/range_slider.h"
 #include "heatshelf/scroll_list_ctrl.h"
@@ -428,10 +429,35 @@ TEST(ImageView, TheResultListShowsEachCategoryOfTheFile)
     ASSERT_TRUE(choose(0));
     EXPECT_EQ(results->topLevelItem(0)->text(1), QStringLiteral("36.5"));
 
-    // A click below the items changes nothing.
-    QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, QPoint(5, categories->viewport()->height() - 2));
-    EXPECT_EQ(v.Category(), 0);
-    EXPECT_EQ(results->topLevelItemCount(), 6);
+    // A click below the items changes nothing: the category stays chosen,
+    // so the next file's rows are its own, not the last file's.
+    CopyFixture(folder, QStringLiteral("walk/a.VNI"), QStringLiteral("second.vni"));
+    const auto clickBelow = [&] {
+        QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, QPoint(5, categories->viewport()->height() - 2));
+    };
+    for (const int category : {0, 3}) {
+        SCOPED_TRACE(category);
+        ASSERT_TRUE(choose(category));
+        const int rows = results->topLevelItemCount();
+        clickBelow();
+        EXPECT_EQ(v.Category(), category);
+        EXPECT_EQ(results->topLevelItemCount(), rows);
+        ASSERT_EQ(categories->selectedItems().size(), 1);
+        EXPECT_EQ(categories->selectedItems().first(), categories->topLevelItem(category));
+        f.Run(v.IsFirst() ? res::ID_NEXT : res::ID_PREVIOUS);
+        const QString shown = QFileInfo(v.CurrentFileName()).fileName();
+        const ResultTable truth = BuildResultTable(category, &v.Core().holder(), v.CurrentFileName());
+        ASSERT_EQ(results->topLevelItemCount(), int(truth.rows.size())) << shown.toStdString();
+        for (int r = 0; r < int(truth.rows.size()); ++r) {
+            for (int c = 0; c < int(truth.rows[size_t(r)].size()); ++c) {
+                const Cell& cell = truth.rows[size_t(r)][size_t(c)];
+                EXPECT_EQ(results->topLevelItem(r)->text(c), cell.stringId != 0 ? LoadStringRes(cell.stringId) : cell.text);
+            }
+        }
+        if (category == 3) {
+            EXPECT_EQ(results->topLevelItem(2)->text(1), shown);
+        }
+    }
 
     // With no file shown only the titles remain.
     QTemporaryDir empty;

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <utility>
+
 #include <pthread.h>
 
 namespace heatshelf {
@@ -59,7 +61,7 @@ void ImageStepper::startNext() {
     m_spare->TakeStepStateFrom(*m_shown);
     {
         std::lock_guard lock(m_mutex);
-        m_work = true;
+        m_work = m_spare.get();
     }
     m_changed.notify_all();
 }
@@ -67,14 +69,15 @@ void ImageStepper::startNext() {
 void ImageStepper::run() {
     for (;;) {
         StepRequest request;
+        ImageViewCore* work = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stop || m_work; });
+            m_changed.wait(lock, [this] { return m_stop || m_work != nullptr; });
             if (m_stop) return;
-            m_work = false;
+            work = std::exchange(m_work, nullptr);
             request = m_current;
         }
-        ImageViewCore& core = *m_spare;
+        ImageViewCore& core = *work;
         StepAnswer answer;
         answer.tag = request.tag;
         core.SetFolder(request.folder);

@@ -85,7 +85,7 @@ private:
     void finished();
 
     std::unique_ptr<ImageViewCore> m_shown;
-    std::unique_ptr<ImageViewCore> m_spare;  // the thread's while m_running
+    std::unique_ptr<ImageViewCore> m_spare;  // the thread's while a step runs
 
     // This object's thread only.
     std::vector<StepRequest> m_waiting;
@@ -97,7 +97,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stop = false;
-    bool m_work = false;  // m_spare holds a step to run
+    // The core of the step to run (m_spare), handed over here: the thread
+    // never reads the two owners, which change places on this object's
+    // thread.
+    ImageViewCore* m_work = nullptr;
     bool m_done = false;  // the step has ended
     StepAnswer m_answer;
     std::thread m_thread;
