@@ -1,7 +1,8 @@
 #include "heatshelf/image_stepper.h"
 
-#include <QFileInfo>
-#include <QMetaObject>
+#include "heatshelf/wake_event.h"
+
+#include <QCoreApplication>
 
 #include <utility>
 
@@ -29,6 +30,7 @@ ImageStepper::~ImageStepper() {
     }
     m_changed.notify_all();
     m_thread.join();
+    delete m_wake;
 }
 
 void ImageStepper::Request(const StepRequest& request) {
@@ -62,6 +64,7 @@ void ImageStepper::startNext() {
     {
         std::lock_guard lock(m_mutex);
         m_work = m_spare.get();
+        if (m_wake == nullptr) m_wake = NewWakeEvent();
     }
     m_changed.notify_all();
 }
@@ -92,14 +95,22 @@ void ImageStepper::run() {
         } else {
             core.ChooseFile(request.what, request.palette);
         }
+        QEvent* wake = nullptr;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop) return;
             m_answer = std::move(answer);
             m_done = true;
+            wake = std::exchange(m_wake, nullptr);
         }
-        QMetaObject::invokeMethod(this, &ImageStepper::finished, Qt::QueuedConnection);
+        if (wake != nullptr) QCoreApplication::postEvent(this, wake);
     }
+}
+
+bool ImageStepper::event(QEvent* e) {
+    if (e->type() != WakeEventType()) return QObject::event(e);
+    finished();
+    return true;
 }
 
 void ImageStepper::finished() {

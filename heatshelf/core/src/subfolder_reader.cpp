@@ -2,18 +2,20 @@
 
 #include "heatshelf/folder_read_hook.h"
 #include "heatshelf/name_collation.h"
+#include "heatshelf/wake_event.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <pthread.h>
 
@@ -68,7 +70,9 @@ struct SubfolderReader::Shared {
     // What has been read and not yet handed on: the latest report of each
     // folder (a newer one replaces it), in order of arrival.
     std::vector<std::pair<QString, SubfolderList>> ready;
-    bool deliveryPosted = false;
+    // The wake-up the threads post when they leave something ready; none
+    // while one is on its way (it takes all that is ready).
+    QEvent* wake = nullptr;
     // This object's thread only: the folders asked for whose complete
     // answers have not come, each with whether it was asked for again.
     QHash<QString, bool> pending;
@@ -77,6 +81,7 @@ struct SubfolderReader::Shared {
 SubfolderReader::SubfolderReader(int threads, QObject* parent)
     : QObject(parent), m_shared(std::make_unique<Shared>()) {
     qRegisterMetaType<heatshelf::SubfolderList>();
+    m_shared->wake = NewWakeEvent();
     const int count = std::clamp(threads, 1, 8);
     for (int i = 0; i < count; ++i) {
         m_threads.emplace_back([this, i] {
@@ -95,6 +100,7 @@ SubfolderReader::~SubfolderReader() {
     }
     m_shared->changed.notify_all();
     for (std::thread& t : m_threads) t.join();
+    delete m_shared->wake;
 }
 
 int SubfolderReader::Pending() const { return int(m_shared->pending.size()); }
@@ -121,18 +127,21 @@ void SubfolderReader::ReadAgain(const QString& path) {
 
 void SubfolderReader::run() {
     Shared& s = *m_shared;
-    // Hands a report to this object's thread (the lock held): one queued
-    // call at a time takes all that are ready.
-    const auto report = [this, &s](const QString& path, SubfolderList list) {
+    // Hands a report to this object's thread (the lock held): one wake-up
+    // at a time takes all that are ready. The list handed over is a copy of
+    // its own, never sharing its elements' block with the thread's.
+    const auto report = [this, &s](const QString& path, const SubfolderList& from) {
+        SubfolderList list;
+        list.ok = from.ok;
+        list.complete = from.complete;
+        list.folders.reserve(from.folders.size());
+        for (const Subfolder& f : from.folders) list.folders.push_back(f);
         const auto same = std::find_if(s.ready.begin(), s.ready.end(), [&](const auto& r) { return r.first == path; });
         if (same != s.ready.end() && !same->second.complete)
             same->second = std::move(list);
         else
             s.ready.emplace_back(path, std::move(list));
-        if (!s.deliveryPosted) {
-            s.deliveryPosted = true;
-            QMetaObject::invokeMethod(this, &SubfolderReader::deliver, Qt::QueuedConnection);
-        }
+        if (QEvent* wake = std::exchange(s.wake, nullptr)) QCoreApplication::postEvent(this, wake);
     };
     for (;;) {
         QString path;
@@ -172,11 +181,17 @@ void SubfolderReader::run() {
     }
 }
 
+bool SubfolderReader::event(QEvent* e) {
+    if (e->type() != WakeEventType()) return QObject::event(e);
+    deliver();
+    return true;
+}
+
 void SubfolderReader::deliver() {
     std::vector<std::pair<QString, SubfolderList>> ready;
     {
         std::lock_guard lock(m_shared->mutex);
-        m_shared->deliveryPosted = false;
+        if (m_shared->wake == nullptr) m_shared->wake = NewWakeEvent();
         ready.swap(m_shared->ready);
     }
     for (auto& [path, list] : ready) {

@@ -78,6 +78,10 @@ signals:
     // says the file was refused).
     void stepped(const heatshelf::StepAnswer& answer);
 
+protected:
+    // The stepping thread's wake-up: finished().
+    bool event(QEvent* e) override;
+
 private:
     void startNext();
     void run();
@@ -102,6 +106,7 @@ private:
     // thread.
     ImageViewCore* m_work = nullptr;
     bool m_done = false;  // the step has ended
+    QEvent* m_wake = nullptr;  // made here, posted by the thread when done
     StepAnswer m_answer;
     std::thread m_thread;
 };

@@ -66,6 +66,10 @@ public:
 signals:
     void read(const QString& path, const heatshelf::SubfolderList& list);
 
+protected:
+    // The reading threads' wake-up: deliver().
+    bool event(QEvent* e) override;
+
 private:
     void run();
     // On this object's thread: hands on what the threads have read.
