@@ -121,7 +121,8 @@ BENCHMARK(BM_ChooseFolderOfManySubfoldersLongestTurn)->Arg(0)->Arg(1)->Unit(benc
 // directory read slowed (strace -f -e inject=getdents64:delay_enter=300000
 // <benchmark>). range(0): 0 choosing a folder of 650 camera files in the
 // single image (its first file shown), 1 a Next step in it, 2 opening a
-// branch of 1,000 subfolders until every subfolder has its button. The
+// branch of 1,000 subfolders until every subfolder has its button (15 s at
+// most; names_shown_ms: when its names were all in). The
 // camera file copied is $HEATSHELF_BENCH_FILE, else the fixture the tests
 // use.
 void BM_SlowCardLongestTurn(benchmark::State& state)
@@ -169,6 +170,7 @@ void BM_SlowCardLongestTurn(benchmark::State& state)
     idle();
     const int what = int(state.range(0));
     bench::TurnMeter turns;
+    double namesMs = -1;
     for (auto _ : state) {
         state.PauseTiming();
         QStandardItem* branch = nullptr;
@@ -202,18 +204,27 @@ void BM_SlowCardLongestTurn(benchmark::State& state)
             }
             asked = true;
         });
-        while (!asked || tree->IsReading() || view->IsStepping())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The branch: until every subfolder is checked, or for 15 s at most
+        // (on a slow card the checks go on long after the names show).
+        QElapsedTimer clock;
+        clock.start();
+        while (!asked || view->IsStepping() || (tree->IsReading() && clock.elapsed() < 15000)) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (branch != nullptr && namesMs < 0 && branch->rowCount() >= 1000)
+                namesMs = double(clock.elapsed());
+        }
         for (int i = 0; i < 3; ++i) {
             frame->repaint();
             QApplication::processEvents();
         }
         turns.Stop();
     }
+    if (what == 2)
+        state.counters["names_shown_ms"] = namesMs;
     state.counters["max_turn_ms"] = turns.longestMs;
     state.counters["max_turn_cpu_ms"] = turns.longestCpuMs;
     shelf.ExitInstance();
 }
-BENCHMARK(BM_SlowCardLongestTurn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SlowCardLongestTurn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -55,7 +55,7 @@ void ImageStepper::Cancel() {
 
 void ImageStepper::startNext() {
     if (m_running || m_waiting.empty()) return;
-    m_current = m_waiting.front();
+    const StepRequest next = m_waiting.front();
     m_waiting.erase(m_waiting.begin());
     m_running = true;
     m_runningGivenUp = false;
@@ -63,6 +63,7 @@ void ImageStepper::startNext() {
     m_spare->TakeStepStateFrom(*m_shown);
     {
         std::lock_guard lock(m_mutex);
+        m_current = next;
         m_work = m_spare.get();
         if (m_wake == nullptr) m_wake = NewWakeEvent();
     }

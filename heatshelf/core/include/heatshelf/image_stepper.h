@@ -95,12 +95,12 @@ private:
     std::vector<StepRequest> m_waiting;
     bool m_running = false;
     bool m_runningGivenUp = false;
-    StepRequest m_current;
 
     // Between this object's thread and the stepping thread.
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stop = false;
+    StepRequest m_current;  // the step to run
     // The core of the step to run (m_spare), handed over here: the thread
     // never reads the two owners, which change places on this object's
     // thread.
