@@ -5,9 +5,12 @@
 // 1 ms timer); max_turn_cpu_ms the most processor time the window's thread
 // spent between two beats. range(0): 0 a folder of 2,000 subfolders (every
 // tenth with one of its own), made here; 1 /usr/share/doc. The folders'
-// entries are in the system's cache after the first run.
+// entries are in the system's cache after the first run. Also the browser
+// on a slow memory card (BM_SlowCardLongestTurn).
+#include "current_folder.h"
 #include "heatshelf_app.h"
 #include "heatshelf_view.h"
+#include "resource_ids.h"
 #include "left_view.h"
 #include "shell_tree_ctrl.h"
 
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -111,5 +115,116 @@ void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
     shelf.ExitInstance();
 }
 BENCHMARK(BM_ChooseFolderOfManySubfoldersLongestTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The browser on a slow memory card: the longest event-loop turn while the
+// window's work waits on folder reads. Run it as it is, and with every
+// directory read slowed (strace -f -e inject=getdents64:delay_enter=300000
+// <benchmark>). range(0): 0 choosing a folder of 650 camera files in the
+// single image (its first file shown), 1 a Next step in it, 2 opening a
+// branch of 1,000 subfolders until every subfolder has its button (15 s at
+// most; names_shown_ms: when its names were all in). The
+// camera file copied is $HEATSHELF_BENCH_FILE, else the fixture the tests
+// use.
+void BM_SlowCardLongestTurn(benchmark::State& state)
+{
+    bench::EnsureApplication("bench_heatshelf_tree");
+    SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK_ANSWER; });
+    QString file = qEnvironmentVariable("HEATSHELF_BENCH_FILE");
+    if (file.isEmpty())
+        file = QStringLiteral(HEATSHELF_FIXTURE_DIR "/walk/a.VNI");
+    if (!QFileInfo(file).isFile()) {
+        state.SkipWithError("no camera file to copy");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString files = dir.filePath(QStringLiteral("files"));
+    const QString many = dir.filePath(QStringLiteral("many"));
+    QDir().mkpath(files);
+    for (int i = 0; i < 650; ++i)
+        QFile::copy(file, QDir(files).filePath(QStringLiteral("IR%1.VNI").arg(i, 4, 10, QLatin1Char('0'))));
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = QStringLiteral("folder%1").arg(i, 4, 10, QLatin1Char('0'));
+        QDir().mkpath(QDir(many).filePath(i % 10 == 0 ? name + QStringLiteral("/inner") : name));
+    }
+    heatshelf::StartupOptions options;
+    options.programFolder = dir.filePath(QStringLiteral("program"));
+    options.configFolder = dir.filePath(QStringLiteral("config"));
+    options.makeView = heatshelf::CHeatshelfView::Factory();
+    heatshelf::CHeatshelfApp shelf(options);
+    if (!shelf.InitInstance()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    heatshelf::CMainFrame* frame = shelf.MainFrame();
+    frame->resize(1280, 900);
+    frame->show();
+    heatshelf::CShellTreeCtrl* tree = frame->GetLeftView()->Tree();
+    auto* view = dynamic_cast<heatshelf::CHeatshelfView*>(frame->GetRightView());
+    const auto idle = [&] {
+        for (int i = 0; i < 5 || tree->IsReading() || view->IsStepping(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    idle();
+    tree->SetRoots({dir.path()});
+    tree->FillRoot();
+    idle();
+    const int what = int(state.range(0));
+    bench::TurnMeter turns;
+    double namesMs = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QStandardItem* branch = nullptr;
+        if (what == 1) {
+            heatshelf::CurrentFolder() = files;
+            view->Step(heatshelf::res::kStepFirst, true);
+            idle();
+        } else if (what == 2) {
+            tree->FillRoot();
+            idle();
+            QStandardItem* root = tree->Model()->item(0);
+            for (int i = 0; i < root->rowCount(); ++i)
+                if (root->child(i)->text() == QStringLiteral("many"))
+                    branch = root->child(i);
+            if (branch == nullptr) {
+                state.SkipWithError("no branch");
+                return;
+            }
+        }
+        state.ResumeTiming();
+        bool asked = false;
+        QTimer::singleShot(0, frame, [&] {
+            turns.Start();
+            if (what == 0) {
+                heatshelf::CurrentFolder() = files;
+                view->Step(heatshelf::res::kStepFirst, true);
+            } else if (what == 1) {
+                frame->RunCommand(heatshelf::res::ID_NEXT);
+            } else {
+                tree->expand(branch->index());
+            }
+            asked = true;
+        });
+        // The branch: until every subfolder is checked, or for 15 s at most
+        // (on a slow card the checks go on long after the names show).
+        QElapsedTimer clock;
+        clock.start();
+        while (!asked || view->IsStepping() || (tree->IsReading() && clock.elapsed() < 15000)) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (branch != nullptr && namesMs < 0 && branch->rowCount() >= 1000)
+                namesMs = double(clock.elapsed());
+        }
+        for (int i = 0; i < 3; ++i) {
+            frame->repaint();
+            QApplication::processEvents();
+        }
+        turns.Stop();
+    }
+    if (what == 2)
+        state.counters["names_shown_ms"] = namesMs;
+    state.counters["max_turn_ms"] = turns.longestMs;
+    state.counters["max_turn_cpu_ms"] = turns.longestCpuMs;
+    shelf.ExitInstance();
+}
+BENCHMARK(BM_SlowCardLongestTurn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "heatshelf_app.h"
 
+#include "name_order_proxy.h"
+
 #include "current_folder.h"
 #include "recent_menu_texts.h"
 #include "resource_ids.h"
@@ -56,7 +58,13 @@ CHeatshelfApp::CHeatshelfApp(StartupOptions options) : m_options(std::move(optio
     askFileToOpen = [this](const QString& folder) {
         const QString filters = skin::FileDialogFilter(LoadStringRes(res::IDS_INFRARED_FILTER) + QStringLiteral(";;") +
                                                        LoadStringRes(res::AFX_IDS_ALLFILTER));
-        return QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), folder, filters);
+        // The files in the order the tree and the image view give them.
+        QFileDialog dialog(m_mainFrame.get(), QString(), folder, filters);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setProxyModel(new NameOrderProxy(&dialog));
+        dialog.proxyModel()->sort(0);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
 }
 
@@ -229,8 +237,6 @@ bool CHeatshelfApp::OpenDocumentFile(const QString& path)
     view->SetDisplayBits(1);
     view->SetCurrentFileName(absolute);
     view->Step(res::kStepAgain, true);
-    if (view->NoFile() || QFileInfo(view->CurrentFileName()).absoluteFilePath() != absolute)
-        return refuse(platform::OpenFailureCause(absolute));
     m_doc.OnNewDocument();
     m_doc.SetTitle(QString());
     m_recentFiles.Add(absolute);

@@ -63,8 +63,10 @@ QString cellText(const Cell& cell) { return cell.stringId != 0 ? LoadStringRes(c
 
 CHeatshelfView::CHeatshelfView(const Theme& theme, const PaletteTable& palettes, const QString& programFolder,
                                QWidget* parent)
-    : CFolderView(parent), m_theme(theme), m_palettes(palettes), m_core(programFolder),
-      m_scan(std::make_unique<FolderScan>(m_core.openTest(), std::clamp(QThread::idealThreadCount() / 2, 1, 4))),
+    : CFolderView(parent), m_theme(theme), m_palettes(palettes), m_openTest(std::make_shared<OpenTest>()),
+      m_stepper(std::make_unique<ImageStepper>(std::make_unique<ImageViewCore>(programFolder, m_openTest),
+                                               std::make_unique<ImageViewCore>(programFolder, m_openTest))),
+      m_scan(std::make_unique<FolderScan>(*m_openTest, std::clamp(QThread::idealThreadCount() / 2, 1, 4))),
       m_worker(std::make_unique<ThumbnailWorker>(programFolder, kThumbPicture, thermcore::ExportedCalls(),
                                                  std::clamp(QThread::idealThreadCount() - 1, 1, 4), palettes.Bytes()))
 {
@@ -93,6 +95,15 @@ CHeatshelfView::CHeatshelfView(const Theme& theme, const PaletteTable& palettes,
     // Emitted on this thread, a batch of results per turn of the event loop.
     connect(m_worker.get(), &ThumbnailWorker::rendered, this, &CHeatshelfView::onThumbRendered);
     connect(m_scan.get(), &FolderScan::found, this, &CHeatshelfView::onFilesFound);
+    connect(m_stepper.get(), &ImageStepper::stepped, this, &CHeatshelfView::onStepped);
+    // Files copied in come in bursts: one check after the burst.
+    m_gridRecheck.setSingleShot(true);
+    m_gridRecheck.setInterval(150);
+    connect(&m_gridRecheck, &QTimer::timeout, this, &CHeatshelfView::recheckGrid);
+    connect(&m_gridWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (m_bThumbnails)
+            m_gridRecheck.start();
+    });
     connect(m_cboPalette, qOverload<int>(&QComboBox::activated), this, [this](int) {
         m_bPaletteChosen = true;
         Step(res::kStepAgain, false);
@@ -115,8 +126,10 @@ CHeatshelfView::~CHeatshelfView()
     // The workers' results must not reach a half-destroyed view.
     disconnect(m_worker.get(), nullptr, this, nullptr);
     disconnect(m_scan.get(), nullptr, this, nullptr);
+    disconnect(m_stepper.get(), nullptr, this, nullptr);
     m_worker.reset();
     m_scan.reset();
+    m_stepper.reset();
 }
 
 CMainFrame::ViewFactory CHeatshelfView::Factory()
@@ -179,38 +192,46 @@ CMainFrame* CHeatshelfView::mainFrame() const
     return nullptr;
 }
 
-QString CHeatshelfView::folderPath(const QString& name) const { return QDir(m_core.folder()).filePath(name); }
+QString CHeatshelfView::folderPath(const QString& name) const { return QDir(core().folder()).filePath(name); }
 
 bool CHeatshelfView::HasSoundNote() const
 {
-    return const_cast<ImageViewCore&>(m_core).HasSoundNote() != 0;
+    return const_cast<CHeatshelfView*>(this)->core().HasSoundNote() != 0;
+}
+
+void CHeatshelfView::SetCurrentFileName(const QString& name)
+{
+    core().SetCurrentFile(name);
+    m_fileGiven = true;
 }
 
 void CHeatshelfView::Step(int what, bool force)
 {
-    m_core.SetFolder(CurrentFolder());
+    core().SetFolder(CurrentFolder());
     // The tree shows the folder of the file shown, whatever brought it here.
     if (CMainFrame* frame = mainFrame())
-        frame->FollowFolder(m_core.folder());
+        frame->FollowFolder(core().folder());
     if (force) {
         m_gridFirstLeft = -1;
         m_gridFirstWanted = -1;
     }
+    bool leavingGrid = false;
     if (what == res::kStepAgain) {
         if (m_displayBits != 2) {
             if (m_bThumbnails) {
+                leavingGrid = true;
                 m_gridFirstLeft = gridAnchor();
                 stopGrid();
                 startTimer2();
             }
         } else {
             m_bAtLast = m_bAtFirst = m_bNoFile = true;
-            if (!m_bThumbnails && !force && m_core.walk().index >= 0) {
+            if (!m_bThumbnails && !force && core().walk().index >= 0) {
                 // Back from the single image: its file is selected in the
                 // grid and scrolled to once found (its place among the
                 // files that open is its cell).
-                m_selectName = m_core.walk().current;
-                m_nThumbSelected = m_core.walk().index;
+                m_selectName = core().walk().current;
+                m_nThumbSelected = core().walk().index;
                 // The grid comes back where the user left it.
                 m_gridFirstWanted = m_gridFirstLeft;
             }
@@ -222,9 +243,19 @@ void CHeatshelfView::Step(int what, bool force)
     } else if (force) {
         startTimer2();
     }
-    if (m_core.currentFile().isEmpty())
+    // Leaving the grid, or told a file: the step starts from that file
+    // (the cell selected, the file opened), whatever a step under way
+    // would show.
+    std::optional<QString> given;
+    if ((leavingGrid || m_fileGiven) && !core().currentFile().isEmpty())
+        given = core().currentFile();
+    m_fileGiven = false;
+    // Without a current file a step is the first file (a step waiting for
+    // one under way goes on from the file that one shows).
+    if (core().currentFile().isEmpty() && !m_stepper->IsBusy())
         what = res::kStepFirst;
     if (m_bThumbnails) {
+        m_stepper->Cancel();
         if (force) {
             m_rcThumbSelection = QRect();
             m_nThumbSelected = 0;
@@ -242,9 +273,39 @@ void CHeatshelfView::Step(int what, bool force)
     } else {
         m_nPalette = -1;
     }
-    m_core.SetInvert(m_bInvert);
-    m_core.ChooseFile(what, m_nPalette);
-    const WalkResult& w = m_core.walk();
+    // The folder is read, its files tested and the file opened off this
+    // thread; the view shows what it shows until the step ends.
+    StepRequest request;
+    request.what = what;
+    request.palette = m_nPalette;
+    request.invert = m_bInvert;
+    request.folder = core().folder();
+    request.file = given;
+    m_stepper->Request(request);
+}
+
+void CHeatshelfView::onStepped(const StepAnswer& answer)
+{
+    if (answer.tag == kOpenCellTag) {
+        const QString name = QFileInfo(answer.file).fileName();
+        if (!m_bThumbnails || folderPath(name) != answer.file)
+            return; // the grid was left meanwhile
+        if (answer.refused) {
+            // The cell's own file or nothing: one that no longer opens
+            // leaves the grid, and the status bar says why.
+            removeThumb(m_thumbIndex.value(name, -1));
+            if (CMainFrame* frame = mainFrame(); frame != nullptr && frame->StatusBarCtrl() != nullptr)
+                frame->StatusBarCtrl()->SetPaneText(0, platform::OpenRefusalText(answer.why, answer.file));
+            return;
+        }
+        m_gridFirstLeft = gridAnchor();
+        stopGrid();
+        startTimer2();
+        m_displayBits = 1;
+    }
+    if (m_bThumbnails)
+        return;
+    const WalkResult& w = core().walk();
     m_bNoFile = w.index == -1;
     m_bAtFirst = w.index == 0;
     m_bAtLast = w.atLast;
@@ -263,19 +324,19 @@ void CHeatshelfView::RenderCurrent()
     // The slider drives temperatures: without them (Thermcore's bad-handle
     // value) it is not shown. Its range reaches a window's width beyond the
     // window, below -1000 degrees for a wide one: that is no bad value.
-    const bool temperatures = thermcore::IsTemperature(m_core.windowLow()) &&
-                              thermcore::IsTemperature(m_core.windowHigh()) &&
-                              std::isfinite(m_core.rangeLower()) && std::isfinite(m_core.rangeUpper());
-    if (m_core.imageShown()) {
-        if (m_core.rangeReset() && temperatures) {
-            m_sldLevel->SetRange(m_core.rangeLower(), m_core.rangeUpper());
-            m_sldLevel->SetMarkedInterval(m_core.windowLow(), m_core.windowHigh());
-            m_sldLevel->SetThumbValues(m_core.windowLow(), m_core.windowHigh());
+    const bool temperatures = thermcore::IsTemperature(core().windowLow()) &&
+                              thermcore::IsTemperature(core().windowHigh()) &&
+                              std::isfinite(core().rangeLower()) && std::isfinite(core().rangeUpper());
+    if (core().imageShown()) {
+        if (core().rangeReset() && temperatures) {
+            m_sldLevel->SetRange(core().rangeLower(), core().rangeUpper());
+            m_sldLevel->SetMarkedInterval(core().windowLow(), core().windowHigh());
+            m_sldLevel->SetThumbValues(core().windowLow(), core().windowHigh());
         }
-        m_nPalette = m_core.palette();
+        m_nPalette = core().palette();
         m_cboPalette->setCurrentIndex(m_nPalette);
-        if (!m_core.photo().isNull())
-            m_photoDib = platform::BitmapToDIB(m_core.photo().convertToFormat(QImage::Format_RGB32), 24);
+        if (!core().photo().isNull())
+            m_photoDib = platform::BitmapToDIB(core().photo().convertToFormat(QImage::Format_RGB32), 24);
         if (m_lstResults->isHidden())
             showControls(true);
         m_sldLevel->setVisible(temperatures);
@@ -292,13 +353,18 @@ void CHeatshelfView::showControls(bool show)
     m_lstCategories->setVisible(show);
     m_lstResults->setVisible(show);
     m_sldLevel->setVisible(show);
-    if (show)
+    if (show) {
         m_bRelayout = true;
+        // In place before they are first drawn (a step ends between two
+        // paints).
+        if (const std::optional<Rect> picture = PictureRectangle())
+            placeControls(*picture);
+    }
 }
 
 void CHeatshelfView::OnLevelSpan(int which, float temperature)
 {
-    if (!m_core.SetLevel(which, temperature))
+    if (!core().SetLevel(which, temperature))
         return;
     // The picture and the scale under it: the scale's labels end 43 pixels
     // under the picture, below the top 60 % of a view lower than about 460
@@ -312,8 +378,8 @@ void CHeatshelfView::OnLevelSpan(int which, float temperature)
 int CHeatshelfView::OnPlayVoice()
 {
     QString path;
-    const int result = m_core.ExtractVoiceNote(&path);
-    if (result < 0 && m_core.holder().handle() == nullptr)
+    const int result = core().ExtractVoiceNote(&path);
+    if (result < 0 && core().holder().handle() == nullptr)
         return -1;
     if (result != 1 || path.isEmpty() || QFileInfo(path).size() <= 0)
         return 0;
@@ -334,9 +400,9 @@ void CHeatshelfView::OnCategoryClick()
     m_nCategory = m_lstCategories->indexOfTopLevelItem(chosen.first());
     m_lstResults->clear();
     m_hdrResults->m_titles.clear();
-    const bool shown = m_core.imageShown() && !m_bThumbnails;
+    const bool shown = core().imageShown() && !m_bThumbnails;
     const ResultTable table =
-        BuildResultTable(m_nCategory, shown ? &m_core.holder() : nullptr, shown ? m_core.currentFile() : QString());
+        BuildResultTable(m_nCategory, shown ? &core().holder() : nullptr, shown ? core().currentFile() : QString());
     QStringList titles;
     for (const Column& c : table.columns)
         titles << cellText(c.title);
@@ -436,12 +502,97 @@ void CHeatshelfView::renderThumbnails()
     showControls(false);
     m_worker->Cancel();
     clearThumbs();
-    m_core.SetCurrentFile(QString());
+    core().SetCurrentFile(QString());
     m_listing = true;
     m_gridAnchor = -1;
     m_thumbBatch = m_worker->Start({});
-    m_scanBatch = m_scan->Start(m_core.folder());
+    m_scanBatch = m_scan->Start(core().folder());
+    m_rechecking = false;
+    m_recheckFiles.clear();
+    m_gridRecheck.stop();
+    if (!m_gridWatch.directories().isEmpty())
+        m_gridWatch.removePaths(m_gridWatch.directories());
+    if (!core().folder().isEmpty())
+        m_gridWatch.addPath(core().folder());
     updateGridBar();
+    update();
+}
+
+void CHeatshelfView::recheckGrid()
+{
+    if (!m_bThumbnails)
+        return;
+    // A scan of the first listing still under way is taken over: the
+    // grid keeps what it shows and takes what this scan finds as a whole.
+    m_rechecking = true;
+    m_recheckFiles.clear();
+    m_scanBatch = m_scan->Start(core().folder());
+}
+
+void CHeatshelfView::bringGridInLine(const QList<ScannedFile>& files)
+{
+    const QString selected = m_nThumbSelected >= 0 && m_nThumbSelected < int(m_thumbs.size())
+                                 ? m_thumbs[size_t(m_nThumbSelected)].name
+                                 : QString();
+    const QString current = core().currentFile();
+    // The cell that would take the selected file's place when it goes.
+    const int selectedAt = m_nThumbSelected;
+    QHash<QString, GridThumb> old;
+    for (int i = 0; i < int(m_thumbs.size()); ++i)
+        old.insert(m_thumbs[size_t(i)].name, std::move(m_thumbs[size_t(i)]));
+    std::vector<GridThumb> next;
+    next.reserve(size_t(files.size()));
+    QStringList render;
+    int pending = 0;
+    for (const ScannedFile& f : files) {
+        GridThumb t;
+        if (auto it = old.find(f.name); it != old.end() && it->stamp == f.stamp) {
+            t = std::move(*it);
+        } else {
+            t.name = f.name;
+            t.stamp = f.stamp;
+            const QString path = folderPath(f.name);
+            if (m_thumbCache.Find(path, f.stamp, &t.picture)) {
+                t.state = t.picture.isNull() ? GridThumb::Failed : GridThumb::Ready;
+            } else {
+                t.state = GridThumb::Pending;
+                render << path;
+            }
+        }
+        if (t.state == GridThumb::Pending)
+            ++pending;
+        next.push_back(std::move(t));
+    }
+    m_thumbs = std::move(next);
+    m_thumbIndex.clear();
+    for (int i = 0; i < int(m_thumbs.size()); ++i)
+        m_thumbIndex.insert(m_thumbs[size_t(i)].name, i);
+    m_thumbsPending = pending;
+    m_nThumbMenuItem = -1;
+    if (!render.isEmpty())
+        m_worker->Append(render);
+    updateGridBar();
+    // The selection follows its file; a file gone leaves it on the cell in
+    // its place (the last, at the end).
+    // A file waiting to be selected (back from the single image) is
+    // selected and shown now.
+    const int wanted = m_thumbIndex.value(m_selectName, -1);
+    int sel = wanted >= 0 ? wanted : m_thumbIndex.value(selected, -1);
+    if (sel < 0)
+        sel = std::min(selectedAt, int(m_thumbs.size()) - 1);
+    if (sel >= 0) {
+        selectThumb(sel);
+        // A grid nobody has clicked in has no current file yet.
+        if (current.isEmpty() && wanted < 0)
+            core().SetCurrentFile(QString());
+        if (wanted >= 0)
+            scrollToThumb(sel);
+    } else {
+        m_nThumbSelected = 0;
+        m_rcThumbSelection = QRect();
+        core().SetCurrentFile(QString());
+    }
+    prioritiseVisible();
     update();
 }
 
@@ -449,6 +600,23 @@ void CHeatshelfView::onFilesFound(int batch, const QList<ScannedFile>& files, bo
 {
     if (batch != m_scanBatch || !m_bThumbnails)
         return;
+    if (m_rechecking) {
+        m_recheckFiles += files;
+        if (!finished)
+            return;
+        m_rechecking = false;
+        const bool wasListing = m_listing;
+        m_listing = false;
+        bringGridInLine(m_recheckFiles);
+        m_recheckFiles.clear();
+        if (wasListing) {
+            m_selectName.clear();
+            emit gridListed();
+        }
+        if (m_thumbsPending == 0)
+            emit thumbnailsDone();
+        return;
+    }
     QStringList render;
     int select = -1;
     for (const ScannedFile& f : files) {
@@ -512,6 +680,11 @@ void CHeatshelfView::stopGrid()
     m_worker->Cancel();
     clearThumbs();
     m_selectName.clear();
+    m_rechecking = false;
+    m_recheckFiles.clear();
+    m_gridRecheck.stop();
+    if (!m_gridWatch.directories().isEmpty())
+        m_gridWatch.removePaths(m_gridWatch.directories());
 }
 
 void CHeatshelfView::scrollToThumb(int index)
@@ -686,7 +859,7 @@ void CHeatshelfView::selectThumb(int index)
     m_selectName.clear();
     m_rcThumbSelection = ThumbFrameQRect(index).translated(0, GridTopRow() * 70);
     update(m_rcThumbSelection.translated(0, -GridTopRow() * 70).adjusted(-3, -3, 3, 3));
-    m_core.SetCurrentFile(folderPath(m_thumbs[size_t(index)].name));
+    core().SetCurrentFile(folderPath(m_thumbs[size_t(index)].name));
 }
 
 void CHeatshelfView::removeThumb(int index)
@@ -712,14 +885,18 @@ void CHeatshelfView::removeThumb(int index)
     } else {
         m_nThumbSelected = 0;
         m_rcThumbSelection = QRect();
-        if (m_core.currentFile() == path || m_thumbs.empty())
-            m_core.SetCurrentFile(QString());
+        if (core().currentFile() == path || m_thumbs.empty())
+            core().SetCurrentFile(QString());
     }
     prioritiseVisible();
 }
 
 bool CHeatshelfView::event(QEvent* e)
 {
+    // Back from another program: the grid's folder may have changed where
+    // no watch reaches (a network share).
+    if (e->type() == QEvent::WindowActivate && m_bThumbnails)
+        m_gridRecheck.start();
     if (e->type() == QEvent::ToolTip && m_bThumbnails) {
         auto* help = static_cast<QHelpEvent*>(e);
         const QPoint at = help->pos() + QPoint(0, GridTopRow() * 70);
@@ -790,25 +967,17 @@ void CHeatshelfView::mouseDoubleClickEvent(QMouseEvent* e)
         const int index = ThumbAt(p, int(m_thumbs.size()), ThumbColumns(width()), true);
         if (index < 0)
             return;
-        const QString path = folderPath(m_thumbs[size_t(index)].name);
-        // The cell's own file or nothing: one that no longer opens leaves
-        // the grid, and the status bar says why.
-        if (!m_core.openTest()(path)) {
-            const QString why = platform::OpenRefusalText(platform::OpenFailureCause(path), path);
-            removeThumb(index);
-            if (CMainFrame* frame = mainFrame(); frame != nullptr && frame->StatusBarCtrl() != nullptr)
-                frame->StatusBarCtrl()->SetPaneText(0, why);
-            return;
-        }
-        // The last of the files found so far may not be the folder's last.
-        const bool last = !m_listing && index == int(m_thumbs.size()) - 1;
-        m_gridFirstLeft = gridAnchor();
-        stopGrid();
-        startTimer2();
-        m_core.SetCurrentFile(path);
-        m_bAtLast = last;
-        m_displayBits = 1;
-        Step(res::kStepAgain, false);
+        // The cell's file is tested and opened off this thread; the grid
+        // is left once it is shown (onStepped), or loses the cell when
+        // the file no longer opens.
+        StepRequest request;
+        request.what = res::kStepAgain;
+        request.invert = m_bInvert;
+        request.folder = core().folder();
+        request.file = folderPath(m_thumbs[size_t(index)].name);
+        request.fileMustOpen = true;
+        request.tag = kOpenCellTag;
+        m_stepper->Request(request);
         return;
     }
     // The file shown is selected in the grid once found (see Step).
@@ -911,7 +1080,7 @@ RenameOutcome CHeatshelfView::RenameThumbnail(int index, const QString& newName)
         return RenameOutcome::SourceGone;
     GridThumb& t = m_thumbs[size_t(index)];
     const QString oldPath = folderPath(t.name);
-    const RenameOutcome outcome = RenameInFolder(m_core.folder(), t.name, newName);
+    const RenameOutcome outcome = RenameInFolder(core().folder(), t.name, newName);
     if (outcome != RenameOutcome::Renamed)
         return outcome;
     m_thumbIndex.remove(t.name);
@@ -920,12 +1089,12 @@ RenameOutcome CHeatshelfView::RenameThumbnail(int index, const QString& newName)
     t.label = QStaticText();
     const QString newPath = folderPath(newName);
     m_thumbCache.Rename(oldPath, newPath);
-    if (m_core.currentFile() == oldPath)
-        m_core.SetCurrentFile(newPath);
+    if (core().currentFile() == oldPath)
+        core().SetCurrentFile(newPath);
     // The grid shows the files that open, and no other: under a name the
     // browser does not show (or as a file that no longer opens) the cell
     // goes.
-    if (!IsInfraredName(newName) || !m_core.openTest()(newPath)) {
+    if (!IsInfraredName(newName) || !core().openTest()(newPath)) {
         removeThumb(index);
         return RenameOutcome::Renamed;
     }

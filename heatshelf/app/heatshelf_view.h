@@ -13,12 +13,14 @@
 
 #include "heatshelf/folder_scan.h"
 #include "heatshelf/file_rename.h"
+#include "heatshelf/image_stepper.h"
 #include "heatshelf/image_view_core.h"
 #include "heatshelf/thumbnail_cache.h"
 #include "heatshelf/thumbnail_worker.h"
 #include "heatshelf/view_geometry.h"
 
 #include <QByteArray>
+#include <QFileSystemWatcher>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -72,8 +74,9 @@ public:
     CFolderView* View() override { return this; }
     int DisplayBits() const override { return m_displayBits; }
     void SetDisplayBits(int bits) override { m_displayBits = bits; }
-    QString CurrentFileName() const override { return m_core.currentFile(); }
-    void SetCurrentFileName(const QString& name) override { SetCurrentFile(name); }
+    QString CurrentFileName() const override { return core().currentFile(); }
+    // The file the next step starts from (it gives up a step under way).
+    void SetCurrentFileName(const QString& name) override;
     bool NoFile() const override { return m_bNoFile; }
     bool IsFirst() const override { return m_bAtFirst; }
     bool IsLast() const override { return m_bAtLast; }
@@ -90,7 +93,10 @@ public:
     void Scroll(bool vertical, int code, int position) override;
     void ApplyTheme() override;
 
-    void SetCurrentFile(const QString& path) { m_core.SetCurrentFile(path); }
+    void SetCurrentFile(const QString& path) { SetCurrentFileName(path); }
+    // A step of the single image is under way or waiting (its folder read,
+    // its files tested, its file opened off this thread).
+    bool IsStepping() const { return m_stepper->IsBusy(); }
     // Message 2025: which 1 the low end, 2 the high end. Nothing happens
     // without a picture.
     void OnLevelSpan(int which, float temperature);
@@ -121,11 +127,12 @@ public:
 
     // ---- state, for the frame's timers and for tests ----
     bool IsThumbnails() const { return m_bThumbnails; }
-    int CurrentIndex() const { return m_core.walk().index; }
+    int CurrentIndex() const { return core().walk().index; }
     int Category() const { return m_nCategory; }
     int Palette() const { return m_nPalette; }
-    ImageViewCore& Core() { return m_core; }
-    const ImageViewCore& Core() const { return m_core; }
+    // The core shown (a step under way works on another).
+    ImageViewCore& Core() { return core(); }
+    const ImageViewCore& Core() const { return core(); }
     ThumbnailWorker& Worker() { return *m_worker; }
     // The grid's files are still being found (listed and open-tested off
     // this thread); they appear as their tests end.
@@ -202,7 +209,14 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    // The tag of the step that opens a grid cell's file.
+    static constexpr int kOpenCellTag = 1;
+    ImageViewCore& core() { return m_stepper->shown(); }
+    const ImageViewCore& core() const { return m_stepper->shown(); }
     void OnInitialUpdate();
+    // A step of the single image has ended: the new core is shown (or a
+    // cell's file was refused).
+    void onStepped(const StepAnswer& answer);
     void RenderCurrent();
     void renderThumbnails();
     void showControls(bool show);
@@ -213,6 +227,14 @@ private:
     void clearThumbs();
     void onThumbRendered(int batch, const QString& path, const QByteArray& dib);
     void onFilesFound(int batch, const QList<ScannedFile>& files, bool finished);
+    // The grid's folder has changed (or the window is active again): its
+    // files are found again and the grid brought in line with them.
+    void recheckGrid();
+    // Brings the grid in line with the files of its folder that open, in
+    // order: cells of files gone leave, new files' cells go in, a changed
+    // file's picture is made again; the selection stays on its file (or the
+    // cell taking its place).
+    void bringGridInLine(const QList<ScannedFile>& files);
     // Leaves the grid: its files and pictures under way are given up.
     void stopGrid();
     // Scrolls the grid the least that shows the cell whole.
@@ -266,9 +288,12 @@ private:
     int m_nPalette = -1;
     int m_displayBits = 0;
 
-    ImageViewCore m_core;
-    // Finds the grid's files through m_core's open test: declared after it,
-    // it is destroyed first.
+    // Whether a file has open (answers shared by the steps and the grid's
+    // scan): declared before them, it outlives them.
+    std::shared_ptr<OpenTest> m_openTest;
+    std::unique_ptr<ImageStepper> m_stepper;
+    // The next step starts from the file set by SetCurrentFileName.
+    bool m_fileGiven = false;
     std::unique_ptr<FolderScan> m_scan;
     int m_scanBatch = 0;
     bool m_listing = false;
@@ -299,6 +324,12 @@ private:
 
     QTimer m_timer1;  // repaint
     QTimer m_timer2;  // the frame re-lays its right pane out
+    // The grid follows its folder: a watch on it, and a check when the
+    // window becomes active again (a share the watch does not reach).
+    QFileSystemWatcher m_gridWatch;
+    QTimer m_gridRecheck;
+    bool m_rechecking = false;       // the scan under way finds the grid's files again
+    QList<ScannedFile> m_recheckFiles; // what it has found so far
     QMenu* m_menu = nullptr;
 };
 

@@ -74,13 +74,13 @@ QImage CHeatshelfView::composePicture(const Rect& picture) const
     if (flat) {
         canvas.fill(*flat);
     } else {
-        const QByteArray& dib = m_core.pictureDib();
+        const QByteArray& dib = core().pictureDib();
         platform::PaintDIB(p, canvas.rect(), dib,
                            QRect(0, 0, platform::DIBWidth(dib), std::abs(platform::DIBHeight(dib))));
     }
     // From here on in view coordinates.
     p.translate(-picture.left, -picture.top);
-    const CIrImage& holder = m_core.holder();
+    const CIrImage& holder = core().holder();
     const int imageWidth = holder.imageWidth();
     if (holder.fileVersion() == 11) {
         int board[4] = {0, 0, 0, 0};
@@ -132,10 +132,10 @@ QColor CHeatshelfView::barColour(int x, const Rect& bar) const
 
 std::optional<QColor> CHeatshelfView::flatPictureColour(const Rect& picture) const
 {
-    const std::optional<float> t = m_core.flatTemperature();
+    const std::optional<float> t = core().flatTemperature();
     const std::optional<ColourBar> bar = ColourBarFor(picture);
-    const double low = m_core.levelLow();
-    const double high = m_core.levelHigh();
+    const double low = core().levelLow();
+    const double high = core().levelHigh();
     if (!t || !bar || !(high > low))
         return std::nullopt;
     // The bar's column at the temperature, as the scale's ticks stand.
@@ -147,15 +147,15 @@ std::optional<QColor> CHeatshelfView::flatPictureColour(const Rect& picture) con
 std::optional<Scale> CHeatshelfView::ShownScale() const
 {
     const std::optional<Rect> picture = PictureRectangle();
-    if (!picture || m_core.picture().isNull())
+    if (!picture || core().picture().isNull())
         return std::nullopt;
     const std::optional<ColourBar> bar = ColourBarFor(*picture);
     // Thermcore's bad-handle value is no temperature: no scale then.
-    if (!bar || !thermcore::IsTemperature(m_core.levelLow()) || !thermcore::IsTemperature(m_core.levelHigh()))
+    if (!bar || !thermcore::IsTemperature(core().levelLow()) || !thermcore::IsTemperature(core().levelHigh()))
         return std::nullopt;
     const QFontMetrics fm(scaleFont());
     // From the view's left edge to the palette combo.
-    return ScaleFor(m_core.levelLow(), m_core.levelHigh(), *bar, UnitText(),
+    return ScaleFor(core().levelLow(), core().levelHigh(), *bar, UnitText(),
                     [&fm](const QString& t) { return fm.horizontalAdvance(t); }, 0,
                     std::min(width(), picture->right + kComboGap));
 }
@@ -216,7 +216,7 @@ void CHeatshelfView::drawScale(QPainter& p, const Rect& picture)
 
 void CHeatshelfView::paintSingle(QPainter& p)
 {
-    if (m_core.picture().isNull())
+    if (core().picture().isNull())
         return;
     const std::optional<Rect> picture = PictureRectangle();
     if (!picture)

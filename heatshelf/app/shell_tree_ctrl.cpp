@@ -214,15 +214,16 @@ bool CShellTreeCtrl::stepFill(Fill& fill)
             QList<QStandardItem*> rows;
             for (; i < end && (child == nullptr || child->text() != fill.folders[i].name); ++i) {
                 const Subfolder& g = fill.folders[i];
-                rows.push_back(makeItem(dir.filePath(g.name), g.name, folderIcon(), g.hasSubfolders));
+                // Not checked yet: its button comes with its check.
+                rows.push_back(makeItem(dir.filePath(g.name), g.name, folderIcon(), g.checked && g.hasSubfolders));
             }
             item->insertRows(row, rows);
             row += int(rows.size());
             continue;
         }
         // An unfilled folder shows its button exactly while it has
-        // subfolders.
-        if (!child->data(kFilledRole).toBool()) {
+        // subfolders (as far as its last check says).
+        if (f.checked && !child->data(kFilledRole).toBool()) {
             if (f.hasSubfolders && child->rowCount() == 0)
                 child->appendRow(new QStandardItem());
             else if (!f.hasSubfolders && child->rowCount() > 0)
@@ -321,13 +322,16 @@ bool CShellTreeCtrl::viewportEvent(QEvent* e)
     return true;
 }
 
-void CShellTreeCtrl::changeEvent(QEvent* e)
+bool CShellTreeCtrl::event(QEvent* e)
 {
-    QTreeView::changeEvent(e);
     // Back from another program: folders may have been made or removed
-    // where no watch reaches (inside a branch not yet filled).
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    // where no watch reaches (inside a branch not yet filled). The window
+    // passes its activation on to its children as WindowActivate; a tree
+    // that is a window of its own is told by ActivationChange.
+    if (e->type() == QEvent::WindowActivate ||
+        (e->type() == QEvent::ActivationChange && isWindow() && isActiveWindow()))
         Refresh();
+    return QTreeView::event(e);
 }
 
 bool CShellTreeCtrl::FollowFolder(const QString& path)

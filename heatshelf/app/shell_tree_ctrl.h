@@ -1,8 +1,9 @@
 // CShellTreeCtrl: the folder tree (control 190). Two roots, the home
 // folder and "/"; folders only (hidden ones left out), each branch filled
 // the first time it opens or is chosen with the mouse, with its subfolders
-// read off the window's thread (a branch shows them once read); names sorted
-// ignoring case; the system's folder icons; the background in the theme's
+// read off the window's thread (a branch shows their names once read, and
+// their buttons as each is checked for subfolders); names in the browser's
+// order (NameCollation); the system's folder icons; the background in the theme's
 // base shade. A filled branch follows the file system: a watcher on its
 // folder adds folders made and drops folders removed while the program
 // runs, and the whole tree is brought up to date when its window becomes
@@ -76,7 +77,7 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* e) override;
-    void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 

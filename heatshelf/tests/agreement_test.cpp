@@ -214,6 +214,7 @@ TEST(Agreement, RenameToAnExtensionNotShownAsksAndTheGridDropsTheFile)
     EXPECT_EQ(v.SelectedThumb(), 0);
     // A double-click opens the file its cell names.
     QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
+    f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_FALSE(v.IsThumbnails());
     EXPECT_EQ(v.CurrentFileName(), folder.filePath(names[2]));
 
@@ -223,6 +224,7 @@ TEST(Agreement, RenameToAnExtensionNotShownAsksAndTheGridDropsTheFile)
     ASSERT_EQ(ThumbNames(v), names.mid(1));
     ASSERT_TRUE(QFile::remove(folder.filePath(names[2])));
     QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
+    f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_TRUE(v.IsThumbnails());
     EXPECT_EQ(ThumbNames(v), QStringList{names[1]});
     EXPECT_EQ(v.CurrentFileName(), folder.filePath(names[1]));
@@ -382,6 +384,7 @@ TEST(Agreement, BackToTheGridKeepsItsScrollPosition)
         SCOPED_TRACE(way.what);
         ASSERT_TRUE(v.rect().contains(v.ThumbCellRect(index)));
         QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(index).center());
+        f.Settle(); // the cell's file is opened off the window's thread
         ASSERT_FALSE(v.IsThumbnails());
         ASSERT_EQ(v.CurrentIndex(), index);
         way.back();

@@ -2,6 +2,7 @@
 #include "app_test_support.h"
 
 #include "current_folder.h"
+#include "heatshelf/folder_read_hook.h"
 #include "heatshelf/subfolder_reader.h"
 #include "left_view.h"
 #include "resource_ids.h"
@@ -293,16 +294,16 @@ TEST(FolderTree, AFolderOfThousandsOfSubfoldersIsReadOffTheWindowsThread)
     QSemaphore release;
     QMutex lock;
     QSet<QThread*> readers;
-    SubfolderReader::SetReadHook([&](const QString& path) {
+    SetFolderReadHook([&](const QString& path, FolderRead kind) {
         {
             QMutexLocker hold(&lock);
             readers.insert(QThread::currentThread());
         }
-        if (path == many)
+        if (path == many && kind == FolderRead::List)
             release.tryAcquire(1, 20000);
     });
     struct Unhook {
-        ~Unhook() { SubfolderReader::SetReadHook({}); }
+        ~Unhook() { SetFolderReadHook({}); }
     } unhook;
 
     TreePane pane(root.path());

@@ -282,6 +282,7 @@ TEST(Grid, BackFromTheSingleImageTheGridStandsWhereTheUserLeftIt)
         const int index = (top + 4) * columns + 2; // on the fifth row shown
         ASSERT_TRUE(v.rect().contains(v.ThumbCellRect(index)));
         QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(index).center());
+        f.Settle(); // the cell's file is opened off the window's thread
         ASSERT_FALSE(v.IsThumbnails());
         ASSERT_EQ(v.CurrentIndex(), index);
         if (path.inSingle)

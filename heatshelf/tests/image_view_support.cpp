@@ -70,6 +70,15 @@ void ViewFixture::Settle(int ms)
     do {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     } while (t.elapsed() < ms);
+    // A step of the single image ends in a later turn; what it shows is
+    // laid out and painted in the turns after.
+    if (view != nullptr && view->IsStepping()) {
+        (void)QTest::qWaitFor([this] { return !view->IsStepping(); }, 60000);
+        t.start();
+        do {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        } while (t.elapsed() < ms);
+    }
     // The folder tree's reads come back in later turns.
     if (frame != nullptr && frame->GetLeftView() != nullptr)
         WaitForTree(frame->GetLeftView()->Tree());

@@ -12,6 +12,7 @@
 #include "string_table.h"
 
 #include "heatshelf/header_ctrl_cl.h"
+#include "heatshelf/result_rows.h"
 #include "heatshelf/view_geometry.h"
 #include "heatshelf/range_slider.h"
 #include "heatshelf/scroll_list_ctrl.h"
@@ -87,6 +88,7 @@ TEST(ImageView, WalksTheFolderThroughTheFrameCommands)
     EXPECT_FALSE(f.frame->QueryCommand(res::ID_NEXT).IsEnabled());
     // Next on the last file keeps it shown.
     v.Step(res::kStepNext, false);
+    f.Settle();
     EXPECT_EQ(name(), QStringLiteral("D.JPG"));
     EXPECT_TRUE(v.IsLast());
     EXPECT_FALSE(v.Core().picture().isNull());
@@ -148,6 +150,7 @@ TEST(ImageView, AnEmptyFolderOrAFileThatNoLongerOpensShowsNothing)
         spoil.write("not a camera file, and longer than before: ..............................");
     }
     v.Step(res::kStepAgain, false);
+    f.Settle();
     EXPECT_TRUE(v.Core().picture().isNull());
     EXPECT_TRUE(v.Core().photo().isNull());
     EXPECT_EQ(v.ResultList()->topLevelItemCount(), 0);
@@ -187,6 +190,7 @@ TEST(ImageView, DoubleClickSwitchesBetweenPictureAndGrid)
     QTest::mouseClick(&v, Qt::LeftButton, {}, last.center());
     EXPECT_EQ(v.SelectedThumb(), 2);
     QTest::mouseDClick(&v, Qt::LeftButton, {}, last.center());
+    f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_FALSE(v.IsThumbnails());
     EXPECT_EQ(v.DisplayBits(), 1);
     EXPECT_EQ(QFileInfo(v.CurrentFileName()).fileName(), QStringLiteral("D.JPG"));
@@ -366,6 +370,7 @@ TEST(ImageView, LevelMessagesWithoutAPictureChangeNothing)
     ASSERT_FALSE(v.Core().picture().isNull());
     QFile::remove(path);
     v.Step(res::kStepAgain, false);
+    f.Settle();
     const float high = v.Core().levelHigh();
     v.OnLevelSpan(2, high - 5.0f);
     EXPECT_EQ(v.Core().levelHigh(), high);
@@ -424,10 +429,35 @@ TEST(ImageView, TheResultListShowsEachCategoryOfTheFile)
     ASSERT_TRUE(choose(0));
     EXPECT_EQ(results->topLevelItem(0)->text(1), QStringLiteral("36.5"));
 
-    // A click below the items changes nothing.
-    QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, QPoint(5, categories->viewport()->height() - 2));
-    EXPECT_EQ(v.Category(), 0);
-    EXPECT_EQ(results->topLevelItemCount(), 6);
+    // A click below the items changes nothing: the category stays chosen,
+    // so the next file's rows are its own, not the last file's.
+    CopyFixture(folder, QStringLiteral("walk/a.VNI"), QStringLiteral("second.vni"));
+    const auto clickBelow = [&] {
+        QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, QPoint(5, categories->viewport()->height() - 2));
+    };
+    for (const int category : {0, 3}) {
+        SCOPED_TRACE(category);
+        ASSERT_TRUE(choose(category));
+        const int rows = results->topLevelItemCount();
+        clickBelow();
+        EXPECT_EQ(v.Category(), category);
+        EXPECT_EQ(results->topLevelItemCount(), rows);
+        ASSERT_EQ(categories->selectedItems().size(), 1);
+        EXPECT_EQ(categories->selectedItems().first(), categories->topLevelItem(category));
+        f.Run(v.IsFirst() ? res::ID_NEXT : res::ID_PREVIOUS);
+        const QString shown = QFileInfo(v.CurrentFileName()).fileName();
+        const ResultTable truth = BuildResultTable(category, &v.Core().holder(), v.CurrentFileName());
+        ASSERT_EQ(results->topLevelItemCount(), int(truth.rows.size())) << shown.toStdString();
+        for (int r = 0; r < int(truth.rows.size()); ++r) {
+            for (int c = 0; c < int(truth.rows[size_t(r)].size()); ++c) {
+                const Cell& cell = truth.rows[size_t(r)][size_t(c)];
+                EXPECT_EQ(results->topLevelItem(r)->text(c), cell.stringId != 0 ? LoadStringRes(cell.stringId) : cell.text);
+            }
+        }
+        if (category == 3) {
+            EXPECT_EQ(results->topLevelItem(2)->text(1), shown);
+        }
+    }
 
     // With no file shown only the titles remain.
     QTemporaryDir empty;
@@ -527,6 +557,7 @@ TEST(ImageView, RenameRefusesBadNamesAndFollowsAGoodOne)
     EXPECT_EQ(v.Thumbs()[0].state, CHeatshelfView::GridThumb::Ready);
     // Opening it from the grid shows the renamed file.
     QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(0).center());
+    f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_EQ(QFileInfo(v.CurrentFileName()).fileName(), QStringLiteral("b.VNI"));
     EXPECT_FALSE(v.Core().picture().isNull());
 }

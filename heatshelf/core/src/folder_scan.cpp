@@ -1,13 +1,16 @@
 #include "heatshelf/folder_scan.h"
 
 #include <QDir>
-#include <QMetaObject>
+#include <QCoreApplication>
+
+#include "heatshelf/wake_event.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <pthread.h>
 
@@ -27,7 +30,9 @@ struct FolderScan::Shared {
     qsizetype next = 0;      // the next candidate to hand out
     qsizetype reported = 0;  // the first candidate not yet reported
     bool finishedReported = false;
-    bool deliveryPosted = false;
+    // The wake-up for deliver(), made on the scan object's thread; none
+    // while one is on its way.
+    QEvent* wake = nullptr;
 
     // Something is left to hand out to a thread.
     bool work() const { return phase == NeedList || (phase == Testing && next < names.size()); }
@@ -37,6 +42,7 @@ struct FolderScan::Shared {
 };
 
 FolderScan::FolderScan(OpenTest& test, int threads) : m_test(test), m_shared(std::make_unique<Shared>()) {
+    m_shared->wake = NewWakeEvent();
     const int count = std::clamp(threads, 1, 8);
     for (int i = 0; i < count; ++i) {
         m_threads.emplace_back([this, i] {
@@ -54,6 +60,13 @@ FolderScan::~FolderScan() {
     }
     m_shared->changed.notify_all();
     for (std::thread& t : m_threads) t.join();
+    delete m_shared->wake;
+}
+
+bool FolderScan::event(QEvent* e) {
+    if (e->type() != WakeEventType()) return QObject::event(e);
+    deliver();
+    return true;
 }
 
 int FolderScan::Start(const QString& folder) {
@@ -108,9 +121,7 @@ void FolderScan::run() {
     // Hands the results to the scan object's thread: one queued call at a
     // time reports all that are ready. Called with the mutex held.
     const auto post = [this, &s] {
-        if (s.deliveryPosted) return;
-        s.deliveryPosted = true;
-        QMetaObject::invokeMethod(this, &FolderScan::deliver, Qt::QueuedConnection);
+        if (QEvent* wake = std::exchange(s.wake, nullptr)) QCoreApplication::postEvent(this, wake);
     };
     for (;;) {
         std::unique_lock lock(s.mutex);
@@ -164,7 +175,7 @@ void FolderScan::deliver() {
     {
         std::lock_guard lock(m_shared->mutex);
         Shared& s = *m_shared;
-        s.deliveryPosted = false;
+        if (s.wake == nullptr) s.wake = NewWakeEvent();
         if (s.phase != Shared::Testing || s.finishedReported) return;
         batch = s.batch;
         const qsizetype count = s.names.size();
@@ -175,10 +186,8 @@ void FolderScan::deliver() {
         finished = s.reported == count;
         s.finishedReported = finished;
         // A report cut short leaves answers waiting: the next turn takes them.
-        if (!finished && s.answers[size_t(s.reported)] >= 0) {
-            s.deliveryPosted = true;
-            QMetaObject::invokeMethod(this, &FolderScan::deliver, Qt::QueuedConnection);
-        }
+        if (!finished && s.answers[size_t(s.reported)] >= 0)
+            QCoreApplication::postEvent(this, std::exchange(s.wake, nullptr));
     }
     if (finished) m_shared->changed.notify_all();
     if (!files.isEmpty() || finished) emit found(batch, files, finished);

@@ -15,21 +15,15 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "heatshelf/folder_read_hook.h"
 #include "heatshelf/ir_image.h"
-#include "ir_holder_common.h"
+#include "heatshelf/name_collation.h"
 
 namespace heatshelf {
-namespace {
-
-bool nameLess(const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-}
-
-}  // namespace
 
 QList<FolderEntry> ListFolder(const QString& folder) {
     QList<FolderEntry> out;
+    BeforeFolderRead(folder);
     // One pass over the entries, whose kinds come with them: a folder of
     // thousands of subfolders is listed without asking the file system about
     // each. Only links (taken as what they point to) and entries of no
@@ -69,7 +63,7 @@ QStringList InfraredCandidates(const QList<FolderEntry>& listing) {
     for (const FolderEntry& e : listing) {
         if (!e.isDirectory && e.isRegular && IsInfraredName(e.name)) out.push_back(e.name);
     }
-    std::sort(out.begin(), out.end(), nameLess);
+    SortNames(out);
     return out;
 }
 
@@ -77,6 +71,7 @@ WalkResult WalkFolder(const QStringList& candidates, const std::function<bool(co
                       int what, const QString& current) {
     // The files that open, found lazily in order.
     std::vector<qsizetype> found;
+    const NameCollation nameLess;
     qsizetype cursor = 0;
     const qsizetype n = candidates.size();
     auto openableAt = [&](size_t k) {

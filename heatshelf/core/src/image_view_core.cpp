@@ -14,7 +14,28 @@
 namespace heatshelf {
 
 ImageViewCore::ImageViewCore(QString appDirectory, const thermcore::IfrCalls& calls)
-    : m_image(std::move(appDirectory), calls), m_openTest(calls) {}
+    : ImageViewCore(std::move(appDirectory), std::make_shared<OpenTest>(calls), calls) {}
+
+ImageViewCore::ImageViewCore(QString appDirectory, std::shared_ptr<OpenTest> openTest,
+                             const thermcore::IfrCalls& calls)
+    : m_image(std::move(appDirectory), calls), m_openTest(std::move(openTest)) {}
+
+void ImageViewCore::TakeStepStateFrom(const ImageViewCore& shown) {
+    m_folder = shown.m_folder;
+    m_currentPath = shown.m_currentPath;
+    m_walk = shown.m_walk;
+    m_invert = shown.m_invert;
+    m_renderedInvert = shown.m_renderedInvert;
+    m_palette = shown.m_palette;
+    m_rangeUpper = shown.m_rangeUpper;
+    m_rangeLower = shown.m_rangeLower;
+    m_windowHigh = shown.m_windowHigh;
+    m_windowLow = shown.m_windowLow;
+    m_levelHigh = shown.m_levelHigh;
+    m_levelLow = shown.m_levelLow;
+    m_flatTemperature = shown.m_flatTemperature;
+    m_rangeReset = shown.m_rangeReset;
+}
 
 QString ImageViewCore::join(const QString& name) const { return QDir(m_folder).filePath(name); }
 
@@ -30,7 +51,7 @@ void ImageViewCore::ChooseFile(int what, int palette) {
     const QStringList candidates = InfraredCandidates(ListFolder(m_folder));
     const QString currentName = m_currentPath.isEmpty() ? QString() : QFileInfo(m_currentPath).fileName();
     m_walk = WalkFolder(
-        candidates, [this](const QString& name) { return m_openTest(join(name)); }, what, currentName);
+        candidates, [this](const QString& name) { return (*m_openTest)(join(name)); }, what, currentName);
     m_currentPath = m_walk.current.isEmpty() ? QString() : join(m_walk.current);
     RenderCurrent();
 }
@@ -83,7 +104,7 @@ bool ImageViewCore::RenderCurrent() {
         return false;
     }
     m_imageShown = true;
-    m_rangeReset = (m_image.invert() != 0) == m_invert;
+    m_rangeReset = m_renderedInvert == m_invert;
     if (m_rangeReset) {
         const ShownRange own = TakeOwnRange(m_image);
         m_rangeUpper = own.upper;
@@ -103,6 +124,7 @@ bool ImageViewCore::RenderCurrent() {
     m_palette = std::clamp(m_palette, 0, 9);
     m_image.SetPalette(m_palette);
     m_image.SetInvert(m_invert ? 1 : 0);
+    m_renderedInvert = m_invert;
     if (!renderPicture(&m_pictureDib, &m_picture)) {
         dropPicture();
         return false;
@@ -200,9 +222,9 @@ std::vector<Thumbnail> ImageViewCore::RenderThumbnails() {
     const QStringList candidates = InfraredCandidates(ListFolder(m_folder));
     QStringList paths;
     for (const QString& name : candidates) paths.push_back(join(name));
-    m_openTest.testAll(paths);
+    m_openTest->testAll(paths);
     for (const QString& name : candidates) {
-        if (!m_openTest(join(name))) continue;
+        if (!(*m_openTest)(join(name))) continue;
         if (!openInHolder(join(name))) continue;
         TakeOwnRange(m_image);
         Thumbnail t;

@@ -1,112 +1,216 @@
 #include "heatshelf/subfolder_reader.h"
 
-#include <QCollator>
+#include "heatshelf/folder_read_hook.h"
+#include "heatshelf/name_collation.h"
+#include "heatshelf/wake_event.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <string>
+#include <utility>
+
+#include <pthread.h>
 
 namespace heatshelf {
 namespace {
 
 constexpr QDir::Filters kFolders = QDir::Dirs | QDir::NoDotAndDotDot;
 
-bool hasSubfolders(const QString& path) { return QDirIterator(path, kFolders).hasNext(); }
-
-std::mutex& hookMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::function<void(const QString&)>& readHook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-
 }  // namespace
 
-SubfolderList ReadSubfolders(const QString& path, const std::atomic<bool>* stop) {
+bool HasSubfolders(const QString& path) {
+    BeforeFolderRead(path, FolderRead::Check);
+    return QDirIterator(path, kFolders).hasNext();
+}
+
+SubfolderList ReadSubfolderNames(const QString& path) {
     SubfolderList list;
+    list.complete = false;
+    BeforeFolderRead(path);
     const QDir dir(path);
     if (!dir.exists() || !dir.isReadable()) return list;
-    QStringList names = dir.entryList(kFolders);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    std::stable_sort(names.begin(), names.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    QStringList names = dir.entryList(kFolders, QDir::Unsorted);
+    SortNames(names);
     list.folders.reserve(names.size());
-    for (const QString& name : names) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return SubfolderList{};
-        list.folders.push_back({name, hasSubfolders(dir.filePath(name))});
-    }
+    for (const QString& name : names) list.folders.push_back({name, false, false});
     list.ok = true;
     return list;
 }
 
+SubfolderList ReadSubfolders(const QString& path, const std::atomic<bool>* stop) {
+    SubfolderList list = ReadSubfolderNames(path);
+    if (!list.ok) return list;
+    const QDir dir(path);
+    for (Subfolder& f : list.folders) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return SubfolderList{};
+        f.hasSubfolders = HasSubfolders(dir.filePath(f.name));
+        f.checked = true;
+    }
+    list.complete = true;
+    return list;
+}
+
+// Everything the threads and this object's thread share, under the mutex.
+// Nothing crosses between them otherwise: the queued call that wakes this
+// object's thread carries no data.
+struct SubfolderReader::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    std::atomic<bool> stopFlag{false};  // asked between checks, without the lock
+    std::deque<QString> todo;           // folders to read, in order asked
+    // What has been read and not yet handed on: the latest report of each
+    // folder (a newer one replaces it), in order of arrival.
+    std::vector<std::pair<QString, SubfolderList>> ready;
+    // The wake-up the threads post when they leave something ready; none
+    // while one is on its way (it takes all that is ready).
+    QEvent* wake = nullptr;
+    // This object's thread only: the folders asked for whose complete
+    // answers have not come, each with whether it was asked for again.
+    QHash<QString, bool> pending;
+};
+
 SubfolderReader::SubfolderReader(int threads, QObject* parent)
-    : QObject(parent), m_stop(std::make_shared<std::atomic<bool>>(false)) {
+    : QObject(parent), m_shared(std::make_unique<Shared>()) {
     qRegisterMetaType<heatshelf::SubfolderList>();
-    m_pool.setMaxThreadCount(std::max(1, threads));
-    // A worker waiting for work is no reason to keep a thread.
-    m_pool.setExpiryTimeout(2000);
+    m_shared->wake = NewWakeEvent();
+    const int count = std::clamp(threads, 1, 8);
+    for (int i = 0; i < count; ++i) {
+        m_threads.emplace_back([this, i] {
+            const std::string name = "subfolders-" + std::to_string(i);
+            pthread_setname_np(pthread_self(), name.c_str());
+            run();
+        });
+    }
 }
 
 SubfolderReader::~SubfolderReader() {
-    m_stop->store(true);
-    m_pool.clear();
-    m_pool.waitForDone();
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->stop = true;
+        m_shared->stopFlag = true;
+    }
+    m_shared->changed.notify_all();
+    for (std::thread& t : m_threads) t.join();
+    delete m_shared->wake;
 }
 
-void SubfolderReader::SetReadHook(std::function<void(const QString&)> hook) {
-    std::lock_guard lock(hookMutex());
-    readHook() = std::move(hook);
-}
+int SubfolderReader::Pending() const { return int(m_shared->pending.size()); }
+
+bool SubfolderReader::IsReading(const QString& path) const { return m_shared->pending.contains(path); }
 
 void SubfolderReader::Read(const QString& path) {
-    if (m_pending.contains(path)) return;
-    m_pending.insert(path, false);
-    start(path);
+    if (m_shared->pending.contains(path)) return;
+    m_shared->pending.insert(path, false);
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->todo.push_back(path);
+    }
+    m_shared->changed.notify_one();
 }
 
 void SubfolderReader::ReadAgain(const QString& path) {
-    if (const auto it = m_pending.find(path); it != m_pending.end()) {
+    if (const auto it = m_shared->pending.find(path); it != m_shared->pending.end()) {
         *it = true;
         return;
     }
     Read(path);
 }
 
-void SubfolderReader::start(const QString& path) {
-    const std::shared_ptr<std::atomic<bool>> stop = m_stop;
-    m_pool.start([this, path, stop] {
-        std::function<void(const QString&)> hook;
+void SubfolderReader::run() {
+    Shared& s = *m_shared;
+    // Hands a report to this object's thread (the lock held): one wake-up
+    // at a time takes all that are ready. The list handed over is a copy of
+    // its own, never sharing its elements' block with the thread's.
+    const auto report = [this, &s](const QString& path, const SubfolderList& from) {
+        SubfolderList list;
+        list.ok = from.ok;
+        list.complete = from.complete;
+        list.folders.reserve(from.folders.size());
+        for (const Subfolder& f : from.folders) list.folders.push_back(f);
+        const auto same = std::find_if(s.ready.begin(), s.ready.end(), [&](const auto& r) { return r.first == path; });
+        if (same != s.ready.end() && !same->second.complete)
+            same->second = std::move(list);
+        else
+            s.ready.emplace_back(path, std::move(list));
+        if (QEvent* wake = std::exchange(s.wake, nullptr)) QCoreApplication::postEvent(this, wake);
+    };
+    for (;;) {
+        QString path;
         {
-            std::lock_guard lock(hookMutex());
-            hook = readHook();
+            std::unique_lock lock(s.mutex);
+            s.changed.wait(lock, [&] { return s.stop || !s.todo.empty(); });
+            if (s.stop) return;
+            path = std::move(s.todo.front());
+            s.todo.pop_front();
         }
-        if (hook) hook(path);
-        SubfolderList list = ReadSubfolders(path, stop.get());
-        if (stop->load()) return;
-        // The destructor waits for this thread: the object is still there.
-        QMetaObject::invokeMethod(
-            this, [this, path, list = std::move(list)] { finished(path, list); }, Qt::QueuedConnection);
-    });
+        // The names first: the tree shows them while their subfolders are
+        // checked, which takes a read of each.
+        SubfolderList list = ReadSubfolderNames(path);
+        if (!list.ok || list.folders.isEmpty()) list.complete = true;
+        {
+            std::lock_guard lock(s.mutex);
+            if (s.stop) return;
+            report(path, list);
+        }
+        if (list.complete) continue;
+        const QDir dir(path);
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        for (qsizetype i = 0; i < list.folders.size(); ++i) {
+            if (s.stopFlag.load(std::memory_order_relaxed)) return;
+            Subfolder& f = list.folders[i];
+            f.hasSubfolders = HasSubfolders(dir.filePath(f.name));
+            f.checked = true;
+            const bool last = i + 1 == list.folders.size();
+            if (!last && sinceReport.elapsed() < kCheckReportMs) continue;
+            list.complete = last;
+            std::lock_guard lock(s.mutex);
+            if (s.stop) return;
+            report(path, list);
+            sinceReport.restart();
+        }
+    }
 }
 
-void SubfolderReader::finished(const QString& path, const SubfolderList& list) {
-    const auto it = m_pending.find(path);
-    const bool again = it != m_pending.end() && *it;
-    if (again) {
-        // Changed while it was read: what this read gives may be old.
-        *it = false;
-        start(path);
-    } else {
-        m_pending.remove(path);
+bool SubfolderReader::event(QEvent* e) {
+    if (e->type() != WakeEventType()) return QObject::event(e);
+    deliver();
+    return true;
+}
+
+void SubfolderReader::deliver() {
+    std::vector<std::pair<QString, SubfolderList>> ready;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->wake == nullptr) m_shared->wake = NewWakeEvent();
+        ready.swap(m_shared->ready);
     }
-    emit read(path, list);
+    for (auto& [path, list] : ready) {
+        if (list.complete) {
+            const auto it = m_shared->pending.find(path);
+            if (it != m_shared->pending.end() && *it) {
+                // Changed while it was read: what this read gives may be old.
+                *it = false;
+                {
+                    std::lock_guard lock(m_shared->mutex);
+                    m_shared->todo.push_back(path);
+                }
+                m_shared->changed.notify_one();
+            } else {
+                m_shared->pending.remove(path);
+            }
+        }
+        emit read(path, list);
+    }
 }
 
 }  // namespace heatshelf

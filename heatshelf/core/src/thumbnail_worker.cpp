@@ -1,7 +1,7 @@
 #include "heatshelf/thumbnail_worker.h"
 
 #include <QHash>
-#include <QMetaObject>
+#include <QCoreApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <pthread.h>
@@ -18,6 +19,7 @@
 
 #include "heatshelf/image_view_core.h"
 #include "heatshelf/ir_image.h"
+#include "heatshelf/wake_event.h"
 #include "platform/dib.h"
 
 namespace heatshelf {
@@ -145,12 +147,15 @@ struct ThumbnailWorker::Shared {
         QByteArray dib;
     };
     std::vector<Result> done;     // rendered, not yet delivered
-    bool deliveryPosted = false;  // a call of deliver() is queued
+    // The wake-up for deliver(), made on the worker object's thread; none
+    // while one is on its way.
+    QEvent* wake = nullptr;
 };
 
 ThumbnailWorker::ThumbnailWorker(QString appDirectory, QSize cell, const thermcore::IfrCalls& calls, int threads,
                                  QByteArray palettes)
     : m_cell(cell), m_palettes(std::move(palettes)), m_shared(std::make_unique<Shared>()) {
+    m_shared->wake = NewWakeEvent();
     const int count = std::clamp(threads, 1, 8);
     for (int i = 0; i < count; ++i) {
         // Each thread has a holder of its own: a handle serves one thread.
@@ -173,6 +178,13 @@ ThumbnailWorker::~ThumbnailWorker() {
     m_shared->changed.notify_all();
     // Joined before the shared state goes: nothing of a thread outlives it.
     for (std::thread& t : m_threads) t.join();
+    delete m_shared->wake;
+}
+
+bool ThumbnailWorker::event(QEvent* e) {
+    if (e->type() != WakeEventType()) return QObject::event(e);
+    deliver();
+    return true;
 }
 
 int ThumbnailWorker::Start(const QStringList& paths) {
@@ -265,7 +277,7 @@ void ThumbnailWorker::deliver() {
     {
         std::lock_guard lock(m_shared->mutex);
         results.swap(m_shared->done);
-        m_shared->deliveryPosted = false;
+        if (m_shared->wake == nullptr) m_shared->wake = NewWakeEvent();
     }
     for (const Shared::Result& r : results) emit rendered(r.batch, r.path, r.dib);
 }
@@ -300,10 +312,7 @@ void ThumbnailWorker::run(CIrImage& holder) {
             ++s.renders;
             if (batch == s.batch && !s.stop) {
                 s.done.push_back({batch, std::move(path), std::move(dib)});
-                if (!s.deliveryPosted) {
-                    s.deliveryPosted = true;
-                    QMetaObject::invokeMethod(this, &ThumbnailWorker::deliver, Qt::QueuedConnection);
-                }
+                if (QEvent* wake = std::exchange(s.wake, nullptr)) QCoreApplication::postEvent(this, wake);
             }
             --s.busy;
         }

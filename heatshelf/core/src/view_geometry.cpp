@@ -14,16 +14,19 @@ int scaled(int v, int pictureWidth, int imageWidth) {
     return clampToInt(int64_t{v} * pictureWidth / imageWidth);
 }
 
-// Ticks at the multiples of step in [low, high), at most one a pixel.
+// Ticks at the multiples of step from low to high, both ends included (a
+// tick at high stands on the bar's last column), at most one a pixel.
 template <typename Make>
 void ticksAt(double low, double high, double step, const Rect& bar, Make&& make) {
     const double span = high - low;
+    // A multiple of step that high only misses by rounding is at the end.
+    const double end = high + step * 1e-9;
     double k = std::ceil(low / step);
-    for (int made = 0; made < bar.width(); ++made, k += 1.0) {
+    for (int made = 0; made <= bar.width(); ++made, k += 1.0) {
         const double v = k * step;
-        if (!(v < high)) break;
+        if (!(v <= end)) break;
         const int x = bar.left + static_cast<int>(std::clamp((v - low) * bar.width() / span, 0.0,
-                                                             static_cast<double>(bar.width())));
+                                                             static_cast<double>(bar.width() - 1)));
         make(x, v);
     }
 }
@@ -119,14 +122,17 @@ QString tickText(double v, int decimals) {
     return QString::number(std::round(v * unit) / unit + 0.0, 'f', decimals);
 }
 
-// The end labels beside a bar with ticks, on its row.
+// The end labels beside a bar with ticks, on its row, each kEndLabelGap
+// pixels clear of the bar's outline at least.
 void labelsBeside(Scale& s, const Rect& bar, int lowWidth, int highWidth, int left, int right) {
     // Six pixels a character; a font wider than that moves the label further
     // left, so that it never runs into the bar; never past left.
-    const int lowX = std::max(left, std::min(bar.left - 6 * static_cast<int>(s.low.text.size()), bar.left - lowWidth));
+    const int room = bar.left - kEndLabelGap;
+    const int lowX = std::max(left, std::min(bar.left - 6 * static_cast<int>(s.low.text.size()), room - lowWidth));
     s.low.at = QPoint(lowX, bar.top);
-    s.low.width = std::max(0, std::min(lowWidth, bar.left - lowX));
-    s.high.at = QPoint(bar.right + 3, bar.top);
+    s.low.width = std::max(0, std::min(lowWidth, room - lowX));
+    // The outline's last column is bar.right - 1.
+    s.high.at = QPoint(bar.right + kEndLabelGap, bar.top);
     s.high.width = std::max(0, std::min(highWidth, right - s.high.at.x()));
 }
 

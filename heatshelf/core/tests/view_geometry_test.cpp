@@ -80,21 +80,24 @@ TEST(ViewGeometryTest, ScaleOfTwentyToSixtyOnTwoHundredPixels) {
     const Rect bar{100, 50, 300, 65};
     const Scale s = ScaleFor(20.0f, 60.0f, withTicks(bar), QStringLiteral("C"), sixPerCharacter, kLeft, kRight);
     EXPECT_EQ(s.low.text, QStringLiteral(" 20.0C"));
-    EXPECT_EQ(s.low.at, QPoint(100 - 36, 50));
+    // Three free pixels between the bar's outline (100 to 299) and either
+    // end label.
+    EXPECT_EQ(s.low.at, QPoint(100 - 3 - 36, 50));
     EXPECT_EQ(s.low.width, 36);
     EXPECT_EQ(s.high.at, QPoint(303, 50));
     EXPECT_EQ(s.high.width, 36);
-    ASSERT_EQ(s.major.size(), 4u) << "20, 30, 40, 50: the high end is left out";
-    const int xs[] = {100, 150, 200, 250};
-    for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(s.major.size(), 5u) << "20, 30, 40, 50, 60: both ends ticked";
+    const int xs[] = {100, 150, 200, 250, 299};
+    for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(s.major[i].x, xs[i]);
         EXPECT_EQ(s.major[i].label, QString::number(20 + 10 * static_cast<int>(i)));
         EXPECT_TRUE(s.major[i].labelShown);
         EXPECT_EQ(s.major[i].labelAt, QPoint(xs[i] - 6, 77));
         EXPECT_EQ(s.major[i].bottom, 76);
     }
-    ASSERT_EQ(s.minor.size(), 20u) << "every 2 degrees";
+    ASSERT_EQ(s.minor.size(), 21u) << "every 2 degrees, both ends included";
     EXPECT_EQ(s.minor[1].x, 110);
+    EXPECT_EQ(s.minor.back().x, 299) << "on the outline's last column";
     EXPECT_EQ(s.minor[1].bottom, 71);
 }
 
@@ -106,16 +109,16 @@ TEST(ViewGeometryTest, LowLabelEndsBeforeTheBar) {
         int perCharacter;  // the font's width of each character
         int x;
     } cases[] = {
-        {17.7f, 5, 100 - 36},   // narrow font: six pixels a character
-        {17.7f, 6, 100 - 36},
-        {17.7f, 8, 100 - 48},   // wider font: the label moves left
-        {-23.7f, 9, 100 - 54},
+        {17.7f, 5, 100 - 36},       // narrow font: six pixels a character
+        {17.7f, 6, 100 - 3 - 36},   // six: three pixels clear of the bar
+        {17.7f, 8, 100 - 3 - 48},   // wider font: the label moves left
+        {-23.7f, 9, 100 - 3 - 54},
     };
     for (const auto& c : cases) {
         const auto width = [&c](const QString& t) { return c.perCharacter * static_cast<int>(t.size()); };
         const Scale s = ScaleFor(c.low, 130.0f, withTicks(bar), unit, width, kLeft, kRight);
         EXPECT_EQ(s.low.at, QPoint(c.x, 50)) << c.low << " " << c.perCharacter;
-        EXPECT_LE(s.low.at.x() + s.low.width, bar.left) << c.low << " " << c.perCharacter;
+        EXPECT_LE(s.low.at.x() + s.low.width, bar.left - kEndLabelGap) << c.low << " " << c.perCharacter;
         EXPECT_EQ(s.low.width, width(s.low.text)) << "room for the whole label";
     }
 }
@@ -132,7 +135,7 @@ TEST(ViewGeometryTest, EndLabelsKeepInsideTheirRoom) {
     EXPECT_EQ(wide.low.text, QStringLiteral("6840.2") + unit);
     EXPECT_EQ(wide.high.text, QStringLiteral("10517.9") + unit);
     EXPECT_GE(wide.low.at.x(), 0);
-    EXPECT_LE(wide.low.at.x() + wide.low.width, 59);
+    EXPECT_LE(wide.low.at.x() + wide.low.width, 59 - kEndLabelGap);
     EXPECT_EQ(wide.high.at.x(), 346);
     EXPECT_EQ(wide.high.width, 406 - 346) << "up to the combo, narrower than the label's 64";
     EXPECT_FALSE(wide.high.alignRight);

@@ -54,4 +54,11 @@ bool CSkinListCtrl::viewportEvent(QEvent* e)
     return CScrollListCtrl::viewportEvent(e);
 }
 
+QItemSelectionModel::SelectionFlags CSkinListCtrl::selectionCommand(const QModelIndex& index, const QEvent* e) const
+{
+    if (!index.isValid() || (selectionModel() != nullptr && selectionModel()->isSelected(index)))
+        return QItemSelectionModel::NoUpdate;
+    return CScrollListCtrl::selectionCommand(index, e);
+}
+
 } // namespace heatshelf

@@ -53,6 +53,10 @@ signals:
     // Emitted on the thread the scan object belongs to.
     void found(int batch, const QList<heatshelf::ScannedFile>& files, bool finished);
 
+protected:
+    // The threads' wake-up: deliver().
+    bool event(QEvent* e) override;
+
 private:
     void run();
     // On the scan object's thread: reports what is ready, in order.

@@ -31,8 +31,8 @@ QList<FolderEntry> ListFolder(const QString& folder);
 // True when the last four characters are ".VNI", ".VNV" or ".JPG", in any case.
 bool IsInfraredName(const QString& name);
 
-// The names of the entries that are plain infrared files, sorted
-// by name without regard to case (ties by the exact name).
+// The names of the entries that are plain infrared files, in the
+// browser's name order (NameCollation).
 QStringList InfraredCandidates(const QList<FolderEntry>& listing);
 
 enum WalkWhat { kWalkFirst = 0, kWalkPrevious = 1, kWalkNext = 2, kWalkAgain = 3 };

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,14 @@ struct Thumbnail {
 class ImageViewCore {
 public:
     explicit ImageViewCore(QString appDirectory, const thermcore::IfrCalls& calls = thermcore::ExportedCalls());
+    // With an OpenTest shared with other cores (and scans) of the view.
+    ImageViewCore(QString appDirectory, std::shared_ptr<OpenTest> openTest,
+                  const thermcore::IfrCalls& calls = thermcore::ExportedCalls());
+
+    // Takes what a step starts from (folder, current file, walk, invert,
+    // range, level and span, palette) from the core shown, so that a step
+    // made here goes on from it.
+    void TakeStepStateFrom(const ImageViewCore& shown);
 
     // The folder the tree chose; the current file is kept until the next
     // step (a step of kind first forgets it).
@@ -121,7 +130,8 @@ public:
 
     CIrImage& holder() { return m_image; }
     const CIrImage& holder() const { return m_image; }
-    OpenTest& openTest() { return m_openTest; }
+    OpenTest& openTest() { return *m_openTest; }
+    const std::shared_ptr<OpenTest>& sharedOpenTest() const { return m_openTest; }
 
 private:
     QString join(const QString& name) const;
@@ -133,7 +143,7 @@ private:
     bool openInHolder(const QString& path);
 
     CIrImage m_image;
-    OpenTest m_openTest;
+    std::shared_ptr<OpenTest> m_openTest;
     QTemporaryDir m_scratch;
     int m_scratchCount = 0;
     QString m_voicePath;
@@ -146,6 +156,8 @@ private:
     bool m_rangeReset = false;
     std::optional<float> m_flatTemperature;
     bool m_invert = false;
+    // The invert flag the picture shown was rendered with.
+    bool m_renderedInvert = false;
     int m_palette = -1;
     float m_rangeUpper = 1500.1f;
     float m_rangeLower = -100.1f;

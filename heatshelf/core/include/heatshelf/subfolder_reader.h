@@ -1,35 +1,43 @@
 // Reads the subfolders of folders on threads of its own, so that the folder
 // tree never holds the window while a folder of thousands of subfolders, a
 // slow memory card or a network share is read. Each read gives the
-// folder's subfolders (hidden ones left out), sorted by name ignoring case,
-// each with whether it has subfolders of its own.
+// folder's subfolders (hidden ones left out) in the browser's name order
+// (NameCollation), first their names alone as soon as they are read, then
+// again as each is checked for subfolders of its own.
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <atomic>
-#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace heatshelf {
 
 struct Subfolder {
     QString name;
     bool hasSubfolders = false;
+    // Whether hasSubfolders has been found out yet.
+    bool checked = true;
 };
 
 // The subfolders of path as a read gives them, on the calling thread; ok
 // false when path is no folder that can be read. stop is asked between
-// entries: a read given up gives ok false.
+// entries: a read given up gives ok false. complete: every subfolder has
+// been checked for subfolders of its own.
 struct SubfolderList {
     bool ok = false;
+    bool complete = true;
     QList<Subfolder> folders;
 };
 SubfolderList ReadSubfolders(const QString& path, const std::atomic<bool>* stop = nullptr);
+// The names alone (each unchecked), sorted, complete false; ok false as above.
+SubfolderList ReadSubfolderNames(const QString& path);
+// Whether folder path has a subfolder the tree shows (hidden ones left out).
+bool HasSubfolders(const QString& path);
 
 class SubfolderReader : public QObject {
     Q_OBJECT
@@ -38,30 +46,38 @@ public:
     explicit SubfolderReader(int threads = 3, QObject* parent = nullptr);
     // Gives up the reads under way and waits for them.
     ~SubfolderReader() override;
+    SubfolderReader(const SubfolderReader&) = delete;
+    SubfolderReader& operator=(const SubfolderReader&) = delete;
 
-    // Reads path's subfolders: read() follows on this object's thread. A
-    // folder asked for while it is read is read once.
+    // Reads path's subfolders: read() follows on this object's thread, with
+    // the names first, then as the checks go on (the last with complete
+    // set). A folder asked for while it is read is read once.
     void Read(const QString& path);
     // The same for a folder that has changed: one asked for while it is
     // read is read once more after (the read under way may miss the change).
     void ReadAgain(const QString& path);
-    // Folders asked for whose answers have not come yet.
-    int Pending() const { return int(m_pending.size()); }
-    bool IsReading(const QString& path) const { return m_pending.contains(path); }
+    // Folders asked for whose complete answers have not come yet.
+    int Pending() const;
+    bool IsReading(const QString& path) const;
 
-    // Tests: called on the reading thread before each read.
-    static void SetReadHook(std::function<void(const QString& path)> hook);
+    // At least this long between two reports of one folder's checks.
+    static constexpr int kCheckReportMs = 100;
 
 signals:
     void read(const QString& path, const heatshelf::SubfolderList& list);
 
-private:
-    void start(const QString& path);
-    void finished(const QString& path, const SubfolderList& list);
+protected:
+    // The reading threads' wake-up: deliver().
+    bool event(QEvent* e) override;
 
-    QThreadPool m_pool;
-    std::shared_ptr<std::atomic<bool>> m_stop;
-    QHash<QString, bool> m_pending; // path: asked again while read
+private:
+    void run();
+    // On this object's thread: hands on what the threads have read.
+    void deliver();
+
+    struct Shared;
+    std::unique_ptr<Shared> m_shared;
+    std::vector<std::thread> m_threads;
 };
 
 }  // namespace heatshelf

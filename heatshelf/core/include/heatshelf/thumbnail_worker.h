@@ -67,6 +67,10 @@ signals:
     // worker object belongs to, for each result in the order made.
     void rendered(int batch, const QString& path, const QByteArray& dib);
 
+protected:
+    // The threads' wake-up: deliver().
+    bool event(QEvent* e) override;
+
 private:
     void run(CIrImage& holder);
     // On the worker object's thread: emits rendered() for every result

@@ -70,15 +70,19 @@ std::optional<TickSteps> TickStepsFor(double span, int barWidth);
 // kMinTickGap apart, else a fifth or a half of the labels' step, or none.
 // Nothing for ends that are not finite; no ticks for a span that is not
 // positive or a bar too narrow for them, and never more ticks of a kind
-// than the bar has pixels.
+// than the bar has pixels. Ticks run from the bar's left end to its right
+// one, a multiple of the step at either end ticked on the outline.
 //
 // The end labels stay between left and right (the view's edge and the
-// palette combo): beside a bar with ticks, the low one ends at the bar's
-// left end and the high one starts 3 pixels after its right end; under a
+// palette combo): beside a bar with ticks, each kEndLabelGap pixels clear
+// of the bar's outline (the low one ending before its left end, the high
+// one starting after its right end); under a
 // bar too narrow for ticks, they stand under its two ends. A label wider
 // than its room keeps its room's width: it is drawn in a smaller font.
 inline constexpr int kMinTickGap = 4;
 inline constexpr int kMinLabelGap = 6;
+// Free pixels between the colour bar's outline and an end label beside it.
+inline constexpr int kEndLabelGap = 3;
 struct Tick {
     int x = 0;
     int top = 0;

@@ -24,7 +24,9 @@ public:
 };
 
 // Without a header its one column is as wide as the list, so that no empty
-// horizontal scroll bar shows.
+// horizontal scroll bar shows. The item chosen stays chosen: a click beside
+// the items (or with Ctrl on the chosen one) changes nothing, so what the
+// result list shows always belongs to an item shown chosen.
 class CSkinListCtrl : public CScrollListCtrl {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ public:
 
 protected:
     bool viewportEvent(QEvent* e) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* e = nullptr) const override;
 };
 
 } // namespace heatshelf

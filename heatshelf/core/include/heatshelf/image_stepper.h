@@ -1,0 +1,116 @@
+// Steps the image view from file to file off the window's thread. A step
+// lists the folder, open-tests its files up to the one chosen, opens and
+// renders it: on a slow memory card or a network share each of those waits
+// on the disk. The stepper runs each step on a thread of its own, into a
+// second ImageViewCore made ready from the shown one; when the step is done
+// the two change places and stepped() tells the view, which shows the new
+// core. The shown core is the view's alone between steps.
+//
+// Steps asked for while one runs are kept, the newest winning: a step from
+// a given file (a folder chosen, a file picked) gives up the step under way
+// and everything waiting; a step relative to the file shown (previous,
+// next, again) runs after the one under way (or one from a given file
+// waiting), and replaces a relative step waiting before it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "heatshelf/image_view_core.h"
+#include "platform/open_refusal.h"
+
+namespace heatshelf {
+
+struct StepRequest {
+    int what = kWalkFirst;
+    // The palette the user chose, or -1 for the file's own.
+    int palette = -1;
+    bool invert = false;
+    QString folder;
+    // A step from this file (its full path); none: from the file shown
+    // when the step starts.
+    std::optional<QString> file;
+    // The file must open itself: when it does not, the shown core stays
+    // and the answer says why (a cell of the grid double-clicked, a file
+    // chosen to be opened).
+    bool fileMustOpen = false;
+    // The caller's own mark, given back with the answer.
+    int tag = 0;
+};
+
+struct StepAnswer {
+    int tag = 0;
+    // The file given did not open (fileMustOpen): the shown core did not
+    // change. Why, and the file.
+    bool refused = false;
+    platform::OpenRefusal why = platform::OpenRefusal::None;
+    QString file;
+};
+
+class ImageStepper : public QObject {
+    Q_OBJECT
+public:
+    // Both cores share one OpenTest (answers kept across steps).
+    ImageStepper(std::unique_ptr<ImageViewCore> shown, std::unique_ptr<ImageViewCore> spare);
+    ~ImageStepper() override;
+    ImageStepper(const ImageStepper&) = delete;
+    ImageStepper& operator=(const ImageStepper&) = delete;
+
+    ImageViewCore& shown() { return *m_shown; }
+    const ImageViewCore& shown() const { return *m_shown; }
+
+    void Request(const StepRequest& request);
+    // Gives up the step under way and those waiting: nothing of them is
+    // shown.
+    void Cancel();
+    // A step runs or waits.
+    bool IsBusy() const { return m_running || !m_waiting.empty(); }
+
+signals:
+    // A step has ended: the shown core is the new one (unless the answer
+    // says the file was refused).
+    void stepped(const heatshelf::StepAnswer& answer);
+
+protected:
+    // The stepping thread's wake-up: finished().
+    bool event(QEvent* e) override;
+
+private:
+    void startNext();
+    void run();
+    // On this object's thread: the step that ended.
+    void finished();
+
+    std::unique_ptr<ImageViewCore> m_shown;
+    std::unique_ptr<ImageViewCore> m_spare;  // the thread's while a step runs
+
+    // This object's thread only.
+    std::vector<StepRequest> m_waiting;
+    bool m_running = false;
+    bool m_runningGivenUp = false;
+
+    // Between this object's thread and the stepping thread.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    StepRequest m_current;  // the step to run
+    // The core of the step to run (m_spare), handed over here: the thread
+    // never reads the two owners, which change places on this object's
+    // thread.
+    ImageViewCore* m_work = nullptr;
+    bool m_done = false;  // the step has ended
+    QEvent* m_wake = nullptr;  // made here, posted by the thread when done
+    StepAnswer m_answer;
+    std::thread m_thread;
+};
+
+}  // namespace heatshelf
+
+Q_DECLARE_METATYPE(heatshelf::StepAnswer)

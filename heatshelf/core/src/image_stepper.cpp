@@ -1,0 +1,134 @@
+#include "heatshelf/image_stepper.h"
+
+#include "heatshelf/wake_event.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+
+#include <pthread.h>
+
+namespace heatshelf {
+
+ImageStepper::ImageStepper(std::unique_ptr<ImageViewCore> shown, std::unique_ptr<ImageViewCore> spare)
+    : m_shown(std::move(shown)), m_spare(std::move(spare)) {
+    qRegisterMetaType<heatshelf::StepAnswer>();
+    // The holders open files on the stepping thread: the program-wide frame
+    // record is the window's, and the view gives no window.
+    m_shown->holder().SetSharesFrameRecord(false);
+    m_spare->holder().SetSharesFrameRecord(false);
+    m_thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "image-stepper");
+        run();
+    });
+}
+
+ImageStepper::~ImageStepper() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    delete m_wake;
+}
+
+void ImageStepper::Request(const StepRequest& request) {
+    const bool relative = !request.file.has_value() && request.what != kWalkFirst;
+    if (!relative) {
+        // From a given file: what runs or waits is given up.
+        m_waiting.clear();
+        m_runningGivenUp = m_running;
+        m_waiting.push_back(request);
+    } else if (!m_waiting.empty() && !m_waiting.back().file.has_value() && m_waiting.back().what != kWalkFirst) {
+        m_waiting.back() = request;
+    } else {
+        m_waiting.push_back(request);
+    }
+    startNext();
+}
+
+void ImageStepper::Cancel() {
+    m_waiting.clear();
+    m_runningGivenUp = m_running;
+}
+
+void ImageStepper::startNext() {
+    if (m_running || m_waiting.empty()) return;
+    const StepRequest next = m_waiting.front();
+    m_waiting.erase(m_waiting.begin());
+    m_running = true;
+    m_runningGivenUp = false;
+    // The thread does not touch the spare core until told under the lock.
+    m_spare->TakeStepStateFrom(*m_shown);
+    {
+        std::lock_guard lock(m_mutex);
+        m_current = next;
+        m_work = m_spare.get();
+        if (m_wake == nullptr) m_wake = NewWakeEvent();
+    }
+    m_changed.notify_all();
+}
+
+void ImageStepper::run() {
+    for (;;) {
+        StepRequest request;
+        ImageViewCore* work = nullptr;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_work != nullptr; });
+            if (m_stop) return;
+            work = std::exchange(m_work, nullptr);
+            request = m_current;
+        }
+        ImageViewCore& core = *work;
+        StepAnswer answer;
+        answer.tag = request.tag;
+        core.SetFolder(request.folder);
+        core.SetInvert(request.invert);
+        if (request.file) {
+            core.SetCurrentFile(*request.file);
+            answer.file = *request.file;
+        }
+        if (request.fileMustOpen && request.file && !core.openTest()(*request.file)) {
+            answer.refused = true;
+            answer.why = platform::OpenFailureCause(*request.file);
+        } else {
+            core.ChooseFile(request.what, request.palette);
+        }
+        QEvent* wake = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop) return;
+            m_answer = std::move(answer);
+            m_done = true;
+            wake = std::exchange(m_wake, nullptr);
+        }
+        if (wake != nullptr) QCoreApplication::postEvent(this, wake);
+    }
+}
+
+bool ImageStepper::event(QEvent* e) {
+    if (e->type() != WakeEventType()) return QObject::event(e);
+    finished();
+    return true;
+}
+
+void ImageStepper::finished() {
+    StepAnswer answer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_done) return;
+        m_done = false;
+        answer = std::move(m_answer);
+    }
+    m_running = false;
+    const bool givenUp = m_runningGivenUp;
+    m_runningGivenUp = false;
+    if (!givenUp && !answer.refused) std::swap(m_shown, m_spare);
+    // The next step goes on from what is shown now.
+    if (!givenUp) emit stepped(answer);
+    startNext();
+}
+
+}  // namespace heatshelf

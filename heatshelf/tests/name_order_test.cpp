@@ -1,0 +1,142 @@
+// One name order wherever the browser lists files and folders: the folder
+// tree, the walk through a folder (and so the grid), and the Open dialog,
+// in a Chinese session (pinyin) as in any other; and the Open dialog's
+// type column naming the camera's files where their MIME types are
+// installed.
+#include "app_test_support.h"
+#include "image_view_support.h"
+
+#include "current_folder.h"
+#include "left_view.h"
+#include "resource_ids.h"
+#include "shell_tree_ctrl.h"
+
+#include "heatshelf/folder_walk.h"
+#include "heatshelf/name_collation.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
+#include <QProcess>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace heatshelf;
+
+namespace {
+
+// The rows of the dialog's list under its folder, names and types.
+struct DialogRows {
+    QStringList names;
+    QStringList types;
+};
+
+DialogRows rowsOf(QFileDialog& dialog)
+{
+    DialogRows rows;
+    QAbstractItemModel* model = dialog.proxyModel();
+    if (model == nullptr)
+        return rows;
+    const auto* proxy = qobject_cast<QSortFilterProxyModel*>(model);
+    const auto* files = proxy != nullptr ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
+    if (files == nullptr)
+        return rows;
+    const QModelIndex root = proxy->mapFromSource(files->index(dialog.directory().absolutePath()));
+    for (int r = 0; r < model->rowCount(root); ++r) {
+        rows.names << model->index(r, 0, root).data().toString();
+        rows.types << model->index(r, 2, root).data().toString();
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(NameOrder, TreeWalkAndOpenDialogListNamesAlike)
+{
+    // The camera's MIME types installed for this user only.
+    QTemporaryDir data;
+    const QString packages = QDir(data.path()).filePath(QStringLiteral("mime/packages"));
+    ASSERT_TRUE(QDir().mkpath(packages));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HEATSHELF_SOURCE_DIR "/data/heatshelf-camera.xml"),
+                            QDir(packages).filePath(QStringLiteral("heatshelf-camera.xml"))));
+    if (QProcess::execute(QStringLiteral("update-mime-database"), {QDir(data.path()).filePath(QStringLiteral("mime"))}) != 0)
+        GTEST_SKIP() << "no update-mime-database";
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::system()); }
+    } restore;
+
+    ViewFixture f;
+    ASSERT_NE(f.frame, nullptr);
+    QTemporaryDir folder;
+    const QStringList files = {QStringLiteral("b.vni"),  QStringLiteral("A.VNI"),     QStringLiteral("阿里.vni"),
+                               QStringLiteral("巡检.vni"), QStringLiteral("z10.vni"), QStringLiteral("z9.VNI"),
+                               QStringLiteral("变电站.vni")};
+    for (const QString& name : files)
+        CopyFixture(folder, QStringLiteral("walk/a.VNI"), name);
+    const QStringList folders = {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("阿"), QStringLiteral("巡"),
+                                 QStringLiteral("z10"), QStringLiteral("z9")};
+    for (const QString& name : folders)
+        ASSERT_TRUE(QDir(folder.path()).mkpath(name));
+    QStringList fileOrder = files;
+    SortNames(fileOrder);
+    QStringList folderOrder = folders;
+    SortNames(folderOrder);
+    // Chinese names by their pinyin among the Latin ones, not by code.
+    EXPECT_LT(fileOrder.indexOf(QStringLiteral("阿里.vni")), fileOrder.indexOf(QStringLiteral("变电站.vni")));
+    EXPECT_LT(fileOrder.indexOf(QStringLiteral("变电站.vni")), fileOrder.indexOf(QStringLiteral("巡检.vni")));
+
+    // The walk and the grid.
+    EXPECT_EQ(InfraredCandidates(ListFolder(folder.path())), fileOrder);
+    f.ShowFolder(folder.path());
+    f.Run(res::ID_THUMBNAILS);
+    EXPECT_EQ(ThumbNames(*f.view), fileOrder);
+
+    // The tree.
+    CShellTreeCtrl* tree = f.frame->GetLeftView()->Tree();
+    tree->SetRoots({folder.path()});
+    tree->FillRoot();
+    ASSERT_TRUE(WaitForTree(tree));
+    QStringList treeOrder;
+    for (int i = 0; i < tree->Model()->item(0)->rowCount(); ++i)
+        treeOrder << tree->Model()->item(0)->child(i)->text();
+    EXPECT_EQ(treeOrder, folderOrder);
+
+    // The Open dialog: folders first, each in the same order; the camera
+    // files' type named.
+    DialogRows rows;
+    bool seen = false;
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            QTimer::singleShot(50, look);
+            return;
+        }
+        // The model reads the folder on a thread of its own.
+        (void)QTest::qWaitFor([&] { return rowsOf(*dialog).names.size() == files.size() + folders.size(); }, 10000);
+        QTest::qWait(200);
+        rows = rowsOf(*dialog);
+        seen = true;
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    // The application's own dialog opens in the current folder.
+    CurrentFolder() = folder.path();
+    f.frame->RunCommand(res::ID_FILE_OPEN);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(rows.names, folderOrder + fileOrder);
+    for (int i = int(folderOrder.size()); i < rows.names.size(); ++i)
+        EXPECT_EQ(rows.types.value(i), QStringLiteral("红外图像文件")) << rows.names[i].toStdString();
+}

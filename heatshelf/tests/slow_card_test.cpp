@@ -1,0 +1,293 @@
+// The browser over folders whose reads are slow, as on a slow memory card
+// or a network share: every folder read of the browser's core is held up
+// by the tests' own hook (heatshelf/folder_read_hook.h), and the window's
+// event loop is watched while folders are chosen, files stepped through and
+// big branches opened. Also: the tree checked again when the window comes
+// back to the front, and the grid following its folder.
+#include "app_test_support.h"
+#include "image_view_support.h"
+
+#include "current_folder.h"
+#include "heatshelf_view.h"
+#include "left_view.h"
+#include "resource_ids.h"
+#include "shell_tree_ctrl.h"
+
+#include "heatshelf/folder_read_hook.h"
+#include "turn_meter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+
+using namespace heatshelf;
+
+namespace {
+
+bool under(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// Reads of folders under the given ones take delayMs (on whatever thread
+// reads them); reads on the window's thread are counted.
+class SlowReads {
+public:
+    SlowReads(QStringList folders, int delayMs)
+    {
+        QThread* window = QThread::currentThread();
+        SetFolderReadHook([=, this](const QString& path, FolderRead) {
+            for (const QString& f : folders) {
+                if (!under(path, f))
+                    continue;
+                if (QThread::currentThread() == window)
+                    ++onWindowThread;
+                QThread::msleep(static_cast<unsigned long>(delayMs));
+                return;
+            }
+        });
+    }
+    ~SlowReads() { SetFolderReadHook({}); }
+    std::atomic<int> onWindowThread{0};
+};
+
+QStandardItem* childNamed(QStandardItem* parent, const QString& text)
+{
+    for (int i = 0; i < parent->rowCount(); ++i)
+        if (parent->child(i)->text() == text)
+            return parent->child(i);
+    return nullptr;
+}
+
+QString shownName(const CHeatshelfView& v) { return QFileInfo(v.CurrentFileName()).fileName(); }
+
+} // namespace
+
+// Choosing a folder, a step, a cell double-clicked and a folder chosen
+// over another: with every folder read taking 1.2 s the window goes on
+// turning, no folder is read on its thread, a step pressed while the
+// folder is still read is carried out after it, and of two folders chosen
+// in a row the second is shown.
+TEST(SlowCard, ChoosingAndSteppingNeverWaitForTheCard)
+{
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    QTemporaryDir folder;
+    QTemporaryDir other;
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        names << QStringLiteral("shot%1.VNI").arg(i);
+        CopyFixture(folder, QStringLiteral("walk/a.VNI"), names.back());
+    }
+    CopyFixture(other, QStringLiteral("walk/c.vnv"), QStringLiteral("other.vnv"));
+    constexpr int kDelayMs = 1200;
+    SlowReads slow({folder.path(), other.path()}, kDelayMs);
+    const auto stepped = [&] { return QTest::qWaitFor([&] { return !v.IsStepping(); }, 60000); };
+
+    bench::TurnMeter turns;
+    turns.Start();
+    // The tree tells the view of the folder chosen: first file, forced;
+    // Next pressed at once waits for it and is not lost.
+    CurrentFolder() = folder.path();
+    v.Step(res::kStepFirst, true);
+    v.Step(res::kStepNext, false);
+    EXPECT_TRUE(v.IsStepping());
+    ASSERT_TRUE(stepped());
+    EXPECT_EQ(shownName(v), names[1]);
+    EXPECT_EQ(v.CurrentIndex(), 1);
+    EXPECT_FALSE(v.Core().picture().isNull());
+    const double choose = turns.longestMs;
+    std::cerr << "choose " << turns.longestMs << " cpu " << turns.longestCpuMs << "\n"; turns.longestMs = 0; turns.longestCpuMs = 0;
+
+    f.frame->UpdateCommandUI();
+    f.frame->RunCommand(res::ID_NEXT);
+    ASSERT_TRUE(stepped());
+    EXPECT_EQ(shownName(v), names[2]);
+    // Pressed while the first runs, the second step is carried out after it.
+    f.frame->RunCommand(res::ID_PREVIOUS);
+    f.frame->RunCommand(res::ID_PREVIOUS);
+    ASSERT_TRUE(stepped());
+    EXPECT_EQ(shownName(v), names[0]);
+    std::cerr << "steps " << turns.longestMs << " cpu " << turns.longestCpuMs << "\n"; turns.longestMs = 0; turns.longestCpuMs = 0;
+
+    // A cell of the grid double-clicked opens its file off the thread too.
+    f.frame->RunCommand(res::ID_THUMBNAILS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.IsThumbnails() && !v.IsListing(); }, 60000));
+    ASSERT_EQ(ThumbNames(v), names);
+    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(4).center());
+    ASSERT_TRUE(stepped());
+    EXPECT_FALSE(v.IsThumbnails());
+    EXPECT_EQ(shownName(v), names[4]);
+    std::cerr << "grid " << turns.longestMs << " cpu " << turns.longestCpuMs << "\n"; turns.longestMs = 0; turns.longestCpuMs = 0;
+
+    // Two folders chosen in a row: the second is shown.
+    CurrentFolder() = other.path();
+    v.Step(res::kStepFirst, true);
+    CurrentFolder() = folder.path();
+    v.Step(res::kStepFirst, true);
+    ASSERT_TRUE(stepped());
+    EXPECT_EQ(shownName(v), names[0]);
+    EXPECT_EQ(v.Core().folder(), folder.path());
+    turns.Stop();
+
+    EXPECT_EQ(slow.onWindowThread, 0) << "a folder was read on the window's thread";
+    // A turn that waited for a read would take the read's whole delay; the
+    // window's own work (painting, under the sanitizers, on a busy machine)
+    // takes a fraction of it.
+    EXPECT_LT(turns.longestMs, kDelayMs) << "the window waited for a folder read";
+    RecordProperty("longest_turn_choose_ms", QString::number(choose, 'f', 1).toStdString());
+    RecordProperty("longest_turn_ms", QString::number(turns.longestMs, 'f', 1).toStdString());
+}
+
+// A branch of 1,000 subfolders shows their names as soon as they are read,
+// each subfolder's button coming with its check: with those checks held
+// back, the names are all there, in order; let go, every tenth folder
+// (the one with a subfolder) gets its button. The window turns throughout.
+TEST(SlowCard, ABigBranchShowsItsNamesBeforeItsChecks)
+{
+    EnsureQApplication();
+    QTemporaryDir root;
+    const QString many = QDir(root.path()).filePath(QStringLiteral("many"));
+    QStringList names;
+    for (int i = 0; i < 1000; ++i) {
+        names << QStringLiteral("sub%1").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QDir(many).mkpath(i % 10 == 0 ? names.back() + QStringLiteral("/inner") : names.back()));
+    }
+    constexpr int kListDelayMs = 1200;
+    std::atomic<bool> hold{true};
+    std::atomic<int> onWindowThread{0};
+    QThread* window = QThread::currentThread();
+    SetFolderReadHook([&](const QString& path, FolderRead kind) {
+        if (!under(path, many))
+            return;
+        if (QThread::currentThread() == window)
+            ++onWindowThread;
+        if (kind == FolderRead::List)
+            QThread::msleep(kListDelayMs);
+        // The checks of its subfolders wait until the test lets go.
+        for (int waited = 0; kind == FolderRead::Check && path != many && hold && waited < 60000; waited += 5)
+            QThread::msleep(5);
+    });
+    struct Unhook {
+        ~Unhook() { SetFolderReadHook({}); }
+    } unhook;
+
+    Theme theme;
+    CLeftView view(theme);
+    CShellTreeCtrl* tree = view.Tree();
+    tree->SetRoots({root.path()});
+    tree->FillRoot();
+    view.resize(240, 400);
+    view.show();
+    // Held checks are let go before the tree's threads are waited for.
+    struct Release {
+        std::atomic<bool>& hold;
+        ~Release() { hold = false; }
+    } release{hold};
+    ASSERT_TRUE(WaitForTree(tree));
+    QStandardItem* item = childNamed(tree->Model()->item(0), QStringLiteral("many"));
+    ASSERT_NE(item, nullptr);
+
+    bench::TurnMeter turns;
+    turns.Start();
+    tree->expand(item->index());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->rowCount() == 1000 && !item->child(0)->text().isEmpty(); }, 60000));
+    turns.Stop();
+    QStringList shown;
+    for (int i = 0; i < item->rowCount(); ++i) {
+        shown << item->child(i)->text();
+        EXPECT_EQ(item->child(i)->rowCount(), 0) << "a button before its check";
+    }
+    EXPECT_EQ(shown, names);
+    EXPECT_TRUE(tree->IsReading()) << "the checks are still held";
+    EXPECT_LT(turns.longestMs, kListDelayMs) << "the window waited for the branch";
+    RecordProperty("longest_turn_ms", QString::number(turns.longestMs, 'f', 1).toStdString());
+
+    hold = false;
+    ASSERT_TRUE(WaitForTree(tree, 60000));
+    for (int i = 0; i < item->rowCount(); ++i)
+        EXPECT_EQ(item->child(i)->rowCount(), i % 10 == 0 ? 1 : 0) << item->child(i)->text().toStdString();
+    EXPECT_EQ(onWindowThread, 0);
+}
+
+// Coming back to the main window from another one checks the tree again:
+// a subfolder made meanwhile inside a branch not yet filled (where no watch
+// reaches) gives that branch its button.
+TEST(SlowCard, ComingBackToTheWindowChecksTheTreeAgain)
+{
+    ViewFixture f;
+    ASSERT_NE(f.frame, nullptr);
+    QTemporaryDir root;
+    QDir d(root.path());
+    ASSERT_TRUE(d.mkpath(QStringLiteral("b")));
+    CShellTreeCtrl* tree = f.frame->GetLeftView()->Tree();
+    tree->SetRoots({root.path()});
+    tree->FillRoot();
+    ASSERT_TRUE(WaitForTree(tree));
+    QStandardItem* b = childNamed(tree->Model()->item(0), QStringLiteral("b"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->rowCount(), 0);
+
+    QWidget elsewhere;
+    elsewhere.resize(200, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(d.mkpath(QStringLiteral("b/new")));
+    QTest::qWait(300);
+    ASSERT_TRUE(WaitForTree(tree));
+    EXPECT_EQ(b->rowCount(), 0) << "no watch reaches inside a branch not filled";
+
+    f.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->IsReading() && b->rowCount() == 1; }, 20000));
+}
+
+// The grid follows its folder: a file deleted leaves it, files copied in
+// and a file renamed take their places in order, the selection stays on
+// its file, and the new cells get their pictures.
+TEST(SlowCard, TheGridFollowsFilesAddedRemovedAndRenamed)
+{
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    QTemporaryDir folder;
+    for (const char* name : {"f1.VNI", "f3.VNI", "f5.VNI", "f7.VNI"})
+        CopyFixture(folder, QStringLiteral("walk/a.VNI"), QLatin1String(name));
+    f.ShowFolder(folder.path());
+    f.Run(res::ID_THUMBNAILS);
+    ASSERT_EQ(ThumbNames(v), (QStringList{"f1.VNI", "f3.VNI", "f5.VNI", "f7.VNI"}));
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(2).center());
+    ASSERT_EQ(v.SelectedThumb(), 2);
+
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("f3.VNI"))));
+    for (const char* name : {"f0.VNI", "f4.VNI", "f9.VNI"})
+        CopyFixture(folder, QStringLiteral("walk/a.VNI"), QLatin1String(name));
+    ASSERT_TRUE(QFile::rename(folder.filePath(QStringLiteral("f7.VNI")), folder.filePath(QStringLiteral("f8.VNI"))));
+    const QStringList expected = {"f0.VNI", "f1.VNI", "f4.VNI", "f5.VNI", "f8.VNI", "f9.VNI"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v) == expected; }, 20000)) << ThumbNames(v).join(' ').toStdString();
+    EXPECT_EQ(v.SelectedThumb(), 3) << "the selection stays on f5.VNI";
+    EXPECT_EQ(shownName(v), QStringLiteral("f5.VNI"));
+    const auto allReady = [&] {
+        return std::all_of(v.Thumbs().begin(), v.Thumbs().end(),
+                           [](const CHeatshelfView::GridThumb& t) { return t.state == CHeatshelfView::GridThumb::Ready; });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(allReady, 60000)) << "the new cells get their pictures";
+
+    // The selected file removed: the cell in its place is selected.
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("f5.VNI"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v).size() == 5; }, 20000));
+    EXPECT_EQ(v.SelectedThumb(), 3);
+    EXPECT_EQ(shownName(v), QStringLiteral("f8.VNI"));
+}
