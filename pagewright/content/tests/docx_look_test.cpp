@@ -56,7 +56,7 @@ QJsonObject RunScript(const char* script, const QStringList& args, bool& skipped
 // The objects of the document's first page, as docx_dump.py reads them.
 QJsonArray FirstPageObjects(const QJsonObject& dump)
 {
-    return dump[QStringLiteral("pages")].toArray()[0].toObject()[QStringLiteral("objects")].toArray();
+    return dump[QStringLiteral("pages")].toArray().at(0).toObject()[QStringLiteral("objects")].toArray();
 }
 
 } // namespace
@@ -178,7 +178,9 @@ TEST(DocxLook, LibreOfficeShowsTextBoxesAtTheirSizeAndChartFramesWhole)
     const QJsonObject result = RunScript("docx_render_check.py", args, skipped);
     if (skipped)
         GTEST_SKIP() << "LibreOffice is not installed";
-    const QJsonArray dark = result[QStringLiteral("rendered")].toArray()[0].toObject()[QStringLiteral("dark")].toArray();
+    // A check that failed has said why; the test ends with it.
+    const QJsonArray dark =
+        result[QStringLiteral("rendered")].toArray().at(0).toObject()[QStringLiteral("dark")].toArray();
     ASSERT_EQ(dark.size(), 9);
     EXPECT_GT(dark[0].toInt(), 100) << "the field's box ends where the object does";
     const char* const sides[] = {"top", "left", "bottom", "right"};

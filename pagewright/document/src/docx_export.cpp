@@ -519,10 +519,11 @@ void DocxExport::ExportImage(float left, float top, float width, float height, c
     box.id = m_nextId++;
     QByteArray content;
     if (!picture.isNull()) {
-        // Encoded on the worker threads while the export goes on; the
-        // package waits for it. No more pictures wait than the threads can
-        // take in two rounds, so that their copies do not pile up.
-        const std::size_t ahead = std::size_t(std::max(1, 2 * QThread::idealThreadCount()));
+        // Encoded on a thread of its own while the export goes on; the
+        // package waits for it. No more pictures are encoded at once than
+        // there are processors: the next waits for the oldest, so that
+        // their copies do not pile up.
+        const std::size_t ahead = std::size_t(std::max(1, QThread::idealThreadCount()));
         if (m_media.size() >= ahead)
             m_media[m_media.size() - ahead].wait();
         m_media.push_back(EncodeInBackground([picture, width = box.width, height = box.height] {

@@ -1,11 +1,11 @@
 #include "document/exact_png.h"
 
 #include <QBuffer>
-#include <QThreadPool>
 
 #include <array>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -96,19 +96,29 @@ QByteArray ExactPng(const QImage& picture, int quality)
 
 std::shared_future<QByteArray> EncodeInBackground(std::function<QByteArray()> encode)
 {
-    auto promise = std::make_shared<std::promise<QByteArray>>();
-    std::shared_future<QByteArray> result = promise->get_future().share();
-    QThreadPool::globalInstance()->start([promise, encode = std::move(encode)]() mutable {
+    // The work on a thread of its own, started and joined through the
+    // standard library, whose hand-overs every checker of threads sees
+    // (Qt's pool hands work to its threads under its own futex lock, out of
+    // the thread checker's sight while Qt is not built with it). Shared, so
+    // that it is still here to run on this thread when no thread can be had.
+    const auto work = std::make_shared<std::function<QByteArray()>>(std::move(encode));
+    const auto run = [work] {
         QByteArray bytes;
         try {
-            bytes = encode();
+            bytes = (*work)();
         } catch (const std::exception&) {
             bytes.clear(); // not encoded (out of memory): the caller sees it empty
         }
         // What the work holds (the picture) goes as soon as it is encoded,
         // not with the result, which may wait long for its reader.
-        encode = nullptr;
-        promise->set_value(std::move(bytes));
-    });
-    return result;
+        *work = nullptr;
+        return bytes;
+    };
+    try {
+        return std::async(std::launch::async, run).share();
+    } catch (const std::system_error&) {
+        std::promise<QByteArray> here;
+        here.set_value(run());
+        return here.get_future().share();
+    }
 }

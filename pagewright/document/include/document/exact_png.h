@@ -1,6 +1,6 @@
 // PNG files that show a picture exactly, in the smallest of the forms that
 // do: a picture of at most 256 colours as an 8-bit palette picture, any
-// other as it is. Encoding may run on the program's worker threads.
+// other as it is. Encoding may run on threads of its own.
 #pragma once
 
 #include <QByteArray>
@@ -19,7 +19,8 @@ QImage ExactPalettePicture(const QImage& picture);
 // it). Empty when the picture is null or was not written.
 QByteArray ExactPng(const QImage& picture, int quality);
 
-// Runs encode on the global thread pool; its result, once ready, through
-// the future (empty when encode threw). encode, with all it holds, is
-// destroyed as soon as it has run.
+// Runs encode on a thread of its own (here when no thread can be had); its
+// result, once ready, through the future (empty when encode threw). encode,
+// with all it holds, is destroyed as soon as it has run. The last copy of
+// the future waits for the thread when it goes.
 std::shared_future<QByteArray> EncodeInBackground(std::function<QByteArray()> encode);
