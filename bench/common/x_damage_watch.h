@@ -77,6 +77,18 @@ public:
         }
     }
 
+    // The first damage of exactly a window's size (a window's first paint
+    // reaches the server whole), else the first that touches its place (a
+    // window just mapped may not know its place yet), or nothing.
+    const Damage* FirstOfWindow(int x, int y, int width, int height) const
+    {
+        for (const Damage& d : m_seen) {
+            if (d.width == width && d.height == height)
+                return &d;
+        }
+        return FirstWithin(x, y, width, height);
+    }
+
     // The first damage that touches the rectangle, or nothing.
     const Damage* FirstWithin(int x, int y, int width, int height) const
     {

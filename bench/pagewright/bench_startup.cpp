@@ -143,7 +143,7 @@ long long runOnce(Platform platform, Window window, const char* path = STARTUP_P
     if (!(in >> x >> y >> width >> height))
         return -1;
     watch->Read();
-    const bench::XDamageWatch::Damage* painted = watch->FirstWithin(x, y, width, height);
+    const bench::XDamageWatch::Damage* painted = watch->FirstOfWindow(x, y, width, height);
     if (painted == nullptr)
         return -1;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(painted->seen - started).count();

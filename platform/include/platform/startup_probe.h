@@ -48,8 +48,11 @@ protected:
                     clock_gettime(CLOCK_REALTIME, &now);
                     std::printf("shown %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
                     std::fflush(stdout);
-                    if (dialog)
+                    if (dialog) {
+                        // What was painted reaches the window system first.
+                        QGuiApplication::sync();
                         std::_Exit(0);
+                    }
                     QApplication::quit();
                 });
             }
