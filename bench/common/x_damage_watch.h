@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <vector>
@@ -56,9 +57,16 @@ public:
     // The descriptor to wait on for events.
     int Descriptor() const { return ConnectionNumber(m_display); }
 
-    // Forgets the damage reported so far.
+    // Forgets the damage reported so far, once the screen has settled: the
+    // windows of a program that has just ended go with some delay, and the
+    // screen repainted where they were is not the next program's paint.
     void Clear()
     {
+        for (int settle = 0; settle < 3; ++settle) {
+            XSync(m_display, False);
+            Read();
+            usleep(30000);
+        }
         XSync(m_display, False);
         Read();
         m_seen.clear();
