@@ -72,11 +72,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Pagewright"));
     QApplication::setOrganizationName(QStringLiteral("kestrelworksA"));
 
-    // Start-up measurement (bench/pagewright) and the voice exit test: the
-    // first new report starts empty instead of waiting in the template
-    // chooser.
-    if (qEnvironmentVariableIsSet("PAGEWRIGHT_STARTUP_PROBE") || qEnvironmentVariableIsSet("KESTREL_VOICE_PROBE"))
+    // Start-up measurement (bench/pagewright) of the main window and the
+    // voice exit test: the first new report starts empty instead of waiting
+    // in the template chooser. Measuring the chooser ("dialog") shows it.
+    const bool probesMainWindow = qEnvironmentVariableIsSet("PAGEWRIGHT_STARTUP_PROBE") &&
+                                  qgetenv("PAGEWRIGHT_STARTUP_PROBE") != "dialog";
+    if (probesMainWindow || qEnvironmentVariableIsSet("KESTREL_VOICE_PROBE"))
         SetWizardDialogRunner([](CDialog&) { return CDialog::kIdOk; });
+    // Start-up measurement (bench/pagewright): armed before the start, which
+    // shows the chooser.
+    platform::ArmStartupProbe("PAGEWRIGHT_STARTUP_PROBE");
 
     StartupOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -87,8 +92,6 @@ int main(int argc, char** argv)
     if (!app.InitInstance())
         return app.ExitInstance();
 
-    // Start-up measurement (bench/pagewright).
-    platform::ArmStartupProbe("PAGEWRIGHT_STARTUP_PROBE");
     // The voice player's exit test (platform/tests/voice_exit_test.py).
     platform::ArmVoiceProbe("KESTREL_VOICE_PROBE");
     const int result = quitOnSignals.exec();

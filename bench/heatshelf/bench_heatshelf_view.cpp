@@ -1,6 +1,9 @@
 // The image view in the main window, offscreen, on the folders of
-// make_bench_folders.py: entering the thumbnail grid of 1000 files until
-// its first screen is painted (open tests cold and warm), the longest turn
+// make_bench_folders.py (distinct camera files with photos): entering the
+// thumbnail grid of 1000 files until its first screen is painted (cold:
+// nothing known of the folder and its files' pages dropped from the
+// system's file cache, as after a restart; warm: open tests, pictures and
+// pages kept), the longest turn
 // of the event loop while that grid is found and filled, scrolling while
 // the grid fills (the longest event-loop turn is reported), a Next step in
 // 500 files with the walk, render and paint, and a slider move to the
@@ -21,8 +24,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -31,6 +38,20 @@
 namespace {
 
 using heatshelf::CHeatshelfView;
+
+// Drops the pages of the folder's files from the system's file cache: the
+// next read comes from the disk, as the first after a restart.
+void DropCachedPages(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        const int fd = open(QFile::encodeName(dir.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
 
 struct Browser {
     Browser()
@@ -67,7 +88,7 @@ struct Browser {
         settle();
     }
     // Back to the single image; cold: nothing kept of the folder (open
-    // tests and pictures).
+    // tests, pictures and the files' cached pages).
     void toSingleImage(bool cold)
     {
         frame->RunCommand(heatshelf::res::ID_SINGLE);
@@ -75,6 +96,7 @@ struct Browser {
         if (cold) {
             view->Core().openTest().clear();
             view->ThumbCache().Clear();
+            DropCachedPages(heatshelf::CurrentFolder());
         }
     }
     // The cells of the first screen all have their pictures.

@@ -2,16 +2,21 @@
 // own (its peak resident memory is its own), with 640 x 480 camera files of
 // 1.85 MB as the camera writes them. Each figure is reported beside the
 // figure it should stay within (the counters ending in "_aim"):
-// - a report of 50 and of 200 images, one a page: the peak when it is
-//   opened, opened and saved, opened and printed to PDF at 1200 dpi, opened
-//   and exported to .docx (aims: 300 MiB for 50, 1 GiB for 200 images), the
-//   time to open it (200 images: 1 s; beside it the time this machine takes
-//   to fill as much new memory as the open holds), to print it and to
-//   export it (200 images: 3 s each) and what it holds once open, an image
-//   (4 MiB);
-// - a time profile over a list of 600 such files: the time to open the
-//   list (0.5 s), the resident memory with it open (200 MiB) and the time of
-//   a collection of its curves over the 600 files (1 s).
+// - a report of 50 and of 200 images, one a page: the open as the user
+//   waits for it, in a fresh process (nothing opened before): from the open
+//   to the end of the first paint of the report's view, shown as the program
+//   shows it, five times, each in a new process, median with the fastest
+//   and slowest beside it (200 images: 1 s; beside it the time this machine
+//   takes to fill as much new memory as the open holds), the memory the
+//   report holds once open per image (4 MiB) and beside it its camera
+//   file's size;
+// - the same reports opened and saved, printed to PDF at 1200 dpi, exported
+//   to .docx: the peak (aims: 300 MiB for 50, 1 GiB for 200 images) and the
+//   step's time (200 images: 3 s each for the print and the .docx);
+// - a time profile over a list of 600 distinct such files: the time to open
+//   the list (0.5 s), the peak resident memory once its curves are collected
+//   (200 MiB above the program's before the list) and the time of a
+//   collection of its curves over the 600 files (1 s).
 // Each time has its processor time beside it ("_cpu_s"): on a busy machine
 // the wall time includes the waits for a processor. A step that works on
 // threads beside the program's also gives the program thread's own
@@ -25,12 +30,16 @@
 #include "document/page_render.h"
 #include "document/rpt_doc.h"
 #include "irimage/draw_ir.h"
+#include "rpt_view.h"
 
 #include "bench_fixture.h"
 #include "chart_bench_items.h"
 #include "child_measure.h"
+#include "spread.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -38,6 +47,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -129,11 +139,10 @@ std::optional<bench::ChildFigures> RunChildren(benchmark::State& state,
     return figures;
 }
 
-enum class ReportStep { Open, Save, Print, Docx };
+enum class ReportStep { Save, Print, Docx };
 
-// Opens the report of state.range(0) images in a child and, for Save, Print
-// and Docx, saves it again, prints it or exports it as the export command
-// does.
+// Opens the report of state.range(0) images in a child and saves it again,
+// prints it or exports it as the export command does.
 void RunOnReport(benchmark::State& state, ReportStep step)
 {
     const int images = int(state.range(0));
@@ -146,14 +155,12 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         EnsureApp();
         BigFilesEnvironment env;
         CDI_RptDoc doc(&env, &Registry());
-        const double before = bench::ResidentMiB();
         const double cpu = bench::ProcessorSeconds();
         const Clock::time_point start = Clock::now();
         if (!doc.OnOpenDocument(path))
             return false;
         f[1] = SecondsSince(start);
         f[4] = bench::ProcessorSeconds() - cpu;
-        f[2] = (bench::ResidentMiB() - before) / images;
         const double stepCpu = bench::ProcessorSeconds();
         const double stepThreadCpu = bench::ThreadProcessorSeconds();
         const Clock::time_point stepStart = Clock::now();
@@ -175,7 +182,7 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         f[3] = SecondsSince(stepStart);
         f[5] = bench::ProcessorSeconds() - stepCpu;
         f[6] = bench::ThreadProcessorSeconds() - stepThreadCpu;
-        f[kTime] = step == ReportStep::Open ? f[1] : f[3];
+        f[kTime] = f[3];
         return true;
     });
     if (!measured)
@@ -185,34 +192,104 @@ void RunOnReport(benchmark::State& state, ReportStep step)
     state.counters["peak_aim_MiB"] = images <= 50 ? 300 : 1024;
     state.counters["open_s"] = figures[1];
     state.counters["open_cpu_s"] = figures[4];
-    if (images >= 200)
-        state.counters["open_aim_s"] = 1.0;
-    state.counters["held_MiB_per_image"] = figures[2];
-    state.counters["held_aim_MiB_per_image"] = 4.0;
-    if (step != ReportStep::Open) {
-        state.counters["step_s"] = figures[3];
-        state.counters["step_cpu_s"] = figures[5];
-        state.counters["step_main_thread_cpu_s"] = figures[6];
-    }
-    if (step == ReportStep::Open) {
-        // The reference of the open: this machine's own time to fill as much
-        // new memory as the open holds, the part no reading can save.
-        const auto fill = bench::MeasureInChild([&](bench::ChildFigures& f) {
-            const Clock::time_point start = Clock::now();
-            std::vector<char> memory(std::size_t(figures[2] * images * 1024 * 1024));
-            benchmark::DoNotOptimize(memory.data());
-            f[1] = SecondsSince(start);
-            return true;
-        });
-        if (fill)
-            state.counters["fill_held_s"] = (*fill)[1];
-    }
+    state.counters["step_s"] = figures[3];
+    state.counters["step_cpu_s"] = figures[5];
+    state.counters["step_main_thread_cpu_s"] = figures[6];
     if (images >= 200 && (step == ReportStep::Print || step == ReportStep::Docx))
         state.counters["step_aim_s"] = 3.0;
 }
 
-void BM_OpenBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Open); }
-BENCHMARK(BM_OpenBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Waits for the end of a widget's first paint.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            seen = true;
+        return false;
+    }
+};
+
+// The open of the report of state.range(0) images as the user waits for it:
+// each iteration in a fresh child (nothing opened before in it), from the
+// open command to the end of the first paint of the report's view, made,
+// laid out and shown as the program shows an opened report (offscreen: the
+// paint ends in the window's backing store).
+void BM_OpenBigReport(benchmark::State& state)
+{
+    const int images = int(state.range(0));
+    const QString path = ReportOf(images);
+    if (path.isEmpty()) {
+        state.SkipWithError("the report was not made");
+        return;
+    }
+    std::vector<double> painted, opened, cpu, held, peak;
+    for (auto _ : state) {
+        const auto figures = bench::MeasureInChild([&](bench::ChildFigures& f) {
+            EnsureApp();
+            BigFilesEnvironment env;
+            const double before = bench::ResidentMiB();
+            const double cpuBefore = bench::ProcessorSeconds();
+            const Clock::time_point start = Clock::now();
+            auto doc = std::make_unique<CDI_RptDoc>(&env, &Registry());
+            if (!doc->OnOpenDocument(path))
+                return false;
+            f[2] = SecondsSince(start);
+            CDI_RptView view(std::move(doc));
+            view.resize(860, 1160);
+            FirstPaint paint(&view);
+            view.OnInitialUpdate();
+            view.show();
+            const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+            while (!paint.seen && Clock::now() < limit)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            if (!paint.seen)
+                return false;
+            f[1] = SecondsSince(start);
+            f[3] = bench::ProcessorSeconds() - cpuBefore;
+            f[4] = (bench::ResidentMiB() - before) / images;
+            return true;
+        });
+        if (!figures) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+        state.SetIterationTime((*figures)[1]);
+        painted.push_back((*figures)[1]);
+        opened.push_back((*figures)[2]);
+        cpu.push_back((*figures)[3]);
+        held.push_back((*figures)[4]);
+        peak.push_back((*figures)[0]);
+    }
+    state.counters["painted_s"] = bench::Median(painted);
+    state.counters["painted_min_s"] = bench::Quantile(painted, 0);
+    state.counters["painted_max_s"] = bench::Quantile(painted, 1);
+    if (images >= 200)
+        state.counters["painted_aim_s"] = 1.0;
+    state.counters["read_s"] = bench::Median(opened);
+    state.counters["painted_cpu_s"] = bench::Median(cpu);
+    const double perImage = bench::Median(held);
+    state.counters["held_MiB_per_image"] = perImage;
+    state.counters["held_aim_MiB_per_image"] = 4.0;
+    state.counters["camera_file_MiB"] = double(QFileInfo(QStringLiteral(BIG_REPORT_IMAGE)).size()) / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = bench::Median(peak);
+    // The reference of the open: this machine's own time to fill as much
+    // new memory as the open holds, the part no reading can save.
+    const auto fill = bench::MeasureInChild([&](bench::ChildFigures& f) {
+        const Clock::time_point start = Clock::now();
+        std::vector<char> memory(std::size_t(perImage * images * 1024 * 1024));
+        benchmark::DoNotOptimize(memory.data());
+        f[1] = SecondsSince(start);
+        return true;
+    });
+    if (fill)
+        state.counters["fill_held_s"] = (*fill)[1];
+}
+BENCHMARK(BM_OpenBigReport)->Arg(50)->Arg(200)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Save); }
 BENCHMARK(BM_SaveBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -223,17 +300,18 @@ BENCHMARK(BM_PrintBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()-
 void BM_DocxOfBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Docx); }
 BENCHMARK(BM_DocxOfBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A time profile over a list of 600 camera files (links to one file): the
-// list's open, the memory it holds and a collection of five analyses'
-// curves.
+// A time profile over a list of 600 distinct camera files (copies of one,
+// each a file of its own, as a camera's card holds them): the list's open,
+// the peak memory once a collection of five analyses' curves has run, and
+// the collection's time.
 void BM_TimeProfileSixHundredFiles(benchmark::State& state)
 {
     QTemporaryDir folder;
     QStringList files;
     for (int i = 0; i < kMaxLoadedFiles; ++i) {
         const QString path = folder.filePath(QStringLiteral("frame%1.vni").arg(i, 3, 10, QLatin1Char('0')));
-        if (link(BIG_REPORT_IMAGE, QFile::encodeName(path).constData()) != 0) {
-            state.SkipWithError("the files were not linked");
+        if (!QFile::copy(QStringLiteral(BIG_REPORT_IMAGE), path)) {
+            state.SkipWithError("the files were not copied");
             return;
         }
         files << path;
@@ -273,7 +351,7 @@ void BM_TimeProfileSixHundredFiles(benchmark::State& state)
         f[3] = SecondsSince(collect);
         f[8] = bench::ProcessorSeconds() - collectCpu;
         f[4] = chart->TimePoints();
-        f[5] = bench::ResidentMiB() - before;
+        f[5] = bench::PeakResidentMiB() - before;
         f[kTime] = f[1] + f[3];
         doc.SetView(nullptr);
         return true;
@@ -284,9 +362,9 @@ void BM_TimeProfileSixHundredFiles(benchmark::State& state)
     state.counters["list_open_s"] = figures[1];
     state.counters["list_open_cpu_s"] = figures[6];
     state.counters["list_open_aim_s"] = 0.5;
-    state.counters["resident_MiB"] = figures[2];
-    state.counters["resident_after_collect_MiB"] = figures[5];
-    state.counters["resident_aim_MiB"] = 200;
+    state.counters["resident_after_open_MiB"] = figures[2];
+    state.counters["peak_after_collect_MiB"] = figures[5];
+    state.counters["peak_aim_MiB"] = 200;
     state.counters["collect_s"] = figures[3];
     state.counters["collect_cpu_s"] = figures[8];
     state.counters["collect_aim_s"] = 1.0;

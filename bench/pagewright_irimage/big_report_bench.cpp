@@ -4,8 +4,12 @@
 // for 200 pages a print and a .docx in at most 3 s each (the counter
 // aim_ms_per_page, 15 ms, beside ms_per_page), with the cost growing linearly
 // with the pages (ms_per_page stays flat). The camera file is as big as the
-// camera writes it: 1.85 MB with its photo.
+// camera writes it: 1.85 MB with its photo. Each case runs in a child
+// process of its own (one case's memory never shows in the next): the
+// report is made there, the operation runs three times, and the case
+// reports the median time with the fastest and slowest beside it.
 #include "bench_registry.h"
+#include "child_measure.h"
 
 #include "irimage/draw_ir.h"
 
@@ -20,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 
@@ -73,35 +79,58 @@ std::unique_ptr<CDI_RptDoc> BigReport(BigReportEnvironment& env, int pages)
 
 using Clock = std::chrono::steady_clock;
 
-// Runs one operation on the report of state.range(0) pages into the file
-// name in a scratch folder and sets the counters: the resident memory with
-// the report open, the peak during the runs, the time per page and the
-// file's size.
+// Runs one operation three times on the report of state.range(0) pages
+// into the file name in a scratch folder, in a child process of its own,
+// and sets the counters: the resident memory with the report open, the
+// peak during the runs, the median time per page (the fastest and slowest
+// beside it) and the file's size.
+constexpr int kRuns = 3;
+
 void RunOnBigReport(benchmark::State& state, const char* name,
                     const std::function<bool(CDI_RptDoc&, const QString&)>& operation)
 {
     const int pages = int(state.range(0));
-    BigReportEnvironment env;
     QTemporaryDir dir;
-    const std::unique_ptr<CDI_RptDoc> doc = BigReport(env, pages);
-    if (doc == nullptr) {
-        state.SkipWithError("the 640 x 480 fixture did not load");
-        return;
-    }
     const QString path = dir.filePath(QLatin1String(name));
-    state.counters["doc_MiB"] = StatusMiB("VmRSS:");
-    ResetPeakMemory();
-    Clock::duration spent{};
+    const auto measured = bench::MeasureInChild([&](bench::ChildFigures& f) {
+        bench::EnsureApplication("bench_pagewright_irimage");
+        BigReportEnvironment env;
+        const std::unique_ptr<CDI_RptDoc> doc = BigReport(env, pages);
+        if (doc == nullptr)
+            return false;
+        f[1] = StatusMiB("VmRSS:");
+        ResetPeakMemory();
+        std::array<double, kRuns> ms{};
+        for (double& run : ms) {
+            const Clock::time_point start = Clock::now();
+            if (!operation(*doc, path))
+                return false;
+            run = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+        f[2] = StatusMiB("VmHWM:");
+        std::sort(ms.begin(), ms.end());
+        f[3] = ms[kRuns / 2];
+        f[4] = ms.front();
+        f[5] = ms.back();
+        f[6] = double(QFileInfo(path).size()) / 1e6;
+        return true;
+    });
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        if (!operation(*doc, path))
-            state.SkipWithError("the report was not written");
-        spent += Clock::now() - start;
+        if (!measured) {
+            state.SkipWithError("the report was not made or not written");
+            break;
+        }
+        state.SetIterationTime((*measured)[3] / 1e3);
     }
-    state.counters["peak_MiB"] = StatusMiB("VmHWM:");
-    state.counters["ms_per_page"] =
-        std::chrono::duration<double, std::milli>(spent).count() / double(state.iterations()) / pages;
-    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    if (!measured)
+        return;
+    const bench::ChildFigures& f = *measured;
+    state.counters["doc_MiB"] = f[1];
+    state.counters["peak_MiB"] = f[2];
+    state.counters["ms_per_page"] = f[3] / pages;
+    state.counters["ms_per_page_min"] = f[4] / pages;
+    state.counters["ms_per_page_max"] = f[5] / pages;
+    state.counters["file_MB"] = f[6];
 }
 
 // The print's and the .docx's aim: 200 pages in 3 s.
@@ -111,13 +140,12 @@ void BM_SaveBigReport(benchmark::State& state)
 {
     RunOnBigReport(state, "big.rpt", [](CDI_RptDoc& doc, const QString& path) { return doc.OnSaveDocument(path); });
 }
-BENCHMARK(BM_SaveBigReport)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveBigReport)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // Printing to a PDF file at the printer's high resolution (1200 dots per
 // inch), as the print command does.
 void BM_PrintBigReportToPdf(benchmark::State& state)
 {
-    bench::EnsureApplication("bench_pagewright_irimage");
     RunOnBigReport(state, "big.pdf", [](CDI_RptDoc& doc, const QString& path) {
         QPdfWriter writer(path);
         writer.setResolution(1200);
@@ -125,13 +153,12 @@ void BM_PrintBigReportToPdf(benchmark::State& state)
     });
     state.counters["aim_ms_per_page"] = kAimMsPerPage;
 }
-BENCHMARK(BM_PrintBigReportToPdf)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PrintBigReportToPdf)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The .docx export as the export command makes it: every page's objects,
 // then the package written to the file.
 void BM_DocxOfBigReport(benchmark::State& state)
 {
-    bench::EnsureApplication("bench_pagewright_irimage");
     RunOnBigReport(state, "big.docx", [](CDI_RptDoc& doc, const QString& path) {
         DocxExport exporter;
         doc.ExportPages(exporter);
@@ -139,6 +166,6 @@ void BM_DocxOfBigReport(benchmark::State& state)
     });
     state.counters["aim_ms_per_page"] = kAimMsPerPage;
 }
-BENCHMARK(BM_DocxOfBigReport)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DocxOfBigReport)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 } // namespace

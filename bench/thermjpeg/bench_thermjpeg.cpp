@@ -1,10 +1,19 @@
-// Encoding and decoding 640x480 and 4000x3000 B, G, R pictures at quality
-// 80, 4:2:0 and 4:4:4, accurate transforms, with the generic kernels
-// (USECPU=0) and with this processor's own set ("cpu": USECPU unset), beside
-// TurboJPEG's tjCompress2 and tjDecompress2 (TJFLAG_FASTUPSAMPLE, block
-// replication as our default) on the same pictures and files in the same
-// run; progressive encoding at 4:2:0 with both sets. Run once more with
-// JSIMD_FORCENONE=1 in the environment to time libjpeg-turbo's plain C path.
+// Encoding beside libjpeg-turbo's TurboJPEG (tjCompress2, accurate
+// transform, 4:2:0), paired: every round encodes the same picture with both,
+// in alternating order, so that a busy machine slows both alike; each case
+// reports the median of the rounds' ratios (ours / TurboJPEG, aim at most
+// 1.0) with its quartiles, both medians in milliseconds and both stream
+// sizes. The pictures: a smooth thermal picture (a palette over a warm blob,
+// a slope and an edge) and a detailed photograph (texture at every scale,
+// hard edges, colour and sensor noise), each at 640 x 480 and 4000 x 3000,
+// at qualities 75, 85 and 95. Our codec runs with this processor's kernel
+// set (what the programs use).
+//
+// Beside them, unpaired: encoding with the generic kernels (USECPU=0) and at
+// 4:4:4, progressive encoding, decoding beside tjDecompress2
+// (TJFLAG_FASTUPSAMPLE, block replication as our default). Run once more
+// with JSIMD_FORCENONE=1 in the environment to time libjpeg-turbo's plain C
+// path.
 //
 // The decoder's kernels: Huffman decoding of the picture's baseline scan
 // (MB/s of entropy-coded data) and the 8x8 inverse transforms (time per
@@ -14,12 +23,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "default_tables.h"
@@ -27,6 +39,7 @@
 #include "huffman_decoder.h"
 #include "inverse_dct.h"
 #include "simd_transforms.h"
+#include "spread.h"
 #include "thermjpeg.h"
 #include "zigzag.h"
 
@@ -78,24 +91,118 @@ std::vector<uint8_t> Scene(int width, int height)
     return p;
 }
 
-// A scene of each size, made once.
-const std::vector<uint8_t>& SceneOfSize(int width, int height)
+// Value noise: a lattice of random levels every `cell` pixels, bilinear
+// between them.
+class ValueNoise {
+public:
+    ValueNoise(int width, int height, int cell, uint32_t seed)
+        : m_cell(cell), m_columns(width / cell + 2), m_levels(static_cast<size_t>(m_columns) * (height / cell + 2))
+    {
+        std::mt19937 random(seed);
+        for (float& level : m_levels)
+            level = static_cast<float>(random() % 2001) / 1000.0f - 1.0f;
+    }
+    float At(int x, int y) const
+    {
+        const int cx = x / m_cell, cy = y / m_cell;
+        const float fx = static_cast<float>(x % m_cell) / static_cast<float>(m_cell);
+        const float fy = static_cast<float>(y % m_cell) / static_cast<float>(m_cell);
+        const float* row = &m_levels[static_cast<size_t>(cy) * m_columns + cx];
+        const float top = row[0] + (row[1] - row[0]) * fx;
+        const float bottom = row[m_columns] + (row[m_columns + 1] - row[m_columns]) * fx;
+        return top + (bottom - top) * fy;
+    }
+
+private:
+    int m_cell;
+    int m_columns;
+    std::vector<float> m_levels;
+};
+
+// A detailed photograph, in B, G, R: texture at every scale from 2 pixels to
+// half the picture (amplitude growing with the scale, as in natural
+// pictures), hard-edged shapes of their own colour and texture, slowly
+// varying colour and sensor noise. The shapes stand at the same places of
+// the picture at every size; the texture keeps its detail per pixel.
+std::vector<uint8_t> Photograph(int width, int height)
 {
-    static std::vector<std::pair<std::pair<int, int>, std::vector<uint8_t>>> scenes;
-    for (const auto& s : scenes) {
+    std::vector<ValueNoise> octaves;
+    std::vector<float> amplitude;
+    for (int cell = 2; cell <= std::max(width, height) / 2; cell *= 2) {
+        octaves.emplace_back(width, height, cell, 100u + static_cast<uint32_t>(cell));
+        amplitude.push_back(6.0f * std::pow(static_cast<float>(cell), 0.55f));
+    }
+    const ValueNoise tintA(width, height, std::max(8, width / 6), 7), tintB(width, height, std::max(8, width / 9), 8);
+    struct Shape {
+        float x0, y0, x1, y1; // in parts of the picture
+        bool disc;
+        int r, g, b;
+    };
+    std::vector<Shape> shapes;
+    std::mt19937 random(42);
+    for (int i = 0; i < 40; ++i) {
+        const float x = static_cast<float>(random() % 1000) / 1000.0f, y = static_cast<float>(random() % 1000) / 1000.0f;
+        const float w = 0.02f + static_cast<float>(random() % 200) / 1000.0f;
+        const float h = 0.02f + static_cast<float>(random() % 200) / 1000.0f;
+        shapes.push_back({x, y, x + w, y + h, random() % 2 == 0, static_cast<int>(random() % 256),
+                          static_cast<int>(random() % 256), static_cast<int>(random() % 256)});
+    }
+    std::vector<uint8_t> p(static_cast<size_t>(width) * height * 3);
+    uint32_t state = 99;
+    for (int y = 0; y < height; ++y) {
+        const float fy = static_cast<float>(y) / static_cast<float>(height);
+        for (int x = 0; x < width; ++x) {
+            const float fx = static_cast<float>(x) / static_cast<float>(width);
+            float texture = 0;
+            for (size_t o = 0; o < octaves.size(); ++o)
+                texture += amplitude[o] * octaves[o].At(x, y);
+            float r = 120 + texture + 40 * tintA.At(x, y), g = 115 + texture, b = 105 + texture + 40 * tintB.At(x, y);
+            for (const Shape& shape : shapes) {
+                bool inside = fx >= shape.x0 && fx < shape.x1 && fy >= shape.y0 && fy < shape.y1;
+                if (inside && shape.disc) {
+                    const float dx = (fx - (shape.x0 + shape.x1) / 2) / (shape.x1 - shape.x0);
+                    const float dy = (fy - (shape.y0 + shape.y1) / 2) / (shape.y1 - shape.y0);
+                    inside = dx * dx + dy * dy < 0.25f;
+                }
+                if (inside) {
+                    r = static_cast<float>(shape.r) + texture * 0.5f;
+                    g = static_cast<float>(shape.g) + texture * 0.5f;
+                    b = static_cast<float>(shape.b) + texture * 0.5f;
+                }
+            }
+            state = state * 1103515245u + 12345u;
+            const float noise = static_cast<float>(static_cast<int>((state >> 16) & 7) - 4);
+            uint8_t* q = &p[(static_cast<size_t>(y) * width + x) * 3];
+            q[0] = static_cast<uint8_t>(std::clamp(b + noise, 0.0f, 255.0f));
+            q[1] = static_cast<uint8_t>(std::clamp(g + noise, 0.0f, 255.0f));
+            q[2] = static_cast<uint8_t>(std::clamp(r + noise, 0.0f, 255.0f));
+        }
+    }
+    return p;
+}
+
+// A picture of each size made by make, made once.
+template <std::vector<uint8_t> (*make)(int, int)>
+const std::vector<uint8_t>& MadeOnce(int width, int height)
+{
+    static std::vector<std::pair<std::pair<int, int>, std::vector<uint8_t>>> made;
+    for (const auto& s : made) {
         if (s.first == std::make_pair(width, height))
             return s.second;
     }
-    scenes.emplace_back(std::make_pair(width, height), Scene(width, height));
-    return scenes.back().second;
+    made.emplace_back(std::make_pair(width, height), make(width, height));
+    return made.back().second;
 }
+
+const std::vector<uint8_t>& PhotographOfSize(int width, int height) { return MadeOnce<Photograph>(width, height); }
+const std::vector<uint8_t>& SceneOfSize(int width, int height) { return MadeOnce<Scene>(width, height); }
 
 const std::vector<uint8_t>& Picture() { return SceneOfSize(kWidth, kHeight); }
 
 // One encode of a width x height scene into `out`; returns the stream's
 // size, or 0.
 size_t EncodeScene(std::vector<uint8_t>& out, const std::vector<uint8_t>& scene, int width, int height, int sampling,
-                   int progressive)
+                   int progressive, int quality = kQuality)
 {
     JPEG_PROPERTIES p{};
     JpegInit(&p);
@@ -107,7 +214,7 @@ size_t EncodeScene(std::vector<uint8_t>& out, const std::vector<uint8_t>& scene,
     p.JpegChannels = 3;
     p.JpegColour = JPEG_COLOUR_YCBCR;
     p.JpegSampling = sampling;
-    p.Quality = kQuality;
+    p.Quality = quality;
     p.Progressive = progressive;
     p.JpegBytes = out.data();
     p.JpegSize = static_cast<int32_t>(out.size());
@@ -266,32 +373,104 @@ void BM_ThermjpegEncode(benchmark::State& state, int sampling, const char* set)
     state.counters["Mpixel"] = benchmark::Counter(double(width) * height * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(BM_ThermjpegEncode, 420/generic, JPEG_SAMPLING_420, "generic")->Args({640, 480})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ThermjpegEncode, 420/cpu, JPEG_SAMPLING_420, "cpu")->Args({640, 480})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ThermjpegEncode, 444/generic, JPEG_SAMPLING_444, "generic")->Args({640, 480})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ThermjpegEncode, 444/cpu, JPEG_SAMPLING_444, "cpu")->Args({640, 480})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 
 #if THERMJPEG_BENCH_TURBOJPEG
-void BM_TurboJpegEncode(benchmark::State& state, int subsampling)
+enum PictureKind { kThermal, kPhoto };
+
+double ThreadSeconds()
 {
-    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    const std::vector<uint8_t>& scene = SceneOfSize(width, height);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Ranges: picture, width, height, quality, sampling (0: 4:2:0, 1: 4:4:4).
+// Each iteration is one round: both encoders once, in alternating order.
+void BM_EncodeBesideTurboJpeg(benchmark::State& state)
+{
+    const auto picture = static_cast<PictureKind>(state.range(0));
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const int quality = static_cast<int>(state.range(3));
+    const bool full = state.range(4) != 0;
+    SelectSet("cpu");
+    const std::vector<uint8_t>& pixels = picture == kThermal ? SceneOfSize(width, height) : PhotographOfSize(width, height);
+    std::vector<uint8_t> ours(static_cast<size_t>(width) * height * 3 + 65536);
     tjhandle handle = tjInitCompress();
-    std::vector<unsigned char> out(tjBufSize(width, height, subsampling));
-    unsigned long size = 0;
-    for (auto _ : state) {
-        unsigned char* buffer = out.data();
-        size = out.size();
-        if (tjCompress2(handle, scene.data(), width, 0, height, TJPF_BGR, &buffer, &size, subsampling, kQuality,
-                        TJFLAG_NOREALLOC) != 0)
-            state.SkipWithError(tjGetErrorStr2(handle));
+    std::vector<unsigned char> theirs(tjBufSize(width, height, full ? TJSAMP_444 : TJSAMP_420));
+    size_t ourSize = 0;
+    unsigned long theirSize = 0;
+    const auto encodeOurs = [&] {
+        ourSize = EncodeScene(ours, pixels, width, height, full ? JPEG_SAMPLING_444 : JPEG_SAMPLING_420, 0, quality);
+        benchmark::DoNotOptimize(ours.data());
+        return ourSize != 0;
+    };
+    const auto encodeTheirs = [&] {
+        unsigned char* buffer = theirs.data();
+        theirSize = theirs.size();
+        const bool ok = tjCompress2(handle, pixels.data(), width, 0, height, TJPF_BGR, &buffer, &theirSize,
+                                    full ? TJSAMP_444 : TJSAMP_420, quality, TJFLAG_NOREALLOC) == 0;
         benchmark::DoNotOptimize(buffer);
+        return ok;
+    };
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> oursMs, theirsMs, ratios, processorRatios;
+    // One round of each first, uncounted: the pictures and buffers are
+    // touched and the code is in the cache for both.
+    encodeOurs();
+    encodeTheirs();
+    for (auto _ : state) {
+        double wall[2] = {}, processor[2] = {};
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + static_cast<int>(oursMs.size())) % 2; // 0: ours
+            const double c0 = ThreadSeconds();
+            const auto t0 = Clock::now();
+            const bool ok = which == 0 ? encodeOurs() : encodeTheirs();
+            wall[which] = std::chrono::duration<double>(Clock::now() - t0).count();
+            processor[which] = ThreadSeconds() - c0;
+            if (!ok)
+                state.SkipWithError(which == 0 ? "JpegWrite failed" : tjGetErrorStr2(handle));
+        }
+        state.SetIterationTime(wall[0]);
+        oursMs.push_back(wall[0] * 1e3);
+        theirsMs.push_back(wall[1] * 1e3);
+        ratios.push_back(wall[0] / wall[1]);
+        processorRatios.push_back(processor[0] / processor[1]);
     }
     tjDestroy(handle);
-    state.counters["bytes"] = static_cast<double>(size);
-    state.counters["Mpixel"] = benchmark::Counter(double(width) * height * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ratio"] = bench::Median(ratios);
+    state.counters["ratio_q1"] = bench::Quantile(ratios, 0.25);
+    state.counters["ratio_q3"] = bench::Quantile(ratios, 0.75);
+    state.counters["ratio_aim"] = 1.0;
+    state.counters["cpu_ratio"] = bench::Median(processorRatios);
+    state.counters["ms"] = bench::Median(oursMs);
+    state.counters["turbo_ms"] = bench::Median(theirsMs);
+    state.counters["bytes"] = static_cast<double>(ourSize);
+    state.counters["turbo_bytes"] = static_cast<double>(theirSize);
 }
-BENCHMARK_CAPTURE(BM_TurboJpegEncode, 420, TJSAMP_420)->Args({640, 480})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TurboJpegEncode, 444, TJSAMP_444)->Args({640, 480})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
+
+// The cases of one picture size: both pictures at the three qualities at
+// 4:2:0, and at 4:4:4 at quality 85.
+void EncodePairs(benchmark::internal::Benchmark* b, int width, int height)
+{
+    b->ArgNames({"photo", "w", "h", "q", "444"});
+    for (int picture : {kThermal, kPhoto}) {
+        for (int quality : {75, 85, 95})
+            b->Args({picture, width, height, quality, 0});
+        b->Args({picture, width, height, 85, 1});
+    }
+}
+BENCHMARK(BM_EncodeBesideTurboJpeg)
+    ->Apply([](benchmark::internal::Benchmark* b) { EncodePairs(b, 640, 480); })
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeBesideTurboJpeg)
+    ->Apply([](benchmark::internal::Benchmark* b) { EncodePairs(b, 4000, 3000); })
+    ->Iterations(12)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TurboJpegEncodeProgressive(benchmark::State& state)
 {

@@ -442,7 +442,17 @@ void CMainFrame::placeVScroll()
         m_wndVScroll->setGeometry(QRect());
         return;
     }
-    m_wndVScroll->setGeometry(cx - skin::SM_CXVSCROLL - 2, 2, skin::SM_CXVSCROLL, std::max(0, cy - 5));
+    // Placed and repainted only when it moves: the frame's timer lays the
+    // panes out again every half second while the bar shows, and an idle
+    // grid repaints nothing. The bar keeps its skin's width, so the place is
+    // compared as the bar takes it.
+    const QRect asked(cx - skin::SM_CXVSCROLL - 2, 2, skin::SM_CXVSCROLL, std::max(0, cy - 5));
+    const QRect place(asked.topLeft(), asked.size()
+                                           .boundedTo(m_wndVScroll->maximumSize())
+                                           .expandedTo(m_wndVScroll->minimumSize()));
+    if (m_wndVScroll->QWidget::geometry() == place)
+        return;
+    m_wndVScroll->setGeometry(place);
     m_wndVScroll->update();
 }
 

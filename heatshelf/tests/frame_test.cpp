@@ -294,6 +294,63 @@ TEST(MainFrame, LineAndPageScrollsRepaintTheViewAThumbTrackDoesNot)
     EXPECT_FALSE(f.frame->GetSkinScrollBar(0)->isEnabled());
 }
 
+namespace {
+
+// Counts the paint events of every widget, by object name and class.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    std::vector<QString> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(QStringLiteral("%1 %2").arg(watched->metaObject()->className(), watched->objectName()));
+        return false;
+    }
+};
+
+} // namespace
+
+// The frame's half-second timer lays the panes out again while the grid's
+// bar shows: with nothing changed, nothing is repainted; a bar out of place
+// is put back and repainted.
+TEST(MainFrame, AnIdleGridRepaintsNothing)
+{
+    FrameFixture f;
+    ASSERT_NE(f.frame, nullptr);
+    FakeImageView& v = *f.view;
+    CSkinScrollBar* bar = f.frame->GetSkinScrollBar(1);
+    v.bits = 2;
+    bar->setEnabled(true);
+    bar->SetScrollInfo(0, 99, 10, 0);
+    f.frame->RecalcPaneLayout();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QRect placed = bar->QWidget::geometry();
+    ASSERT_FALSE(placed.isEmpty());
+    {
+        PaintCounter counter;
+        v.paints = 0;
+        for (int tick = 0; tick < 6; ++tick) {
+            f.frame->OnTimer();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(counter.painted, std::vector<QString>());
+        EXPECT_EQ(v.paints, 0);
+    }
+    bar->setGeometry(placed.adjusted(0, 10, 0, -10));
+    QApplication::processEvents();
+    PaintCounter counter;
+    f.frame->OnTimer();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->QWidget::geometry(), placed);
+    EXPECT_NE(std::find(counter.painted.begin(), counter.painted.end(), QStringLiteral("CSkinScrollBar 59905")),
+              counter.painted.end());
+}
+
 // The toolbar's and the menus' images come from icons (the theme's or our
 // own), not from the hand-drawn fallback; the theme items show their colour.
 TEST(MainFrame, EveryToolbarAndMenuImageIsAnIcon)
