@@ -46,6 +46,19 @@ def gray_blob(x, y, w, h):
 _RAMPS = {}
 
 
+def gray_spots(x, y, w, h):
+    """A hot and a cold spot on an even background, both well inside the
+    picture: the scene's extremes lie away from its borders."""
+    hot = ((x - w * 0.6) / (w * 0.15)) ** 2 + ((y - h * 0.45) / (h * 0.2)) ** 2
+    cold = ((x - w * 0.25) / (w * 0.1)) ** 2 + ((y - h * 0.7) / (h * 0.12)) ** 2
+    return int(4000 + 5000 * math.exp(-hot) - 1500 * math.exp(-cold) + 2 * x)
+
+
+# The first five pixels of row 0, far outside the spots' range: the point
+# rule reads them as the sixth.
+ROW0_OUTLIERS = (16000, 300, 15000, 600, 14000)
+
+
 def ramp_bytes(w, h):
     """The ramp frame of w x h grays (kept: sequences repeat it)."""
     if (w, h) not in _RAMPS:
@@ -147,6 +160,7 @@ class Still:
         self.block_height = None
         self.cut = 0             # bytes dropped from the end
         self.first_gray = None   # value of pixel (0, 0), for sequence frames
+        self.lead_grays = ()     # values of pixels (0, 0), (1, 0) ... of row 0
         if model.startswith(RADIOMETRIC):
             self.calib = mtpara.preset("camera").bytes()
         if model.startswith("VN410K11"):
@@ -154,15 +168,18 @@ class Still:
 
     # -- parts ------------------------------------------------------------
     def gray(self):
-        if self.pattern == "blob":
+        if self.pattern in ("blob", "spots"):
+            shape = gray_blob if self.pattern == "blob" else gray_spots
             out = bytearray()
             for y in range(self.height):
                 for x in range(self.width):
-                    out += struct.pack("<H", gray_blob(x, y, self.width, self.height) & 0xFFFF)
+                    out += struct.pack("<H", shape(x, y, self.width, self.height) & 0xFFFF)
         else:
             out = bytearray(ramp_bytes(self.width, self.height))
         if self.first_gray is not None and out:
             struct.pack_into("<H", out, 0, self.first_gray & 0xFFFF)
+        for x, g in enumerate(self.lead_grays[:min(self.width, len(out) // 2)]):
+            struct.pack_into("<H", out, 2 * x, g & 0xFFFF)
         return bytes(out)
 
     def add_photo(self, width=None, height=None, raw=None):
@@ -554,6 +571,12 @@ FIXTURES = {
                      lambda: _with(_k8(), calib=calib_of_length(1008))),
     "k8_calib4000": ("VN410K8 with a 4000-byte calibration block (bytes beyond 3356)",
                      lambda: _with(_k8(), calib=calib_of_length(4000))),
+    "k9_row0": ("VN410K9, 160 x 120, two spots, row 0 starting with five outliers",
+                lambda: _with(_k8("VN410K9", 160, 120), pattern="spots", lead_grays=ROW0_OUTLIERS,
+                              distance=200)),
+    "k11_row0": ("VN410K11, 160 x 120, two spots, row 0 starting with five outliers",
+                 lambda: _with(_own("VN410K11", 160, 120), pattern="spots", lead_grays=ROW0_OUTLIERS,
+                               tail=plane_table(k_x100=60000), distance=200)),
     "k11_short_tail": ("VN410K11 whose plane table has 20 bytes",
                        lambda: _with(_own("VN410K11"), tail=plane_table()[:20])),
     "k11_long_tail": ("VN410K11 with 200 bytes after the line table",
@@ -659,6 +682,20 @@ def cmd_demo(args):
     return 0
 
 
+def cmd_outliers(args):
+    # Row 0 begins with five pixels far from the scene, as some cameras
+    # write them; the scene's extremes lie inside the picture.
+    images = {
+        "row0_k9_320.vni": _with(_k8("VN410K9", 320, 240), pattern="spots", lead_grays=ROW0_OUTLIERS,
+                                 palette_id=0, distance=200),
+        "row0_k11_320.vni": _with(Still("VN410K11", 320, 240), pattern="spots", lead_grays=ROW0_OUTLIERS,
+                                  tail=plane_table(k_x100=60000), palette_id=0, distance=200),
+    }
+    for name, s in images.items():
+        write(os.path.join(args.dir, name), s.bytes())
+    return 0
+
+
 def cmd_list(_args):
     for name, (desc, _) in FIXTURES.items():
         print("%-20s %s" % (name, desc))
@@ -729,7 +766,7 @@ def main(argv=None):
     im.add_argument("--model", default="VN410K4")
     im.add_argument("--width", type=int, default=16)
     im.add_argument("--height", type=int, default=12)
-    im.add_argument("--pattern", choices=("ramp", "blob"), default="ramp")
+    im.add_argument("--pattern", choices=("ramp", "blob", "spots"), default="ramp")
     im.add_argument("--distance", type=int, default=2, help="distance field as stored")
     im.add_argument("--photo", action="store_true", help="add a raw 32-bit photo of the image size")
     im.add_argument("--sound", type=int, default=0, metavar="N", help="add N bytes of sound")
@@ -771,6 +808,10 @@ def main(argv=None):
     dm = sub.add_parser("demo", help="write a demo folder of images into DIR")
     dm.add_argument("dir")
     dm.set_defaults(fn=cmd_demo)
+
+    ol = sub.add_parser("outliers", help="write pictures whose row 0 begins with outliers into DIR")
+    ol.add_argument("dir")
+    ol.set_defaults(fn=cmd_outliers)
 
     ls = sub.add_parser("list", help="list the fixtures")
     ls.set_defaults(fn=cmd_list)

@@ -258,6 +258,11 @@ double CDraw3DMap::SnapshotAspect() const
 
 void CDraw3DMap::Draw(PageDC& dc)
 {
+    DrawMap(dc, true);
+}
+
+void CDraw3DMap::DrawMap(PageDC& dc, bool number)
+{
     ValidateLink();
 
     LogPen scaled = pen;
@@ -284,7 +289,7 @@ void CDraw3DMap::Draw(PageDC& dc)
     const bool withSnapshot = m_bHasSnapshot != 0 && !m_snapshot.IsEmpty();
     if (withSnapshot) {
         dc.DrawImage(inner, m_snapshot.ToImage());
-        if (ShowsNumber())
+        if (number && ShowsNumber())
             ir_marks::DrawLabel(dc, r.right, r.bottom, NumberText(), 0, kNumberHeight);
     } else {
         dc.DrawText(inner, QStringLiteral("3D Map"), QFont(QStringLiteral("Arial")), kNumberHeight,
@@ -396,6 +401,22 @@ void CDraw3DMap::FitToSnapshot()
         r.right = ClampToInt(r.left + std::int64_t(double(h) * a));
     else if (a > 0)
         r.top = ClampToInt(r.bottom - std::int64_t(double(w) / a));
+    if (document != nullptr && a > 0) {
+        // The frame grew to the right or downwards: where that would take it
+        // (or its number, beside its upper right corner) off the page, it
+        // takes the snapshot's shape within the page instead.
+        const DocRect page = document->PageArea().Normalized();
+        const std::int64_t label = ShowsNumber() ? ir_marks::LabelBox(0, 0, NumberText(), kNumberHeight).Width() : 0;
+        const std::int64_t right = std::max<std::int64_t>(std::int64_t(page.right) - label, r.left + 1);
+        if (r.right > right) {
+            r.right = ClampToInt(right);
+            r.top = ClampToInt(r.bottom - std::int64_t(double(r.Width()) / a));
+        }
+        if (r.top < page.top && r.bottom > page.top) {
+            r.top = page.top;
+            r.right = ClampToInt(r.left + std::int64_t(double(r.Height()) * a));
+        }
+    }
     position = r;
 }
 
@@ -439,8 +460,8 @@ QImage CDraw3DMap::RenderExportImage()
     if (v == nullptr)
         return {};
     const DocRect client = v->DocToClient(position);
-    const int w = int(std::min<std::int64_t>(client.Width(), 16384));
-    const int h = int(std::min<std::int64_t>(client.Height(), 16384));
+    const int w = int(std::min<std::int64_t>(client.Width() + 1, 16384));
+    const int h = int(std::min<std::int64_t>(client.Height() + 1, 16384));
     if (w <= 0 || h <= 0)
         return {};
     QImage image(w, h, QImage::Format_RGB32);
@@ -451,7 +472,7 @@ QImage CDraw3DMap::RenderExportImage()
     mapping.windowOrigin = QPoint(r.left, r.bottom);
     mapping.viewportOrigin = QPointF(0, 0);
     PageDC dc(painter, mapping);
-    Draw(dc);
+    DrawMap(dc, false);
     return image;
 }
 
@@ -461,6 +482,13 @@ void CDraw3DMap::ExportToWord(CWordExport& exporter)
     const QImage picture = RenderExportImage();
     if (picture.isNull())
         return;
+    // The picture's extra pixel in page units.
+    DrawView* v = ActiveView();
+    const double pixel = 1.0 / PageMapping::ForZoom(v->m_fZoom, v->m_dpi).Scale();
     const DocRect r = position.Normalized();
-    exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width()), float(r.Height()), picture, false);
+    exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width() + pixel), float(r.Height() + pixel), picture,
+                         false);
+    if (ShowsNumber())
+        ExportLabel(exporter, ir_marks::LabelBox(r.right, r.bottom, NumberText(), kNumberHeight), NumberText(),
+                    QStringLiteral("Arial"), kNumberHeight, 0);
 }

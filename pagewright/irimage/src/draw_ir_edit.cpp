@@ -464,6 +464,9 @@ void CDrawIR::AppendAnalysis(IRAnalysisItem item, int category, int nameId)
     }
     SaveRedoSnapshot();
     item.color = IRAnalysisItem::kDefaultColor;
+    // A new mark shows its reading: a point its temperature, a line or an
+    // area its maximum.
+    item.labelMode = IRAnalysisItem::kLabelMaximum;
     item.emissivity = m_fEmissivity;
     item.distance = m_fDistance;
     item.referenceTemp = m_fReference;

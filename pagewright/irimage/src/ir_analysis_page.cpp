@@ -409,7 +409,10 @@ void CIRAnalysisPage::OnPresetChosen(int index)
     const QString text = m_presets->itemText(index);
     if (m_pItem != nullptr)
         m_pItem->SetText(text);
-    m_fEmissivity = ObjectTypeEmissivity(text);
+    const std::optional<float> e = ObjectTypeEmissivity(text);
+    if (!e)
+        return;
+    m_fEmissivity = *e;
     m_emissivityEdit->setText(DataExchange::FloatText(m_fEmissivity));
 }
 

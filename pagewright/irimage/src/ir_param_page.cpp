@@ -3,6 +3,7 @@
 #include "irimage/draw_ir.h"
 #include "irimage/ir_property_pages.h"
 #include "irimage/ir_property_values.h"
+#include "irimage/ir_scene_patch.h"
 #include "irimage/temperature_text.h"
 
 #include "ir_reference_combos.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ir_pages;
 
@@ -42,7 +44,8 @@ CIRParamPage::CIRParamPage(QWidget* parent) : PropertyPage(kTemplateId, QStringL
     m_objectTypes->setMinimumWidth(150);
     grid->addWidget(new QLabel(QStringLiteral("物体类型:"), scene), row - 1, 3);
     grid->addWidget(m_objectTypes, row - 1, 4);
-    addRow("检测距离:", Control(new QLineEdit(scene), kDistance), kUnitDistance);
+    m_distanceEdit = Control(new QLineEdit(scene), kDistance);
+    addRow("检测距离:", m_distanceEdit, kUnitDistance);
     addRow("周围温度:", Control(new QLineEdit(scene), kAmbient), kUnitAmbient);
     addRow("背景温度:", Control(new QLineEdit(scene), kBackground), kUnitBackground);
     addRow("相对湿度:", Control(new QLineEdit(scene), kHumidity), 0);
@@ -80,6 +83,7 @@ CIRParamPage::CIRParamPage(QWidget* parent) : PropertyPage(kTemplateId, QStringL
 
     connect(m_objectTypes, &QComboBox::activated, this, [this](int i) { OnObjectTypeChosen(i); });
     connect(m_emissivityEdit, &QLineEdit::textEdited, this, [this] { m_objectTypes->setCurrentIndex(-1); });
+    connect(m_distanceEdit, &QLineEdit::editingFinished, this, [this] { OnDistanceFinished(); });
     connect(m_refTarget, &QCheckBox::clicked, this, [this] { OnRefTargetClicked(); });
     connect(m_refTemp, &QCheckBox::clicked, this, [this] { OnRefTempClicked(); });
     connect(m_targets, &QComboBox::activated, this, [this] {
@@ -152,8 +156,28 @@ void CIRParamPage::OnObjectTypeChosen(int index)
 {
     if (index < 0)
         return;
-    m_fEmissivity = ObjectTypeEmissivity(m_objectTypes->itemText(index));
+    // A type named without a number leaves the emissivity as it is.
+    const std::optional<float> e = ObjectTypeEmissivity(m_objectTypes->itemText(index));
+    if (!e)
+        return;
+    m_fEmissivity = *e;
     m_emissivityEdit->setText(DataExchange::FloatText(m_fEmissivity));
+}
+
+void CIRParamPage::OnDistanceFinished()
+{
+    // The file's block keeps whole metres or hundredths of a metre: the box
+    // shows the distance it will hold once it loses the focus, so that the
+    // value on paper is the one the page showed.
+    const int steps = KeptDistanceSteps(m_initial.bytes, m_nScheme, m_nSubKind);
+    bool ok = false;
+    const double typed = m_distanceEdit->text().trimmed().toDouble(&ok);
+    if (steps == 0 || !ok || !std::isfinite(typed) || typed < 0 || typed > 600)
+        return; // the page's own check tells the user on leaving
+    const float kept = KeptDistance(UnitToMetres(float(typed), m_nLengthUnit), steps);
+    const double shown = std::round(double(MetresToUnit(kept, m_nLengthUnit)) * 100.0) * 0.01;
+    if (std::fabs(shown - typed) > 1e-6)
+        m_distanceEdit->setText(DataExchange::FloatText(shown));
 }
 
 void CIRParamPage::OnRefTargetClicked() { References().TargetClicked(m_targets->count() > 0); }

@@ -70,10 +70,26 @@ void FillObjectTypes(QComboBox* combo, const DocumentEnvironment& env)
     combo->setCurrentIndex(-1);
 }
 
-float ObjectTypeEmissivity(const QString& text)
+std::optional<float> ObjectTypeEmissivity(const QString& text)
 {
-    const QByteArray latin = text.trimmed().toLatin1();
-    return static_cast<float>(std::strtod(latin.constData(), nullptr) * 0.01);
+    // Digits, perhaps with a fraction, read in the C way whatever the
+    // locale; anything after them is the object's name.
+    const QString t = text.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && t.at(n).isDigit() && t.at(n).unicode() < 0x80)
+        ++n;
+    if (n == 0)
+        return std::nullopt;
+    if (n + 1 < t.size() && t.at(n) == QLatin1Char('.') && t.at(n + 1).unicode() < 0x80 && t.at(n + 1).isDigit()) {
+        ++n;
+        while (n < t.size() && t.at(n).isDigit() && t.at(n).unicode() < 0x80)
+            ++n;
+    }
+    bool ok = false;
+    const double percent = t.left(n).toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<float>(percent * 0.01);
 }
 
 void ReferenceControls::ClearTargets() const

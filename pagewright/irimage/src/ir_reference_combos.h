@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class CDrawIR;
 class DocumentEnvironment;
 class QCheckBox;
@@ -57,7 +59,8 @@ int ReferenceKind(int kind);
 void FillQuantityCombo(QComboBox* combo, int kind, const DocumentEnvironment& env);
 // The object types of the settings.
 void FillObjectTypes(QComboBox* combo, const DocumentEnvironment& env);
-// The emissivity an object type begins with (per cent x 0.01).
-float ObjectTypeEmissivity(const QString& text);
+// The emissivity an object type begins with (per cent x 0.01), as in
+// "95 变压器"; none when the text does not begin with a number.
+std::optional<float> ObjectTypeEmissivity(const QString& text);
 
 } // namespace ir_pages

@@ -42,6 +42,17 @@ long SceneBlockOffset(const QByteArray& bytes)
     return found;
 }
 
+namespace {
+
+int DistanceSteps(int scheme, int subKind) { return scheme == 3 && subKind != 6 ? 100 : 1; }
+
+std::int32_t DistanceField(float metres, int steps)
+{
+    return std::clamp<std::int32_t>(RoundHalfAway(double(metres) * steps), 0, 0xFFFF);
+}
+
+} // namespace
+
 bool PatchSceneValues(QByteArray& bytes, int scheme, int subKind, const IRSceneValues& values)
 {
     if (scheme < 0 || scheme > 3)
@@ -51,8 +62,21 @@ bool PatchSceneValues(QByteArray& bytes, int scheme, int subKind, const IRSceneV
         return false;
     PutI32(bytes, at + 40, RoundHalfAway(double(values.ambient) * 100.0));
     PutU16(bytes, at + 340, RoundHalfAway(double(values.emissivity) * 100.0));
-    const bool hundredths = scheme == 3 && subKind != 6;
-    PutU16(bytes, at + 44, RoundHalfAway(double(values.distance) * (hundredths ? 100.0 : 1.0)));
+    PutU16(bytes, at + 44, DistanceField(values.distance, DistanceSteps(scheme, subKind)));
     PutU16(bytes, at + 46, RoundHalfAway(double(values.humidity) * 100.0));
     return true;
+}
+
+int KeptDistanceSteps(const QByteArray& bytes, int scheme, int subKind)
+{
+    if (scheme < 0 || scheme > 3 || SceneBlockOffset(bytes) < 0)
+        return 0;
+    return DistanceSteps(scheme, subKind);
+}
+
+float KeptDistance(float metres, int steps)
+{
+    if (steps <= 0)
+        return metres;
+    return static_cast<float>(double(DistanceField(metres, steps)) / steps);
 }

@@ -1,6 +1,7 @@
 // Mouse editing of the image object: handle numbers, cursors and hit tests,
 // band and analysis drags, deleting, adding analyses and bands, each through
 // undo and redo.
+#include "painted_text.h"
 #include "test_support.h"
 
 #include "irimage/draw_ir.h"
@@ -296,6 +297,52 @@ TEST(DrawIrEdit, AddingAnalysesFromPagePositions)
     EXPECT_EQ(r.ir->m_analyses[0].shape.left, 1);
     r.Redo();
     EXPECT_EQ(r.ir->m_analyses[0].shape.left, 100);
+}
+
+// A point, a line and an area placed with the mouse show their reading on
+// their marks as soon as they are placed: the point its temperature, the
+// line and the area their maximum, each as the point read-outs of their
+// pixels give it.
+TEST(DrawIrEdit, NewAnalysesShowTheirReadingOnTheirMarks)
+{
+    EditReport r;
+    r.ir->AddPointAnalysis({1000, -1000});            // pixel (100, 100)
+    r.ir->AddLineAnalysis(DocRect(400, -600, 1400, -600)); // (40, 60) to (140, 60)
+    r.ir->AddAreaAnalysis(DocRect(1600, -1200, 2200, -1600)); // (160, 120) to (220, 160)
+    ASSERT_EQ(r.ir->m_analyses.GetSize(), 3u);
+
+    CIrImage& image = r.ir->Image();
+    const float e = r.ir->m_fEmissivity, d = r.ir->m_fDistance, bg = r.ir->m_fBackground;
+    const auto readOut = [&](int x, int y) {
+        float t = 0;
+        image.GetPointTemp(x, y, e, d, bg, &t);
+        return t;
+    };
+    const auto hottest = [&](int x1, int y1, int x2, int y2) {
+        float best = -1e9f;
+        for (int x = x1; x <= x2; ++x)
+            for (int y = y1; y <= y2; ++y)
+                best = std::max(best, readOut(x, y));
+        return best;
+    };
+    const auto shown = [](float t) { return QString::asprintf("%4.1f", double(t)); };
+
+    PaintedText device;
+    {
+        QPainter painter(&device);
+        PageDC dc(painter, PageMapping::ForZoom(1));
+        r.ir->Draw(dc);
+    }
+    // A Chinese word and the digits after it are set in different faces:
+    // the texts are read in drawing order, joined.
+    const QString page = device.Texts().join(QString());
+    EXPECT_TRUE(page.contains(QString::fromUtf8("点01 ") + shown(readOut(100, 100)))) << page.toStdString();
+    // The line walker leaves out the line's end point.
+    EXPECT_TRUE(page.contains(QString::fromUtf8("线01 ") + shown(hottest(40, 60, 139, 60)))) << page.toStdString();
+    // An area's name stands at its corner, its maximum beside the cross on
+    // its hottest pixel (the rectangle's right column and lower row are its
+    // edge, not measured).
+    EXPECT_TRUE(page.contains(QString::fromUtf8("区域01") + shown(hottest(160, 120, 219, 159)))) << page.toStdString();
 }
 
 TEST(DrawIrEdit, WithoutAPictureEveryAddTellsTheUserAndChangesNothing)

@@ -4,6 +4,7 @@
 #include "test_path.h"
 
 #include "irimage/ir_dependent.h"
+#include "irimage/scale_range_dlg.h"
 #include "irimage/temperature_text.h"
 #include "test_support.h"
 
@@ -13,10 +14,12 @@
 #include "platform/dib.h"
 
 #include <QImage>
+#include <QPushButton>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace irtest;
@@ -187,6 +190,47 @@ TEST(DrawIrFileList, ThePictureSpansThePaletteOverTheDisplayRange)
     QDir().mkpath(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS));
     full.save(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/k8_640-full.png"));
     narrow.save(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/k8_640-narrow.png"));
+}
+
+// Files whose row 0 begins with five pixels far from the scene (every
+// read-out takes them from the sixth): the colour bar found at opening and
+// the automatic range end at the hottest and the coldest point read-out of
+// the picture, not at the outliers the library's histogram counts.
+TEST(DrawIrFileList, TheRangeFoundAtOpeningIsThatOfThePointReadOuts)
+{
+    for (const char* fixture : {"k9_row0.vni", "k11_row0.vni"}) {
+        SCOPED_TRACE(fixture);
+        CDrawIR ir;
+        ASSERT_TRUE(ir.LoadIRFile(Fixture(fixture)));
+        CIrImage& image = ir.Image();
+        float hottest = -1e9f, coldest = 1e9f;
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x) {
+                float t = 0;
+                image.GetPointTemp(x, y, ir.m_fEmissivity, ir.m_fDistance, ir.m_fBackground, &t);
+                hottest = std::max(hottest, t);
+                coldest = std::min(coldest, t);
+            }
+        // The outliers lie far beyond the scene as the library's histogram
+        // of the file sees it.
+        int first = 0, last = 0;
+        const IfrHandle h = IFR_LoadFile(nullptr, QFile::encodeName(Fixture(fixture)).constData(), 0, &first, &last);
+        ASSERT_NE(h, nullptr);
+        IFR_Next(h);
+        EXPECT_GT(IFR_GrayToTemp(h, IFR_GetHistogramMaxGray(h)), hottest + 20);
+        EXPECT_LT(IFR_GrayToTemp(h, IFR_GetHistogramMinGray(h)), coldest - 20);
+        IFR_CloseFile(h);
+        IFR_Free(h);
+
+        EXPECT_FLOAT_EQ(ir.m_fLimits[4], hottest);
+        EXPECT_FLOAT_EQ(ir.m_fLimits[5], coldest);
+        const auto tenths = [](float t) { return float(std::trunc(double(t) * 10.0) / 10.0); };
+        CScaleRangeDlg range(nullptr, 0, ir.m_fLimits[0], ir.m_fLimits[1]);
+        range.SetRange(ir.m_fLimits[4], ir.m_fLimits[5], ir.m_fLimits[4], ir.m_fLimits[5]);
+        range.GetDlgItemAs<QPushButton>(CScaleRangeDlg::kAutoRange)->click();
+        EXPECT_FLOAT_EQ(range.Upper(), tenths(hottest)) << "自动调整范围";
+        EXPECT_FLOAT_EQ(range.Lower(), tenths(coldest)) << "自动调整范围";
+    }
 }
 
 TEST(DrawIrFileList, RectangleStatistics)

@@ -12,8 +12,10 @@
 
 #include "document/draw_view.h"
 #include "document/page_dc.h"
+#include "document/page_render.h"
 #include "document/rpt_doc.h"
 #include "document/word_export.h"
+#include "../../document/tests/pdf_images.h"
 
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
@@ -26,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -251,18 +254,20 @@ TEST(Map3DRecord, AMapWithASnapshotReloadsAndShowsIt)
     EXPECT_EQ(map->m_nIRNumber, 1);
     r.view.RebuildIRObjects();
     const QImage shown = DrawObject(*map);
-    // The word-processor picture: the object alone at its size on the view.
+    // The word-processor picture: the object alone at its size on the view,
+    // and the pixel its right and lower lines take.
     const QImage exported = map->RenderExportImage();
     const DocRect client = r.view.DocToClient(map->position);
-    EXPECT_EQ(exported.size(), QSize(int(client.Width()), int(client.Height())));
+    EXPECT_EQ(exported.size(), QSize(int(client.Width()) + 1, int(client.Height()) + 1));
     EXPECT_NEAR(exported.pixelColor(exported.width() / 2, exported.height() / 2).green(), 160, 8);
     // The export hands that picture to the word processor at the object's upper left.
     MapPictureExport exporter;
     map->ExportToWord(exporter);
     ASSERT_EQ(exporter.places.size(), 1u);
     const DocRect frame = map->position.Normalized();
+    const float pixel = float(1.0 / PageMapping::ForZoom(r.view.m_fZoom, r.view.m_dpi).Scale());
     EXPECT_EQ(exporter.places[0], (std::array<float, 4>{float(frame.left), float(frame.bottom),
-                                                        float(frame.Width()), float(frame.Height())}));
+                                                        float(frame.Width() + pixel), float(frame.Height() + pixel)}));
     EXPECT_EQ(exporter.pictures[0].size(), exported.size());
     QDir().mkpath(suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS));
     shown.copy(0, 0, 200, 100)
@@ -555,6 +560,171 @@ TEST(Map3DDraw, EverythingTheMapPaintsLiesInItsPaintedArea)
         // while the number is shown.
         const QRectF frame = dc.LPtoDP(r.map->position);
         EXPECT_EQ(area.right() > frame.right() + 50, numbers);
+    }
+}
+
+namespace {
+
+// The program's answer to the properties dialog: the user pressed OK on a
+// preview of the given size.
+class PreviewOkEnvironment : public TestEnvironment {
+public:
+    bool RunDialog(QDialog&) override
+    {
+        if (map != nullptr)
+            GiveSnapshot(*map, snapshot.width(), snapshot.height());
+        return true;
+    }
+    CDraw3DMap* map = nullptr;
+    QSize snapshot;
+};
+
+// The first page of a PDF as a PDF reader shows it at dpi; null when it
+// could not be read.
+QImage PdfPage(const QString& pdf, const QString& prefix, int dpi)
+{
+    if (!pdf_test::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                       QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix}))
+        return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The ink of a dark pen (or text) in the pixels of a rectangle.
+bool DarkIn(const QImage& image, const QRect& area)
+{
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                return true;
+    return false;
+}
+
+// Each of the four lines of a frame drawn at `frame` (device pixels) shows
+// at a quarter, half and three quarters of its length.
+void ExpectWholeOutline(const QImage& image, const QRect& frame, const char* where)
+{
+    for (const double f : {0.25, 0.5, 0.75}) {
+        const int x = frame.left() + int(frame.width() * f);
+        const int y = frame.top() + int(frame.height() * f);
+        EXPECT_TRUE(DarkIn(image, QRect(frame.left() - 1, y, 3, 1))) << where << ": left line at " << f;
+        EXPECT_TRUE(DarkIn(image, QRect(frame.right() - 1, y, 3, 1))) << where << ": right line at " << f;
+        EXPECT_TRUE(DarkIn(image, QRect(x, frame.top() - 1, 1, 3))) << where << ": upper line at " << f;
+        EXPECT_TRUE(DarkIn(image, QRect(x, frame.bottom() - 1, 1, 3))) << where << ": lower line at " << f;
+    }
+}
+
+class LabelledExport : public CWordExport {
+public:
+    void ExportImage(float l, float t, float w, float h, const QImage& picture, bool) override
+    {
+        places.push_back({l, t, w, h});
+        pictures.push_back(picture);
+    }
+    void ExportText(const TextBox& box, const TextRunList& runs) override
+    {
+        QString text;
+        for (const TextRun& run : runs.runs)
+            text += run.text;
+        texts.push_back({box, text});
+    }
+    std::vector<std::array<float, 4>> places;
+    std::vector<QImage> pictures;
+    std::vector<std::pair<TextBox, QString>> texts;
+};
+
+} // namespace
+
+// The properties' OK fits the frame to the preview's shape: a frame near
+// the page's right or lower edge stays on the page with its "NO.n", and the
+// page as printed and the word-processor export show the whole outline and
+// the whole number.
+TEST(Map3DDraw, AfterOkTheFrameAndItsNumberStayOnThePageWhole)
+{
+    struct Case {
+        const char* what;
+        QSize snapshot;
+        int fromRight;  // the frame's left edge, from the page's right edge
+        int fromBottom; // its lower edge, from the page's lower edge
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a wide preview near the right edge", {600, 200}, 3000, 3000, 1500, 2000},
+        {"a tall preview near the lower edge", {200, 600}, 5000, 1500, 2500, 1000},
+        {"a preview that fits", {300, 200}, 5000, 5000, 1500, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PreviewOkEnvironment env;
+        CDI_RptDoc doc(&env, &RegistryWithMaps());
+        DrawView view;
+        doc.SetView(&view);
+        doc.SetShowNumbers(true);
+        auto image = std::make_unique<CDrawIR>(&view, DocRect(100, -200, 4000, -3100));
+        image->SetNumber(1);
+        ASSERT_TRUE(image->LoadIRFile(Fixture("k4_320.vni")));
+        doc.AddNoUndo(std::move(image));
+        const DocRect page = doc.PageArea().Normalized();
+        const int left = page.right - c.fromRight;
+        const int lower = page.top + c.fromBottom;
+        auto* map = static_cast<CDraw3DMap*>(doc.AddNoUndo(
+            std::make_unique<CDraw3DMap>(&view, DocRect(left, lower + c.height, left + c.width, lower))));
+        view.RebuildIRObjects();
+        ASSERT_TRUE(map->LinkToIR(1));
+        env.map = map;
+        env.snapshot = c.snapshot;
+        UseMapViewFactory(&CGLMapWnd::Make);
+        map->OnEditProperties();
+
+        const DocRect frame = map->position.Normalized();
+        EXPECT_NEAR(double(frame.Width()) / frame.Height(), double(c.snapshot.width()) / c.snapshot.height(), 0.01);
+        EXPECT_EQ(frame.left, left) << "the left edge stays";
+        EXPECT_EQ(frame.bottom, lower + c.height) << "the upper edge stays";
+        const DocRect label = map->LabelArea().Normalized();
+        ASSERT_GT(label.Width(), 0);
+        EXPECT_LE(label.right, page.right) << "the number on the page";
+        EXPECT_GE(frame.top, page.top) << "the lower edge on the page";
+
+        // The page as printed into a PDF and shown by a PDF reader at 300 dpi,
+        // its upper left corner at (0, 0).
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(1200);
+            ASSERT_TRUE(PrintPages(doc, writer, false));
+        }
+        const QImage printed = PdfPage(pdf, dir.filePath(QStringLiteral("page")), 300);
+        ASSERT_FALSE(printed.isNull());
+        PageMapping mapping = PageMapping::ForResolution(300);
+        mapping.windowOrigin = QPoint(page.left, page.bottom);
+        const QRect onPaper =
+            QRectF(mapping.ToDevice(frame.left, frame.bottom), mapping.ToDevice(frame.right, frame.top)).toRect();
+        ExpectWholeOutline(printed, onPaper, "printed");
+        const QRect number = QRectF(mapping.ToDevice(label.left, label.bottom), mapping.ToDevice(label.right, label.top))
+                                 .toAlignedRect();
+        EXPECT_TRUE(DarkIn(printed, number.adjusted(4, 0, 0, 0))) << "the number is printed";
+        const QRect pageOnPaper =
+            QRectF(mapping.ToDevice(page.left, page.bottom), mapping.ToDevice(page.right, page.top)).toRect();
+        EXPECT_FALSE(DarkIn(printed, QRect(pageOnPaper.right() - 3, 0, 4, printed.height())))
+            << "nothing runs off the page";
+
+        // The word-processor export: the picture shows the whole outline; the
+        // number is a text of its own beside it, on the page.
+        LabelledExport exporter;
+        map->ExportToWord(exporter);
+        ASSERT_EQ(exporter.pictures.size(), 1u);
+        const QImage& picture = exporter.pictures[0];
+        ExpectWholeOutline(picture, QRect(0, 0, picture.width() - 1, picture.height() - 1), "exported");
+        EXPECT_FLOAT_EQ(exporter.places[0][0], float(frame.left));
+        EXPECT_LE(exporter.places[0][0] + exporter.places[0][2], float(page.right));
+        ASSERT_EQ(exporter.texts.size(), 1u);
+        EXPECT_EQ(exporter.texts[0].second, QStringLiteral("NO.1"));
+        const CWordExport::TextBox& box = exporter.texts[0].first;
+        EXPECT_GE(box.left, float(frame.right));
+        EXPECT_LE(box.left + box.width, float(page.right));
+        doc.SetView(nullptr);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "document/draw_view.h"
 #include "platform/codepage.h"
+#include "platform/ini_document.h"
 #include "skin/color_picker_button.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <cstring>
 
 using namespace irtest;
@@ -238,6 +240,64 @@ TEST(IRPropertySheet, DistancesInFeetOnBothPages)
     EXPECT_EQ(secondShown, QStringLiteral("8.2"));
     EXPECT_NEAR(r.ir->m_fDistance, 10.0f, 1e-3);
     EXPECT_NEAR(r.ir->m_analyses[1].distance, 10.0f, 1e-3);
+}
+
+// A distance typed on the parameter page is shown, once the box loses the
+// focus, as the file's block will keep it (whole metres for the earlier
+// cameras and "VN410K8", hundredths of a metre for the later ones), in
+// metres and in feet; after OK the page's field text, the analyses' values
+// and the sheet opened again show what the box showed.
+TEST(IRPropertySheet, TheDistanceBoxShowsWhatTheFileKeeps)
+{
+    struct Case {
+        const char* fixture;
+        int lengthUnit;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"k8.vni", 0, "1.5", "2"},     {"k8.vni", 0, "0.4", "0"},     {"k8.vni", 0, "7", "7"},
+        {"k8.vni", 1, "5", "6.56"},    {"k4.vni", 0, "2.49", "2"},    {"k4.vni", 1, "16", "16.4"},
+        {"k9.vni", 0, "1.5", "1.5"},   {"k9.vni", 0, "2.345", "2.35"}, {"k9.vni", 1, "5", "4.99"},
+        {"k11.vni", 0, "1.234", "1.23"}, {"k11.vni", 1, "4.1", "4.1"}, {"k11.vni", 0, "12.5", "12.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << " " << c.typed << (c.lengthUnit == 0 ? " m" : " ft"));
+        SheetReport r;
+        r.env.SetLengthUnit(c.lengthUnit);
+        ASSERT_TRUE(r.ir->LoadIRFile(Fixture(c.fixture)));
+        r.AddAnalysesOfEveryKind();
+        QString shown;
+        r.env.answer = [&](PropertySheet& sheet) {
+            EXPECT_TRUE(sheet.SetActivePage(kParamPage));
+            PropertyPage* page = sheet.GetPage(kParamPage);
+            auto* box = page->GetDlgItemAs<QLineEdit>(CIRParamPage::kDistance);
+            box->setText(QString::fromLatin1(c.typed));
+            emit box->editingFinished(); // the focus moves on, to OK at the latest
+            shown = box->text();
+            return PressOk(sheet);
+        };
+        r.ir->OnEditProperties();
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        EXPECT_TRUE(r.env.messages.empty());
+
+        const QString unit = c.lengthUnit == 0 ? QStringLiteral("m") : QStringLiteral("ft");
+        const QString paper = QString::asprintf("%3.2f", shown.toDouble());
+        QString field;
+        r.ir->GetParamText(33401, field);
+        EXPECT_EQ(field, paper + unit) << "检测距离 on the page";
+        const double metres = c.lengthUnit == 0 ? shown.toDouble() : shown.toDouble() / double(kFeetPerMetre);
+        for (const IRAnalysisItem& item : r.ir->m_analyses)
+            EXPECT_NEAR(item.distance, metres, 0.002) << "the result table's distance";
+        QString again;
+        r.env.answer = [&](PropertySheet& sheet) {
+            EXPECT_TRUE(sheet.SetActivePage(kParamPage));
+            again = EditText(sheet.GetPage(kParamPage), CIRParamPage::kDistance);
+            return false;
+        };
+        r.ir->OnEditProperties();
+        EXPECT_EQ(QString::asprintf("%3.2f", again.toDouble()), paper) << "the sheet opened again";
+    }
 }
 
 TEST(IRPropertySheet, EmissivityRulesKeepThePage)
@@ -460,6 +520,94 @@ TEST(IRPropertySheet, LabelsAndPresetTextsAreCutToTheirFields)
     EXPECT_EQ(platform::toGbk(item.Text()).size(), 39) << "3 + 18 x 2 bytes: the next character would not fit";
     EXPECT_FLOAT_EQ(item.emissivity, 0.96f);
     EXPECT_EQ(item.ownEmissivity, 1);
+}
+
+namespace {
+
+// The object types of the shipped settings, as the program reads them.
+QStringList ShippedObjectTypes()
+{
+    QFile file(suite::test::qTestPath(IRIMAGE_TEST_DATA "/field.ini"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const platform::IniDocument ini(file.readAll());
+    QStringList types;
+    const int n = ini.readInt(u"OBJECTTYPE", u"ObjectNum", -1);
+    for (int i = 1; i <= n; ++i)
+        types << ini.readString(u"OBJECTTYPE", QStringLiteral("Object%1").arg(i), {}, 40);
+    return types;
+}
+
+} // namespace
+
+// Every object type the program ships sets the emissivity a thermographer
+// takes for such an object, on the parameter page and as an analysis's
+// preset, and the sheet takes it on OK. A type named without a number
+// leaves the emissivity as it was.
+TEST(IRPropertySheet, ShippedObjectTypesSetTheirEmissivity)
+{
+    // Painted and oxidised metal, brick and concrete, as the tables give
+    // them for the long-wave band.
+    const std::map<QString, float> expected = {
+        {QStringLiteral("电力设备"), 0.90f}, {QStringLiteral("变压器"), 0.95f},
+        {QStringLiteral("输电线路"), 0.90f}, {QStringLiteral("开关柜"), 0.94f},
+        {QStringLiteral("电机"), 0.94f},     {QStringLiteral("建筑物"), 0.93f},
+        {QStringLiteral("机械设备"), 0.90f}, {QStringLiteral("其他"), 0.95f},
+    };
+    const QStringList shipped = ShippedObjectTypes();
+    ASSERT_EQ(shipped.size(), int(expected.size()));
+    for (int i = 0; i < shipped.size(); ++i) {
+        SCOPED_TRACE(shipped[i].toStdString());
+        const QString name = shipped[i].section(QLatin1Char(' '), 1).trimmed();
+        ASSERT_EQ(expected.count(name), 1u) << "an object type the table does not know";
+        const float e = expected.at(name);
+        for (const bool fromAnalysisPage : {false, true}) {
+            SheetReport r;
+            ASSERT_TRUE(r.ir->LoadIRFile(Fixture("k4.vni")));
+            r.AddAnalysesOfEveryKind();
+            r.env.objectTypes = shipped;
+            QString shown;
+            r.env.answer = [&](PropertySheet& sheet) {
+                if (fromAnalysisPage) {
+                    EXPECT_TRUE(sheet.SetActivePage(kAnalysisPage));
+                    PropertyPage* page = sheet.GetPage(kAnalysisPage);
+                    Check(page, CIRAnalysisPage::kOwnEmissivity)->click();
+                    Choose(Combo(page, CIRAnalysisPage::kPresetCombo), i);
+                    shown = EditText(page, CIRAnalysisPage::kEmissivity);
+                } else {
+                    EXPECT_TRUE(sheet.SetActivePage(kParamPage));
+                    PropertyPage* page = sheet.GetPage(kParamPage);
+                    Choose(Combo(page, CIRParamPage::kObjectType), i);
+                    shown = EditText(page, CIRParamPage::kEmissivity);
+                }
+                return PressOk(sheet);
+            };
+            r.ir->OnEditProperties();
+            EXPECT_EQ(shown.toFloat(), e);
+            EXPECT_TRUE(r.env.messages.empty()) << "OK refused";
+            EXPECT_FLOAT_EQ(fromAnalysisPage ? r.ir->m_analyses[0].emissivity : r.ir->m_fEmissivity, e);
+        }
+    }
+
+    // A type of the user's own without a number.
+    SheetReport r;
+    ASSERT_TRUE(r.ir->LoadIRFile(Fixture("k4.vni")));
+    r.ir->m_fEmissivity = 0.87f;
+    r.env.objectTypes = {QStringLiteral("开关柜"), QStringLiteral("  96.5 铜排")};
+    QString first, second;
+    r.env.answer = [&](PropertySheet& sheet) {
+        EXPECT_TRUE(sheet.SetActivePage(kParamPage));
+        PropertyPage* page = sheet.GetPage(kParamPage);
+        Choose(Combo(page, CIRParamPage::kObjectType), 0);
+        first = EditText(page, CIRParamPage::kEmissivity);
+        Choose(Combo(page, CIRParamPage::kObjectType), 1);
+        second = EditText(page, CIRParamPage::kEmissivity);
+        return PressOk(sheet);
+    };
+    r.ir->OnEditProperties();
+    EXPECT_EQ(first, QStringLiteral("0.87"));
+    EXPECT_EQ(second, QStringLiteral("0.965"));
+    EXPECT_TRUE(r.env.messages.empty());
 }
 
 TEST(IRPropertySheet, RepeatedOkKeepsOneTrailingBlankOnTheName)

@@ -106,8 +106,10 @@ public:
     // are taken from its nearest edge. Null for another kind of picture.
     static std::unique_ptr<std::uint8_t[]> PictureColors(QByteArrayView dib, QSize imageSize, const QRect& region);
 
-    // The object drawn on white at its size on the view (the picture the
-    // word-processor export inserts); null without a view.
+    // The object drawn on white at its size on the view and a pixel more,
+    // so that the right and lower lines of its outline show (the picture the
+    // word-processor export inserts; its "NO.n" goes beside it as a text);
+    // null without a view.
     QImage RenderExportImage();
     // The snapshot's width / height (a height of 0 counts as 1).
     double SnapshotAspect() const;
@@ -149,6 +151,9 @@ private:
     // The image as a dependent's registration wants it: the number's image
     // whether or not it has a picture.
     CDrawIR* FindImageObject(int number) const;
-    // Fits the frame to the snapshot's aspect (after the dialog's OK).
+    // Fits the frame to the snapshot's aspect (after the dialog's OK),
+    // within the page with its "NO.n".
     void FitToSnapshot();
+    // Draws frame and contents; the number beside them with `number`.
+    void DrawMap(PageDC& dc, bool number);
 };

@@ -43,6 +43,9 @@ struct IRAnalysisItem {
     static constexpr float kNoMaximum = -2000.0f;
     static constexpr float kNoMinimum = 5000.0f;
     static constexpr std::uint32_t kDefaultColor = 0xFFFF00;
+    // Label mode of a new analysis: the mark shows the maximum (a point's
+    // temperature) besides the name.
+    static constexpr std::int32_t kLabelMaximum = 1;
 
     std::int32_t number = 0;     //   0
     float maximum = 0;           //   4

@@ -224,6 +224,9 @@ private:
     // cannot be held.
     bool TakeFileCopy(int length, const QByteArray& bytes);
     void ReadDeviceInfo();
+    // The extreme grays of the frame as the measurements read it, for the
+    // range found at opening.
+    void TakeReadableExtremes();
     void ReadBoard();
     void ApplyPalette(int index);
     void ApplyScene(float emissivity, float distance);

@@ -118,9 +118,12 @@ private:
     void OnRefTargetClicked();
     void OnRefTempClicked();
     void OnObjectTypeChosen(int index);
+    // A distance typed is shown as the file will keep it.
+    void OnDistanceFinished();
     ir_pages::ReferenceControls References() const;
 
     QLineEdit* m_emissivityEdit;
+    QLineEdit* m_distanceEdit;
     QComboBox* m_objectTypes;
     QCheckBox* m_refTarget;
     QCheckBox* m_refTemp;

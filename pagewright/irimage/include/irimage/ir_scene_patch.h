@@ -26,3 +26,12 @@ long SceneBlockOffset(const QByteArray& bytes);
 // held to its field. False (nothing written) when no whole block is found
 // or the scheme has no such block.
 bool PatchSceneValues(QByteArray& bytes, int scheme, int subKind, const IRSceneValues& values);
+
+// How finely the block of such a file keeps the distance: 100 (hundredths
+// of a metre), 1 (whole metres), or 0 when no block would be patched.
+int KeptDistanceSteps(const QByteArray& bytes, int scheme, int subKind);
+
+// The distance in metres that a block keeping `steps` per metre holds for
+// `metres` (rounded once, halves away from zero, held to the field); the
+// value itself for 0.
+float KeptDistance(float metres, int steps);
