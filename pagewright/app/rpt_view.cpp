@@ -43,7 +43,13 @@ public:
             return false;
         switch (mode) {
         case CmdMode::Execute:
-            return doc->OnCommand(id) || FileCommand(*doc, id, true);
+            if (doc->OnCommand(id)) {
+                // Save as template gives the report its new name at once.
+                if (id == res::ID_SAVE_AS_TEMPLATE)
+                    ShowTitle(*doc);
+                return true;
+            }
+            return FileCommand(*doc, id, true);
         case CmdMode::Update: {
             DocCommandUI state;
             if (doc->OnUpdateCommand(id, state)) {
@@ -84,11 +90,16 @@ private:
             break;
         default: return false;
         }
-        if (run) {
-            if (CSplitFrame* frame = m_view.Frame())
-                frame->setWindowTitle(doc.GetTitle());
-        }
+        if (run)
+            ShowTitle(doc);
         return true;
+    }
+
+    // The frame's caption, and with it the Window menu's entry.
+    void ShowTitle(const CDI_RptDoc& doc)
+    {
+        if (CSplitFrame* frame = m_view.Frame())
+            frame->setWindowTitle(doc.GetTitle());
     }
 
     CDI_RptView& m_view;

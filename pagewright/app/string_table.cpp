@@ -228,8 +228,9 @@ platform::StringTable& table()
     return t;
 }
 
-// Message boxes take their texts from this table.
-const bool g_messageBoxStrings = (SetMessageBoxStrings(&LoadStringRes), true);
+// Message boxes take their texts from this table, and the program's title
+// from its main window's.
+const bool g_messageBoxStrings = (SetMessageBoxStrings(&LoadStringRes, res::IDR_MAINFRAME), true);
 
 } // namespace
 

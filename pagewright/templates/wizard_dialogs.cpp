@@ -29,7 +29,11 @@ QStringList ChooseInfraredFiles(QWidget* parent, bool multiple)
     dialog.StartAtRememberedPlace();
     if (!env.RunDialog(dialog))
         return {};
-    return dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
+    // The next choice starts where this one was made.
+    if (!chosen.isEmpty())
+        env.SetPicPath(chosen.back());
+    return chosen;
 }
 
 QString ChoosePicture(QWidget* parent)

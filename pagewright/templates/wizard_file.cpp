@@ -66,7 +66,7 @@ platform::IniDocument BuildWizardFile(const WizardState& state, int kind, const 
 
 bool WriteWizardFile(const QString& path, const WizardState& state, int kind, const LayoutFile& layout, QString* error)
 {
-    if (layout.IsDamaged()) {
+    if (kind == kTemplateWizard && layout.IsDamaged()) {
         if (error != nullptr)
             *error = QStringLiteral("%1: the template's layout file is damaged").arg(path);
         return false;

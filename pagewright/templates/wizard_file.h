@@ -38,6 +38,8 @@ platform::IniDocument BuildWizardFile(const WizardState& state, int kind, const 
 
 // Writes the file at path in one save, replacing what was there; false with
 // the reason in *error when it could not be written (nothing changes then).
+// The template wizard refuses a damaged layout file; the new-report wizard
+// writes its images whatever the layout file last shown holds.
 bool WriteWizardFile(const QString& path, const WizardState& state, int kind, const LayoutFile& layout,
                      QString* error = nullptr);
 

@@ -131,7 +131,9 @@ void CWizardInfoDlg::OnOK()
     WizardState& state = TheWizardState();
     const QString path = WizardFilePath(WizardEnvironment().ProgramFolder());
     const LayoutFile layout = LayoutFile::Load(state.strTemplateIniPath);
-    if (layout.IsDamaged()) {
+    // Only the template wizard works on the layout; the new-report wizard
+    // takes nothing from it but an image count (0 of a damaged file).
+    if (m_nMode == kTemplateWizard && layout.IsDamaged()) {
         AfxMessageBox(res::IDS_TEMPLATE_DAMAGED, MB_ICONSTOP);
         return;
     }

@@ -9,6 +9,7 @@
 #include "mdi_window_list.h"
 #include "resource_ids.h"
 #include "rpt_template.h"
+#include "document/rpt_doc.h"
 #include "split_frame.h"
 
 #include "about_dlg.h"
@@ -32,6 +33,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -643,6 +646,44 @@ TEST_F(FrameTest, WindowMenuListsTheReportsAndCascadeKeepsThemUsable)
     QApplication::processEvents();
     EXPECT_EQ(frame->MDIGetActive(), reports[2]);
     EXPECT_FALSE(reports[2]->isMinimized());
+}
+
+// Save as template names the report after the template at once, as a save
+// as does: its caption and its Window menu entry, and the next save writes
+// the template under that name.
+TEST_F(FrameTest, SaveAsTemplateNamesTheWindowAndItsMenuEntryAfterTheTemplate)
+{
+    const QString plan = box.Path(QStringLiteral("plan.rpt"));
+    ASSERT_TRUE(CDI_RptDoc().SaveToPath(plan));
+    ASSERT_TRUE(app->GetDocTemplate()->OpenDocumentFile(plan));
+    CSplitFrame* report = frame->MDIGetActive();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("plan"));
+
+    const QString survey = QDir(box.ProgramFolder()).filePath(QStringLiteral("template/Survey.rpm"));
+    QString proposed;
+    QTimer::singleShot(50, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            proposed = dialog->selectedFiles().value(0);
+            dialog->selectFile(survey);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    frame->ExecuteCommand(res::ID_SAVE_AS_TEMPLATE);
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("plan.rpm"));
+    ASSERT_TRUE(QFileInfo::exists(survey));
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("Survey"));
+    QMenu* windowMenu = WindowMenu();
+    ASSERT_NE(windowMenu, nullptr);
+    emit windowMenu->aboutToShow();
+    ASSERT_EQ(frame->GetWindowList()->Entries().size(), 1u);
+    EXPECT_EQ(frame->GetWindowList()->Entries()[0]->text(), QStringLiteral("&1 Survey"));
+
+    // Save (Ctrl+S) writes the template the caption names.
+    ASSERT_TRUE(QFile::remove(survey));
+    frame->ExecuteCommand(res::ID_FILE_SAVE);
+    EXPECT_TRUE(QFileInfo::exists(survey));
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("Survey"));
 }
 
 // Arrange Icons lines the minimised reports up along the bottom of the

@@ -244,8 +244,9 @@ TEST(Startup, MissingPaletteFilesAreReportedOnceEachAndStartUpGoesOn)
     EXPECT_EQ(app->m_objectTypes, QStringList({QStringLiteral("变压器"), QString()}));
 }
 
-// The reports' message boxes carry the program's title, except the question
-// whether to open a file just exported, which carries "打开文档".
+// The reports' message boxes carry the program's title as its main window
+// shows it, except the question whether to open a file just exported, which
+// carries "打开文档". The settings stay under the application title.
 TEST(Startup, ReportMessageBoxesCarryTheirCaption)
 {
     StartupSandbox box;
@@ -256,12 +257,16 @@ TEST(Startup, ReportMessageBoxesCarryTheirCaption)
     env.MessageBox(doc_string::kExportedOpenIt, DocumentEnvironment::kYesNo | DocumentEnvironment::kIconQuestion);
     env.MessageBox(doc_string::kDeletePage, DocumentEnvironment::kYesNo);
     env.MessageBox(QStringLiteral("plain text"), DocumentEnvironment::kOk, 0);
-    ASSERT_EQ(box.messages.size(), 3u);
+    AfxMessageBox(res::IDS_TEMPLATE_DAMAGED, MB_ICONSTOP);
+    AfxMessageBox(QStringLiteral("批处理完成！"));
+    ASSERT_EQ(box.messages.size(), 5u);
     EXPECT_EQ(box.messages[0].text, QStringLiteral("报表成功导出，要打开导出文档吗？"));
     EXPECT_EQ(box.messages[0].caption, QStringLiteral("打开文档"));
-    EXPECT_EQ(box.messages[1].caption, LoadStringRes(res::AFX_IDS_APP_TITLE));
-    EXPECT_EQ(box.messages[2].caption, LoadStringRes(res::AFX_IDS_APP_TITLE));
-    EXPECT_FALSE(box.messages[2].caption.isEmpty());
+    const QString title = app->GetMainFrame()->windowTitle();
+    EXPECT_EQ(title, QStringLiteral("红外热像报表软件"));
+    for (std::size_t i = 1; i < box.messages.size(); ++i)
+        EXPECT_EQ(box.messages[i].caption, title) << i;
+    EXPECT_EQ(LoadStringRes(res::AFX_IDS_APP_TITLE), QStringLiteral("Pagewright"));
 }
 
 TEST(Startup, SkinColourFromTheStyleOrTheCustomColour)

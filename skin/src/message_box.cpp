@@ -26,10 +26,18 @@ MessageBoxStrings& strings()
     return s;
 }
 
+int& captionId()
+{
+    static int id = kAppTitleStringId;
+    return id;
+}
+
 QString lookUp(int id)
 {
     return strings() ? strings()(id) : QString();
 }
+
+QString programTitle() { return lookUp(captionId()); }
 
 QPointer<QWidget>& parentWindow()
 {
@@ -125,7 +133,11 @@ int MessageBoxCaptionWidth(const QString& caption, const QFont& font)
 
 void SetMessageBoxHook(MessageBoxHook h) { hook() = std::move(h); }
 
-void SetMessageBoxStrings(MessageBoxStrings lookup) { strings() = std::move(lookup); }
+void SetMessageBoxStrings(MessageBoxStrings lookup, int captionStringId)
+{
+    strings() = std::move(lookup);
+    captionId() = captionStringId;
+}
 
 void SetMessageBoxParent(QWidget* parent) { parentWindow() = parent; }
 
@@ -134,13 +146,13 @@ QWidget* MessageBoxParent() { return parentWindow(); }
 int ShowMessageBox(MessageBoxRequest request)
 {
     if (request.caption.isEmpty())
-        request.caption = lookUp(kAppTitleStringId);
+        request.caption = programTitle();
     return show(request);
 }
 
 int AfxMessageBox(const QString& text, int type, const QString& caption)
 {
-    return show({text, caption.isEmpty() ? lookUp(kAppTitleStringId) : caption, type, 0});
+    return show({text, caption.isEmpty() ? programTitle() : caption, type, 0});
 }
 
 int AfxMessageBox(int stringId, int type)
@@ -148,5 +160,5 @@ int AfxMessageBox(int stringId, int type)
     QString text = lookUp(stringId);
     if (text.isEmpty())
         text = QString::number(stringId);
-    return show({text, lookUp(kAppTitleStringId), type, stringId});
+    return show({text, programTitle(), type, stringId});
 }

@@ -121,7 +121,9 @@ IntRange AutoScale(float minimum, float maximum, bool anySamples)
         minimum = 15.0f;
         maximum = 45.0f;
     }
-    return {TruncBound(minimum), AddSat(TruncBound(maximum), 1)};
+    // The scale holds every sample: below zero a truncated lower bound
+    // would lie above the data.
+    return {TruncBound(std::floor(minimum)), AddSat(TruncBound(std::floor(maximum)), 1)};
 }
 
 Ladder CurveAxisLadder(double d)

@@ -38,13 +38,34 @@ int TimeLabelStep(double w)
     return 100;
 }
 
-// The width of one character of the table font in page units.
-double CharWidth()
+// The table font's measures in page units.
+QFontMetricsF TableMetrics()
 {
     QFont font = chart::ChartFont();
     font.setPixelSize(std::max(1, chart::PointFontHeight(kTableFont)));
-    return QFontMetricsF(font).horizontalAdvance(QStringLiteral("Abcd")) / 4.0;
+    return QFontMetricsF(font);
 }
+
+// The right margin beside the plot: the legend's column, or a narrow band.
+int RightMargin(bool legend) { return legend ? 1100 : 100; }
+
+// The width a line of the axis caption table may take in the table under a
+// plot drawn drawingWidth wide: the plot's width less the table's insets
+// and room for the text's measure at another zoom (a font's height).
+double AxisTableRoom(int drawingWidth, bool legend)
+{
+    const double font = chart::PointFontHeight(kTableFont);
+    return double(drawingWidth) - 300 - RightMargin(legend) - 2 * font;
+}
+
+// A file's name: what follows the path's last separator.
+QString FileNameOf(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+QString AxisEntry(int index, const QString& path) { return QStringLiteral(" %1: %2  ").arg(index).arg(path); }
 
 } // namespace
 
@@ -122,12 +143,20 @@ QStringList CDrawTimeProfile::AxisTableLines(int drawingWidth) const
     CDrawIR* ir = LinkedImage();
     if (ir == nullptr)
         return lines;
-    const double charWidth = CharWidth();
-    const double limit = double(drawingWidth) - 400;
+    // Lines as wide as the table under the plot, so that its text keeps the
+    // chart's font; a path wider than the table keeps its end, the file's
+    // name (the chart is never narrower than the widest name needs).
+    const QFontMetricsF metrics = TableMetrics();
+    const double room = AxisTableRoom(drawingWidth, m_bLegend != 0);
     QString line;
     for (int t = 0; t < ir->FileCount(); ++t) {
-        const QString entry = QStringLiteral(" %1: %2  ").arg(t).arg(ir->Files()[std::size_t(t)].path);
-        if (!line.isEmpty() && double(line.size() + entry.size()) * charWidth >= limit) {
+        const QString path = ir->Files()[std::size_t(t)].path;
+        QString entry = AxisEntry(t, path);
+        if (metrics.horizontalAdvance(entry) > room) {
+            const double fixed = metrics.horizontalAdvance(AxisEntry(t, QString()));
+            entry = AxisEntry(t, metrics.elidedText(path, Qt::ElideLeft, std::max(0.0, room - fixed)));
+        }
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + entry) > room) {
             lines << line;
             line.clear();
         }
@@ -136,6 +165,23 @@ QStringList CDrawTimeProfile::AxisTableLines(int drawingWidth) const
     if (!line.isEmpty())
         lines << line;
     return lines;
+}
+
+int CDrawTimeProfile::LeastWidth() const
+{
+    CDrawIR* ir = LinkedImage();
+    if (ir == nullptr || m_bAxisTable == 0)
+        return kMinWidth;
+    const QFontMetricsF metrics = TableMetrics();
+    double widest = 0;
+    for (int t = 0; t < ir->FileCount(); ++t)
+        widest = std::max(widest, metrics.horizontalAdvance(AxisEntry(t, FileNameOf(ir->Files()[std::size_t(t)].path))));
+    // The widest entry with its file's name whole, after an ellipsis.
+    widest += metrics.horizontalAdvance(QChar(0x2026));
+    const int pen = penOn != 0 ? ScaledPenWidth(this->pen.widthX) : 0;
+    const double room = AxisTableRoom(0, m_bLegend != 0); // the margins, negative
+    const double least = std::ceil(widest - room + 2.0 * pen);
+    return int(std::clamp<double>(least, kMinWidth, 1 << 24));
 }
 
 void CDrawTimeProfile::DrawAxisTable(PageDC& dc, const DocRect& rect)
@@ -242,7 +288,7 @@ void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
     m_axisLines = ir != nullptr && m_bAxisTable != 0 ? AxisTableLines(int(inner.Width())) : QStringList();
     const int axisHeight = m_axisLines.isEmpty() ? 0 : chart::TableHeight(int(m_axisLines.size()), kTableFont) + 50;
     const int resultHeight = m_bResultTable != 0 ? chart::TableHeight(m_nNamedCount + 1, kTableFont) : 0;
-    const int rightMargin = m_bLegend != 0 ? 1100 : 100;
+    const int rightMargin = RightMargin(m_bLegend != 0);
     const int lowerMargin = LowerMargin(int(m_axisLines.size()));
     if (inner.Width() < std::int64_t(rightMargin) + 300 || inner.Height() < std::int64_t(lowerMargin) + 100)
         return;
@@ -283,16 +329,17 @@ void CDrawTimeProfile::Draw(PageDC& dc)
             ir->m_bChanged = 1;
     }
     // The chart keeps its least size, high enough for a readable plot over
-    // its tables; the document is not marked modified.
-    chart::ApplyMinimumSize(position, kMinWidth, kMinHeight);
-    chart::ApplyMinimumSize(position, kMinWidth, LeastHeight());
+    // its tables and wide enough for the file names of its caption table;
+    // the document is not marked modified.
+    chart::ApplyMinimumSize(position, LeastWidth(), kMinHeight);
+    chart::ApplyMinimumSize(position, LeastWidth(), LeastHeight());
     if (!chart::DrawChartFrame(dc, *this))
         return;
     DrawChart(dc, position, false);
     chart::DrawChartNumber(dc, *this, m_nIRNumber);
     // Collecting may have named more curves (a taller result table): the
     // chart grows to them and is drawn again.
-    if (chart::ApplyMinimumSize(position, kMinWidth, LeastHeight()))
+    if (chart::ApplyMinimumSize(position, LeastWidth(), LeastHeight()))
         InvalidateIn(view);
 }
 

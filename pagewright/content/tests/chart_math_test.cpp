@@ -91,8 +91,9 @@ TEST(ScaleBounds, ImageCustomAndAutomaticRangesInEveryUnit)
 
     EXPECT_EQ(chart::AutoScale(0, 0, false), (IntRange{15, 46}));
     EXPECT_EQ(chart::AutoScale(0, 0, true), (IntRange{15, 46}));
-    EXPECT_EQ(chart::AutoScale(-5.5f, 20.2f, true), (IntRange{-5, 21}));
-    EXPECT_EQ(chart::AutoScale(-20.7f, -3.2f, true), (IntRange{-20, -2}));
+    // The samples' floor up to their maximum's floor + 1: every sample inside.
+    EXPECT_EQ(chart::AutoScale(-5.5f, 20.2f, true), (IntRange{-6, 21}));
+    EXPECT_EQ(chart::AutoScale(-20.7f, -3.2f, true), (IntRange{-21, -3}));
 }
 
 TEST(Units, FahrenheitAndKelvinGoThereAndBackWithinSinglePrecision)

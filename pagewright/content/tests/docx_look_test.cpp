@@ -8,13 +8,18 @@
 #include "test_path.h"
 
 #include "content/draw_field.h"
+#include "content/draw_result_table.h"
 #include "content/draw_table.h"
 #include "content/rtf_reader.h"
 #include "document/docx_export.h"
+#include "document/page_dc.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -186,4 +191,132 @@ TEST(DocxLook, LibreOfficeShowsTextBoxesAtTheirSizeAndChartFramesWhole)
     const char* const sides[] = {"top", "left", "bottom", "right"};
     for (int i = 0; i < 8; ++i)
         EXPECT_GT(dark[i + 1].toInt(), 50) << (i < 4 ? "profile " : "histogram ") << sides[i % 4] << " side";
+}
+
+// The result table's divider and value column where the printed page has
+// them, through LibreOffice: the divider's rule within half a point of the
+// page's, and the values' text as far right of it as the page sets it (not
+// on the rule), for pens of one and two pixels.
+TEST(DocxLook, TheResultTablesDividerAndValuesSitWhereThePageHasThem)
+{
+    constexpr double kDpi = 288.0;
+    constexpr double kPointsPerPixel = 72.0 / kDpi;
+    constexpr double kNear = 0.5; // points: two pixels of the drawings
+    for (const int penWidth : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "pen " << penWidth);
+        ChartReport r;
+        r.AddImage(1, "k4_320.vni", DocRect(600, -700, 3600, -2900));
+        r.AddArea(1, {20, 20, 200, 150});
+        auto* table = r.Add(std::make_unique<CDrawResultTable>(&r.view, DocRect(900, -3200, 4900, -3400)));
+        table->SetFieldIds({kFileName, 33203, 33500, 33501});
+        table->pen.widthX = table->pen.widthY = penWidth;
+        // A face without serifs: a letter's stem is its left edge at any height.
+        platform::CHARFORMAT font = table->Font();
+        font.SetFaceName(QStringLiteral("Arial"));
+        table->SetFont(font);
+
+        // The page at 288 dpi, the table alone, laid out by a first draw.
+        PageMapping mapping = PageMapping::ForZoom(kDpi / 96.0);
+        mapping.windowOrigin = QPoint(0, int(DocxExport::kPageTopUnits));
+        mapping.dotPixels = kDpi / 96.0;
+        QImage page(2400, 1400, QImage::Format_RGB32);
+        for (int pass = 0; pass < 2; ++pass) {
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            PageDC dc(painter, mapping, true);
+            table->Draw(dc);
+        }
+        const DocRect n = table->position.Normalized();
+        const auto pxX = [&](double x) { return int(std::lround(x * mapping.Scale())); };
+        const auto pxY = [&](double y) { return int(std::lround((DocxExport::kPageTopUnits - y) * mapping.Scale())); };
+        const int left = pxX(n.left), right = pxX(n.right), top = pxY(n.bottom), bottom = pxY(n.top);
+        ASSERT_LT(bottom, page.height());
+        const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+        // The horizontal rules: rows dark across most of the table.
+        std::vector<int> rules;
+        for (int y = top - 4, last = -10; y <= bottom + 4; ++y) {
+            int count = 0;
+            for (int x = left; x <= right; ++x)
+                count += dark(x, y) ? 1 : 0;
+            if (count <= (right - left) * 6 / 10)
+                continue;
+            if (y > last + 1)
+                rules.push_back(y);
+            else
+                rules.back() = y; // a rule's last row
+            last = y;
+        }
+        ASSERT_GE(rules.size(), 4u) << "frame and rows";
+        // The divider: the column darkest over the rows, inside the frame.
+        int divider = -1, darkest = 0;
+        for (int x = left + 8; x <= right - 8; ++x) {
+            int count = 0;
+            for (int y = rules[1] + 3; y < rules[2] - 6; ++y)
+                count += dark(x, y) ? 1 : 0;
+            if (count > darkest)
+                darkest = count, divider = x;
+        }
+        ASSERT_GT(divider, left);
+        int ruleEnd = divider;
+        while (ruleEnd + 1 < right && dark(ruleEnd + 1, (rules[1] + rules[2]) / 2))
+            ++ruleEnd;
+        // The second row's value: its text's first column right of the rule.
+        const int bandTop = rules[1] + (rules[2] - rules[1]) * 3 / 10;
+        const int bandBottom = rules[1] + (rules[2] - rules[1]) * 7 / 10;
+        int text = -1;
+        for (int x = ruleEnd + 1; x < right && text < 0; ++x) {
+            for (int y = bandTop; y <= bandBottom && text < 0; ++y)
+                text = dark(x, y) ? x : -1;
+        }
+        ASSERT_GT(text, ruleEnd);
+        const double pageDivider = divider * kPointsPerPixel, pageText = text * kPointsPerPixel;
+
+        // The same table alone in a document, strips one pixel wide around
+        // the divider and the value over the same bands.
+        QTemporaryDir dir;
+        DocxExport exporter;
+        exporter.NewDocument(8330.0f / 1008.0f, 11790.0f / 1008.0f);
+        table->ExportToWord(exporter);
+        const QString path = dir.filePath(QStringLiteral("result.docx"));
+        ASSERT_TRUE(exporter.SaveAs(path));
+        const QString out = suite::test::qTestPath(CONTENT_ARTIFACTS "/docx-result-table-") + QString::number(penWidth);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        QFile::copy(path, out + QStringLiteral("/result.docx")); // to be looked at
+        QStringList args{path, out, QStringLiteral("--dpi=288")};
+        const int from = divider - 30, to = text + 30;
+        for (int x = from; x < to; ++x)
+            args << QStringLiteral("%1,%2,%3,%4").arg(x * kPointsPerPixel).arg((rules[1] + 3) * kPointsPerPixel)
+                        .arg((x + 1) * kPointsPerPixel).arg((rules[2] - 6) * kPointsPerPixel);
+        for (int x = from; x < to; ++x)
+            args << QStringLiteral("%1,%2,%3,%4").arg(x * kPointsPerPixel).arg(bandTop * kPointsPerPixel)
+                        .arg((x + 1) * kPointsPerPixel).arg(bandBottom * kPointsPerPixel);
+        bool skipped = false;
+        const QJsonObject result = RunScript("docx_render_check.py", args, skipped);
+        if (skipped)
+            GTEST_SKIP() << "LibreOffice is not installed";
+        const QJsonArray counts = result[QStringLiteral("rendered")].toArray()[0].toObject()[QStringLiteral("dark")].toArray();
+        const int strips = to - from;
+        ASSERT_EQ(counts.size(), 2 * strips);
+        int docxDivider = -1, docxDarkest = 0;
+        for (int i = 0; i < strips; ++i) {
+            if (counts[i].toInt() > docxDarkest)
+                docxDarkest = counts[i].toInt(), docxDivider = i;
+        }
+        ASSERT_GE(docxDivider, 0) << "no divider in the document";
+        int docxRuleEnd = docxDivider;
+        while (docxRuleEnd + 1 < strips && counts[docxRuleEnd + 1].toInt() > docxDarkest / 2)
+            ++docxRuleEnd;
+        int docxText = -1;
+        for (int i = docxRuleEnd + 1; i < strips && docxText < 0; ++i)
+            docxText = counts[strips + i].toInt() > 0 ? i : -1;
+        ASSERT_GE(docxText, 0) << "no value text in the document";
+        const double inDocxDivider = (from + docxDivider) * kPointsPerPixel;
+        const double inDocxText = (from + docxText) * kPointsPerPixel;
+        EXPECT_NEAR(inDocxDivider, pageDivider, kNear) << "the divider's rule";
+        EXPECT_NEAR(inDocxText - inDocxDivider, pageText - pageDivider, kNear)
+            << "the value's distance from the rule: page " << pageText - pageDivider << " pt, document "
+            << inDocxText - inDocxDivider << " pt";
+        EXPECT_NEAR(inDocxText, pageText, kNear) << "the value's left edge";
+    }
 }

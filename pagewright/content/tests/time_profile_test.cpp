@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -43,6 +44,16 @@ struct TimeReport : ChartReport {
         EXPECT_TRUE(ir->LoadIRFile(path));
         ir->m_analyses.RemoveAll();
         return ir;
+    }
+    // An image whose list is the time folder's files, with one spot.
+    CDrawIR* AddFolderImage()
+    {
+        const QStringList files = TimeFolderFiles();
+        CDrawIR* image = AddImageOf(files[0], 1);
+        image->OpenFiles(files.mid(1), true);
+        image->m_analyses.Add(Point(1, 30, 30));
+        image->RecomputeAll();
+        return image;
     }
 };
 
@@ -373,7 +384,7 @@ TEST(TimeProfileDrawing, ScalesTakeTheFloorOfTheirBoundsAndAChartWithoutImageSho
     EXPECT_EQ(tp->m_nAutoMax, 46);
     EXPECT_EQ(tp->m_strCurveName[0], QStringLiteral("(无)"));
 
-    // Negative samples: the automatic scale's bounds truncate toward zero.
+    // Negative samples: the automatic scale's lower bound is their floor.
     r.AddImageOf(Fixture("k4_320.vni"), 1);
     r.ir->m_analyses.Add(Point(1, 30, 30));
     r.ir->RecomputeAll();
@@ -381,9 +392,71 @@ TEST(TimeProfileDrawing, ScalesTakeTheFloorOfTheirBoundsAndAChartWithoutImageSho
     tp->m_curves[0].maximum = 12.5f;
     tp->m_curves[0].minimum = -5.5f;
     tp->ComputeAutoRange();
-    EXPECT_EQ(tp->m_nAutoMin, -5);
+    EXPECT_EQ(tp->m_nAutoMin, -6);
     EXPECT_EQ(tp->m_nAutoMax, 13);
     EXPECT_EQ(chart::CustomScale(-5.5f, 12.5f, 0), (chart::IntRange{-5, 13}));
+}
+
+// The automatic scale holds its samples, below zero too: every sample of a
+// curve is painted inside the plot's frame, and the scale is the samples'
+// floor to the floor of their maximum + 1.
+TEST(TimeProfileDrawing, TheAutomaticScaleHoldsNegativeMixedAndPositiveSamples)
+{
+    TimeReport r;
+    CDrawIR* ir = r.AddFolderImage();
+    const int n = ir->FileCount();
+    ASSERT_GE(n, 3);
+    const double scale = PageMapping::ForZoom(1.0).Scale();
+    struct Case {
+        float low, high;
+        int min, max; // the scale
+    };
+    const Case cases[] = {
+        {-26.88f, -26.0f, -27, -25}, // a spot below zero: truncation lost the whole curve
+        {-26.88f, -26.88f, -27, -26},
+        {-40.2f, -0.3f, -41, 0},
+        {-5.5f, 20.2f, -6, 21},
+        {-0.4f, 0.3f, -1, 1},
+        {12.5f, 30.0f, 12, 31},
+        {20.2f, 20.2f, 20, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.low << ".." << c.high);
+        CDrawTimeProfile* tp = r.AddTimeProfile(DocRect(500, -500, 8000, -5500));
+        tp->penOn = 0;
+        tp->m_bLegend = 0;
+        DrawOnce(*tp); // collected: later draws keep the samples set here
+        std::vector<float> samples;
+        for (int i = 0; i < n; ++i)
+            samples.push_back(i == n - 1 ? c.high : c.low + (c.high - c.low) * float(i) / float(n - 1));
+        tp->SetCurve(0, tp->m_strCurveName[0], samples);
+        tp->m_curves[0].minimum = c.low;
+        tp->m_curves[0].maximum = c.high;
+        const QImage image = DrawOnce(*tp);
+        EXPECT_EQ(tp->m_nAutoMin, c.min);
+        EXPECT_EQ(tp->m_nAutoMax, c.max);
+        // Each sample's column holds the curve's red between the plot's
+        // upper and lower sides.
+        const DocRect chartRect = tp->position.Normalized();
+        const DocRect plot = tp->m_rcPlot.Normalized();
+        const auto pxX = [&](double x) { return 20 + int(std::lround((x - chartRect.left) * scale)); };
+        const auto pxY = [&](double y) { return 20 + int(std::lround((chartRect.bottom - y) * scale)); };
+        const int upper = pxY(plot.bottom) + 1;
+        const int lower = pxY(plot.top) - 1;
+        ASSERT_LT(lower, image.height());
+        for (int i = 0; i < n; ++i) {
+            const int x = pxX(plot.left + double(plot.Width()) * i / (n - 1));
+            bool red = false;
+            for (int dx = -2; dx <= 2 && !red; ++dx) {
+                const int cx = std::clamp(x + dx, pxX(plot.left) + 1, pxX(plot.right) - 1);
+                for (int y = upper; y <= lower && !red; ++y) {
+                    const QRgb p = image.pixel(cx, y);
+                    red = qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90;
+                }
+            }
+            EXPECT_TRUE(red) << "sample " << i << " (" << samples[std::size_t(i)] << ") is not inside the plot";
+        }
+    }
 }
 
 TEST(TimeProfileDrawing, OneFileGivesAMarkAtTheLeftEdgeAndTheCursorPinsAtTheEnds)
@@ -419,12 +492,8 @@ TEST(TimeProfileDrawing, OneFileGivesAMarkAtTheLeftEdgeAndTheCursorPinsAtTheEnds
 
 TEST(TimeProfileDrawing, MarginsFollowTheTablesAndBothAlignmentsSpanTheWidth)
 {
-    const QStringList files = TimeFolderFiles();
     TimeReport r;
-    CDrawIR* ir = r.AddImageOf(files[0], 1);
-    ir->OpenFiles(files.mid(1), true);
-    ir->m_analyses.Add(Point(1, 30, 30));
-    ir->RecomputeAll();
+    CDrawIR* ir = r.AddFolderImage();
     CDrawTimeProfile* tp = r.AddTimeProfile(DocRect(0, 0, 8000, -5000));
     tp->penOn = 0;
     struct Case {
@@ -567,6 +636,59 @@ TEST(TimeProfileDrawing, DraggedToItsLeastSizeThePlotReadsAndTheLegendKeepsEvery
             inStroke = red >= 5;
         }
         EXPECT_EQ(strokes, curves);
+    }
+}
+
+// Dragged to its least size with the axis caption table on, the chart stops
+// shrinking where the table still shows each file's name in the chart's
+// font: the table's text, as painted, is as tall as a line of that font, and
+// every file's name is whole in its lines (a long path keeps its end).
+TEST(TimeProfileDrawing, AtItsLeastSizeTheAxisCaptionTableStaysReadable)
+{
+    const QStringList files = TimeFolderFiles();
+    TimeReport r;
+    r.AddFolderImage();
+    const double scale = PageMapping::ForZoom(1.0).Scale();
+    for (const int legend : {1, 0}) {
+        SCOPED_TRACE(legend != 0 ? "with the legend" : "without the legend");
+        CDrawTimeProfile* tp = r.AddTimeProfile(DocRect(500, -500, 6500, -4500));
+        tp->penOn = 0;
+        tp->m_bAxisTable = 1;
+        tp->m_bResultTable = 0;
+        tp->m_bLegend = legend;
+        DrawOnce(*tp);
+        // The right edge dragged to the left edge, the lower one up to the top.
+        const DocRect before = tp->position.Normalized();
+        tp->MoveHandleTo(4, QPoint(before.left, before.bottom), 0, &r.view);
+        tp->MoveHandleTo(tp->GetHandle(2).y() == before.top ? 2 : 6, QPoint(before.left, before.bottom), 0, &r.view);
+        DrawOnce(*tp);
+        const QImage image = DrawOnce(*tp);
+        const DocRect chartRect = tp->position.Normalized();
+        EXPECT_LT(chartRect.Width(), before.Width());
+        EXPECT_GE(chartRect.Width(), CDrawTimeProfile::kMinWidth);
+
+        const QStringList lines = tp->AxisTableLines(int(chartRect.Width()));
+        const QString shown = lines.join(QString());
+        for (const QString& file : files)
+            EXPECT_TRUE(shown.contains(QFileInfo(file).fileName())) << file.toStdString();
+
+        // The table under the time labels: its rows of text ink between its
+        // frame's rules, the tallest as tall as the font's letters.
+        const DocRect plot = tp->m_rcPlot.Normalized();
+        const auto pxX = [&](double x) { return 20 + int(std::lround((x - chartRect.left) * scale)); };
+        const auto pxY = [&](double y) { return 20 + int(std::lround((chartRect.bottom - y) * scale)); };
+        const int left = pxX(plot.left) + 3, right = pxX(plot.right) - 3;
+        int tallest = 0;
+        for (int y = pxY(plot.top - 100) + 1, run = 0; y < pxY(chartRect.top) && y < image.height(); ++y) {
+            int dark = 0;
+            for (int x = left; x <= right; ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            const bool text = dark > 0 && dark < (right - left) * 8 / 10;
+            run = text ? run + 1 : 0;
+            tallest = std::max(tallest, run);
+        }
+        const int letters = int(chart::PointFontHeight(760) * scale * 0.6);
+        EXPECT_GE(tallest, letters) << "the caption table's text, in pixels";
     }
 }
 

@@ -362,7 +362,11 @@ struct DocxExport::Table {
         for (double w : columnWidths)
             total += w;
         out += "<w:tblW w:w=\"" + Twips(total) + "\" w:type=\"dxa\"/>";
-        out += "<w:tblInd w:w=\"" + Twips(indent) + "\" w:type=\"dxa\"/><w:tblBorders>";
+        // A word processor laying a document out as its earlier versions did
+        // (a document without compatibility settings) sets a table out
+        // left by its cells' left margin: the indent gives that back, so
+        // that the table's rules stand where the page has them.
+        out += "<w:tblInd w:w=\"" + Twips(indent + cellInset) + "\" w:type=\"dxa\"/><w:tblBorders>";
         for (const char* side : {"top", "left", "bottom", "right"})
             out += Border(side, border, borderEighths, borderColor);
         for (const char* side : {"insideH", "insideV"})
@@ -708,10 +712,15 @@ int DocxExport::ExportResultTable(int rows, float left, float top, float width, 
     // inside: the first row's edge half a rule higher, the last row's
     // lower edge (where the frame's rule starts) half a rule lower.
     table->frameInset = inset / 2;
+    // The divider where the page draws it, the label column's width and
+    // the pen's width in from the frame's left edge; the value's text as
+    // far right of the divider's middle as on the page: the inset less the
+    // pen's width.
+    const int pen = std::clamp(penWidth, 0, 1000);
     const double whole = std::abs(Sane(width, 1.0e7)) * kPointsPerUnitX;
-    const double label = std::min(whole, inset + std::abs(Sane(labelWidth, 1.0e7)) * kPointsPerUnitX);
+    const double label = std::min(whole, (std::abs(Sane(labelWidth, 1.0e7)) + pen) * kPointsPerUnitX);
     table->columnWidths = {label, whole - label};
-    table->columnInsets = {inset + table->cellInset, 0.0};
+    table->columnInsets = {inset + table->cellInset, std::max(0.0, inset - pen * kPointsPerUnitX)};
     table->centerVertically = true;
     table->border = border;
     table->borderColor = borderColor;

@@ -4,6 +4,7 @@
 #include "document/page_dc.h"
 #include "document/record_values.h"
 #include "document/rpt_doc.h"
+#include "document/unsavable_content.h"
 
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
@@ -25,9 +26,11 @@ CDrawPoly::CDrawPoly(DrawView* v, const DocRect& rect) : CDrawObj(v, rect)
 
 void CDrawPoly::Serialize(platform::ArchiveWriter& ar) const
 {
+    if (points.size() > std::size_t(kMaxPoints))
+        throw UnsavableContent(QStringLiteral("多边形有 %1 个点，最多只能保存 %2 个点。").arg(points.size()).arg(kMaxPoints));
     CDrawObj::Serialize(ar);
     ar.writeU16(static_cast<std::uint16_t>(points.size()));
-    ar.writeU16(static_cast<std::uint16_t>(pointCapacity));
+    ar.writeU16(static_cast<std::uint16_t>(std::clamp(pointCapacity, 0, kMaxPoints)));
     for (const QPoint& p : points) {
         ar.writeI32(p.x());
         ar.writeI32(p.y());
@@ -131,17 +134,20 @@ void CDrawPoly::MoveHandleTo(int handle, QPoint point, int flags, DrawView* v)
     InvalidateIn(v);
 }
 
-void CDrawPoly::AddPoint(QPoint point, DrawView* v)
+bool CDrawPoly::AddPoint(QPoint point, DrawView* v)
 {
     if (GetPointCount() >= pointCapacity)
-        pointCapacity += 10;
+        pointCapacity = std::min(pointCapacity + 10, kMaxPoints);
     if (!points.empty() && points.back() == point)
-        return;
+        return true;
+    if (GetPointCount() >= kMaxPoints)
+        return false;
     SaveRedoSnapshot();
     points.push_back(point);
     if (!RecalcBounds(v))
         InvalidateIn(v);
     SaveUndoSnapshot();
+    return true;
 }
 
 bool CDrawPoly::RecalcBounds(DrawView* v)

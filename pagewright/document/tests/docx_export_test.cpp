@@ -345,8 +345,10 @@ TEST(DocxExport, TablesTakeRowHeightsColumnWidthsBordersAndCellRuns)
     EXPECT_TRUE(box["line"].isNull());
     const QJsonObject table = box["tables"].toArray()[0].toObject();
     // The frame at the object's edges, the cells inside its inset (the
-    // pen's 2 x 10.5 units): the outer columns and rows take it.
-    EXPECT_NEAR(table["indent"].toDouble(), 0.0, kPt);
+    // pen's 2 x 10.5 units): the outer columns and rows take it. The indent
+    // gives back the cells' left margin, by which a word processor sets the
+    // table out to the left.
+    EXPECT_NEAR(table["indent"].toDouble(), Points(20), 0.05);
     const QJsonArray cols = table["columns"].toArray();
     ASSERT_EQ(cols.size(), 3);
     EXPECT_NEAR(cols[0].toDouble(), Points(1000 + 21), 0.05);
@@ -417,10 +419,11 @@ TEST(DocxExport, ResultTableRowsSplitAtTheDoubleBackslash)
     ASSERT_EQ(objects.size(), 2);
     const QJsonObject table = objects[0].toObject()["tables"].toArray()[0].toObject();
     const QJsonArray cols = table["columns"].toArray();
-    // A pen of 3 pixels: an inset of 31 units, 3/96 inch rules.
-    EXPECT_NEAR(cols[0].toDouble(), Points(31 + 1200), 0.05);
-    EXPECT_NEAR(cols[1].toDouble(), Points(3000 - 31 - 1200), 0.05);
-    EXPECT_NEAR(table["indent"].toDouble(), 0.0, kPt);
+    // A pen of 3 pixels: an inset of 31 units, 3/96 inch rules; the divider
+    // where the page draws it, the label's width and the pen's 3 units in.
+    EXPECT_NEAR(cols[0].toDouble(), Points(3 + 1200), 0.05);
+    EXPECT_NEAR(cols[1].toDouble(), Points(3000 - 3 - 1200), 0.05);
+    EXPECT_NEAR(table["indent"].toDouble(), Points(20), 0.05);
     EXPECT_EQ(table["borders"].toObject()["top"].toObject()["sz"].toString(), "18");
     EXPECT_EQ(table["borders"].toObject()["insideH"].toObject()["sz"].toString(), "18");
     const QJsonArray r = table["rows"].toArray();

@@ -953,3 +953,51 @@ TEST_F(ReportFileTest, SavingOverAFileChangedSinceItWasReadAsksFirst)
     EXPECT_EQ(asked(), 2);
     EXPECT_EQ(titleOnDisk(), QStringLiteral("from b, file gone"));
 }
+
+// A polygon's record counts its vertices in 16 bits. Drawn past that, the
+// polygon stops at the most the record holds and the report reads back as
+// it was drawn, its page titles with it; a polygon of 70,000 points (not
+// made by the tool) is not saved: the save fails with a message and the
+// file on disk stays as it was.
+TEST_F(ReportFileTest, APolygonOfSeventyThousandPointsNeverReadsBackDifferent)
+{
+    const auto vertex = [](int i) { return QPoint(i % 5000, -(i / 5000) * 7 - (i % 2)); };
+    auto drawn = std::make_unique<CDrawPoly>(nullptr, DocRect());
+    // All but the last few as the tool left them, then the tool goes on.
+    for (int i = 0; i < CDrawPoly::kMaxPoints - 3; ++i)
+        drawn->points.push_back(vertex(i));
+    drawn->pointCapacity = CDrawPoly::kMaxPoints - 3;
+    int added = 0;
+    for (int i = CDrawPoly::kMaxPoints - 3; i < 70000; ++i)
+        added += drawn->AddPoint(vertex(i), nullptr) ? 1 : 0;
+    EXPECT_EQ(added, 3);
+    ASSERT_EQ(drawn->GetPointCount(), CDrawPoly::kMaxPoints);
+    EXPECT_EQ(drawn->pointCapacity, CDrawPoly::kMaxPoints);
+    EXPECT_EQ(drawn->points.back(), vertex(CDrawPoly::kMaxPoints - 1));
+
+    CDI_RptDoc doc(&m_env);
+    doc.SetPageTitle(0, QStringLiteral("封面"));
+    doc.InsertPage(0, QStringLiteral("Results")); // at the end
+    auto* poly = static_cast<CDrawPoly*>(doc.AddNoUndo(std::move(drawn)));
+    const std::vector<QPoint> kept = poly->points;
+    ASSERT_TRUE(doc.OnSaveDocument(Path("poly.rpt")));
+
+    CDI_RptDoc reread(&m_env);
+    ASSERT_TRUE(reread.OnOpenDocument(Path("poly.rpt")));
+    ASSERT_EQ(reread.GetObjects().size(), 1u);
+    const auto* back = static_cast<const CDrawPoly*>(reread.GetObjects()[0]);
+    EXPECT_EQ(back->points, kept);
+    EXPECT_EQ(reread.GetPageTitles(), (QStringList{QStringLiteral("封面"), QStringLiteral("Results")}));
+    EXPECT_TRUE(m_env.messages.empty());
+
+    // 70,000 vertices put there directly: refused, the saved file kept.
+    const QByteArray before = ReadStream(Path("poly.rpt"), QStringLiteral("Contents"));
+    for (int i = CDrawPoly::kMaxPoints; i < 70000; ++i)
+        poly->points.push_back(vertex(i));
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.OnSaveDocument(Path("poly.rpt")));
+    ASSERT_EQ(m_env.messages.size(), 1u);
+    EXPECT_TRUE(m_env.messages[0].text.contains(QStringLiteral("70000"))) << m_env.messages[0].text.toStdString();
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ReadStream(Path("poly.rpt"), QStringLiteral("Contents")), before);
+}

@@ -298,3 +298,49 @@ TEST(WizardEndToEnd, TheNewReportWizardBuildsAReportOfItsImages)
     EXPECT_EQ(images, 2);
     EXPECT_EQ(WizardFile::Load(WizardFilePath(f.conv.box.ProgramFolder())).PageTitle(2), QStringLiteral("B page"));
 }
+
+// A template whose layout file is damaged, shown in the chooser before the
+// new-report entry, says so once; the new-report wizard, which uses no
+// template, still ends with its report (its wizard file counts no template
+// images).
+TEST(WizardEndToEnd, ADamagedTemplateShownFirstDoesNotStopTheNewReportWizard)
+{
+    Fixture f;
+    ASSERT_NE(f.conv.app, nullptr);
+    f.DummyTemplate(QStringLiteral("broken.rpm"));
+    WriteLayoutFile(f.TemplatePath(QStringLiteral("broken.ini")),
+                    {{"DrawIR", QStringLiteral("ObjCount"), QStringLiteral("3")},
+                     {"DrawText", QStringLiteral("ObjCount"), QStringLiteral("20000")}});
+    QTemporaryDir dir;
+    f.driver.nextFiles = {batchtest::Generate(dir.filePath(QStringLiteral("A.VNI")), batchtest::Size(160, 120))};
+    f.driver.steps.push_back([](CDialog& d) {
+        auto& chooser = static_cast<CTemplateSelectDlg&>(d);
+        chooser.List()->setCurrentRow(RowOf(*chooser.List(), QStringLiteral("broken")));
+        EXPECT_TRUE(chooser.IsLayoutDamaged());
+        chooser.List()->setCurrentRow(1);
+        chooser.ClickButton(CTemplateSelectDlg::kUseWizard);
+    });
+    f.driver.steps.push_back([](CDialog& d) {
+        auto& w = static_cast<CReportWizardDlg&>(d);
+        w.findChild<QLineEdit*>(QString::number(CWizardReportInfoPage::kFileName))->setText(QStringLiteral("After"));
+        w.ClickButton(CReportWizardDlg::kNext);
+        w.IRListPage()->OnAdd();
+        w.ClickButton(CReportWizardDlg::kFinish);
+    });
+    bool endAccepted = false;
+    f.driver.steps.push_back([&endAccepted](CDialog& d) {
+        d.ClickButton(CDialog::kIdOk);
+        endAccepted = d.result() == QDialog::Accepted;
+        if (!endAccepted)
+            d.done(QDialog::Rejected); // refused: close it, the test has failed
+    });
+    const int windows = f.conv.WindowCount();
+    f.conv.app->OnFileNew();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(endAccepted);
+    EXPECT_EQ(f.driver.MessageIds(), std::vector<int>{61717}); // said once, at the chooser
+    ASSERT_EQ(f.conv.WindowCount(), windows + 1);
+    EXPECT_EQ(f.conv.ActiveView()->GetDocument()->GetTitle(), QStringLiteral("After"));
+    EXPECT_EQ(platform::IniFile(WizardFilePath(f.conv.box.ProgramFolder())).readInt(u"IROBJ", u"ObjCount", -1), 0);
+    EXPECT_EQ(WizardFile::Load(WizardFilePath(f.conv.box.ProgramFolder())).IRPath(1), f.driver.nextFiles[0]);
+}

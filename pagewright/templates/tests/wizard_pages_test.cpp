@@ -8,10 +8,13 @@
 #include "wizard_new_report_pages.h"
 #include "wizard_template_pages.h"
 
+#include "document/document_environment.h"
+#include "irimage/ir_file_dlg.h"
 #include "platform/dib_image.h"
 #include "platform/recording_voice_player.h"
 #include "skin/edit_list_ctrl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -440,4 +443,42 @@ TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButtonOfItsOwnEntry)
     EXPECT_EQ(listButton->text(), remark);
     listPage->List()->setCurrentRow(0);
     EXPECT_EQ(listButton->text(), plainCaption);
+}
+
+// 添加 opens the infrared file dialog in the folder of the last infrared
+// file, and the files it adds become that place for the next time.
+TEST(WizardPages, AddStartsInTheLastPictureFolderAndKeepsTheFolderChosen)
+{
+    const auto fileDialog = TheWizardChoosers().infraredFiles; // the real one
+    Fixture f;
+    ASSERT_NE(f.conv.app, nullptr);
+    TheWizardChoosers().infraredFiles = fileDialog; // put back by the driver
+    QTemporaryDir first, second;
+    const QString a = batchtest::Generate(first.filePath(QStringLiteral("A.VNI")), batchtest::Size(120, 90));
+    const QString b = batchtest::Generate(second.filePath(QStringLiteral("B.VNI")), batchtest::Size(120, 90));
+    WizardEnvironment().SetPicPath(a);
+    Wizard wiz(1, QString());
+    CWizardIRListPage* page = wiz.w.IRListPage();
+    QStringList openedIn;
+    const auto answer = [&openedIn](const QString& file) {
+        QTimer::singleShot(0, [&openedIn, file] {
+            auto* dialog = qobject_cast<CIRFileDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                ADD_FAILURE() << "no file dialog";
+                return;
+            }
+            openedIn << QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+            dialog->selectFile(file);
+            dialog->accept();
+        });
+    };
+    answer(b);
+    page->OnAdd();
+    answer(a);
+    page->OnAdd();
+    EXPECT_EQ(openedIn, (QStringList{QFileInfo(first.path()).canonicalFilePath(),
+                                     QFileInfo(second.path()).canonicalFilePath()}));
+    EXPECT_EQ(page->m_nImageCount, 2);
+    EXPECT_EQ(TheWizardState().astrWizardIRPaths.value(0), b);
+    EXPECT_EQ(QFileInfo(WizardEnvironment().PicPath()), QFileInfo(a));
 }

@@ -36,10 +36,12 @@ using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
 // The program's string lookup: the text of a string id, empty when none.
-// The caption of every box is the text of kAppTitleStringId.
+// The caption of every box is the text of captionStringId: the program's
+// title as its users read it (the report designer's application title is a
+// name its settings are kept under; its window title is the one shown).
 using MessageBoxStrings = std::function<QString(int stringId)>;
-void SetMessageBoxStrings(MessageBoxStrings lookup);
 inline constexpr int kAppTitleStringId = 57344;
+void SetMessageBoxStrings(MessageBoxStrings lookup, int captionStringId = kAppTitleStringId);
 
 // Shows a prepared request (an empty caption takes the program's title).
 int ShowMessageBox(MessageBoxRequest request);

@@ -71,8 +71,8 @@ struct IntRange {
 IntRange ImageScale(float lowC, float highC, int unit);
 // A custom range (Celsius) in the unit: trunc(min)..trunc(max + 1).
 IntRange CustomScale(float minC, float maxC, int unit);
-// An automatic range from samples already in the unit: trunc(min)..
-// trunc(max) + 1; both exactly 0 (or no samples) give 15..46.
+// An automatic range from samples already in the unit, holding them all:
+// floor(min)..floor(max) + 1; both exactly 0 (or no samples) give 15..46.
 IntRange AutoScale(float minimum, float maximum, bool anySamples);
 
 // ---- axis ladders

@@ -111,7 +111,9 @@ public:
     void DrawLegend(PageDC& dc, const DocRect& rect);
     // The result table's rows below its header: name and the three values.
     std::vector<chart::TableRow> ResultRows() const;
-    // The axis caption table's lines for a drawing width (page units).
+    // The axis caption table's lines for a drawing width (page units): as
+    // wide as the table under the plot, a path too wide for it cut at its
+    // start.
     QStringList AxisTableLines(int drawingWidth) const;
     // The shown curves that have a name (the result table's rows).
     int NamedCurveCount() const;
@@ -122,6 +124,9 @@ public:
     // least chart gives it, and as the legend beside it needs for its title
     // and every shown curve's row, whatever tables stand below it.
     int LeastHeight() const;
+    // The least width: kMinWidth, or with the axis caption table as wide as
+    // its widest entry needs to show the file's name in the chart's font.
+    int LeastWidth() const;
 
     // ---- the spreadsheet export (command 32984)
     // Asks for the file, writes it with the wait notice up, offers to open

@@ -8,6 +8,11 @@
 //
 // A record whose count exceeds its capacity is read with the capacity raised
 // to the count. The pen is drawn at its stored width (no scaling).
+//
+// Both counts are 16-bit: a polygon holds at most kMaxPoints vertices. The
+// tool adds none past that, and a polygon holding more (made some other way)
+// is not saved: the save fails with a message rather than write a record
+// that reads back as another polygon and garbles what follows it.
 #pragma once
 
 #include "document/draw_obj.h"
@@ -34,9 +39,13 @@ public:
     void MoveHandleTo(int handle, QPoint point, int flags, DrawView* view) override;
     CDrawObj* Clone(CDI_RptDoc* document) override;
 
+    // The most vertices the record can count.
+    static constexpr int kMaxPoints = 0xFFFF;
+
     // Appends a vertex (the polygon tool); the same point twice in a row is
-    // kept once and records nothing.
-    void AddPoint(QPoint point, DrawView* view);
+    // kept once and records nothing. False, and nothing added, when the
+    // polygon already holds kMaxPoints vertices.
+    bool AddPoint(QPoint point, DrawView* view);
     // Sets position to the bounding box of the vertices (left = smallest x,
     // top = smallest y, right = largest x, bottom = largest y); true when it
     // changed.
