@@ -244,6 +244,12 @@ void CHeatshelfView::Step(int what, bool force)
     }
     m_core.SetInvert(m_bInvert);
     m_core.ChooseFile(what, m_nPalette);
+    // The file shown was changed or removed by another program: said once,
+    // after this step has drawn what is shown now.
+    if (const std::optional<ShownFileChange>& change = m_core.shownFileChange()) {
+        const QString text = ShownFileChangeText(*change);
+        QTimer::singleShot(0, this, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
+    }
     const WalkResult& w = m_core.walk();
     m_bNoFile = w.index == -1;
     m_bAtFirst = w.index == 0;
