@@ -92,7 +92,7 @@ std::vector<HostilePath> HostileReports(const StartupSandbox& box)
 
 void ExpectRefused(const StartupSandbox& box, size_t before, const QString& path)
 {
-    ASSERT_EQ(box.messages.size(), before + 1);
+    ASSERT_EQ(box.messages.size(), before + 1) << box.messages.back().text.toStdString();
     const QString text = box.messages.back().text;
     EXPECT_TRUE(text.contains(QStringLiteral("不是普通文件"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
@@ -129,6 +129,11 @@ TEST(HostilePaths, AReportThatIsNoRegularFileIsRefusedAtOnceThroughEveryWayIn)
             files.setUrls({QUrl::fromLocalFile(h.path)});
             QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
             QApplication::sendEvent(frame, &enter);
+            if (QFileInfo(h.path).isDir()) {
+                // A folder is no file to drop: not taken, nothing said.
+                EXPECT_FALSE(enter.isAccepted());
+                continue;
+            }
             QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, {});
             QApplication::sendEvent(frame, &drop);
             QTest::qWait(50); // the files open once the drop is over

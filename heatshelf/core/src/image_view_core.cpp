@@ -51,8 +51,11 @@ QString ShownFileChangeText(const ShownFileChange& change) {
 }
 
 void ImageViewCore::ChooseFile(int what, int palette) {
-    // Shown again: the file may have been cut, replaced or removed since.
-    const QString shownPath = what == kWalkAgain && m_imageShown ? m_currentPath : QString();
+    // Shown again: the file may have been cut, replaced or removed since
+    // (by another program: a file this program renamed or chose anew is
+    // no longer the one that was shown).
+    const QString shownPath =
+        what == kWalkAgain && m_imageShown && m_currentPath == m_shownStampPath ? m_currentPath : QString();
     const QString shownStamp = m_shownStamp;
     m_shownFileChange.reset();
     ChooseFileAmong(what, palette);
@@ -82,6 +85,7 @@ bool ImageViewCore::openInHolder(const QString& path) {
 
 void ImageViewCore::dropPicture() {
     m_shownStamp.clear();
+    m_shownStampPath.clear();
     m_flatTemperature.reset();
     m_pictureDib.clear();
     m_picture = QImage();
@@ -124,6 +128,7 @@ bool ImageViewCore::RenderCurrent() {
     }
     m_imageShown = true;
     m_shownStamp = stamp;
+    m_shownStampPath = m_currentPath;
     m_rangeReset = (m_image.invert() != 0) == m_invert;
     if (m_rangeReset) {
         const ShownRange own = TakeOwnRange(m_image);

@@ -159,6 +159,7 @@ private:
     // The shown file as it was on disk when opened (device, inode, size,
     // modification time), empty while nothing is shown.
     QString m_shownStamp;
+    QString m_shownStampPath;
     std::optional<ShownFileChange> m_shownFileChange;
 
     QString m_folder;
