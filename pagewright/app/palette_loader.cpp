@@ -81,8 +81,9 @@ QByteArray LoadPaletteTable(const platform::IniDocument& ini, const QStringList&
         QByteArray dib;
         auto* destination = reinterpret_cast<std::uint8_t*>(table.data()) + std::size_t(i - 1) * kPaletteBytes;
         if (file.isEmpty() || !platform::ReadBmpFile(path, &dib) || !PaletteFromDib(dib, destination)) {
+            // A palette without a file name is named by its key.
             if (missing != nullptr)
-                missing->append(path);
+                missing->append(file.isEmpty() ? QStringLiteral("[FILENAME] %1%2").arg(keyPrefix).arg(i) : path);
         }
     }
     return table;

@@ -33,8 +33,8 @@ bool PaletteFromDib(const QByteArray& dib, std::uint8_t* destination);
 
 // The palette table of a program folder's field.ini ([COMMON] PalletteNum,
 // files under [FILENAME] keyPrefix1..n): count x kPaletteBytes, a palette
-// whose file is missing or unusable left black and its path added to
-// missing. Empty when field.ini names no palette. No message is shown
+// whose file is missing or unusable left black and its path (its key
+// "[FILENAME] <key>" when it names no file) added to missing. Empty when field.ini names no palette. No message is shown
 // (tools).
 QByteArray LoadPaletteTable(const QString& programDir, const QString& keyPrefix, QStringList* missing);
 

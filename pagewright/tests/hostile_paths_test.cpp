@@ -211,6 +211,8 @@ TEST(HostilePaths, HugePaletteCountsAreBoundedAndSaidOnce)
         ASSERT_EQ(box.messages.size(), 1u);
         EXPECT_EQ(box.messages[0].stringId, res::IDS_PALETTE_FILE_MISSING);
         EXPECT_TRUE(box.messages[0].text.contains(QStringLiteral("共 1000 个文件"))) << box.messages[0].text.toStdString();
+        EXPECT_TRUE(box.messages[0].text.contains(QStringLiteral("[FILENAME] Pallette1\n")))
+            << box.messages[0].text.toStdString();
     }
 }
 
