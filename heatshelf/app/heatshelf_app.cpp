@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "platform/open_refusal.h"
 #include "platform/program_folder.h"
+#include "platform/program_ini.h"
 #include "platform/qt_translations.h"
 #include "platform/settings.h"
 #include "skin/file_dialog_columns.h"
@@ -92,12 +93,21 @@ bool CHeatshelfApp::InitInstance()
     const QString defaults = m_options.defaultDataFolder.isEmpty() ? platform::DefaultDataFolder(m_options.executableFolder)
                                                                    : m_options.defaultDataFolder;
     platform::SeedProgramFolder(m_programDir, defaults);
-    // The ten palettes, from a cleared table.
+    // The shared field.ini: a per-user copy that cannot be read is named
+    // and replaced by the installed default.
+    const platform::ProgramIni field = platform::LoadProgramIni(m_programDir, defaults, QStringLiteral("field.ini"));
+    // The ten palettes, from a cleared table, each from the program folder
+    // else the installed defaults; those found nowhere are named in one
+    // message.
     m_palettes.Clear();
-    for (int n = 1; n <= kPaletteCount; ++n)
-        LoadPalette(n);
+    QStringList missingPalettes;
+    for (int n = 1; n <= kPaletteCount; ++n) {
+        if (!m_palettes.LoadPalette(n, m_programDir, &missingPalettes) && !defaults.isEmpty() &&
+            m_palettes.LoadPalette(n, defaults))
+            missingPalettes.removeLast();
+    }
     // The theme.
-    const platform::IniFile ini(FieldIniPath());
+    const platform::IniDocument& ini = field.doc;
     m_theme.SetIniPath(FieldIniPath());
     m_theme.SetStyleNum(ini.readInt(kCommon, QStringLiteral("StyleNum"), 0));
     const COLORREF custom = RGB(ini.readInt(kCommon, QStringLiteral("CustomR"), 192) & 0xFF,
@@ -112,6 +122,15 @@ bool CHeatshelfApp::InitInstance()
         skin::FitEveryFileDialog(*widgets);
     }
     skin::InstallMenuBorderHook();
+    if (!field.problem.isEmpty())
+        AfxMessageBox(field.problem, MB_OK | MB_ICONEXCLAMATION);
+    if (!missingPalettes.isEmpty()) {
+        MessageBoxRequest request;
+        request.text = LoadStringRes(res::IDS_PALETTE_FILE_MISSING) + QLatin1Char('\n') +
+                       platform::FileListText(missingPalettes);
+        request.stringId = res::IDS_PALETTE_FILE_MISSING;
+        ShowMessageBox(request);
+    }
     // Settings under the "Heatshelf" key, with the four recent files.
     m_settings = m_options.configFolder.isEmpty()
                      ? std::make_unique<platform::Settings>(QStringLiteral("Heatshelf"))

@@ -47,7 +47,6 @@ public:
     int ExitInstance();
 
     // The palette from "nruler<n>.bmp" (n 1..10) into palette n - 1.
-    bool LoadPalette(int n) { return m_palettes.LoadPalette(n, m_programDir); }
     // The About box (template 100) with its texts; OnAppAbout runs it.
     std::unique_ptr<CAboutDlg> MakeAboutBox();
     void OnAppAbout();

@@ -305,6 +305,12 @@ void CHeatshelfView::onStepped(const StepAnswer& answer)
     }
     if (m_bThumbnails)
         return;
+    // The file shown was changed or removed by another program: said once,
+    // after this step has drawn what is shown now.
+    if (const std::optional<ShownFileChange>& change = core().shownFileChange()) {
+        const QString text = ShownFileChangeText(*change);
+        QTimer::singleShot(0, this, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
+    }
     const WalkResult& w = core().walk();
     m_bNoFile = w.index == -1;
     m_bAtFirst = w.index == 0;

@@ -1,11 +1,8 @@
 #include "palette_table.h"
 
-#include "resource_ids.h"
-
 #include "platform/bmp_file.h"
 #include "platform/dib.h"
 #include "platform/program_folder.h"
-#include "skin/message_box.h"
 
 #include <QVector>
 #include <QRgb>
@@ -59,18 +56,18 @@ bool PaletteFromDib(const QByteArray& dib, std::uint8_t* entries)
     return true;
 }
 
-bool PaletteTable::LoadPalette(int n, const QString& folder)
+bool PaletteTable::LoadPalette(int n, const QString& folder, QStringList* missing)
 {
     if (n < 1 || n > kPaletteCount)
         return false;
+    const QString path = platform::ResolveProgramFile(folder, QStringLiteral("nruler%1.bmp").arg(n));
     QByteArray dib;
-    if (!platform::ReadBmpFile(platform::ResolveProgramFile(folder, QStringLiteral("nruler%1.bmp").arg(n)), &dib)) {
-        AfxMessageBox(res::IDS_PALETTE_FILE_MISSING, MB_OK);
+    std::uint8_t entries[kPaletteBytes];
+    if (!platform::ReadBmpFile(path, &dib) || !PaletteFromDib(dib, entries)) {
+        if (missing != nullptr)
+            missing->append(path);
         return false;
     }
-    std::uint8_t entries[kPaletteBytes];
-    if (!PaletteFromDib(dib, entries))
-        return false;
     std::memcpy(m_bytes.data() + (n - 1) * kPaletteBytes, entries, kPaletteBytes);
     return true;
 }

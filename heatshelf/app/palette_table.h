@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -29,9 +30,9 @@ public:
 
     void Clear() { m_bytes.fill(0); }
     // Palette file n (1..10) of folder into palette n - 1. A file that
-    // cannot be read shows "没有找到色标文件" once and leaves the palette as
-    // it was; false then and for a bitmap that is no palette.
-    bool LoadPalette(int n, const QString& folder);
+    // cannot be read or is no palette leaves the palette as it was: false,
+    // and its path added to missing (for one message naming them all).
+    bool LoadPalette(int n, const QString& folder, QStringList* missing = nullptr);
 
     const std::uint8_t* Palette(int index) const { return m_bytes.data() + index * kPaletteBytes; }
     QByteArray Bytes() const { return QByteArray(reinterpret_cast<const char*>(m_bytes.data()), int(m_bytes.size())); }

@@ -112,10 +112,13 @@ TEST(Palette, TableStartsClearAndAnUnusableFileLeavesItsPalette)
     PaletteTable table;
     const std::uint8_t* p = table.Palette(1);
     EXPECT_TRUE(std::all_of(p, p + kPaletteBytes, [](std::uint8_t b) { return b == 0; }));
-    EXPECT_FALSE(table.LoadPalette(2, box.ProgramFolder()));
-    EXPECT_TRUE(box.messages.empty()); // the file exists: no message
-    EXPECT_FALSE(table.LoadPalette(5, box.ProgramFolder()));
-    EXPECT_EQ(box.messages.size(), 1u);
-    EXPECT_FALSE(table.LoadPalette(11, box.ProgramFolder()));
-    EXPECT_EQ(box.messages.size(), 1u);
+    QStringList missing;
+    EXPECT_FALSE(table.LoadPalette(2, box.ProgramFolder(), &missing));
+    EXPECT_FALSE(table.LoadPalette(5, box.ProgramFolder(), &missing));
+    EXPECT_FALSE(table.LoadPalette(11, box.ProgramFolder(), &missing));
+    EXPECT_TRUE(std::all_of(p, p + kPaletteBytes, [](std::uint8_t b) { return b == 0; }));
+    // The table says nothing itself: the program names them in one message.
+    EXPECT_TRUE(box.messages.empty());
+    EXPECT_EQ(missing, QStringList({box.ProgramFolder() + QStringLiteral("/nruler2.bmp"),
+                                    box.ProgramFolder() + QStringLiteral("/nruler5.bmp")}));
 }

@@ -13,12 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QAbstractButton>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMessageBox>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 using namespace heatshelf;
 
@@ -71,12 +74,42 @@ TEST(Startup, MissingThirdPaletteShowsOneMessageAndNineLoad)
     auto app = box.Start(options);
     ASSERT_NE(app, nullptr);
     ASSERT_EQ(box.messages.size(), 1u);
-    EXPECT_EQ(box.messages[0].text, QString::fromUtf8("没有找到色标文件"));
+    // The message names the file.
+    EXPECT_TRUE(box.messages[0].text.startsWith(QString::fromUtf8("没有找到色标文件\n")));
+    EXPECT_TRUE(box.messages[0].text.contains(box.ProgramFolder() + QStringLiteral("/nruler3.bmp")))
+        << box.messages[0].text.toStdString();
     EXPECT_EQ(box.messages[0].type, MB_OK);
     for (int n = 0; n < kPaletteCount; ++n) {
         const std::uint8_t* pal = app->Palettes().Palette(n);
         const bool filled = std::any_of(pal, pal + kPaletteBytes, [](std::uint8_t b) { return b != 0; });
         EXPECT_EQ(filled, n != 2) << n;
+    }
+}
+
+// A field.ini the browser cannot read (a pipe would block the read, a
+// device never ends) or that is no text: named with its cause, kept aside
+// and replaced by the installed default; the theme comes from the default.
+TEST(Startup, AFieldIniThatCannotBeReadIsNamedAndReplaced)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        StartupSandbox box;
+        box.Seed();
+        const QString path = box.ProgramFolder() + QStringLiteral("/field.ini");
+        ASSERT_TRUE(QFile::remove(path));
+        if (kind == 0)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == 1)
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+        else
+            box.WriteProgramFile(QStringLiteral("field.ini"), QByteArray("[\0C\0O\0M\0M\0O\0N\0]\0", 16));
+        auto app = box.Start();
+        ASSERT_NE(app, nullptr);
+        ASSERT_EQ(box.messages.size(), 1u);
+        EXPECT_TRUE(box.messages[0].text.contains(path)) << box.messages[0].text.toStdString();
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".damaged")) ||
+                    QFileInfo(path + QStringLiteral(".damaged")).isSymLink());
     }
 }
 

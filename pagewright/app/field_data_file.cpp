@@ -1,4 +1,5 @@
 #include "field_data_file.h"
+#include "platform/regular_file.h"
 
 #include "platform/codepage.h"
 
@@ -34,8 +35,8 @@ bool SplitFillArgument(const QString& argument, QString& templatePath, QString& 
 
 std::optional<FieldDataFile> ReadFieldDataFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(file, path, nullptr))
         return std::nullopt;
     // Data files are small; a huge file is read no further than 64 MB.
     const QByteArray bytes = file.read(qint64(64) << 20);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
+
 #include "skin/message_box.h"
 #include "platform/program_folder.h"
 #include "resource_ids.h"
@@ -59,16 +61,29 @@ PaletteLoad LoadPaletteBmp(int, std::uint8_t* destination, const QString& fileNa
 QByteArray LoadPaletteTable(const QString& programDir, const QString& keyPrefix, QStringList* missing)
 {
     const platform::IniDocument ini = platform::IniFile(platform::ResolveProgramFile(programDir, QStringLiteral("field.ini"))).load();
-    const int n = std::clamp(ini.readInt(QStringLiteral("COMMON"), QStringLiteral("PalletteNum"), 0), 0, 1000);
+    return LoadPaletteTable(ini, {programDir}, keyPrefix, missing);
+}
+
+QByteArray LoadPaletteTable(const platform::IniDocument& ini, const QStringList& folders, const QString& keyPrefix,
+                            QStringList* missing)
+{
+    const int n = std::clamp(ini.readInt(QStringLiteral("COMMON"), QStringLiteral("PalletteNum"), 0), 0, kMaxPalettes);
     QByteArray table(qsizetype(n) * kPaletteBytes, '\0');
     for (int i = 1; i <= n; ++i) {
         const QString file = ini.readString(QStringLiteral("FILENAME"), keyPrefix + QString::number(i), {}, 20);
-        const QString path = platform::ResolveProgramFile(programDir, file);
+        QString path = platform::ResolveProgramFile(folders.value(0), file);
+        for (const QString& folder : folders) {
+            if (const QString there = platform::ResolveProgramFile(folder, file); QFileInfo::exists(there)) {
+                path = there;
+                break;
+            }
+        }
         QByteArray dib;
         auto* destination = reinterpret_cast<std::uint8_t*>(table.data()) + std::size_t(i - 1) * kPaletteBytes;
         if (file.isEmpty() || !platform::ReadBmpFile(path, &dib) || !PaletteFromDib(dib, destination)) {
+            // A palette without a file name is named by its key.
             if (missing != nullptr)
-                missing->append(path);
+                missing->append(file.isEmpty() ? QStringLiteral("[FILENAME] %1%2").arg(keyPrefix).arg(i) : path);
         }
     }
     return table;

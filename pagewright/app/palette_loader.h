@@ -8,8 +8,14 @@
 
 #include <cstdint>
 
+namespace platform {
+class IniDocument;
+}
+
 inline constexpr int kPaletteEntries = 256;
 inline constexpr int kPaletteBytes = kPaletteEntries * 4;
+// The most palettes field.ini may name; a larger count is cut to it.
+inline constexpr int kMaxPalettes = 1000;
 
 
 enum class PaletteLoad {
@@ -27,7 +33,12 @@ bool PaletteFromDib(const QByteArray& dib, std::uint8_t* destination);
 
 // The palette table of a program folder's field.ini ([COMMON] PalletteNum,
 // files under [FILENAME] keyPrefix1..n): count x kPaletteBytes, a palette
-// whose file is missing or unusable left black and its path added to
-// missing. Empty when field.ini names no palette. No message is shown
+// whose file is missing or unusable left black and its path (its key
+// "[FILENAME] <key>" when it names no file) added to missing. Empty when field.ini names no palette. No message is shown
 // (tools).
 QByteArray LoadPaletteTable(const QString& programDir, const QString& keyPrefix, QStringList* missing);
+
+// The same from a field.ini already read, each file looked for in the
+// first of folders that has it ([COMMON] PalletteNum cut to kMaxPalettes).
+QByteArray LoadPaletteTable(const platform::IniDocument& ini, const QStringList& folders, const QString& keyPrefix,
+                            QStringList* missing);

@@ -10,6 +10,7 @@
 #include "recovery_copies.h"
 #include "report_open_marks.h"
 #include "platform/program_folder.h"
+#include "platform/program_ini.h"
 #include "platform/qt_translations.h"
 #include "resource_ids.h"
 #include "rpt_template.h"
@@ -137,10 +138,18 @@ bool CDI_RptApp::InitInstance()
     const QString defaults = m_options.defaultDataFolder.isEmpty() ? platform::DefaultDataFolder(m_options.executableFolder)
                                                                    : m_options.defaultDataFolder;
     platform::SeedProgramFolder(m_programDir, defaults);
+    m_defaultDataDir = defaults;
     // 8: skin colour.
     // field.ini, read once: the skin colour here, the palettes and object
-    // types below.
-    const platform::IniDocument ini = platform::IniFile(FieldIniPath()).load();
+    // types below. A per-user copy that cannot be used is named and
+    // replaced by the installed default.
+    const platform::ProgramIni field =
+        platform::LoadProgramIni(m_programDir, defaults, QStringLiteral("field.ini"), [](const platform::IniDocument& doc) {
+            return doc.readInt(kCommon, QStringLiteral("PalletteNum"), 0) > 0
+                       ? QString()
+                       : QStringLiteral("[COMMON] 节中没有色标数 PalletteNum");
+        });
+    const platform::IniDocument& ini = field.doc;
     m_skin.m_nStyleNum = ini.readInt(kCommon, QStringLiteral("StyleNum"), 0);
     const COLORREF custom = RGB(ini.readInt(kCommon, QStringLiteral("CustomR"), 192),
                                 ini.readInt(kCommon, QStringLiteral("CustomG"), 192),
@@ -152,6 +161,8 @@ bool CDI_RptApp::InitInstance()
         // Qt's file dialogs with room for the Chinese sizes, types and dates.
         skin::FitEveryFileDialog(*widgets);
     }
+    if (!field.problem.isEmpty())
+        AfxMessageBox(field.problem, MB_OK | MB_ICONEXCLAMATION);
     // 9: palettes and object types.
     if (!LoadFieldIni(ini))
         return false;
@@ -246,18 +257,22 @@ bool CDI_RptApp::LoadFieldIni(const platform::IniDocument& doc)
         AfxMessageBox(res::IDS_CONFIG_FILE_MISSING);
         return false;
     }
-    // Names have 20 slots; palettes past them have no display name.
-    m_paletteCount = n;
-    m_palettes = QByteArray(qsizetype(n) * kPaletteBytes, '\0');
-    m_paletteNames = QStringList(kMaxPaletteNames);
+    // Names have 20 slots; palettes past them have no display name. The
+    // files are looked for in the program folder, then among the installed
+    // defaults; those missing or unusable are named in one message.
     const QString paletteKey = LoadStringRes(res::IDS_PALETTE_KEY);
-    for (int i = 1; i <= n; ++i) {
-        const QString key = paletteKey + QString::number(i);
-        const QString file = doc.readString(QStringLiteral("FILENAME"), key, {}, 20);
-        LoadPaletteBmp(i, reinterpret_cast<std::uint8_t*>(m_palettes.data()) + std::size_t(i - 1) * kPaletteBytes,
-                       file, m_programDir);
-        if (i <= kMaxPaletteNames)
-            m_paletteNames[i - 1] = doc.readString(kCommon, key, {}, 20);
+    QStringList missing;
+    m_palettes = LoadPaletteTable(doc, {m_programDir, m_defaultDataDir}, paletteKey, &missing);
+    m_paletteCount = int(m_palettes.size() / kPaletteBytes);
+    m_paletteNames = QStringList(kMaxPaletteNames);
+    for (int i = 1; i <= std::min(m_paletteCount, kMaxPaletteNames); ++i)
+        m_paletteNames[i - 1] = doc.readString(kCommon, paletteKey + QString::number(i), {}, 20);
+    if (!missing.isEmpty()) {
+        MessageBoxRequest request;
+        request.text = LoadStringRes(res::IDS_PALETTE_FILE_MISSING) + QLatin1Char('\n') + platform::FileListText(missing);
+        request.type = MB_OK | MB_ICONEXCLAMATION;
+        request.stringId = res::IDS_PALETTE_FILE_MISSING;
+        ShowMessageBox(request);
     }
     m_objectTypes.clear();
     const int m = doc.readInt(QStringLiteral("OBJECTTYPE"), QStringLiteral("ObjectNum"), -1);

@@ -223,6 +223,7 @@ private:
 
     StartupOptions m_options;
     QString m_programDir;
+    QString m_defaultDataDir; // the installed defaults
     std::unique_ptr<platform::Settings> m_settings;
     std::unique_ptr<CDI_RptTemplate> m_template;
     std::unique_ptr<CAppEnvironment> m_docEnv;

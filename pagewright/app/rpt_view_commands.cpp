@@ -2,6 +2,7 @@
 // context menu, colour styles, the logo and the in-place editor's
 // formatting changes.
 #include "rpt_view.h"
+#include "platform/regular_file.h"
 
 #include "frame_resources.h"
 #include "main_frame.h"
@@ -660,9 +661,11 @@ void CDI_RptView::OnTextFormatChange(int code, std::intptr_t value)
         if (store->GetLength() == 0) {
             // An empty text takes the default text of the program folder.
             CRtfMemFile defaultText;
-            QFile file(platform::ResolveProgramFile(doc->Environment().ProgramFolder(), QStringLiteral("wenben.dat")));
-            if (file.open(QIODevice::ReadOnly) && file.size() < (16 << 20))
-                defaultText.Assign(file.readAll());
+            QByteArray bytes;
+            if (platform::ReadRegularFile(platform::ResolveProgramFile(doc->Environment().ProgramFolder(),
+                                                                       QStringLiteral("wenben.dat")),
+                                          (16 << 20) - 1, &bytes) == platform::OpenRefusal::None)
+                defaultText.Assign(bytes);
             editor->StreamIn(defaultText);
         } else {
             store->Rewind();

@@ -6,6 +6,7 @@
 
 #include "platform/ini_file.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -75,11 +76,20 @@ bool WriteWizardFile(const QString& path, const WizardState& state, int kind, co
     if (file.save(BuildWizardFile(state, kind, layout)))
         return true;
     if (error != nullptr) {
-        // The reason as the file system gives it.
-        QSaveFile probe(path);
-        *error = probe.open(QIODevice::WriteOnly) ? QStringLiteral("%1: write failed").arg(path) : probe.errorString();
-        if (probe.isOpen())
-            probe.cancelWriting();
+        // The file's name and the reason as the file system gives it.
+        const QFileInfo info(path);
+        QString cause;
+        if (info.isDir()) {
+            cause = QStringLiteral("这个名字是一个文件夹，不是文件");
+        } else if (!info.dir().exists()) {
+            cause = QStringLiteral("文件夹“%1”不存在").arg(QDir::toNativeSeparators(info.absolutePath()));
+        } else {
+            QSaveFile probe(path);
+            cause = probe.open(QIODevice::WriteOnly) ? QStringLiteral("写入失败") : probe.errorString();
+            if (probe.isOpen())
+                probe.cancelWriting();
+        }
+        *error = QStringLiteral("无法写入向导文件“%1”：%2。").arg(QDir::toNativeSeparators(path), cause);
     }
     return false;
 }

@@ -1,4 +1,5 @@
 #include "wizard_image_page.h"
+#include "platform/regular_file.h"
 
 #include "resource_ids.h"
 #include "wizard_dialogs.h"
@@ -21,10 +22,10 @@
 
 const WizardImageParts* WizardImageCache::Get(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(file, path, nullptr))
         return nullptr;
-    const QDateTime modified = QFileInfo(file).lastModified();
+    const QDateTime modified = QFileInfo(path).lastModified();
     file.close();
     std::unique_ptr<WizardImageParts>& entry = m_parts[path];
     if (entry && entry->modified == modified)

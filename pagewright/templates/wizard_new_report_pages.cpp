@@ -1,4 +1,5 @@
 #include "wizard_new_report_pages.h"
+#include "platform/regular_file.h"
 
 #include "resource_ids.h"
 #include "wizard_dialogs.h"
@@ -233,7 +234,7 @@ void CWizardIRListPage::OnAdd()
     const QStringList paths = TheWizardChoosers().infraredFiles(this, true);
     WizardState& state = TheWizardState();
     for (const QString& path : paths) {
-        if (!QFile(path).open(QIODevice::ReadOnly))
+        if (platform::CheckReadable(path) != platform::OpenRefusal::None)
             return; // the rest is dropped; the page is left as it is
         const int i = m_nImageCount;
         m_list->blockSignals(true);

@@ -212,20 +212,36 @@ TEST(Startup, AnotherEditionClearsOnlyThisProgramsSettings)
     EXPECT_EQ(app->m_strTempUnit, QStringLiteral("℉"));
 }
 
-TEST(Startup, FieldIniWithoutPalettesEndsStartUp)
+// A field.ini without palettes is of no use: it is named, kept aside and
+// replaced by the installed default, and start-up goes on from there. Only
+// when the installed default is of no use either does start-up end.
+TEST(Startup, FieldIniWithoutPalettesIsReplacedByTheInstalledDefault)
 {
     for (const char* count : {"PalletteNum=0", "PalletteNum=-3", "StyleNum=1"}) {
+        SCOPED_TRACE(count);
         StartupSandbox box;
         box.WriteProgramFile(QStringLiteral("field.ini"), FieldIni({"[COMMON]", count}));
         auto app = box.Start();
-        EXPECT_EQ(app, nullptr) << count;
-        ASSERT_EQ(box.messages.size(), 1u) << count;
-        EXPECT_EQ(box.messages[0].stringId, res::IDS_CONFIG_FILE_MISSING);
-        EXPECT_EQ(box.messages[0].text, QStringLiteral("没有找到配置文件！"));
+        ASSERT_NE(app, nullptr);
+        ASSERT_EQ(box.messages.size(), 1u);
+        const QString path = box.ProgramFolder() + QStringLiteral("/field.ini");
+        EXPECT_TRUE(box.messages[0].text.contains(path)) << box.messages[0].text.toStdString();
+        EXPECT_TRUE(box.messages[0].text.contains(QStringLiteral("PalletteNum"))) << box.messages[0].text.toStdString();
+        EXPECT_EQ(app->GetPaletteCount(), 10);
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral(".damaged")));
     }
+    StartupSandbox box;
+    QTemporaryDir emptyDefaults;
+    box.WriteProgramFile(QStringLiteral("field.ini"), FieldIni({"[COMMON]", "PalletteNum=0"}));
+    StartupOptions options = box.Options();
+    options.defaultDataFolder = emptyDefaults.path();
+    EXPECT_EQ(box.Start(options), nullptr);
+    ASSERT_EQ(box.messages.size(), 1u);
+    EXPECT_EQ(box.messages[0].stringId, res::IDS_CONFIG_FILE_MISSING);
+    EXPECT_EQ(box.messages[0].text, QStringLiteral("没有找到配置文件！"));
 }
 
-TEST(Startup, MissingPaletteFilesAreReportedOnceEachAndStartUpGoesOn)
+TEST(Startup, MissingPaletteFilesAreNamedInOneMessageAndStartUpGoesOn)
 {
     StartupSandbox box;
     box.WriteProgramFile(QStringLiteral("field.ini"),
@@ -234,9 +250,10 @@ TEST(Startup, MissingPaletteFilesAreReportedOnceEachAndStartUpGoesOn)
                                    "Object1=变压器"}));
     auto app = box.Start();
     ASSERT_NE(app, nullptr);
-    ASSERT_EQ(box.messages.size(), 2u);
-    for (const MessageBoxRequest& m : box.messages)
-        EXPECT_EQ(m.stringId, res::IDS_PALETTE_FILE_MISSING);
+    ASSERT_EQ(box.messages.size(), 1u);
+    EXPECT_EQ(box.messages[0].stringId, res::IDS_PALETTE_FILE_MISSING);
+    EXPECT_TRUE(box.messages[0].text.contains(box.ProgramFolder() + QStringLiteral("/gone.bmp")))
+        << box.messages[0].text.toStdString();
     EXPECT_EQ(app->GetPaletteCount(), 3);
     const std::uint8_t* missing = app->GetPalette(0);
     EXPECT_EQ(std::count(missing, missing + 1024, 0), 1024);

@@ -1,6 +1,7 @@
 #include "platform/bmp_file.h"
 
 #include "platform/dib.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 
@@ -8,13 +9,16 @@ namespace platform {
 
 bool ReadBmpFile(const QString& path, QByteArray* dib)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     // A palette file is small; a huge one is no palette.
-    const QByteArray bytes = file.size() <= 64 * 1024 * 1024 ? file.readAll() : QByteArray();
-    *dib = ReadDIBFile(bytes);
-    return true;
+    QByteArray bytes;
+    switch (ReadRegularFile(path, 64 * 1024 * 1024, &bytes)) {
+    case OpenRefusal::None:
+    case OpenRefusal::TooLarge:
+        *dib = ReadDIBFile(bytes);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/save_leftovers.h"
 
 #include "platform/lazy_library.h"
+#include "platform/regular_file.h"
+#include "platform/system_error_text.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -18,6 +20,7 @@
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -38,7 +41,7 @@ struct GsfCalls {
     decltype(&::gsf_input_tell) gsf_input_tell = nullptr;
     decltype(&::gsf_input_seek) gsf_input_seek = nullptr;
     decltype(&::gsf_input_read) gsf_input_read = nullptr;
-    decltype(&::gsf_input_stdio_new) gsf_input_stdio_new = nullptr;
+    decltype(&::gsf_input_stdio_new_FILE) gsf_input_stdio_new_FILE = nullptr;
     decltype(&::gsf_infile_num_children) gsf_infile_num_children = nullptr;
     decltype(&::gsf_infile_child_by_index) gsf_infile_child_by_index = nullptr;
     decltype(&::gsf_infile_name_by_index) gsf_infile_name_by_index = nullptr;
@@ -64,7 +67,7 @@ const GsfCalls& Gsf()
                          lib.resolve(calls.gsf_input_tell, "gsf_input_tell") &&
                          lib.resolve(calls.gsf_input_seek, "gsf_input_seek") &&
                          lib.resolve(calls.gsf_input_read, "gsf_input_read") &&
-                         lib.resolve(calls.gsf_input_stdio_new, "gsf_input_stdio_new") &&
+                         lib.resolve(calls.gsf_input_stdio_new_FILE, "gsf_input_stdio_new_FILE") &&
                          lib.resolve(calls.gsf_infile_num_children, "gsf_infile_num_children") &&
                          lib.resolve(calls.gsf_infile_child_by_index, "gsf_infile_child_by_index") &&
                          lib.resolve(calls.gsf_infile_name_by_index, "gsf_infile_name_by_index") &&
@@ -228,7 +231,15 @@ private:
 
 constexpr std::size_t kCopyChunk = 1 << 20;
 
-bool writeTree(Storage& source, GsfOutfile* target, std::vector<char>& buffer, QString* error)
+// The system's cause of the last write that failed (0 for none), kept at
+// once: later calls may change errno.
+void NoteWriteFailure(int* systemError)
+{
+    if (*systemError == 0)
+        *systemError = errno;
+}
+
+bool writeTree(Storage& source, GsfOutfile* target, std::vector<char>& buffer, QString* error, int* systemError)
 {
     for (const StorageEntry& entry : source.entries()) {
         const QByteArray name = entry.name.toUtf8();
@@ -243,7 +254,7 @@ bool writeTree(Storage& source, GsfOutfile* target, std::vector<char>& buffer, Q
                 setError(error, QStringLiteral("cannot open the storage \"%1\"").arg(entry.name));
                 return false;
             }
-            if (!writeTree(*sub, reinterpret_cast<GsfOutfile*>(child.get()), buffer, error))
+            if (!writeTree(*sub, reinterpret_cast<GsfOutfile*>(child.get()), buffer, error, systemError))
                 return false;
         } else {
             std::unique_ptr<Stream> stream = source.openStream(entry.name);
@@ -266,6 +277,7 @@ bool writeTree(Storage& source, GsfOutfile* target, std::vector<char>& buffer, Q
                     break;
                 const char* from = held != nullptr ? held->constData() + copied : buffer.data();
                 if (!Gsf().gsf_output_write(child.get(), static_cast<size_t>(n), reinterpret_cast<const guint8*>(from))) {
+                    NoteWriteFailure(systemError);
                     setError(error, QStringLiteral("cannot write the stream \"%1\"").arg(entry.name));
                     return false;
                 }
@@ -284,7 +296,7 @@ bool writeTree(Storage& source, GsfOutfile* target, std::vector<char>& buffer, Q
     return true;
 }
 
-bool writeStreamed(const StreamedStream& streamed, GsfOutfile* target, QString* error)
+bool writeStreamed(const StreamedStream& streamed, GsfOutfile* target, QString* error, int* systemError)
 {
     const QByteArray name = streamed.name.toUtf8();
     GRef<GsfOutput> child(isValidStorageName(streamed.name) ? Gsf().gsf_outfile_new_child(target, name.constData(), FALSE)
@@ -295,9 +307,12 @@ bool writeStreamed(const StreamedStream& streamed, GsfOutfile* target, QString* 
     }
     bool written = true;
     const StreamedStream::Write write = [&](QByteArrayView bytes) {
-        if (written && !bytes.isEmpty())
+        if (written && !bytes.isEmpty()) {
             written = Gsf().gsf_output_write(child.get(), static_cast<size_t>(bytes.size()),
-                                       reinterpret_cast<const guint8*>(bytes.data()));
+                                             reinterpret_cast<const guint8*>(bytes.data()));
+            if (!written)
+                NoteWriteFailure(systemError);
+        }
         return written;
     };
     QString reason;
@@ -311,26 +326,65 @@ bool writeStreamed(const StreamedStream& streamed, GsfOutfile* target, QString* 
         return false;
     }
     if (!Gsf().gsf_output_close(child.get())) {
+        NoteWriteFailure(systemError);
         setError(error, QStringLiteral("cannot finish the entry \"%1\"").arg(streamed.name));
         return false;
     }
     return true;
 }
 
+// Whether a write failed for a cause of the disk's own (a producer's own
+// reason, or a stale errno after a library's failure, is kept as it was).
+bool IsDiskCause(int systemError)
+{
+    return IsOutOfSpace(systemError) || systemError == EIO || systemError == EFBIG || systemError == EROFS;
+}
+
+// A write the system refused, in the user's words; a full disk says what a
+// safe save needs.
+QString WriteFailureText(int systemError)
+{
+    QString text = SystemErrorText(systemError) + QStringLiteral("，写入失败。");
+    if (IsOutOfSpace(systemError))
+        text += QStringLiteral("保存时先在同一文件夹中写出一份完整的新文件，写完后才替换原文件，"
+                               "所以那里还需要能再放下一份报告的空间。请腾出空间，或另存到其他磁盘。");
+    return text + QStringLiteral("原文件没有改动。");
+}
+
 } // namespace
 
-std::unique_ptr<Storage> openCompoundFile(const QString& path, QString* error)
+std::unique_ptr<Storage> openCompoundFile(const QString& path, QString* error, OpenRefusal* why)
 {
+    OpenRefusal ignored = OpenRefusal::None;
+    OpenRefusal& cause = why != nullptr ? *why : ignored;
+    cause = OpenRefusal::None;
     if (!loadGsf(error))
         return nullptr;
+    // Only a regular file: the library would wait on a pipe and copy a
+    // device into memory until it ends.
+    const int fd = OpenRegularFile(path, &cause);
+    if (fd < 0) {
+        setError(error, OpenRefusalText(cause, path));
+        return nullptr;
+    }
+    FILE* fp = ::fdopen(fd, "rb");
+    if (fp == nullptr) {
+        ::close(fd);
+        cause = OpenRefusal::ReadError;
+        setError(error, OpenRefusalText(cause, path));
+        return nullptr;
+    }
     GError* err = nullptr;
-    GRef<GsfInput> input(Gsf().gsf_input_stdio_new(QFile::encodeName(path).constData(), &err));
+    GRef<GsfInput> input(Gsf().gsf_input_stdio_new_FILE(QFile::encodeName(path).constData(), fp, FALSE));
     if (!input) {
-        setError(error, takeGError(err, "cannot open the file"));
+        std::fclose(fp);
+        cause = OpenRefusal::ReadError;
+        setError(error, OpenRefusalText(cause, path));
         return nullptr;
     }
     GsfInfile* infile = Gsf().gsf_infile_msole_new(input.get(), &err);
     if (infile == nullptr) {
+        cause = OpenRefusal::Damaged;
         setError(error, takeGError(err, "not a compound file"));
         return nullptr;
     }
@@ -347,8 +401,10 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     if (!loadGsf(error))
         return false;
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        setError(error, file.errorString());
+        const int cause = errno;
+        setError(error, IsDiskCause(cause) ? WriteFailureText(cause) : file.errorString());
         return false;
     }
 
@@ -368,6 +424,7 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
 
     bool ok = true;
+    int systemError = 0;
     {
         GRef<GsfOutput> sink(Gsf().gsf_output_stdio_new_FILE(QFile::encodeName(path).constData(), fp, TRUE));
         GRef<GsfOutfile> ole(sink ? Gsf().gsf_outfile_msole_new(sink.get()) : nullptr);
@@ -376,16 +433,18 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
             ok = false;
         } else {
             for (const StreamedStream& s : streamed) {
-                ok = writeStreamed(s, ole.get(), error);
+                ok = writeStreamed(s, ole.get(), error, &systemError);
                 if (!ok)
                     break;
             }
             if (ok) {
                 std::vector<char> buffer(kCopyChunk);
-                ok = writeTree(root, ole.get(), buffer, error);
+                ok = writeTree(root, ole.get(), buffer, error, &systemError);
             }
             // Closing the root writes the directory and allocation tables.
             const bool closed = Gsf().gsf_output_close(reinterpret_cast<GsfOutput*>(ole.get()));
+            if (!closed)
+                NoteWriteFailure(&systemError);
             if (ok && !closed) {
                 setError(error, QStringLiteral("cannot finish the compound file"));
                 ok = false;
@@ -393,6 +452,7 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
         }
     }
     if (std::fflush(fp) != 0 || std::ferror(fp) != 0) {
+        NoteWriteFailure(&systemError);
         if (ok)
             setError(error, QStringLiteral("cannot write the temporary file"));
         ok = false;
@@ -401,10 +461,14 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
 
     if (!ok) {
         file.cancelWriting();
+        if (IsDiskCause(systemError))
+            setError(error, WriteFailureText(systemError));
         return false;
     }
+    errno = 0;
     if (!file.commit()) {
-        setError(error, file.errorString());
+        const int cause = errno;
+        setError(error, IsDiskCause(cause) ? WriteFailureText(cause) : file.errorString());
         return false;
     }
     // Copies an earlier save of this file left when it was killed before its

@@ -3,6 +3,7 @@
 #include "picture_bytes.h"
 #include "picture_library.h"
 #include "platform/dib.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QPainter>
@@ -16,11 +17,7 @@ int g_lastPicError = CDibImage::kPicErrorNone;
 
 bool readWholeFile(const QString& path, QByteArray* bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > CDibImage::kMaxFileSize)
-        return false;
-    *bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return ReadRegularFile(path, CDibImage::kMaxFileSize, bytes) == OpenRefusal::None;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include "platform/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -74,26 +76,24 @@ std::shared_ptr<const IniDocument> IniFile::loadCached() const
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
-std::optional<IniDocument> IniFile::read() const
+std::optional<IniDocument> IniFile::read(OpenRefusal* why) const
 {
-    QFile file(m_path);
-    if (!file.exists())
+    // A folder, pipe or device in the file's place is refused without
+    // waiting on it, and a file past the limit is no settings file.
+    QByteArray bytes;
+    const OpenRefusal cause = ReadRegularFile(m_path, kMaxFileSize, &bytes);
+    if (why != nullptr)
+        *why = cause;
+    if (cause == OpenRefusal::NotFound)
         return IniDocument();
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
-        return std::nullopt;
-    // What the file holds and one byte more (to see it grew), then on in
-    // pieces up to the limit: a file whose size is not known ahead is read
-    // whole as well, and a small one without a buffer of the limit's size.
-    QByteArray bytes = file.read(file.size() + 1);
-    while (bytes.size() <= kMaxFileSize && file.error() == QFileDevice::NoError) {
-        const QByteArray more = file.read(std::min(kReadPiece, kMaxFileSize + 1 - qint64(bytes.size())));
-        if (more.isEmpty())
-            break;
-        bytes += more;
-    }
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxFileSize)
+    if (cause != OpenRefusal::None)
         return std::nullopt;
     return IniDocument(bytes);
+}
+
+std::optional<IniDocument> IniFile::tryLoad(OpenRefusal* why) const
+{
+    return read(why);
 }
 
 IniDocument IniFile::load() const

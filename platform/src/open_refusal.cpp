@@ -1,5 +1,7 @@
 #include "platform/open_refusal.h"
 
+#include "platform/regular_file.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -21,25 +23,17 @@ constexpr size_t kTagLength = 6;
 
 OpenRefusal CheckReadable(const QString& path)
 {
-    if (path.isEmpty())
-        return OpenRefusal::NotFound;
-    const QByteArray local = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(local.constData(), &st) != 0)
-        return errno == EACCES ? OpenRefusal::NoPermission : OpenRefusal::NotFound;
-    if (!S_ISREG(st.st_mode))
-        return OpenRefusal::NotRegularFile;
-    const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? OpenRefusal::NotFound : OpenRefusal::NoPermission;
-    ::close(fd);
-    return OpenRefusal::None;
+    OpenRefusal why = OpenRefusal::None;
+    const int fd = OpenRegularFile(path, &why);
+    if (fd >= 0)
+        ::close(fd);
+    return why;
 }
 
 bool HasCameraSignature(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path, nullptr))
         return false;
     const QByteArray head = file.read(kTagLength);
     if (head.size() == qsizetype(kTagLength) && std::memcmp(head.constData(), kModelTag, kTagLength) == 0)
@@ -84,6 +78,10 @@ QString OpenRefusalText(OpenRefusal why, const QString& path)
         return QStringLiteral("“%1”已损坏（文件内容不完整），不能打开。").arg(name);
     case OpenRefusal::NotCameraFile:
         return QStringLiteral("“%1”不是热像仪的红外图像文件，不能打开。").arg(name);
+    case OpenRefusal::TooLarge:
+        return QStringLiteral("“%1”太大，不是这种文件，不能打开。").arg(name);
+    case OpenRefusal::ReadError:
+        return QStringLiteral("读取“%1”时出错，不能打开。").arg(name);
     }
     return QString();
 }

@@ -1,5 +1,7 @@
 #include "picture_library.h"
 
+#include "platform/regular_file.h"
+
 #include "picture_bytes.h"
 #include "platform/dib.h"
 
@@ -307,16 +309,11 @@ QImage ReadPictureFile(const QString& path, int* error)
     int ignored = CDibImage::kPicErrorNone;
     int* out = error != nullptr ? error : &ignored;
     *out = CDibImage::kPicErrorNone;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *out = CDibImage::kPicErrorRead;
+    QByteArray bytes;
+    if (const OpenRefusal why = ReadRegularFile(path, CDibImage::kMaxFileSize, &bytes); why != OpenRefusal::None) {
+        *out = why == OpenRefusal::TooLarge ? CDibImage::kPicErrorTooLarge : CDibImage::kPicErrorRead;
         return {};
     }
-    if (file.size() > CDibImage::kMaxFileSize) {
-        *out = CDibImage::kPicErrorTooLarge;
-        return {};
-    }
-    QByteArray bytes = file.readAll();
     // The reader's own size of a JPEG stops at 65,500 pixels a side; the
     // frame header's is read here.
     const QSize stated = picture::DetectFileType(bytes) == CDibImage::kTypeJpg ? picture::JpegFrameSize(bytes) : QSize();

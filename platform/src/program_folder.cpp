@@ -58,6 +58,16 @@ QString ResolveProgramFile(const QString& folder, const QString& name)
     return exact;
 }
 
+QString FileListText(const QStringList& paths, int shown)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < paths.size() && i < shown; ++i)
+        lines << QDir::toNativeSeparators(paths[i]);
+    if (paths.size() > shown)
+        lines << QStringLiteral("……共 %1 个文件").arg(paths.size());
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool SeedProgramFolder(const QString& folder, const QString& defaults)
 {
     if (!QDir().mkpath(folder))

@@ -1,17 +1,17 @@
 #include "platform/string_overrides.h"
 
-#include <QFile>
+#include "platform/regular_file.h"
 
 namespace platform {
 
 bool ReadStringOverrides(const QString& path, QHash<int, QString>* out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 4 * 1024 * 1024)
+    QByteArray bytes;
+    if (ReadRegularFile(path, 4 * 1024 * 1024, &bytes) != OpenRefusal::None)
         return false;
     QHash<int, QString> table;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));

@@ -323,34 +323,38 @@ TEST(IniFile, CachedTextFollowsEveryChangeOfTheFile)
     EXPECT_EQ(pwave(), 5);
 }
 
-// A file whose size is not known ahead (a pipe says 0) is read whole, past
-// what its size said, as far as the limit; a file past the limit is no
-// settings file: nothing is read from it and a write leaves it alone.
-TEST(IniFile, ReadsToTheEndOfWhatTheFileHoldsUpToTheLimit)
+// A settings file is read to its end, however large, up to the limit; a
+// pipe, device or folder in its place is refused at once (no writer comes:
+// the read must not wait for one), and a file past the limit is no settings
+// file: nothing is read from it and a write leaves it alone.
+TEST(IniFile, ReadsARegularFileToItsEndUpToTheLimitAndRefusesAnyOther)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString pipe = dir.filePath(QStringLiteral("pipe.ini"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    // More than one piece, with the keys at both ends.
     QByteArray text = kFieldIni + "[Filler]\r\n";
-    while (text.size() < 3 * IniFile::kReadPiece)
+    while (text.size() < 200 * 1024)
         text += "Key=" + QByteArray(60, 'x') + "\r\n";
     text += "[Tail]\r\nLast=42\r\n";
-    std::thread writer([&] {
-        // A reader that stops early ends the write, not the test.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        QFile out(pipe);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(text);
-    });
-    const IniDocument doc = IniFile(pipe).load();
-    writer.join();
+    const QString long_ = dir.filePath(QStringLiteral("long.ini"));
+    {
+        QFile out(long_);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(text), text.size());
+    }
+    const IniDocument doc = IniFile(long_).load();
     EXPECT_EQ(doc.readInt(u"COMMON", u"StyleNum", 0), 3);
     EXPECT_EQ(doc.readInt(u"Tail", u"Last", 0), 42);
+
+    const QString pipe = dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), dir.path()}) {
+        OpenRefusal why = OpenRefusal::None;
+        EXPECT_FALSE(IniFile(path).tryLoad(&why)) << path.toStdString();
+        EXPECT_EQ(why, OpenRefusal::NotRegularFile) << path.toStdString();
+        EXPECT_EQ(IniFile(path).readInt(u"COMMON", u"StyleNum", -1), -1);
+    }
+    EXPECT_FALSE(IniFile(pipe).writeInt(u"COMMON", u"StyleNum", 4));
+    EXPECT_TRUE(QFileInfo(pipe).isFile() == false && QFileInfo::exists(pipe));
 
     const QString big = dir.filePath(QStringLiteral("big.ini"));
     {

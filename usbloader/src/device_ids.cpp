@@ -2,9 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-
+#include "regular_file.h"
 #include "user_paths.h"
 
 namespace usbloader {
@@ -65,9 +63,19 @@ std::optional<std::filesystem::path> deviceIdFilePath() {
 std::vector<UsbId> loadEzusbIds(const char* program) {
     const auto path = deviceIdFilePath();
     if (!path) return defaultEzusbIds();
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return defaultEzusbIds();
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    std::string problem;
+    switch (readRegularFile(*path, kMaxDeviceIdFileSize, text, problem)) {
+    case FileRead::Missing:
+        return defaultEzusbIds();
+    case FileRead::Refused:
+        // A pipe, device or folder in its place, or no list: the built-in
+        // one, and a word of why.
+        std::fprintf(stderr, "%s: %s %s; the built-in list is used\n", program, path->c_str(), problem.c_str());
+        return defaultEzusbIds();
+    case FileRead::Read:
+        break;
+    }
     IdListParse parsed = parseIdList(text);
     for (const auto& problem : parsed.problems) {
         std::fprintf(stderr, "%s: %s: %s\n", program, path->c_str(), problem.c_str());

@@ -25,6 +25,8 @@ struct UsbId {
 };
 
 inline constexpr const char* kDeviceIdFileName = "ezusb-ids";
+// A longer file is no list of ids.
+inline constexpr std::size_t kMaxDeviceIdFileSize = 64 * 1024;
 
 // The built-in list: the unprogrammed FX2 family.
 std::vector<UsbId> defaultEzusbIds();
@@ -39,8 +41,10 @@ IdListParse parseIdList(std::string_view text);
 // The configured file, if any.
 std::optional<std::filesystem::path> deviceIdFilePath();
 
-// The configured list, or the built-in one. Refused lines are reported on
-// standard error with `program` as prefix.
+// The configured list, or the built-in one (also when the file is no
+// regular file, cannot be read or is larger than kMaxDeviceIdFileSize).
+// Refused lines and files are reported on standard error with `program` as
+// prefix.
 std::vector<UsbId> loadEzusbIds(const char* program);
 
 }  // namespace usbloader

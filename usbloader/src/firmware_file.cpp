@@ -1,35 +1,9 @@
 #include "firmware_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "regular_file.h"
 #include "user_paths.h"
 
 namespace usbloader {
-namespace {
-
-// Reads up to `limit` + 1 bytes, so that a longer file shows as too large.
-bool readCapped(int fd, std::size_t limit, std::string& text, std::string& problem) {
-    text.resize(limit + 1);
-    std::size_t filled = 0;
-    while (filled < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            problem = std::string("cannot be read: ") + std::strerror(errno);
-            return false;
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    text.resize(filled);
-    return true;
-}
-
-}  // namespace
 
 std::vector<std::filesystem::path> firmwareFolders(const std::filesystem::path& ownFolder,
                                                    std::string_view ownFolderToData) {
@@ -59,13 +33,11 @@ std::string listFolders(std::span<const std::filesystem::path> folders) {
 FirmwareFile loadFirmwareFile(std::span<const std::filesystem::path> candidates) {
     FirmwareFile file;
     for (const auto& candidate : candidates) {
-        const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        file.path = candidate;
         std::string text;
-        const bool read = readCapped(fd, kMaxHexFileSize, text, file.problem);
-        ::close(fd);
-        if (!read) {
+        const FileRead read = readRegularFile(candidate, kMaxHexFileSize, text, file.problem);
+        if (read == FileRead::Missing) continue;
+        file.path = candidate;
+        if (read == FileRead::Refused) {
             file.status = FirmwareFileStatus::Invalid;
             return file;
         }

@@ -45,9 +45,10 @@ struct FirmwareFile {
     HexImage image;              // with Loaded
 };
 
-// Takes the first candidate that opens for reading, reads at most
-// kMaxHexFileSize bytes of it and parses it. Later candidates are not tried once
-// one has opened.
+// Takes the first candidate that exists, reads it when it is a regular file
+// of at most kMaxHexFileSize bytes (a pipe or device is refused without
+// waiting on it) and parses it. Later candidates are not tried once one
+// exists.
 FirmwareFile loadFirmwareFile(std::span<const std::filesystem::path> candidates);
 
 }  // namespace usbloader

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "libusb_transport.h"
 #include "test_support.h"
 
@@ -39,6 +43,27 @@ TEST(DeviceIds, TheUserFileReplacesTheBuiltInList) {
     EXPECT_EQ(loadEzusbIds("test"), (std::vector<UsbId>{{0x1234, 0xABCD}}));
     writeFile(dir / "kestrelworksA/ezusb-ids", "# none\n");
     EXPECT_EQ(loadEzusbIds("test"), std::vector<UsbId>{});
+}
+
+// What is no list of ids (a pipe no one writes, an endless device, a folder,
+// a file past the cap) is passed over at once for the built-in list.
+TEST(DeviceIds, WhatIsNoRegularFileOrTooLargeGivesTheBuiltInList) {
+    TempDir dir;
+    testing::ScopedEnv env;
+    env.set("XDG_CONFIG_HOME", dir.path().string());
+    const std::filesystem::path file = dir / "kestrelworksA/ezusb-ids";
+    std::filesystem::create_directories(file.parent_path());
+    const std::function<void()> makers[] = {
+        [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+        [&] { std::filesystem::create_symlink("/dev/zero", file); },
+        [&] { std::filesystem::create_directory(file); },
+        [&] { writeFile(file, std::string(kMaxDeviceIdFileSize, '#') + "\n1234:abcd\n"); },
+    };
+    for (const auto& make : makers) {
+        std::filesystem::remove_all(file);
+        make();
+        EXPECT_EQ(loadEzusbIds("test"), defaultEzusbIds()) << file;
+    }
 }
 
 // With an empty list no device of this machine can be taken for a card reader.

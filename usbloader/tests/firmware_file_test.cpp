@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "hex_records.h"
 #include "test_support.h"
 
@@ -32,13 +34,18 @@ TEST(FirmwareFile, RefusesWhatCannotBeReadOrIsTooLarge) {
     TempDir dir;
     std::filesystem::create_directory(dir / "folder.hex");
     writeFile(dir / "large.hex", std::string(kMaxHexFileSize + 1, '\n'));
+    // A pipe no one writes would block the open, a device never ends.
+    ASSERT_EQ(::mkfifo((dir / "pipe.hex").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.hex");
     struct Case {
         const char* name;
         std::filesystem::path path;
         const char* problem;
     };
     const std::vector<Case> cases{
-        {"a folder", dir / "folder.hex", "cannot be read"},
+        {"a folder", dir / "folder.hex", "not a regular file"},
+        {"a pipe", dir / "pipe.hex", "not a regular file"},
+        {"an endless device", dir / "zero.hex", "not a regular file"},
         {"over 1 MiB", dir / "large.hex", "larger than 1 MiB"},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +37,10 @@ void ImageViewCore::TakeStepStateFrom(const ImageViewCore& shown) {
     m_levelLow = shown.m_levelLow;
     m_flatTemperature = shown.m_flatTemperature;
     m_rangeReset = shown.m_rangeReset;
+    // What was shown, to tell a file changed under it at the next redisplay.
+    m_imageShown = shown.m_imageShown;
+    m_shownStamp = shown.m_shownStamp;
+    m_shownStampPath = shown.m_shownStampPath;
 }
 
 QString ImageViewCore::join(const QString& name) const { return QDir(m_folder).filePath(name); }
@@ -46,7 +52,46 @@ QString ImageViewCore::scratchPath(const char* stem, const char* suffix) {
                                   .arg(QLatin1String(suffix)));
 }
 
+namespace {
+
+// What identifies one state of a file on disk; empty when it is missing.
+QString StampOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(st.st_dev)
+        .arg(st.st_ino)
+        .arg(st.st_size)
+        .arg(st.st_mtim.tv_sec)
+        .arg(st.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+QString ShownFileChangeText(const ShownFileChange& change) {
+    const QString name = QDir::toNativeSeparators(change.path);
+    return change.kind == ShownFileChange::Changed
+               ? QStringLiteral("文件“%1”已被其他程序改动，现在显示的是它改动后的内容。").arg(name)
+               : QStringLiteral("文件“%1”已被改动或删除，不能再读取，不再显示它。").arg(name);
+}
+
 void ImageViewCore::ChooseFile(int what, int palette) {
+    // Shown again: the file may have been cut, replaced or removed since
+    // (by another program: a file this program renamed or chose anew is
+    // no longer the one that was shown).
+    const QString shownPath =
+        what == kWalkAgain && m_imageShown && m_currentPath == m_shownStampPath ? m_currentPath : QString();
+    const QString shownStamp = m_shownStamp;
+    m_shownFileChange.reset();
+    ChooseFileAmong(what, palette);
+    if (shownPath.isEmpty()) return;
+    if (m_currentPath != shownPath || !m_imageShown)
+        m_shownFileChange = ShownFileChange{ShownFileChange::Unreadable, shownPath};
+    else if (m_shownStamp != shownStamp)
+        m_shownFileChange = ShownFileChange{ShownFileChange::Changed, shownPath};
+}
+
+void ImageViewCore::ChooseFileAmong(int what, int palette) {
     m_palette = palette;
     const QStringList candidates = InfraredCandidates(ListFolder(m_folder));
     const QString currentName = m_currentPath.isEmpty() ? QString() : QFileInfo(m_currentPath).fileName();
@@ -64,6 +109,8 @@ bool ImageViewCore::openInHolder(const QString& path) {
 }
 
 void ImageViewCore::dropPicture() {
+    m_shownStamp.clear();
+    m_shownStampPath.clear();
     m_flatTemperature.reset();
     m_pictureDib.clear();
     m_picture = QImage();
@@ -99,11 +146,14 @@ bool ImageViewCore::RenderCurrent() {
         dropPicture();
         return false;
     }
+    const QString stamp = StampOf(m_currentPath);
     if (!openInHolder(m_currentPath)) {
         dropPicture();
         return false;
     }
     m_imageShown = true;
+    m_shownStamp = stamp;
+    m_shownStampPath = m_currentPath;
     m_rangeReset = m_renderedInvert == m_invert;
     if (m_rangeReset) {
         const ShownRange own = TakeOwnRange(m_image);

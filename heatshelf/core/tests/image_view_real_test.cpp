@@ -2,6 +2,8 @@
 // with outside readers: PIL for the picture, Python's wave for the voice note.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -172,6 +174,46 @@ TEST_F(ImageViewRealTest, BoardAndDeviceValueOfTheFile) {
     ASSERT_EQ(image.Open(fixture(QStringLiteral("k3.vni"))), 1);
     EXPECT_EQ(image.scheme(), 1);
     EXPECT_EQ(image.lastDeviceValue(), 0xFF) << "not the last file's 7";
+}
+
+// The file shown is replaced or cut by another program: the next showing
+// of it (a repaint, a resize) says so, naming it, instead of silently
+// showing other pictures; a file left alone says nothing.
+TEST_F(ImageViewRealTest, AShownFileThatChangedOnDiskIsSaidAtTheNextShowing) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shown = folder.filePath(QStringLiteral("a.VNI"));
+    const QString other = folder.filePath(QStringLiteral("b.VNI"));
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("walk/a.VNI")), shown));
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("big.vni")), other));
+    view.SetFolder(folder.path());
+    view.ChooseFile(kWalkFirst);
+    ASSERT_EQ(view.currentFile(), shown);
+    view.ChooseFile(kWalkAgain);
+    EXPECT_FALSE(view.shownFileChange());
+
+    // Replaced (another file renamed over it): still shown, as it now is.
+    const QString copy = folder.filePath(QStringLiteral("new.tmp"));
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("big.vni")), copy));
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(shown).constData()), 0);
+    view.ChooseFile(kWalkAgain);
+    ASSERT_TRUE(view.shownFileChange());
+    EXPECT_EQ(view.shownFileChange()->kind, ShownFileChange::Changed);
+    EXPECT_EQ(view.currentFile(), shown);
+    EXPECT_EQ(view.picture().size(), QSize(640, 480));
+    EXPECT_TRUE(ShownFileChangeText(*view.shownFileChange()).contains(shown));
+    view.ChooseFile(kWalkAgain);
+    EXPECT_FALSE(view.shownFileChange()) << "said once";
+
+    // Cut short: it no longer opens, and the step shows another file.
+    QFile cut(shown);
+    ASSERT_TRUE(cut.resize(300));
+    view.ChooseFile(kWalkAgain);
+    ASSERT_TRUE(view.shownFileChange());
+    EXPECT_EQ(view.shownFileChange()->kind, ShownFileChange::Unreadable);
+    EXPECT_EQ(view.shownFileChange()->path, shown);
+    const QString text = ShownFileChangeText(*view.shownFileChange());
+    EXPECT_TRUE(text.contains(shown) && text.contains(QStringLiteral("不能再读取"))) << text.toStdString();
 }
 
 TEST_F(ImageViewRealTest, ChoosingWalksAndRendersAndThumbnailsCoverTheFolder) {

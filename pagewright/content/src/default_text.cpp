@@ -1,4 +1,5 @@
 #include "content/default_text.h"
+#include "platform/regular_file.h"
 
 #include "document/document_environment.h"
 
@@ -27,12 +28,10 @@ QByteArray LoadDefaultRichText(const DocumentEnvironment& env)
     const QString path = env.FindProgramFile(QStringLiteral("wenben.dat"));
     if (path.isEmpty())
         return BuiltInDefaultRichText();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.size() <= kMaxDefaultTextBytes) {
-        QByteArray bytes = file.readAll();
-        if (bytes.startsWith("{\\rtf"))
-            return bytes;
-    }
+    QByteArray bytes;
+    if (platform::ReadRegularFile(path, kMaxDefaultTextBytes, &bytes) == platform::OpenRefusal::None &&
+        bytes.startsWith("{\\rtf"))
+        return bytes;
     if (!warned.exchange(true))
         qWarning("%s is missing or unreadable; using the built-in default text", qUtf8Printable(path));
     return BuiltInDefaultRichText();

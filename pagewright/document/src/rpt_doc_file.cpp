@@ -14,6 +14,7 @@
 #include "platform/dialog_folder.h"
 #include "platform/ini_file.h"
 #include "platform/picture_refusal.h"
+#include "platform/regular_file.h"
 #include "platform/storage.h"
 
 #include <QDir>
@@ -221,9 +222,14 @@ bool CDI_RptDoc::ReadReport(const QString& path, platform::CSummaryInfo& summary
 {
     m_lastError.clear();
     QString error;
-    std::unique_ptr<platform::Storage> root = platform::openCompoundFile(path, &error);
+    platform::OpenRefusal why = platform::OpenRefusal::None;
+    std::unique_ptr<platform::Storage> root = platform::openCompoundFile(path, &error, &why);
     if (root == nullptr) {
-        ReportOpenFailure(path, error.isEmpty() ? m_env->LoadString(doc_string::kBadFormat) : error);
+        // A file that is no compound file is no report, whatever the
+        // container library called it.
+        if (why == platform::OpenRefusal::Damaged || error.isEmpty())
+            error = m_env->LoadString(doc_string::kBadFormat);
+        ReportOpenFailure(path, error);
         return false;
     }
     // The archive is read from its stream as it goes: a report of many
@@ -436,8 +442,8 @@ void CDI_RptDoc::DeleteContents()
 bool CDI_RptDoc::CopyToWorkingCopy(const QString& source)
 {
     RemoveWorkingCopy();
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!platform::OpenRegularFile(in, source, nullptr))
         return false;
     QTemporaryFile out(m_env->TemporaryFolder() + QLatin1Char('/') + QFileInfo(source).completeBaseName() +
                        QStringLiteral("-XXXXXX.rp1"));
@@ -493,7 +499,9 @@ bool CDI_RptDoc::OnNewDocument()
         // The report is read from a private copy; the document keeps no path,
         // so the first save asks for one.
         if (!CopyToWorkingCopy(source)) {
-            ReportOpenFailure(source, QFile(source).exists() ? QString() : m_env->LoadString(doc_string::kBadFormat));
+            const platform::OpenRefusal why = platform::CheckReadable(source);
+            ReportOpenFailure(source, why != platform::OpenRefusal::None ? platform::OpenRefusalText(why, source)
+                                                                         : QString());
             return false;
         }
         if (!ReadReport(m_workingCopy, *m_pSummInfo)) {

@@ -688,6 +688,35 @@ TEST_F(ReportFileTest, RptdumpPrintsAndResavesReports)
     EXPECT_EQ(RunProgram(tool, {}).exitCode, 2);
 }
 
+// A file that is no report (random bytes under a report's or a template's
+// name) is said to be no report file, in the program's words, never in the
+// container library's; a folder is said to be no regular file.
+TEST_F(ReportFileTest, WhatIsNoReportIsSaidToBeNoReportFile)
+{
+    QFile junk(Path("junk.rpm"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2048, '\x5A'));
+    junk.close();
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("folder.rpt")));
+    const struct {
+        QString path;
+        QString says;
+    } cases[] = {{Path("junk.rpm"), m_env.LoadString(doc_string::kBadFormat)},
+                 {Path("folder.rpt"), QStringLiteral("不是普通文件")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        m_env.messages.clear();
+        CDI_RptDoc doc(&m_env);
+        EXPECT_FALSE(doc.OnOpenDocument(c.path));
+        ASSERT_EQ(m_env.messages.size(), 1u);
+        const QString text = m_env.messages[0].text;
+        EXPECT_TRUE(text.contains(c.path)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("OLE"))) << text.toStdString();
+    }
+    EXPECT_TRUE(m_env.LoadString(doc_string::kBadFormat).contains(QStringLiteral("不是报表文件")));
+}
+
 TEST_F(ReportFileTest, NewAndOpenedReportsTakeTheLogoFromTheProgramFolder)
 {
     m_env.programFolder = m_dir.path();

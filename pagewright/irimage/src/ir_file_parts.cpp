@@ -1,4 +1,5 @@
 #include "irimage/ir_file_parts.h"
+#include "platform/regular_file.h"
 
 #include "irimage/ir_image.h"
 
@@ -83,8 +84,8 @@ bool StartsFrameIndex(const QString& path)
     const int kind = CIrImage::FileKindOfPath(path);
     if (kind == 0)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(file, path, nullptr))
         return false;
     qsizetype start = 0;
     QByteArray bytes;

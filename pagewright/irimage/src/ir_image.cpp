@@ -1,4 +1,5 @@
 #include "irimage/ir_image.h"
+#include "platform/regular_file.h"
 
 #include "irimage/temperature_text.h"
 
@@ -275,8 +276,8 @@ bool StillImageBytes(const QByteArray& bytes)
 // The whole file, or nothing when it cannot be read.
 QByteArray ReadWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenRegularFile(file, path, nullptr))
         return {};
     const qint64 size = file.size();
     if (size <= 0 || size > 0x7FFFFFFF)

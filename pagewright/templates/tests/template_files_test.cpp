@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -211,7 +212,14 @@ TEST(WizardFile, WritingReplacesTheFileAndAFailureSaysWhy)
     QString error;
     EXPECT_FALSE(WriteWizardFile(dir.filePath(QStringLiteral("no/such/wizard.ini")), state, kTemplateWizard,
                                  LayoutFile(layout), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("no/such/wizard.ini"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("不存在"))) << error.toStdString();
+    // A folder in the file's place: named, and said to be a folder.
+    const QString folder = dir.filePath(QStringLiteral("folder/wizard.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(WriteWizardFile(folder, state, kTemplateWizard, LayoutFile(layout), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("folder/wizard.ini"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("文件夹"))) << error.toStdString();
 }
 
 } // namespace

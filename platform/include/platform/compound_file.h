@@ -7,6 +7,7 @@
 // old file as it was.
 #pragma once
 
+#include "platform/open_refusal.h"
 #include "platform/storage.h"
 
 #include <QByteArrayView>
@@ -19,8 +20,12 @@
 namespace platform {
 
 // The root storage of a compound file, or null (with a reason in *error when
-// given) when the file cannot be opened or is no compound file.
-std::unique_ptr<Storage> openCompoundFile(const QString& path, QString* error = nullptr);
+// given) when the file cannot be opened or is no compound file. Only a
+// regular file is opened (a pipe or device is refused at once); *why, when
+// given, says why it was refused: the file system's cause (NotFound,
+// NotRegularFile, NoPermission, ReadError), Damaged when the file is no
+// compound file, None when the library itself is missing.
+std::unique_ptr<Storage> openCompoundFile(const QString& path, QString* error = nullptr, OpenRefusal* why = nullptr);
 
 // Writes root and everything below it as the compound file path. False (with
 // a reason in *error) when anything failed; the target is then untouched.

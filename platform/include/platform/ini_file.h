@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/ini_document.h"
+#include "platform/open_refusal.h"
 
 #include <QString>
 #include <QStringView>
@@ -28,6 +29,10 @@ public:
     // The file's text, for many lookups in a row. Empty when the file is
     // missing or cannot be read.
     IniDocument load() const;
+    // The same, or nothing when the file is there but cannot be read (with
+    // why: a folder, pipe or device, no permission, too large, a read
+    // error). A missing file is an empty text (why NotFound).
+    std::optional<IniDocument> tryLoad(OpenRefusal* why = nullptr) const;
     // The same, read again only when the file changed (its modification
     // and change times, size or identity) since this process last read it:
     // for files read at every turn of a frequent action. A rewrite in place
@@ -53,11 +58,9 @@ public:
 
     // Files larger than this are not read (they are no settings file).
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
-    // A file is read on in pieces of this size past what its size said.
-    static constexpr qint64 kReadPiece = 64 * 1024;
 
 private:
-    std::optional<IniDocument> read() const;
+    std::optional<IniDocument> read(OpenRefusal* why = nullptr) const;
     // Writes bytes over the file through a temporary file (lock held).
     bool commit(const QByteArray& bytes);
 

@@ -15,6 +15,8 @@ enum class OpenRefusal {
     NoPermission,  // the user may not read it
     Damaged,       // a camera file the library cannot read (parts cut off, past its end)
     NotCameraFile, // a file of another kind (no camera model, or another extension)
+    TooLarge,      // larger than any file of its kind
+    ReadError,     // the system failed while it was read
 };
 
 // What the file system says about reading path: NotFound, NotRegularFile,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -36,5 +37,9 @@ bool SeedProgramFolder(const QString& folder, const QString& defaults);
 // folder/name, with name matched without regard to case when no file of
 // that exact name exists (the original's file system ignored case).
 QString ResolveProgramFile(const QString& folder, const QString& name);
+
+// Files named in a message: one path a line (in the system's separators),
+// the first `shown` of them and then how many there are in all.
+QString FileListText(const QStringList& paths, int shown = 5);
 
 } // namespace platform

@@ -57,6 +57,20 @@ struct Thumbnail {
     QImage image;
 };
 
+// What became of the file shown when it was shown again (a repaint, a
+// palette or a resize): another program truncated, replaced or removed it.
+struct ShownFileChange {
+    enum Kind {
+        Changed,   // it opens, but it is no longer the file that was shown
+        Unreadable // it no longer opens: another file (or none) is shown
+    };
+    Kind kind = Changed;
+    QString path;
+};
+
+// The sentence for a change, in Chinese, naming the file.
+QString ShownFileChangeText(const ShownFileChange& change);
+
 class ImageViewCore {
 public:
     explicit ImageViewCore(QString appDirectory, const thermcore::IfrCalls& calls = thermcore::ExportedCalls());
@@ -79,6 +93,9 @@ public:
     // Steps to a file (what: first, previous, next, again) and renders it.
     // palette: the palette the user chose, or -1 for the file's own.
     void ChooseFile(int what, int palette = -1);
+    // After a step again: what became of the file that was shown, when it
+    // changed on disk since it was shown (once; cleared by the next step).
+    const std::optional<ShownFileChange>& shownFileChange() const { return m_shownFileChange; }
     // Opens and renders the current file: false, with no picture, when
     // there is none or it does not open.
     bool RenderCurrent();
@@ -135,6 +152,7 @@ public:
 
 private:
     QString join(const QString& name) const;
+    void ChooseFileAmong(int what, int palette);
     QString scratchPath(const char* stem, const char* suffix);
     bool renderPicture(QByteArray* dib, QImage* image);
     void loadPhoto();
@@ -148,6 +166,11 @@ private:
     int m_scratchCount = 0;
     QString m_voicePath;
     QString m_holderPath;  // the file open in the holder
+    // The shown file as it was on disk when opened (device, inode, size,
+    // modification time), empty while nothing is shown.
+    QString m_shownStamp;
+    QString m_shownStampPath;
+    std::optional<ShownFileChange> m_shownFileChange;
 
     QString m_folder;
     QString m_currentPath;

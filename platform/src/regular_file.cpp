@@ -1,0 +1,123 @@
+#include "platform/regular_file.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+OpenRefusal RefusalOfErrno(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return OpenRefusal::NoPermission;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+        return OpenRefusal::NotRegularFile;
+    default:
+        return OpenRefusal::NotFound;
+    }
+}
+
+} // namespace
+
+int OpenRegularFile(const QString& path, OpenRefusal* why)
+{
+    const auto refuse = [why](OpenRefusal cause) {
+        if (why != nullptr)
+            *why = cause;
+        return -1;
+    };
+    if (path.isEmpty())
+        return refuse(OpenRefusal::NotFound);
+    const QByteArray local = QFile::encodeName(path);
+    // Checked by name first, so that a device is never opened at all, then
+    // opened without waiting for a writer (a pipe put there in between) and
+    // checked again on what was opened.
+    struct stat st {};
+    if (::stat(local.constData(), &st) != 0)
+        return refuse(RefusalOfErrno(errno));
+    if (!S_ISREG(st.st_mode))
+        return refuse(OpenRefusal::NotRegularFile);
+    const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(RefusalOfErrno(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(OpenRefusal::NotRegularFile);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (why != nullptr)
+        *why = OpenRefusal::None;
+    return fd;
+}
+
+bool OpenRegularFile(QFile& file, const QString& path, OpenRefusal* why)
+{
+    const int fd = OpenRegularFile(path, why);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (why != nullptr)
+            *why = OpenRefusal::ReadError;
+        return false;
+    }
+    return true;
+}
+
+OpenRefusal ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
+{
+    bytes->clear();
+    OpenRefusal why = OpenRefusal::None;
+    const int fd = OpenRegularFile(path, &why);
+    if (fd < 0)
+        return why;
+    struct stat st {};
+    ::fstat(fd, &st);
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return OpenRefusal::TooLarge;
+    }
+    // What the file says it holds and one byte more (to see it grew), then
+    // on in pieces up to the cap.
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray read(qsizetype(std::min<qint64>(st.st_size + 1, maxBytes + 1)), Qt::Uninitialized);
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == read.size()) {
+            if (filled > maxBytes)
+                break;
+            read.resize(qsizetype(std::min<qint64>(filled + kPiece, maxBytes + 1)));
+        }
+        const ssize_t got = ::read(fd, read.data() + filled, size_t(read.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return OpenRefusal::ReadError;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    ::close(fd);
+    if (filled > maxBytes)
+        return OpenRefusal::TooLarge;
+    read.truncate(qsizetype(filled));
+    *bytes = std::move(read);
+    return OpenRefusal::None;
+}
+
+} // namespace platform
