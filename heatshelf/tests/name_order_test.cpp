@@ -10,6 +10,7 @@
 #include "left_view.h"
 #include "resource_ids.h"
 #include "shell_tree_ctrl.h"
+#include "test_path.h"
 
 #include "heatshelf/folder_walk.h"
 #include "heatshelf/name_collation.h"
@@ -68,7 +69,7 @@ TEST(NameOrder, TreeWalkAndOpenDialogListNamesAlike)
     QTemporaryDir data;
     const QString packages = QDir(data.path()).filePath(QStringLiteral("mime/packages"));
     ASSERT_TRUE(QDir().mkpath(packages));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(HEATSHELF_SOURCE_DIR "/data/heatshelf-camera.xml"),
+    ASSERT_TRUE(QFile::copy(suite::test::qTestPath(HEATSHELF_CAMERA_MIME),
                             QDir(packages).filePath(QStringLiteral("heatshelf-camera.xml"))));
     if (QProcess::execute(QStringLiteral("update-mime-database"), {QDir(data.path()).filePath(QStringLiteral("mime"))}) != 0)
         GTEST_SKIP() << "no update-mime-database";
