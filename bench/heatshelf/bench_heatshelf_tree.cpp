@@ -34,6 +34,22 @@
 
 namespace {
 
+// The browser with its image view, its program and settings folders in
+// dir, its window shown at a fixed size; null when it did not start.
+std::unique_ptr<heatshelf::CHeatshelfApp> StartShownBrowser(const QTemporaryDir& dir)
+{
+    heatshelf::StartupOptions options;
+    options.programFolder = dir.filePath(QStringLiteral("program"));
+    options.configFolder = dir.filePath(QStringLiteral("config"));
+    options.makeView = heatshelf::CHeatshelfView::Factory();
+    auto shelf = std::make_unique<heatshelf::CHeatshelfApp>(options);
+    if (!shelf->InitInstance())
+        return nullptr;
+    shelf->MainFrame()->resize(1280, 900);
+    shelf->MainFrame()->show();
+    return shelf;
+}
+
 void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
 {
     bench::EnsureApplication("bench_heatshelf_tree");
@@ -51,18 +67,12 @@ void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
         state.SkipWithError("no such folder");
         return;
     }
-    heatshelf::StartupOptions options;
-    options.programFolder = dir.filePath(QStringLiteral("program"));
-    options.configFolder = dir.filePath(QStringLiteral("config"));
-    options.makeView = heatshelf::CHeatshelfView::Factory();
-    heatshelf::CHeatshelfApp shelf(options);
-    if (!shelf.InitInstance()) {
+    const std::unique_ptr<heatshelf::CHeatshelfApp> shelf = StartShownBrowser(dir);
+    if (!shelf) {
         state.SkipWithError("start-up failed");
         return;
     }
-    heatshelf::CMainFrame* frame = shelf.MainFrame();
-    frame->resize(1280, 900);
-    frame->show();
+    heatshelf::CMainFrame* frame = shelf->MainFrame();
     heatshelf::CShellTreeCtrl* tree = frame->GetLeftView()->Tree();
     const auto idle = [tree] {
         for (int i = 0; i < 5 || tree->IsReading(); ++i)
@@ -112,7 +122,7 @@ void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
     state.counters["max_turn_ms"] = turns.longestMs;
     state.counters["max_turn_cpu_ms"] = turns.longestCpuMs;
     state.counters["subfolders"] = children;
-    shelf.ExitInstance();
+    shelf->ExitInstance();
 }
 BENCHMARK(BM_ChooseFolderOfManySubfoldersLongestTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -146,18 +156,12 @@ void BM_SlowCardLongestTurn(benchmark::State& state)
         const QString name = QStringLiteral("folder%1").arg(i, 4, 10, QLatin1Char('0'));
         QDir().mkpath(QDir(many).filePath(i % 10 == 0 ? name + QStringLiteral("/inner") : name));
     }
-    heatshelf::StartupOptions options;
-    options.programFolder = dir.filePath(QStringLiteral("program"));
-    options.configFolder = dir.filePath(QStringLiteral("config"));
-    options.makeView = heatshelf::CHeatshelfView::Factory();
-    heatshelf::CHeatshelfApp shelf(options);
-    if (!shelf.InitInstance()) {
+    const std::unique_ptr<heatshelf::CHeatshelfApp> shelf = StartShownBrowser(dir);
+    if (!shelf) {
         state.SkipWithError("start-up failed");
         return;
     }
-    heatshelf::CMainFrame* frame = shelf.MainFrame();
-    frame->resize(1280, 900);
-    frame->show();
+    heatshelf::CMainFrame* frame = shelf->MainFrame();
     heatshelf::CShellTreeCtrl* tree = frame->GetLeftView()->Tree();
     auto* view = dynamic_cast<heatshelf::CHeatshelfView*>(frame->GetRightView());
     const auto idle = [&] {
@@ -223,7 +227,7 @@ void BM_SlowCardLongestTurn(benchmark::State& state)
         state.counters["names_shown_ms"] = namesMs;
     state.counters["max_turn_ms"] = turns.longestMs;
     state.counters["max_turn_cpu_ms"] = turns.longestCpuMs;
-    shelf.ExitInstance();
+    shelf->ExitInstance();
 }
 BENCHMARK(BM_SlowCardLongestTurn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
