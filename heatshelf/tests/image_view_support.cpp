@@ -3,6 +3,7 @@
 #include "current_folder.h"
 #include "left_view.h"
 #include "resource_ids.h"
+#include "run_to_end.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 QString FixturePath(const QString& name)
 {
@@ -40,11 +40,8 @@ QStringList ThumbNames(const heatshelf::CHeatshelfView& v)
 
 int RunExtractCheck(const QStringList& args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("SUITE_PYTHON"), QStringList{qEnvironmentVariable("THERMCORE_EXTRACT_CHECK")} + args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return p.exitCode();
+    return suite::test::RunToEnd(qEnvironmentVariable("SUITE_PYTHON"),
+                                 QStringList{qEnvironmentVariable("THERMCORE_EXTRACT_CHECK")} + args);
 }
 
 ViewFixture::ViewFixture(int width, int height)

@@ -9,6 +9,7 @@
 #include "current_folder.h"
 #include "left_view.h"
 #include "resource_ids.h"
+#include "run_to_end.h"
 #include "shell_tree_ctrl.h"
 #include "test_path.h"
 
@@ -24,7 +25,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLocale>
-#include <QProcess>
 #include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -71,7 +71,7 @@ TEST(NameOrder, TreeWalkAndOpenDialogListNamesAlike)
     ASSERT_TRUE(QDir().mkpath(packages));
     ASSERT_TRUE(QFile::copy(suite::test::qTestPath(HEATSHELF_CAMERA_MIME),
                             QDir(packages).filePath(QStringLiteral("heatshelf-camera.xml"))));
-    if (QProcess::execute(QStringLiteral("update-mime-database"), {QDir(data.path()).filePath(QStringLiteral("mime"))}) != 0)
+    if (suite::test::RunToEnd(QStringLiteral("update-mime-database"), {QDir(data.path()).filePath(QStringLiteral("mime"))}) != 0)
         GTEST_SKIP() << "no update-mime-database";
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

@@ -12,6 +12,22 @@
 
 namespace thermcore_test {
 
+// Whether the tests run under ThreadSanitizer. Every memory access is
+// checked there and a picture made costs tens of times what it costs
+// otherwise: a test that opens files at every length thins its lengths
+// under it (the AddressSanitizer run takes them all).
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+
 std::string fixturePath(const std::string& name);  // name without ".vni"
 // A fixture by its whole file name (sequences .vnv, containers .jpg), and
 // one of the large fixtures.

@@ -338,14 +338,17 @@ TEST(StillImage, FixedSizeLoaderTakesAnotherImageOfTheSameSize) {
 }
 
 // Truncated copies of every fixture, opened as files: each open fails or
-// succeeds cleanly; an open that succeeds reads, renders and saves.
+// succeeds cleanly; an open that succeeds reads, renders and saves. Under
+// ThreadSanitizer every eighth of these lengths, and the whole file.
 TEST(StillImage, TruncatedFilesOpenOrFailCleanly) {
     ScratchDir dir;
     for (const std::string& name : thermcore_test::allFixtures()) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> full = fixtureBytes(name);
         const size_t step = full.size() > 8192 ? full.size() / 97 : 7;
+        size_t tried = 0;
         for (size_t n = 0; n <= full.size(); n += (full.size() - n <= 64 ? 1 : step)) {
+            if (thermcore_test::kThreadSanitizer && tried++ % 8 != 0 && n != full.size()) continue;
             const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<ptrdiff_t>(n));
             IfrHandle h = open(dir.write("cut.vni", part));
             if (h == nullptr) continue;

@@ -79,7 +79,11 @@ TEST(Truncation, EveryFixtureAtEveryLength) {
         EXPECT_EQ(fullOpens, name.rfind("bad_", 0) != 0);
         const Expectation expect(full);
         EXPECT_EQ(expect.opens(full.size()), fullOpens);
-        for (size_t n : expect.lengths()) {
+        const std::vector<size_t> lengths = expect.lengths();
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            // Under ThreadSanitizer every eighth length and the whole file.
+            const size_t n = lengths[i];
+            if (thermcore_test::kThreadSanitizer && i % 8 != 0 && n != full.size()) continue;
             IfrObject obj;
             const int r = parseStillImage(obj, std::vector<uint8_t>(full.begin(), full.begin() + n));
             ASSERT_EQ(r == 0, expect.opens(n)) << "length " << n;
@@ -93,7 +97,7 @@ TEST(Truncation, EveryFixtureAtEveryLength) {
             ASSERT_GE(saved.size(), 428u + obj.pixelCount() * 2);
         }
     }
-    EXPECT_GT(tried, 50000u);
+    EXPECT_GT(tried, thermcore_test::kThreadSanitizer ? 50000u / 8 : 50000u);
 }
 
 }  // namespace

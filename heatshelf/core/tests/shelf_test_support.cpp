@@ -1,8 +1,8 @@
 #include "shelf_test_support.h"
+#include "run_to_end.h"
 #include "test_application.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 
 namespace heatshelf_test {
 
@@ -20,11 +20,8 @@ QString fixture(const QString& name) {
 }
 
 int run(const QString& program, const QStringList& args, QByteArray* out) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) return -1;
-    if (out != nullptr) *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (out != nullptr) out->clear();
+    return suite::test::RunToEnd(program, args, out);
 }
 
 int extractCheck(const QStringList& args, QByteArray* out) {

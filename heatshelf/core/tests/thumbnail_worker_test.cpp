@@ -36,8 +36,12 @@ struct Collector {
                              batches.push_back(batch);
                          });
     }
+    // The limit only keeps a hung worker from holding the run: the renderer
+    // threads run below the test's priority, and one thread renders forty
+    // pictures in turn, which under ThreadSanitizer on a machine busy with
+    // other builds has taken over a minute.
     void drain(ThumbnailWorker& w) {
-        ASSERT_TRUE(w.WaitIdle(60000));
+        ASSERT_TRUE(w.WaitIdle(300000));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
