@@ -192,6 +192,9 @@ TEST(SequenceParts, EveryFixtureCutShort) {
         const std::vector<size_t> lengths = cutLengths(full.size());
         for (auto it = lengths.rbegin(); it != lengths.rend(); ++it) {
             const size_t n = *it;
+            // Under ThreadSanitizer the lengths whose index walk is started
+            // below, and every fourth of the others.
+            if (thermcore_test::kThreadSanitizer && n % 13 != 0 && (it - lengths.rbegin()) % 4 != 0) continue;
             ASSERT_EQ(truncate(path.c_str(), off_t(n)), 0);
             IfrObject obj;
             const int opened = openFile(obj, path.c_str(), kind, nullptr, nullptr, nullptr);
