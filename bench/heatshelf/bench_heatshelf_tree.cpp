@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 
@@ -126,10 +127,39 @@ void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
 }
 BENCHMARK(BM_ChooseFolderOfManySubfoldersLongestTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// With HEATSHELF_BENCH_AWAIT_TRACER set: once the browser has started,
+// waits (the window turning) until a tracer has attached to this process,
+// then a second more while it attaches to every thread. A slow card is
+// then stood in for by the tracer delaying every directory read, without
+// slowing the start-up:
+//   strace -f -e trace=getdents64 -e inject=getdents64:delay_enter=300000 -p PID
+void awaitTracer()
+{
+    if (qEnvironmentVariableIsEmpty("HEATSHELF_BENCH_AWAIT_TRACER"))
+        return;
+    const auto traced = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return true;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("TracerPid:"))
+                return line.mid(10).trimmed().toLong() != 0;
+        return true;
+    };
+    std::fprintf(stderr, "bench_heatshelf_tree: process %lld waits for a tracer\n",
+                 static_cast<long long>(QCoreApplication::applicationPid()));
+    while (!traced())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 // The browser on a slow memory card: the longest event-loop turn while the
 // window's work waits on folder reads. Run it as it is, and with every
-// directory read slowed (strace -f -e inject=getdents64:delay_enter=300000
-// <benchmark>). range(0): 0 choosing a folder of 650 camera files in the
+// directory read slowed (strace's delay injected after start-up, see
+// awaitTracer). range(0): 0 choosing a folder of 650 camera files in the
 // single image (its first file shown), 1 a Next step in it, 2 opening a
 // branch of 1,000 subfolders until every subfolder has its button (15 s at
 // most; names_shown_ms: when its names were all in). The
@@ -172,6 +202,7 @@ void BM_SlowCardLongestTurn(benchmark::State& state)
     tree->SetRoots({dir.path()});
     tree->FillRoot();
     idle();
+    awaitTracer();
     const int what = int(state.range(0));
     bench::TurnMeter turns;
     double namesMs = -1;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 
 QString FixturePath(const QString& name)
 {
@@ -36,6 +37,15 @@ QStringList ThumbNames(const heatshelf::CHeatshelfView& v)
     for (const heatshelf::CHeatshelfView::GridThumb& t : v.Thumbs())
         out << t.name;
     return out;
+}
+
+int PlayVoice(heatshelf::CHeatshelfView& v)
+{
+    QSignalSpy played(&v, &heatshelf::CHeatshelfView::voiceNotePlayed);
+    v.OnPlayVoice();
+    if (played.isEmpty() && !played.wait(60000))
+        return -2;
+    return played.takeFirst().at(0).toInt();
 }
 
 int RunExtractCheck(const QStringList& args)

@@ -136,6 +136,7 @@ bool OpenTest::look(const QString& path, Entry* entry, bool* known) const {
 }
 
 bool OpenTest::load(const QByteArray& localPath, const QString& path) const {
+    BeforeFolderRead(path, FolderRead::File);
     thermcore::IfrHandleOwner owner(*m_calls);
     const int kind = FileKindOf(path);
     owner.reset(m_calls->LoadFile(nullptr, localPath.constData(), kind, nullptr, nullptr));
@@ -165,6 +166,15 @@ bool OpenTest::Test(const QString& path, FileStamp* stamp) {
     std::lock_guard lock(m_mutex);
     m_cache.insert(path, entry);
     return entry.opens;
+}
+
+void OpenTest::Renamed(const QString& from, const QString& to) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_cache.find(from);
+    if (it == m_cache.end()) return;
+    const Entry entry = *it;
+    m_cache.erase(it);
+    if (FileKindOf(from) == FileKindOf(to)) m_cache.insert(to, entry);
 }
 
 void OpenTest::clear() {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "heatshelf/folder_read_hook.h"
 #include "heatshelf/view_geometry.h"
 #include "platform/dib.h"
 #include "platform/dib_image.h"
@@ -102,6 +103,7 @@ void ImageViewCore::ChooseFileAmong(int what, int palette) {
 }
 
 bool ImageViewCore::openInHolder(const QString& path) {
+    BeforeFolderRead(path, FolderRead::File);
     m_image.Close();
     const bool opened = m_image.Open(path) == 1;
     m_holderPath = opened ? path : QString();
@@ -298,6 +300,8 @@ int ImageViewCore::ExtractVoiceNote(QString* path) {
     if (!m_scratch.isValid()) return -1;
     if (!m_voicePath.isEmpty()) QFile::remove(m_voicePath);
     m_voicePath = scratchPath("voice", ".wav");
+    // A sequence's note is read from its file.
+    BeforeFolderRead(m_currentPath, FolderRead::File);
     const int result = m_image.ExtractSound(m_voicePath);
     if (path != nullptr) *path = result == 1 ? m_voicePath : QString();
     return result;

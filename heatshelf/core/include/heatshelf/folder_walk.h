@@ -80,6 +80,9 @@ public:
     // Tests every path not yet known, on a few threads at once; later
     // questions about them are answered from the cache.
     void testAll(const QStringList& paths);
+    // A file renamed within its folder keeps its answer while it is read
+    // as the same kind of file (its bytes, size and time unchanged).
+    void Renamed(const QString& from, const QString& to);
     void clear();
     int loads() const { return m_loads; }
 
