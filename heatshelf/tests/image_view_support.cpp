@@ -89,6 +89,9 @@ void ViewFixture::Settle(int ms)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         } while (t.elapsed() < ms);
     }
+    // A step that ended in the last of those turns posts its answer (a
+    // file opened: its message or its recent-file entry) to the next.
+    QApplication::processEvents();
     // The folder tree's reads come back in later turns.
     if (frame != nullptr && frame->GetLeftView() != nullptr)
         WaitForTree(frame->GetLeftView()->Tree());
