@@ -122,6 +122,11 @@ TEST(SlowCard, ChoosingAndSteppingNeverWaitForTheCard)
     f.frame->RunCommand(res::ID_PREVIOUS);
     ASSERT_TRUE(stepped());
     EXPECT_EQ(shownName(v), names[0]);
+    // Three presses while the card is read: none is lost.
+    for (int i = 0; i < 3; ++i)
+        f.frame->RunCommand(res::ID_NEXT);
+    ASSERT_TRUE(stepped());
+    EXPECT_EQ(shownName(v), names[3]);
     std::cerr << "steps " << turns.longestMs << " cpu " << turns.longestCpuMs << "\n"; turns.longestMs = 0; turns.longestCpuMs = 0;
 
     // A cell of the grid double-clicked opens its file off the thread too.

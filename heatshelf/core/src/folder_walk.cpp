@@ -68,7 +68,8 @@ QStringList InfraredCandidates(const QList<FolderEntry>& listing) {
 }
 
 WalkResult WalkFolder(const QStringList& candidates, const std::function<bool(const QString&)>& opens,
-                      int what, const QString& current) {
+                      int what, const QString& current, int steps) {
+    steps = std::max(steps, 1);
     // The files that open, found lazily in order.
     std::vector<qsizetype> found;
     const NameCollation nameLess;
@@ -99,10 +100,17 @@ WalkResult WalkFolder(const QStringList& candidates, const std::function<bool(co
             ++cursor;
         }
         if (here >= 0) {
-            target = what == kWalkNext ? here + 1 : what == kWalkPrevious ? std::max(here - 1, 0L) : here;
+            target = here;
+            if (what == kWalkNext)
+                while (target - here < steps && openableAt(static_cast<size_t>(target) + 1)) ++target;
+            else if (what == kWalkPrevious)
+                target = std::max(here - steps, 0L);
         } else {
             // Gone: next and again take the file now in its place.
-            target = std::max(what == kWalkPrevious ? before - 1 : before, 0L);
+            target = std::max(what == kWalkPrevious ? before - steps
+                              : what == kWalkNext  ? before + steps - 1
+                                                   : before,
+                              0L);
         }
     }
 

@@ -61,7 +61,13 @@ void ImageStepper::Request(const StepRequest& request) {
         m_runningGivenUp = m_running;
         m_waiting.push_back(request);
     } else if (!m_waiting.empty() && isRelative(m_waiting.back())) {
-        m_waiting.back() = request;
+        // None of the presses is lost: previous or next again goes one
+        // file further.
+        const StepRequest& waiting = m_waiting.back();
+        StepRequest merged = request;
+        if (waiting.what == request.what && (request.what == kWalkNext || request.what == kWalkPrevious))
+            merged.steps = waiting.steps + request.steps;
+        m_waiting.back() = merged;
     } else {
         m_waiting.push_back(request);
     }
@@ -123,7 +129,7 @@ void ImageStepper::run() {
         } else {
             if (request.fileMustOpen && request.file) answer.why = refusalOf(*request.file, core.openTest());
             answer.refused = answer.why != platform::OpenRefusal::None;
-            if (!answer.refused) core.ChooseFile(request.what, request.palette);
+            if (!answer.refused) core.ChooseFile(request.what, request.palette, request.steps);
         }
         QEvent* wake = nullptr;
         {

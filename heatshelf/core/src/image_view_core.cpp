@@ -76,7 +76,7 @@ QString ShownFileChangeText(const ShownFileChange& change) {
                : QStringLiteral("文件“%1”已被改动或删除，不能再读取，不再显示它。").arg(name);
 }
 
-void ImageViewCore::ChooseFile(int what, int palette) {
+void ImageViewCore::ChooseFile(int what, int palette, int steps) {
     // Shown again: the file may have been cut, replaced or removed since
     // (by another program: a file this program renamed or chose anew is
     // no longer the one that was shown).
@@ -84,7 +84,7 @@ void ImageViewCore::ChooseFile(int what, int palette) {
         what == kWalkAgain && m_imageShown && m_currentPath == m_shownStampPath ? m_currentPath : QString();
     const QString shownStamp = m_shownStamp;
     m_shownFileChange.reset();
-    ChooseFileAmong(what, palette);
+    ChooseFileAmong(what, palette, steps);
     if (shownPath.isEmpty()) return;
     if (m_currentPath != shownPath || !m_imageShown)
         m_shownFileChange = ShownFileChange{ShownFileChange::Unreadable, shownPath};
@@ -92,12 +92,12 @@ void ImageViewCore::ChooseFile(int what, int palette) {
         m_shownFileChange = ShownFileChange{ShownFileChange::Changed, shownPath};
 }
 
-void ImageViewCore::ChooseFileAmong(int what, int palette) {
+void ImageViewCore::ChooseFileAmong(int what, int palette, int steps) {
     m_palette = palette;
     const QStringList candidates = InfraredCandidates(ListFolder(m_folder));
     const QString currentName = m_currentPath.isEmpty() ? QString() : QFileInfo(m_currentPath).fileName();
     m_walk = WalkFolder(
-        candidates, [this](const QString& name) { return (*m_openTest)(join(name)); }, what, currentName);
+        candidates, [this](const QString& name) { return (*m_openTest)(join(name)); }, what, currentName, steps);
     m_currentPath = m_walk.current.isEmpty() ? QString() : join(m_walk.current);
     RenderCurrent();
 }

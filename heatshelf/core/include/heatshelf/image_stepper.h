@@ -10,7 +10,8 @@
 // a given file (a folder chosen, a file picked) gives up the step under way
 // and everything waiting; a step relative to the file shown (previous,
 // next, again) runs after the one under way (or one from a given file
-// waiting), and replaces a relative step waiting before it.
+// waiting), and replaces a relative step waiting before it; previous or
+// next pressed again while one waits adds a file to its way.
 //
 // The voice note of a file is read on the same thread (the file opened, a
 // sequence's note read from it): it waits its turn behind the steps asked
@@ -34,6 +35,8 @@ namespace heatshelf {
 
 struct StepRequest {
     int what = kWalkFirst;
+    // Previous and next: how many files.
+    int steps = 1;
     // The palette the user chose, or -1 for the file's own.
     int palette = -1;
     bool invert = false;
