@@ -38,6 +38,13 @@ int EncodeMcuLoop(CodecState& s, JPEG_PROPERTIES& p, ScanRecord& scan)
     int totalBlocks = 0;
     for (int c = 0; c < s.componentCount; ++c)
         totalBlocks += comps[c].blocks;
+    // The multipliers of each block of the MCU, for the two-block transform.
+    const uint16_t* blockMultipliers[kMaxBlocksPerMcu];
+    for (int c = 0, b = 0; c < s.componentCount; ++c) {
+        for (int i = 0; i < comps[c].blocks; ++i)
+            blockMultipliers[b++] = comps[c].multipliers;
+    }
+    const FdctQuantize2Kernel pairs = coefficients ? nullptr : k.fdctQuantizeCurrent2;
 
     for (int row = scan.resumeRow; row < s.mcuRows; ++row) {
         const int firstColumn = row == scan.resumeRow ? scan.resumeColumn : 0;
@@ -47,14 +54,22 @@ int EncodeMcuLoop(CodecState& s, JPEG_PROPERTIES& p, ScanRecord& scan)
             else
                 k.prepareMcu(s, column, row);
 
-            if (!coefficients) {
+            if (pairs) {
+                int b = 0;
+                for (; b + 1 < totalBlocks; b += 2)
+                    pairs(s.mcuBuffer + b * 64, blockMultipliers[b], s.mcuBuffer + b * 64 + 64, blockMultipliers[b + 1]);
+                if (b < totalBlocks) {
+                    k.fdctCurrent(s.mcuBuffer + b * 64);
+                    k.quantizeCurrent(s.mcuBuffer + b * 64, blockMultipliers[b]);
+                }
+            } else if (!coefficients) {
                 for (int b = 0; b < totalBlocks; ++b)
                     k.fdctCurrent(s.mcuBuffer + b * 64);
             }
             int16_t* block = s.mcuBuffer;
             for (int c = 0; c < s.componentCount; ++c) {
                 for (int b = 0; b < comps[c].blocks; ++b, block += 64) {
-                    if (!coefficients)
+                    if (!coefficients && !pairs)
                         k.quantizeCurrent(block, comps[c].multipliers);
                     if (int rc = k.encodeBlock(s.out, *comps[c].dc, *comps[c].ac, &scan.dcPredictor[c], block))
                         return rc;

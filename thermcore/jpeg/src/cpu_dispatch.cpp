@@ -113,6 +113,8 @@ void JpegFillKernelsGeneric(KernelTable& t)
     t.clearSimdState = JpegClearSimdStateGeneric;
     t.fdctFast = JpegFdctFast;
     t.fdctAccurate = JpegFdctAccurate;
+    t.fdctQuantizeAccurate2 = JpegFdctQuantizeAccurate2;
+    t.fdctQuantizeCurrent2 = nullptr;
     t.outputInit = JpegOutputInit;
     t.outputWriteBytes = JpegOutputWriteBytes;
     t.samplesGray = JpegSamplesGray;
@@ -165,6 +167,7 @@ void FillProcessorSet(KernelTable& t, const char* name)
     t.setName = name;
     t.fdctFast = JpegMmxFdctFast;
     t.fdctAccurate = JpegSse2FdctAccurate;
+    t.fdctQuantizeAccurate2 = JpegHaveAvx2() ? JpegAvx2FdctQuantizeAccurate2 : JpegSse2FdctQuantizeAccurate2;
     t.idctFast = JpegMmxIdctFast;
     t.idctAccurate = JpegSse2IdctAccurate;
     t.dequantIdctAccurate = JpegSse2DequantIdctAccurate;

@@ -243,6 +243,120 @@ int EncodeBlock(OutputRecord& out, const HuffmanEncoder& dc, const HuffmanEncode
     return finish(0);
 }
 
+// Whether any byte of the word is 0xFF.
+inline bool HasFfByte64(uint64_t word)
+{
+    const uint64_t x = ~word;
+    return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+}
+
+// The pending bits of a block whose every byte fits the output: right-aligned
+// in a 64-bit word, bits above them unspecified (they leave at the top as
+// bits come in); `free` is 64 minus their number. A word that fills is
+// stored whole, its eight bytes stuffed.
+struct WordWriter {
+    uint64_t buffer;
+    int free;
+    uint8_t* current;
+
+    [[gnu::always_inline]] void Put(uint64_t value, int length)
+    {
+        free -= length;
+        if (free < 0) {
+            // The bits of value that complete the word, then the rest.
+            buffer = (buffer << (length + free)) | (value >> -free);
+            StoreWord();
+            free += 64;
+            buffer = value;
+        } else {
+            buffer = (buffer << length) | value;
+        }
+    }
+
+    void StoreWord()
+    {
+        if (!HasFfByte64(buffer)) [[likely]] {
+            const uint64_t bytes = __builtin_bswap64(buffer);
+            std::memcpy(current, &bytes, 8);
+            current += 8;
+            return;
+        }
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            const auto byte = static_cast<uint8_t>(buffer >> shift);
+            *current++ = byte;
+            if (byte == 0xFF)
+                *current++ = 0;
+        }
+    }
+};
+
+// The code of a symbol and its magnitude bits as one bit string, as
+// PutSymbol makes it; -6 for a symbol without a code.
+[[gnu::always_inline]] inline int PutWordSymbol(const HuffmanEncoder& table, unsigned symbol, int32_t extra,
+                                                int32_t sign, int extraCount, WordWriter& w)
+{
+    const int size = table.size[symbol];
+    if (size == 0) [[unlikely]]
+        return JPEG_BAD_HUFFMAN_TABLE;
+    const uint32_t value = ((uint32_t{table.code[symbol]} - static_cast<uint32_t>(sign)) << extraCount) +
+                           static_cast<uint32_t>(extra);
+    w.Put(value, size + extraCount);
+    return 0;
+}
+
+// A block with room for every byte it can add (kBlockRoom): the bits go
+// into a 64-bit word stored eight bytes at a time, and leave the block as
+// the record keeps them, fewer than 32 pending, the rest stored in groups.
+int EncodeBlockInWords(OutputRecord& out, const HuffmanEncoder& dc, const HuffmanEncoder& ac, int16_t* dcPredictor,
+                       const int16_t* block)
+{
+    uint64_t nonZero = JpegMmxScanBlock(block);
+    const int32_t diff = int32_t{block[0]} - *dcPredictor;
+    *dcPredictor = block[0];
+    WordWriter w{out.bitBuffer, 64 - out.bitCount, out.current};
+    auto finish = [&](int rc) {
+        LeftAlignedBits bits;
+        bits.count = 64 - w.free;
+        bits.accumulator = bits.count == 0 ? 0 : w.buffer << w.free;
+        while (bits.count >= 32)
+            EmitGroup(bits, w.current);
+        out.current = w.current;
+        JpegStoreLeftAligned(bits, out);
+        return rc;
+    };
+    const int32_t dcSign = diff >> 31;
+    const int32_t dcExtra = diff + dcSign;
+    const int dcCategory = Category(static_cast<uint32_t>(dcExtra ^ dcSign));
+    if (int rc = PutWordSymbol(dc, static_cast<unsigned>(dcCategory), dcExtra, dcSign, dcCategory, w)) [[unlikely]]
+        return finish(rc);
+
+    unsigned last = 0;
+    while (nonZero != 0) {
+        const auto k = static_cast<unsigned>(__builtin_ctzll(nonZero));
+        nonZero &= nonZero - 1;
+        unsigned run = k - last - 1;
+        last = k;
+        if (run > 15) [[unlikely]] {
+            do {
+                if (int rc = PutWordSymbol(ac, kZrl, 0, 0, 0, w))
+                    return finish(rc);
+                run -= 16;
+            } while (run > 15);
+        }
+        const int32_t v = block[kZigzag[k]];
+        const int32_t sign = v >> 31;
+        const int32_t extra = v + sign;
+        const auto category = static_cast<unsigned>(32 - __builtin_clz(static_cast<uint32_t>(extra ^ sign)));
+        if (category > 15) [[unlikely]] // -32768 has no AC symbol
+            return finish(JPEG_BAD_HUFFMAN_TABLE);
+        if (int rc = PutWordSymbol(ac, run * 16 + category, extra, sign, static_cast<int>(category), w)) [[unlikely]]
+            return finish(rc);
+    }
+    if (last != 63)
+        return finish(PutWordSymbol(ac, kEob, 0, 0, 0, w));
+    return finish(0);
+}
+
 // Whole pending bytes of a right-aligned record, the last padded with zero
 // bits, 0xFF stuffed: their number, and them.
 int PendingBytes(const OutputRecord& out, uint8_t* bytes)
@@ -328,12 +442,10 @@ uint64_t JpegMmxScanBlock(const int16_t* block)
 int JpegMmxEncodeBlock(OutputRecord& out, const HuffmanEncoder& dc, const HuffmanEncoder& ac, int16_t* dcPredictor,
                        const int16_t* block)
 {
-    const bool roomy = out.end - out.current > kBlockRoom;
-    if (out.isFile())
-        return roomy ? EncodeBlock<true, true>(out, dc, ac, dcPredictor, block)
-                     : EncodeBlock<true, false>(out, dc, ac, dcPredictor, block);
-    return roomy ? EncodeBlock<false, true>(out, dc, ac, dcPredictor, block)
-                 : EncodeBlock<false, false>(out, dc, ac, dcPredictor, block);
+    if (out.end - out.current > kBlockRoom) [[likely]]
+        return EncodeBlockInWords(out, dc, ac, dcPredictor, block);
+    return out.isFile() ? EncodeBlock<true, false>(out, dc, ac, dcPredictor, block)
+                        : EncodeBlock<false, false>(out, dc, ac, dcPredictor, block);
 }
 
 // The same symbols, bit strings and bytes as the encoder of the other
