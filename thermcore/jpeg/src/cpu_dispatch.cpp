@@ -7,6 +7,7 @@
 // the generic kernels under every set's name.
 #include <cstdlib>
 
+#include "avx2_sample_converters.h"
 #include "avx2_transforms.h"
 #include "bit_output.h"
 #include "dequantize.h"
@@ -188,6 +189,14 @@ void FillProcessorSet(KernelTable& t, const char* name)
     t.samplesBgrH2V1 = JpegMmxSamplesBgrH2V1;
     t.samplesBgrH2V2 = JpegMmxSamplesBgrH2V2;
     t.samplesYcbycr = JpegSseSamplesYcbycr;
+    if (JpegHaveAvx2()) {
+        t.samplesRgb = JpegAvx2SamplesRgb;
+        t.samplesRgbH2V1 = JpegAvx2SamplesRgbH2V1;
+        t.samplesRgbH2V2 = JpegAvx2SamplesRgbH2V2;
+        t.samplesBgr = JpegAvx2SamplesBgr;
+        t.samplesBgrH2V1 = JpegAvx2SamplesBgrH2V1;
+        t.samplesBgrH2V2 = JpegAvx2SamplesBgrH2V2;
+    }
     t.samplesInvRgbA = JpegMmxSamplesInvRgbA;
     t.samplesInvRgbAH2V1 = JpegMmxSamplesInvRgbAH2V1;
     t.samplesInvRgbAH2V2 = JpegMmxSamplesInvRgbAH2V2;

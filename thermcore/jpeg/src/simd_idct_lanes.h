@@ -56,6 +56,16 @@ struct Lanes128 {
     static V Srai16(V a) { return _mm_srai_epi16(a, N); }
     static V Packus16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V Lo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V Hi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    template <int Imm>
+    static V Shuffle32(V a) { return _mm_shuffle_epi32(a, Imm); }
+    // A vector the compiler treats as unknown (see simd_opaque.h).
+    static V Opaque(V v)
+    {
+        asm("" : "+x"(v));
+        return v;
+    }
     static V Lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
     static V Hi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
     static V Lo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }

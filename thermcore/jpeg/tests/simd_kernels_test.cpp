@@ -33,8 +33,10 @@
 #include "simd_huffman_decoder.h"
 #include "simd_pixel_writers.h"
 #include "simd_sample_converters.h"
+#include "avx2_sample_converters.h"
 #include "avx2_transforms.h"
 #include "simd_transforms.h"
+#include "stream_writer.h"
 #include "test_support.h"
 #include "zigzag.h"
 
@@ -163,6 +165,72 @@ TEST(SimdTransforms, AccurateForwardIsItsOwnIntegerArithmetic)
         BlockValues simd = input;
         JpegSse2FdctAccurate(simd.data());
         ASSERT_EQ(simd, model(input));
+    }
+}
+
+// The two-block transform-and-quantise entries (AVX2 when the processor has
+// it) give each block what the set's one-block transform and quantiser give:
+// sample blocks of every kind and the extremes of 8-bit samples, with the
+// reciprocals of scaled standard tables (qualities 1 to 100) and random
+// multipliers, even and odd, a different table for each block of a pair.
+TEST(SimdTransforms, TwoBlockTransformsEqualTheOneBlockSteps)
+{
+    std::mt19937 rng(21);
+    std::vector<std::vector<uint16_t>> tables;
+    for (int quality : {1, 10, 50, 75, 85, 95, 100}) {
+        for (const uint8_t* base : {kLuminanceQuant, kChrominanceQuant}) {
+            uint16_t values[64];
+            std::vector<uint16_t> multipliers(64);
+            JpegScaleQuantTable(quality, base, values);
+            JpegMakeReciprocalTable(values, multipliers.data());
+            tables.push_back(multipliers);
+        }
+    }
+    for (int n = 0; n < 6; ++n) {
+        std::vector<uint16_t> multipliers(64);
+        for (auto& m : multipliers)
+            m = static_cast<uint16_t>(n % 2 ? rng() : rng() & ~1u);
+        tables.push_back(multipliers);
+    }
+    std::vector<BlockValues> inputs;
+    for (int n = 0; n < 3000; ++n)
+        inputs.push_back(SampleBlock(rng, n));
+    for (int16_t v : {-128, 127}) {
+        inputs.emplace_back(64, v);
+        BlockValues checker(64);
+        for (int i = 0; i < 64; ++i)
+            checker[i] = ((i + i / 8) & 1) ? v : static_cast<int16_t>(-1 - v);
+        inputs.push_back(checker);
+    }
+    for (size_t n = 0; n + 1 < inputs.size(); ++n) {
+        const std::vector<uint16_t>& ta = tables[n % tables.size()];
+        const std::vector<uint16_t>& tb = tables[(n / 3 + 1) % tables.size()];
+        const BlockValues& a = inputs[n];
+        const BlockValues& b = inputs[n + 1];
+
+        BlockValues expectA = a, expectB = b, pairA = a, pairB = b;
+        JpegFdctAccurate(expectA.data());
+        JpegQuantizeUnsigned(expectA.data(), ta.data());
+        JpegFdctAccurate(expectB.data());
+        JpegQuantizeUnsigned(expectB.data(), tb.data());
+        JpegFdctQuantizeAccurate2(pairA.data(), ta.data(), pairB.data(), tb.data());
+        ASSERT_EQ(pairA, expectA) << n;
+        ASSERT_EQ(pairB, expectB) << n;
+
+        expectA = a, expectB = b, pairA = a, pairB = b;
+        JpegSse2FdctAccurate(expectA.data());
+        JpegSse2QuantizeUnsigned(expectA.data(), ta.data());
+        JpegSse2FdctAccurate(expectB.data());
+        JpegSse2QuantizeUnsigned(expectB.data(), tb.data());
+        JpegSse2FdctQuantizeAccurate2(pairA.data(), ta.data(), pairB.data(), tb.data());
+        ASSERT_EQ(pairA, expectA) << n;
+        ASSERT_EQ(pairB, expectB) << n;
+        if (JpegHaveAvx2()) {
+            BlockValues wideA = a, wideB = b;
+            JpegAvx2FdctQuantizeAccurate2(wideA.data(), ta.data(), wideB.data(), tb.data());
+            ASSERT_EQ(wideA, expectA) << n;
+            ASSERT_EQ(wideB, expectB) << n;
+        }
     }
 }
 
@@ -417,11 +485,12 @@ struct PixelMcu {
 
 TEST(SimdSampleConverters, EveryEntryWritesTheGenericBlocks)
 {
-    const struct {
+    struct Entry {
         const char* name;
         SampleConverter simd, generic;
         int width, height, bytesPerPixel, blocks;
-    } entries[] = {
+    };
+    std::vector<Entry> entries = {
         {"gray", JpegMmxSamplesGray, JpegSamplesGray, 8, 8, 1, 1},
         {"rgb", JpegMmxSamplesRgb, JpegSamplesRgb, 8, 8, 3, 3},
         {"bgr", JpegMmxSamplesBgr, JpegSamplesBgr, 8, 8, 3, 3},
@@ -434,6 +503,16 @@ TEST(SimdSampleConverters, EveryEntryWritesTheGenericBlocks)
         {"complemented 2x1", JpegMmxSamplesInvRgbAH2V1, JpegSamplesInvRgbAH2V1, 16, 8, 4, 6},
         {"complemented 2x2", JpegMmxSamplesInvRgbAH2V2, JpegSamplesInvRgbAH2V2, 16, 16, 4, 10},
     };
+    if (JpegHaveAvx2()) {
+        entries.insert(entries.end(), {
+            {"rgb avx2", JpegAvx2SamplesRgb, JpegSamplesRgb, 8, 8, 3, 3},
+            {"bgr avx2", JpegAvx2SamplesBgr, JpegSamplesBgr, 8, 8, 3, 3},
+            {"rgb 2x1 avx2", JpegAvx2SamplesRgbH2V1, JpegSamplesRgbH2V1, 16, 8, 3, 4},
+            {"bgr 2x1 avx2", JpegAvx2SamplesBgrH2V1, JpegSamplesBgrH2V1, 16, 8, 3, 4},
+            {"rgb 2x2 avx2", JpegAvx2SamplesRgbH2V2, JpegSamplesRgbH2V2, 16, 16, 3, 6},
+            {"bgr 2x2 avx2", JpegAvx2SamplesBgrH2V2, JpegSamplesBgrH2V2, 16, 16, 3, 6},
+        });
+    }
     std::mt19937 rng(16);
     for (const auto& e : entries) {
         for (int n = 0; n < 300; ++n) {
@@ -678,6 +757,8 @@ TEST(SimdEntropyEncoder, WritesTheGenericBytesToMemoryAndFile)
             ASSERT_EQ(rcGeneric, 0);
             ASSERT_EQ(rcSimd, 0);
             ASSERT_EQ(rcSse, 0);
+            // Stuffing throughout: the dense blocks' long codes give many 0xFF bytes.
+            ASSERT_GT(std::count(generic.begin(), generic.end(), uint8_t{0xFF}), 200);
             ASSERT_EQ(simd, generic) << "seed " << seed << " interval " << interval;
             ASSERT_EQ(sse, generic) << "seed " << seed << " interval " << interval;
             // The file buffer fills and is written out many times over.
