@@ -273,6 +273,32 @@ struct WordWriter {
         }
     }
 
+    // Stores every whole pending byte (the bits past them are zero, so a
+    // byte that reads 0xFF is a whole one), and leaves the record the last
+    // 0 to 7 bits, right-aligned.
+    void StoreWholeBytes(OutputRecord& out)
+    {
+        const int count = 64 - free;
+        const uint64_t left = count == 0 ? 0 : buffer << free;
+        const int whole = count >> 3;
+        if (!HasFfByte64(left)) [[likely]] {
+            const uint64_t bytes = __builtin_bswap64(left);
+            std::memcpy(current, &bytes, 8);
+            current += whole;
+        } else {
+            for (int i = 0; i < whole; ++i) {
+                const auto byte = static_cast<uint8_t>(left >> (56 - 8 * i));
+                *current++ = byte;
+                if (byte == 0xFF)
+                    *current++ = 0;
+            }
+        }
+        const int rest = count & 7;
+        out.current = current;
+        out.bitCount = rest;
+        out.bitBuffer = rest == 0 ? 0 : (left << (8 * whole)) >> (64 - rest);
+    }
+
     void StoreWord()
     {
         if (!HasFfByte64(buffer)) [[likely]] {
@@ -315,13 +341,7 @@ int EncodeBlockInWords(OutputRecord& out, const HuffmanEncoder& dc, const Huffma
     *dcPredictor = block[0];
     WordWriter w{out.bitBuffer, 64 - out.bitCount, out.current};
     auto finish = [&](int rc) {
-        LeftAlignedBits bits;
-        bits.count = 64 - w.free;
-        bits.accumulator = bits.count == 0 ? 0 : w.buffer << w.free;
-        while (bits.count >= 32)
-            EmitGroup(bits, w.current);
-        out.current = w.current;
-        JpegStoreLeftAligned(bits, out);
+        w.StoreWholeBytes(out);
         return rc;
     };
     const int32_t dcSign = diff >> 31;
