@@ -7,6 +7,7 @@
 // the generic kernels under every set's name.
 #include <cstdlib>
 
+#include "avx2_entropy_encoder.h"
 #include "avx2_sample_converters.h"
 #include "avx2_transforms.h"
 #include "bit_output.h"
@@ -178,7 +179,7 @@ void FillProcessorSet(KernelTable& t, const char* name)
     t.quantizeAccurate = JpegSse2QuantizeUnsigned;
     t.dequantizeAccurate = JpegSse2Dequantize;
     t.outputWriteBytes = JpegMmxWriteBytes;
-    t.encodeBlock = JpegMmxEncodeBlock;
+    t.encodeBlock = JpegHaveAvx2Bmi2() ? JpegAvx2EncodeBlock : JpegMmxEncodeBlock;
     t.decodeBlock = JpegMmxDecodeBlockWide;
     t.decodeBlockDc = JpegMmxDecodeBlockDc;
     t.samplesGray = JpegMmxSamplesGray;
@@ -214,7 +215,7 @@ void JpegFillKernelsMmx6(KernelTable& t) { FillProcessorSet(t, "mmx6"); }
 void JpegFillKernelsSse(KernelTable& t)
 {
     FillProcessorSet(t, "sse");
-    t.encodeBlock = JpegSseEncodeBlock;
+    t.encodeBlock = JpegHaveAvx2Bmi2() ? JpegAvx2EncodeBlock : JpegSseEncodeBlock;
 }
 void JpegFillKernelsSse2(KernelTable& t) { FillProcessorSet(t, "sse2"); }
 #else

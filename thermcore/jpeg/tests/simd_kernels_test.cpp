@@ -33,6 +33,7 @@
 #include "simd_huffman_decoder.h"
 #include "simd_pixel_writers.h"
 #include "simd_sample_converters.h"
+#include "avx2_entropy_encoder.h"
 #include "avx2_sample_converters.h"
 #include "avx2_transforms.h"
 #include "simd_transforms.h"
@@ -745,48 +746,67 @@ Bytes EncodeToFile(EncodeBlockKernel encode, OutputWriteKernel write, const std:
     return ReadFileBytes(path);
 }
 
+// The processor sets' block encoders: the SSE2 ones, and the AVX2 one where
+// the processor has it.
+std::vector<std::pair<const char*, EncodeBlockKernel>> ProcessorEncoders()
+{
+    std::vector<std::pair<const char*, EncodeBlockKernel>> encoders = {{"mmx", JpegMmxEncodeBlock},
+                                                                        {"sse", JpegSseEncodeBlock}};
+    if (JpegHaveAvx2Bmi2())
+        encoders.emplace_back("avx2", JpegAvx2EncodeBlock);
+    return encoders;
+}
+
 TEST(SimdEntropyEncoder, WritesTheGenericBytesToMemoryAndFile)
 {
     for (uint32_t seed : {1u, 2u, 3u}) {
         const std::vector<BlockValues> blocks = QuantisedBlocks(1200, seed);
         for (int interval : {0, 7}) {
-            int rcGeneric = 0, rcSimd = 0, rcSse = 0;
+            int rcGeneric = 0;
             const Bytes generic = EncodeKernelToMemory(JpegEncodeBlock, JpegOutputWriteBytes, blocks, interval, 1 << 20, &rcGeneric);
-            const Bytes simd = EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rcSimd);
-            const Bytes sse = EncodeKernelToMemory(JpegSseEncodeBlock, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rcSse);
             ASSERT_EQ(rcGeneric, 0);
-            ASSERT_EQ(rcSimd, 0);
-            ASSERT_EQ(rcSse, 0);
             // Stuffing throughout: the dense blocks' long codes give many 0xFF bytes.
             ASSERT_GT(std::count(generic.begin(), generic.end(), uint8_t{0xFF}), 200);
-            ASSERT_EQ(simd, generic) << "seed " << seed << " interval " << interval;
-            ASSERT_EQ(sse, generic) << "seed " << seed << " interval " << interval;
-            // The file buffer fills and is written out many times over.
-            ASSERT_EQ(EncodeToFile(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval), generic);
+            for (const auto& [name, encode] : ProcessorEncoders()) {
+                int rc = 0;
+                ASSERT_EQ(EncodeKernelToMemory(encode, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rc), generic)
+                    << name << " seed " << seed << " interval " << interval;
+                ASSERT_EQ(rc, 0);
+                // The file buffer fills and is written out many times over.
+                ASSERT_EQ(EncodeToFile(encode, JpegMmxWriteBytes, blocks, interval), generic) << name;
 
-            // An output one byte short fails; the exact size succeeds.
-            int rc = 0;
-            EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, generic.size() - 1, &rc);
-            EXPECT_EQ(rc, JPEG_OUTPUT_TOO_SMALL);
-            EXPECT_EQ(EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, generic.size(), &rc), generic);
-            EXPECT_EQ(rc, 0);
+                // An output one byte short fails; the exact size succeeds.
+                EncodeKernelToMemory(encode, JpegMmxWriteBytes, blocks, interval, generic.size() - 1, &rc);
+                EXPECT_EQ(rc, JPEG_OUTPUT_TOO_SMALL) << name;
+                EXPECT_EQ(EncodeKernelToMemory(encode, JpegMmxWriteBytes, blocks, interval, generic.size(), &rc), generic)
+                    << name;
+                EXPECT_EQ(rc, 0) << name;
+            }
         }
     }
 }
 
 TEST(SimdEntropyEncoder, SymbolsWithoutACodeAreRefused)
 {
-    // The standard DC table stops at category 11; -32768 has no AC symbol.
+    // The standard DC table stops at category 11, the AC tables at 10;
+    // -32768 has no AC symbol at all.
     std::vector<BlockValues> bigDc(1, BlockValues(64, 0));
     bigDc[0][0] = 4000;
     std::vector<BlockValues> bigAc(1, BlockValues(64, 0));
     bigAc[0][1] = -32768;
-    for (const auto* blocks : {&bigDc, &bigAc}) {
-        int rcGeneric = 0, rcSimd = 0;
+    std::vector<BlockValues> lateAc(2, BlockValues(64, 0));
+    for (int k = 1; k < 20; ++k)
+        lateAc[1][kZigzag[k]] = static_cast<int16_t>(k % 2 ? 300 : -5);
+    lateAc[1][kZigzag[30]] = 2047;
+    for (const auto* blocks : {&bigDc, &bigAc, &lateAc}) {
+        int rcGeneric = 0;
         EncodeKernelToMemory(JpegEncodeBlock, JpegOutputWriteBytes, *blocks, 0, 4096, &rcGeneric);
-        EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, *blocks, 0, 4096, &rcSimd);
         EXPECT_EQ(rcGeneric, JPEG_BAD_HUFFMAN_TABLE);
-        EXPECT_EQ(rcSimd, JPEG_BAD_HUFFMAN_TABLE);
+        for (const auto& [name, encode] : ProcessorEncoders()) {
+            int rc = 0;
+            EncodeKernelToMemory(encode, JpegMmxWriteBytes, *blocks, 0, 4096, &rc);
+            EXPECT_EQ(rc, JPEG_BAD_HUFFMAN_TABLE) << name;
+        }
     }
 }
 
