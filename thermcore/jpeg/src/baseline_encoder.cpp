@@ -38,39 +38,66 @@ int EncodeMcuLoop(CodecState& s, JPEG_PROPERTIES& p, ScanRecord& scan)
     int totalBlocks = 0;
     for (int c = 0; c < s.componentCount; ++c)
         totalBlocks += comps[c].blocks;
-    // The multipliers of each block of the MCU, for the two-block transform.
-    const uint16_t* blockMultipliers[kMaxBlocksPerMcu];
+    // The multipliers of each block of two MCUs, for the two-block transform.
+    const uint16_t* blockMultipliers[2 * kMaxBlocksPerMcu];
     for (int c = 0, b = 0; c < s.componentCount; ++c) {
-        for (int i = 0; i < comps[c].blocks; ++i)
-            blockMultipliers[b++] = comps[c].multipliers;
+        for (int i = 0; i < comps[c].blocks; ++i, ++b)
+            blockMultipliers[b] = blockMultipliers[b + totalBlocks] = comps[c].multipliers;
     }
     const FdctQuantize2Kernel pairs = coefficients ? nullptr : k.fdctQuantizeCurrent2;
+    // Transforms and quantises `count` blocks two at a time.
+    auto transformPairs = [&](int16_t* blocks, int count) {
+        int b = 0;
+        for (; b + 1 < count; b += 2)
+            pairs(blocks + b * 64, blockMultipliers[b], blocks + b * 64 + 64, blockMultipliers[b + 1]);
+        if (b < count) {
+            k.fdctCurrent(blocks + b * 64);
+            k.quantizeCurrent(blocks + b * 64, blockMultipliers[b]);
+        }
+    };
+    // With an odd number of blocks an MCU is transformed together with the
+    // next one of its row, so that every block has a partner; the second
+    // waits in `twins`, ready to be coded.
+    const bool pairMcus = pairs != nullptr && totalBlocks % 2 != 0;
+    const size_t mcuBytes = static_cast<size_t>(totalBlocks) * 64 * sizeof(int16_t);
+    alignas(32) int16_t twins[2 * kMaxBlocksPerMcu * 64];
+    bool secondReady = false;
 
     for (int row = scan.resumeRow; row < s.mcuRows; ++row) {
         const int firstColumn = row == scan.resumeRow ? scan.resumeColumn : 0;
         for (int column = firstColumn; column < s.mcusPerRow; ++column) {
-            if (planes)
-                JpegCopyMcuFromPlanes(s, *planes, column, row);
-            else
-                k.prepareMcu(s, column, row);
-
-            if (pairs) {
-                int b = 0;
-                for (; b + 1 < totalBlocks; b += 2)
-                    pairs(s.mcuBuffer + b * 64, blockMultipliers[b], s.mcuBuffer + b * 64 + 64, blockMultipliers[b + 1]);
-                if (b < totalBlocks) {
-                    k.fdctCurrent(s.mcuBuffer + b * 64);
-                    k.quantizeCurrent(s.mcuBuffer + b * 64, blockMultipliers[b]);
+            auto prepare = [&](int c) {
+                if (planes)
+                    JpegCopyMcuFromPlanes(s, *planes, c, row);
+                else
+                    k.prepareMcu(s, c, row);
+            };
+            int16_t* mcu = s.mcuBuffer;
+            if (secondReady) {
+                mcu = twins + totalBlocks * 64;
+                secondReady = false;
+            } else if (pairMcus && column + 1 < s.mcusPerRow) {
+                prepare(column);
+                std::memcpy(twins, s.mcuBuffer, mcuBytes);
+                prepare(column + 1);
+                std::memcpy(twins + totalBlocks * 64, s.mcuBuffer, mcuBytes);
+                transformPairs(twins, 2 * totalBlocks);
+                mcu = twins;
+                secondReady = true;
+            } else {
+                prepare(column);
+                if (pairs) {
+                    transformPairs(mcu, totalBlocks);
+                } else if (!coefficients) {
+                    for (int b = 0; b < totalBlocks; ++b) {
+                        k.fdctCurrent(mcu + b * 64);
+                        k.quantizeCurrent(mcu + b * 64, blockMultipliers[b]);
+                    }
                 }
-            } else if (!coefficients) {
-                for (int b = 0; b < totalBlocks; ++b)
-                    k.fdctCurrent(s.mcuBuffer + b * 64);
             }
-            int16_t* block = s.mcuBuffer;
+            const int16_t* block = mcu;
             for (int c = 0; c < s.componentCount; ++c) {
                 for (int b = 0; b < comps[c].blocks; ++b, block += 64) {
-                    if (!coefficients && !pairs)
-                        k.quantizeCurrent(block, comps[c].multipliers);
                     if (int rc = k.encodeBlock(s.out, *comps[c].dc, *comps[c].ac, &scan.dcPredictor[c], block))
                         return rc;
                 }
