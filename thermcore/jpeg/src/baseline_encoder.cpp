@@ -45,22 +45,22 @@ int EncodeMcuLoop(CodecState& s, JPEG_PROPERTIES& p, ScanRecord& scan)
             blockMultipliers[b] = blockMultipliers[b + totalBlocks] = comps[c].multipliers;
     }
     const FdctQuantize2Kernel pairs = coefficients ? nullptr : k.fdctQuantizeCurrent2;
-    // Transforms and quantises `count` blocks two at a time.
-    auto transformPairs = [&](int16_t* blocks, int count) {
+    // Transforms and quantises `count` blocks, blockAt(0) to blockAt(count -
+    // 1), two at a time.
+    auto transformPairs = [&](auto blockAt, int count) {
         int b = 0;
         for (; b + 1 < count; b += 2)
-            pairs(blocks + b * 64, blockMultipliers[b], blocks + b * 64 + 64, blockMultipliers[b + 1]);
+            pairs(blockAt(b), blockMultipliers[b], blockAt(b + 1), blockMultipliers[b + 1]);
         if (b < count) {
-            k.fdctCurrent(blocks + b * 64);
-            k.quantizeCurrent(blocks + b * 64, blockMultipliers[b]);
+            k.fdctCurrent(blockAt(b));
+            k.quantizeCurrent(blockAt(b), blockMultipliers[b]);
         }
     };
     // With an odd number of blocks an MCU is transformed together with the
-    // next one of its row, so that every block has a partner; the second
-    // waits in `twins`, ready to be coded.
+    // next one of its row, so that every block has a partner: the first is
+    // kept in `first`, the second stays in the MCU buffer, ready to be coded.
     const bool pairMcus = pairs != nullptr && totalBlocks % 2 != 0;
-    const size_t mcuBytes = static_cast<size_t>(totalBlocks) * 64 * sizeof(int16_t);
-    alignas(32) int16_t twins[2 * kMaxBlocksPerMcu * 64];
+    alignas(32) int16_t first[kMaxBlocksPerMcu * 64];
     bool secondReady = false;
 
     for (int row = scan.resumeRow; row < s.mcuRows; ++row) {
@@ -74,20 +74,20 @@ int EncodeMcuLoop(CodecState& s, JPEG_PROPERTIES& p, ScanRecord& scan)
             };
             int16_t* mcu = s.mcuBuffer;
             if (secondReady) {
-                mcu = twins + totalBlocks * 64;
                 secondReady = false;
             } else if (pairMcus && column + 1 < s.mcusPerRow) {
                 prepare(column);
-                std::memcpy(twins, s.mcuBuffer, mcuBytes);
+                std::memcpy(first, s.mcuBuffer, static_cast<size_t>(totalBlocks) * 64 * sizeof(int16_t));
                 prepare(column + 1);
-                std::memcpy(twins + totalBlocks * 64, s.mcuBuffer, mcuBytes);
-                transformPairs(twins, 2 * totalBlocks);
-                mcu = twins;
+                transformPairs(
+                    [&](int b) { return b < totalBlocks ? first + b * 64 : s.mcuBuffer + (b - totalBlocks) * 64; },
+                    2 * totalBlocks);
+                mcu = first;
                 secondReady = true;
             } else {
                 prepare(column);
                 if (pairs) {
-                    transformPairs(mcu, totalBlocks);
+                    transformPairs([&](int b) { return mcu + b * 64; }, totalBlocks);
                 } else if (!coefficients) {
                     for (int b = 0; b < totalBlocks; ++b) {
                         k.fdctCurrent(mcu + b * 64);
