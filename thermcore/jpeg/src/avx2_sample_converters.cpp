@@ -126,38 +126,22 @@ void Convert2x2(const uint8_t* pixels, ptrdiff_t stride, int16_t* mcu)
     }
 }
 
+// A converter, then the upper halves cleared for the SSE code that follows.
+template <void (*Convert)(const uint8_t*, ptrdiff_t, int16_t*)>
+inline void LeavingUpperClean(const uint8_t* pixels, ptrdiff_t stride, int16_t* mcu)
+{
+    Convert(pixels, stride, mcu);
+    _mm256_zeroupper();
+}
+
 } // namespace
 
-void JpegAvx2SamplesRgb(const uint8_t* p, ptrdiff_t s, int16_t* m)
-{
-    Convert1x1<false>(p, s, m);
-    _mm256_zeroupper();
-}
-void JpegAvx2SamplesBgr(const uint8_t* p, ptrdiff_t s, int16_t* m)
-{
-    Convert1x1<true>(p, s, m);
-    _mm256_zeroupper();
-}
-void JpegAvx2SamplesRgbH2V1(const uint8_t* p, ptrdiff_t s, int16_t* m)
-{
-    Convert2x1<false>(p, s, m);
-    _mm256_zeroupper();
-}
-void JpegAvx2SamplesBgrH2V1(const uint8_t* p, ptrdiff_t s, int16_t* m)
-{
-    Convert2x1<true>(p, s, m);
-    _mm256_zeroupper();
-}
-void JpegAvx2SamplesRgbH2V2(const uint8_t* p, ptrdiff_t s, int16_t* m)
-{
-    Convert2x2<false>(p, s, m);
-    _mm256_zeroupper();
-}
-void JpegAvx2SamplesBgrH2V2(const uint8_t* p, ptrdiff_t s, int16_t* m)
-{
-    Convert2x2<true>(p, s, m);
-    _mm256_zeroupper();
-}
+void JpegAvx2SamplesRgb(const uint8_t* p, ptrdiff_t s, int16_t* m) { LeavingUpperClean<Convert1x1<false>>(p, s, m); }
+void JpegAvx2SamplesBgr(const uint8_t* p, ptrdiff_t s, int16_t* m) { LeavingUpperClean<Convert1x1<true>>(p, s, m); }
+void JpegAvx2SamplesRgbH2V1(const uint8_t* p, ptrdiff_t s, int16_t* m) { LeavingUpperClean<Convert2x1<false>>(p, s, m); }
+void JpegAvx2SamplesBgrH2V1(const uint8_t* p, ptrdiff_t s, int16_t* m) { LeavingUpperClean<Convert2x1<true>>(p, s, m); }
+void JpegAvx2SamplesRgbH2V2(const uint8_t* p, ptrdiff_t s, int16_t* m) { LeavingUpperClean<Convert2x2<false>>(p, s, m); }
+void JpegAvx2SamplesBgrH2V2(const uint8_t* p, ptrdiff_t s, int16_t* m) { LeavingUpperClean<Convert2x2<true>>(p, s, m); }
 
 } // namespace thermjpeg
 

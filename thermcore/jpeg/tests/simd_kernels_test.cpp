@@ -91,6 +91,19 @@ BlockValues SampleBlock(std::mt19937& rng, int kind)
     return b;
 }
 
+// A two-block kernel run on copies of a and b gives the expected blocks.
+template <class T>
+testing::AssertionResult PairGives(void (*kernel)(int16_t*, const T*, int16_t*, const T*), BlockValues a, const T* ta,
+                                   BlockValues b, const T* tb, const BlockValues& expectA, const BlockValues& expectB)
+{
+    kernel(a.data(), ta, b.data(), tb);
+    if (a != expectA)
+        return testing::AssertionFailure() << "the first block differs";
+    if (b != expectB)
+        return testing::AssertionFailure() << "the second block differs";
+    return testing::AssertionSuccess();
+}
+
 TEST(SimdTransforms, AccurateForwardStaysWithinOneOfTheGenericAndTheExactTransform)
 {
     const ExactDct dct;
@@ -209,28 +222,21 @@ TEST(SimdTransforms, TwoBlockTransformsEqualTheOneBlockSteps)
         const BlockValues& a = inputs[n];
         const BlockValues& b = inputs[n + 1];
 
-        BlockValues expectA = a, expectB = b, pairA = a, pairB = b;
-        JpegFdctAccurate(expectA.data());
-        JpegQuantizeUnsigned(expectA.data(), ta.data());
-        JpegFdctAccurate(expectB.data());
-        JpegQuantizeUnsigned(expectB.data(), tb.data());
-        JpegFdctQuantizeAccurate2(pairA.data(), ta.data(), pairB.data(), tb.data());
-        ASSERT_EQ(pairA, expectA) << n;
-        ASSERT_EQ(pairB, expectB) << n;
-
-        expectA = a, expectB = b, pairA = a, pairB = b;
-        JpegSse2FdctAccurate(expectA.data());
-        JpegSse2QuantizeUnsigned(expectA.data(), ta.data());
-        JpegSse2FdctAccurate(expectB.data());
-        JpegSse2QuantizeUnsigned(expectB.data(), tb.data());
-        JpegSse2FdctQuantizeAccurate2(pairA.data(), ta.data(), pairB.data(), tb.data());
-        ASSERT_EQ(pairA, expectA) << n;
-        ASSERT_EQ(pairB, expectB) << n;
+        auto steps = [&](void (*fdct)(int16_t*), void (*quantize)(int16_t*, const uint16_t*), BlockValues block,
+                         const std::vector<uint16_t>& table) {
+            fdct(block.data());
+            quantize(block.data(), table.data());
+            return block;
+        };
+        ASSERT_TRUE(PairGives(JpegFdctQuantizeAccurate2, a, ta.data(), b, tb.data(),
+                              steps(JpegFdctAccurate, JpegQuantizeUnsigned, a, ta),
+                              steps(JpegFdctAccurate, JpegQuantizeUnsigned, b, tb)))
+            << n;
+        const BlockValues expectA = steps(JpegSse2FdctAccurate, JpegSse2QuantizeUnsigned, a, ta);
+        const BlockValues expectB = steps(JpegSse2FdctAccurate, JpegSse2QuantizeUnsigned, b, tb);
+        ASSERT_TRUE(PairGives(JpegSse2FdctQuantizeAccurate2, a, ta.data(), b, tb.data(), expectA, expectB)) << n;
         if (JpegHaveAvx2()) {
-            BlockValues wideA = a, wideB = b;
-            JpegAvx2FdctQuantizeAccurate2(wideA.data(), ta.data(), wideB.data(), tb.data());
-            ASSERT_EQ(wideA, expectA) << n;
-            ASSERT_EQ(wideB, expectB) << n;
+            ASSERT_TRUE(PairGives(JpegAvx2FdctQuantizeAccurate2, a, ta.data(), b, tb.data(), expectA, expectB)) << n;
         }
     }
 }
@@ -461,15 +467,9 @@ TEST(SimdTransforms, DequantisingTransformsEqualTheTwoSteps)
         JpegIdctAccurate(generic.data());
         JpegDequantIdctAccurate2(genericA.data(), lowA.data(), genericB.data(), lowB.data());
         ASSERT_EQ(genericA, generic) << n;
-        BlockValues pairA = a, pairB = b;
-        JpegSse2DequantIdctAccurate2(pairA.data(), lowA.data(), pairB.data(), lowB.data());
-        ASSERT_EQ(pairA, expectA) << n;
-        ASSERT_EQ(pairB, expectB) << n;
+        ASSERT_TRUE(PairGives(JpegSse2DequantIdctAccurate2, a, lowA.data(), b, lowB.data(), expectA, expectB)) << n;
         if (JpegHaveAvx2()) {
-            BlockValues wideA = a, wideB = b;
-            JpegAvx2DequantIdctAccurate2(wideA.data(), lowA.data(), wideB.data(), lowB.data());
-            ASSERT_EQ(wideA, expectA) << n;
-            ASSERT_EQ(wideB, expectB) << n;
+            ASSERT_TRUE(PairGives(JpegAvx2DequantIdctAccurate2, a, lowA.data(), b, lowB.data(), expectA, expectB)) << n;
         }
     }
 }
