@@ -66,11 +66,22 @@ if(SUITE_TSAN)
   add_link_options(${_san})
 endif()
 
+# Precompiled Qt and standard headers for the targets built on Qt Widgets
+# (suite_precompile_qt_headers in SuiteTargets.cmake). Off by default: with
+# g++ the 170 MiB precompiled header costs more to load in every source than
+# parsing the headers saves (a cold build of the report designer took 1,363
+# processor seconds with it, 1,089 without).
+option(SUITE_PCH "Precompile the Qt headers of the Qt Widgets targets" OFF)
+
 # A compiler cache when one is installed: ccache, unless the configure names
 # a launcher of its own (CMAKE_<LANG>_COMPILER_LAUNCHER, also read from the
 # environment) or SUITE_CCACHE is OFF. Precompiled headers are cached only
-# when ccache is told to accept them (its "sloppiness": the header's macros
-# and modification times), which the launcher tells it for every compile.
+# when ccache is told to accept them (its "sloppiness": the header's macros,
+# and with SUITE_PCH the modification times of a header made by the build
+# itself), which the launcher tells it for every compile. Without
+# precompiled headers ccache keeps its check of headers changed while a
+# compile runs: a source edited or checked out during a build is compiled
+# again next time rather than its new contents stored with the old object.
 # The cache runs in its depend mode (unless CCACHE_DEPEND or CCACHE_NODEPEND
 # is set in the environment at configure time): a miss compiles once and
 # keys the result by the dependency file the compiler writes for ninja
@@ -85,7 +96,10 @@ foreach(_lang C CXX)
     set(_launcher "${SUITE_CCACHE_PROGRAM}")
   endif()
   if(_launcher MATCHES "(^|/)ccache(;|$)")
-    set(_sloppiness "pch_defines,time_macros,include_file_mtime,include_file_ctime")
+    set(_sloppiness "pch_defines,time_macros")
+    if(SUITE_PCH)
+      string(APPEND _sloppiness ",include_file_mtime,include_file_ctime")
+    endif()
     if(DEFINED ENV{CCACHE_SLOPPINESS})
       string(PREPEND _sloppiness "$ENV{CCACHE_SLOPPINESS},")
     endif()
@@ -99,13 +113,6 @@ foreach(_lang C CXX)
   # user's launcher every time.
   set(CMAKE_${_lang}_COMPILER_LAUNCHER "${_launcher}")
 endforeach()
-
-# Precompiled Qt and standard headers for the targets built on Qt Widgets
-# (suite_precompile_qt_headers in SuiteTargets.cmake). Off by default: with
-# g++ the 170 MiB precompiled header costs more to load in every source than
-# parsing the headers saves (a cold build of the report designer took 1,363
-# processor seconds with it, 1,089 without).
-option(SUITE_PCH "Precompile the Qt headers of the Qt Widgets targets" OFF)
 
 # The Qt Widgets libraries and the test programs compile their sources in
 # batches of eight, one compiler run a batch, so that Qt's and the standard

@@ -104,8 +104,10 @@ QByteArray ArchiveReader::readBytes(std::size_t size)
         // Straight into the array: a camera file's copy is not read twice.
         if (size > remaining())
             fail(ArchiveErrorCode::EndOfData);
-        QByteArray bytes = NewBytesForFilling(static_cast<qsizetype>(size));
-        readFromStream(bytes.data(), size);
+        QByteArray bytes = m_arena.NewBytesForFilling(static_cast<qsizetype>(size));
+        // Filled in place: the array shares its region with the arena, and
+        // data() would detach it into a copy.
+        readFromStream(const_cast<char*>(bytes.constData()), size);
         m_pos += size;
         return bytes;
     }

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -47,8 +49,9 @@ bool SystemHasHugePages() { return QFile::exists(QStringLiteral("/sys/kernel/mm/
 
 char Pattern(qsizetype i) { return char((i * 131) >> 3); }
 
-// Sizes around the huge page's size: ordinary arrays below three quarters
-// of it, a whole page from there, and a whole page plus ordinary ones.
+// Sizes around the huge page's size: ordinary arrays below it (a camera
+// file holds no more than its size), a whole page from there, and a whole
+// page plus ordinary ones.
 TEST(HugePageBytes, HoldWhatIsWrittenShareDetachAndFree)
 {
     struct Case {
@@ -61,8 +64,8 @@ TEST(HugePageBytes, HoldWhatIsWrittenShareDetachAndFree)
         {70000, false},
         {kMiB, false},
         {3 * kMiB / 2 - 64, false},
-        {3 * kMiB / 2, true},
-        {1850000, true}, // a 640 x 480 camera file
+        {3 * kMiB / 2, false},
+        {1850000, false}, // a 640 x 480 camera file
         {2 * kMiB - 17, true}, // header, bytes and terminator fill the page
         {2 * kMiB, true},
         {2 * kMiB + 4096, true}, // a whole page and a little more
@@ -110,8 +113,62 @@ TEST(HugePageBytes, HoldWhatIsWrittenShareDetachAndFree)
     }
 }
 
-// A camera file's copy read from a report's stream lands in such an array:
-// read whole, and refused when the stream is cut short inside it.
+// Camera files read from a report one after another share regions on huge
+// pages, each holding exactly its size: what is written is what each holds,
+// they lie one after another, and they live, detach and die as any array,
+// in any order, the arena gone first or last.
+TEST(HugePageBytes, AnArenaPlacesBlocksOneAfterAnother)
+{
+    for (const bool arenaFirst : {true, false}) {
+        SCOPED_TRACE(arenaFirst);
+        auto arena = std::make_unique<HugePageArena>();
+        std::vector<QByteArray> blocks;
+        for (int b = 0; b < 20; ++b) { // more than a region holds
+            QByteArray bytes = arena->NewBytesForFilling(1850000 + b);
+            ASSERT_EQ(bytes.size(), 1850000 + b);
+            char* data = const_cast<char*>(bytes.constData()); // filled as the reader does
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                data[i] = Pattern(i + b);
+            EXPECT_EQ(bytes.constData()[bytes.size()], '\0') << "terminated as every QByteArray";
+            blocks.push_back(bytes);
+        }
+        const auto gap = blocks[1].constData() - (blocks[0].constData() + blocks[0].size());
+        EXPECT_GE(gap, 1);
+        EXPECT_LE(gap, 64) << "the next block starts right behind the first";
+        if (SystemHasHugePages()) {
+            EXPECT_NE(MappingFlagsAt(blocks[0].constData()).find(" hg "), std::string::npos) << "advised";
+        }
+        // Small blocks are ordinary arrays.
+        EXPECT_EQ(arena->NewBytesForFilling(1000).capacity(), 1000);
+        if (arenaFirst)
+            arena.reset();
+        // A write detaches one block; the others keep what they hold.
+        QByteArray changed = blocks[3];
+        changed[0] = char(~changed[0]);
+        changed.append("end");
+        EXPECT_NE(changed.constData(), blocks[3].constData());
+        for (int b : {0, 5, 19, 3, 1, 18}) {
+            const QByteArray& bytes = blocks[std::size_t(b)];
+            for (qsizetype i = 0; i < bytes.size(); ++i) {
+                if (bytes[i] != Pattern(i + b)) {
+                    ADD_FAILURE() << "block " << b << " byte " << i << " changed";
+                    break;
+                }
+            }
+            blocks[std::size_t(b)] = QByteArray();
+        }
+        // The last one standing may grow where its region has room.
+        QByteArray last = blocks[7];
+        blocks.clear();
+        last.append("end");
+        EXPECT_EQ(last.right(3), QByteArray("end"));
+        EXPECT_EQ(last[0], Pattern(7));
+    }
+}
+
+// A camera file's copy read from a report's stream lands in such an arena:
+// read whole, the next one right behind it, and refused when the stream is
+// cut short inside it.
 TEST(HugePageBytes, ABlockReadFromAStreamIsTheBlockWritten)
 {
     QByteArray file(1850000, Qt::Uninitialized);
@@ -120,6 +177,7 @@ TEST(HugePageBytes, ABlockReadFromAStreamIsTheBlockWritten)
     ArchiveWriter w;
     w.writeU32(7);
     w.writeBytes(file);
+    w.writeBytes(file);
     w.writeU16(0x1234);
     const QByteArray archive = w.takeData();
     const ArchiveClassRegistry registry{};
@@ -127,19 +185,24 @@ TEST(HugePageBytes, ABlockReadFromAStreamIsTheBlockWritten)
     MemoryStorage storage;
     auto whole = storage.createStream(QStringLiteral("Whole"));
     ASSERT_TRUE(whole->write(archive) && whole->seek(0));
-    ArchiveReader r(*whole, registry);
-    EXPECT_EQ(r.readU32(), 7u);
-    const QByteArray read = r.readBytes(std::size_t(file.size()));
-    EXPECT_LT(reinterpret_cast<std::uintptr_t>(read.constData()) % kHugePageSize, 64u);
+    QByteArray read, again;
+    {
+        ArchiveReader r(*whole, registry);
+        EXPECT_EQ(r.readU32(), 7u);
+        read = r.readBytes(std::size_t(file.size()));
+        again = r.readBytes(std::size_t(file.size()));
+        EXPECT_EQ(r.readU16(), 0x1234);
+        EXPECT_TRUE(r.atEnd());
+    }
     EXPECT_EQ(read, file);
-    EXPECT_EQ(r.readU16(), 0x1234);
-    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(again, file);
+    EXPECT_LE(again.constData() - read.constData(), file.size() + 64) << "held in no more than its size";
 
     auto cut = storage.createStream(QStringLiteral("Cut"));
-    ASSERT_TRUE(cut->write(archive.left(archive.size() - 3)) && cut->seek(0));
+    ASSERT_TRUE(cut->write(archive.left(4 + file.size() / 2)) && cut->seek(0));
     ArchiveReader c(*cut, registry);
     c.readU32();
-    EXPECT_THROW(c.readBytes(std::size_t(file.size()) + 1), ArchiveError);
+    EXPECT_THROW(c.readBytes(std::size_t(file.size())), ArchiveError);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/archive.h"
+#include "platform/huge_page_bytes.h"
 #include "platform/storage.h"
 
 #include <QByteArray>
@@ -152,6 +153,7 @@ private:
     std::vector<std::uint8_t> m_window;   // the stream's bytes at m_windowAt
     std::size_t m_windowAt = 0;
     std::unique_ptr<std::uint8_t[]> m_compare; // the two windows of skipBytesEqualToEarlier
+    HugePageArena m_arena;                // where the large blocks read from a stream go
     const ArchiveClassRegistry& m_registry;
     ArchiveDocument* m_document;
     std::uint16_t m_objectSchema = 0;
