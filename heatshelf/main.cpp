@@ -51,12 +51,18 @@ int main(int argc, char** argv)
     if (!app.InitInstance())
         return app.ExitInstance();
     // The camera file the program was started with (the menu entry's %f, a
-    // file manager's "open with").
-    if (const QStringList files = QApplication::arguments().mid(1); !files.isEmpty())
-        app.OpenDocumentFile(files.first());
-
-    // Start-up measurement (bench/heatshelf).
-    platform::ArmStartupProbe("HEATSHELF_STARTUP_PROBE");
+    // file manager's "open with"), opened off the window's thread. Start-up
+    // (the measurement of bench/heatshelf) then ends with the window painted
+    // once the file is shown or refused.
+    if (const QStringList files = QApplication::arguments().mid(1); !files.isEmpty()) {
+        app.OpenDocumentFile(files.first(), [&app](bool) {
+            platform::ArmStartupProbe("HEATSHELF_STARTUP_PROBE");
+            if (app.MainFrame() != nullptr)
+                app.MainFrame()->update();
+        });
+    } else {
+        platform::ArmStartupProbe("HEATSHELF_STARTUP_PROBE");
+    }
     // The voice player's exit test (platform/tests/voice_exit_test.py).
     platform::ArmVoiceProbe("KESTREL_VOICE_PROBE");
     const int result = quitOnSignals.exec();

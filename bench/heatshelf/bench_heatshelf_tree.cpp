@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 
@@ -126,10 +127,58 @@ void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
 }
 BENCHMARK(BM_ChooseFolderOfManySubfoldersLongestTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// With HEATSHELF_BENCH_AWAIT_TRACER set: once the browser has started,
+// waits (the window turning) until a tracer has attached to this process,
+// then a second more while it attaches to every thread, and once measured
+// until it has left (awaitTracerGone). A slow card is then stood in for by
+// the tracer delaying every directory read, without slowing the start-up
+// or the clean-up:
+//   strace -f -e trace=getdents64 -e inject=getdents64:delay_enter=300000 -p PID
+bool awaitsTracer() { return !qEnvironmentVariableIsEmpty("HEATSHELF_BENCH_AWAIT_TRACER"); }
+
+bool traced()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed().toLong() != 0;
+    return false;
+}
+
+void awaitTracer()
+{
+    if (!awaitsTracer())
+        return;
+    std::fprintf(stderr, "bench_heatshelf_tree: process %lld waits for a tracer\n",
+                 static_cast<long long>(QCoreApplication::applicationPid()));
+    while (!traced())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// After the measurement: says the figures and waits for the tracer to
+// leave, so that the folders made here are removed at full speed.
+void awaitTracerGone(const benchmark::State& state)
+{
+    if (!awaitsTracer())
+        return;
+    std::fprintf(stderr, "bench_heatshelf_tree: measured");
+    for (const auto& [name, counter] : state.counters)
+        std::fprintf(stderr, " %s=%.2f", name.c_str(), double(counter.value));
+    std::fprintf(stderr, "; waiting for the tracer to leave\n");
+    while (traced())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 // The browser on a slow memory card: the longest event-loop turn while the
 // window's work waits on folder reads. Run it as it is, and with every
-// directory read slowed (strace -f -e inject=getdents64:delay_enter=300000
-// <benchmark>). range(0): 0 choosing a folder of 650 camera files in the
+// directory read slowed (strace's delay injected after start-up, see
+// awaitTracer). range(0): 0 choosing a folder of 650 camera files in the
 // single image (its first file shown), 1 a Next step in it, 2 opening a
 // branch of 1,000 subfolders until every subfolder has its button (15 s at
 // most; names_shown_ms: when its names were all in). The
@@ -172,6 +221,7 @@ void BM_SlowCardLongestTurn(benchmark::State& state)
     tree->SetRoots({dir.path()});
     tree->FillRoot();
     idle();
+    awaitTracer();
     const int what = int(state.range(0));
     bench::TurnMeter turns;
     double namesMs = -1;
@@ -227,6 +277,7 @@ void BM_SlowCardLongestTurn(benchmark::State& state)
         state.counters["names_shown_ms"] = namesMs;
     state.counters["max_turn_ms"] = turns.longestMs;
     state.counters["max_turn_cpu_ms"] = turns.longestCpuMs;
+    awaitTracerGone(state);
     shelf->ExitInstance();
 }
 BENCHMARK(BM_SlowCardLongestTurn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -31,6 +31,14 @@ public:
     bool SoundButton() const override { return false; }
     void Step(int, bool) override { update(); }
     void PlayVoiceNote() override {}
+    // Nothing is read: the file becomes the current one.
+    void OpenFile(const QString& path, std::function<void(platform::OpenRefusal)> answered) override
+    {
+        m_bits = 1;
+        m_file = path;
+        if (answered)
+            answered(platform::OpenRefusal::None);
+    }
     void Scroll(bool, int, int) override {}
     void ApplyTheme() override { update(); }
 

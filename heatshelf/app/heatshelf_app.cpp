@@ -8,7 +8,6 @@
 #include "string_table.h"
 
 #include "heatshelf/about_dlg.h"
-#include "heatshelf/folder_walk.h"
 #include "platform/ini_file.h"
 #include "platform/open_refusal.h"
 #include "platform/program_folder.h"
@@ -226,41 +225,40 @@ void CHeatshelfApp::OnOpenRecentFile(int id)
     if (index < 0 || index >= m_recentFiles.Count())
         return;
     const QString path = m_recentFiles.At(index);
-    if (!OpenDocumentFile(path)) {
-        m_recentFiles.Remove(index);
+    OpenDocumentFile(path, [this, path](bool shown) {
+        const int at = int(m_recentFiles.Files().indexOf(path));
+        if (shown || at < 0)
+            return;
+        m_recentFiles.Remove(at);
         updateRecentMenu();
-    }
+    });
 }
 
-bool CHeatshelfApp::OpenDocumentFile(const QString& path)
+void CHeatshelfApp::OpenDocumentFile(const QString& path, std::function<void(bool shown)> done)
 {
-    // Each refusal names its cause, in the words the report designer's image
-    // dialog uses (platform/open_refusal.h).
-    const auto refuse = [&path](platform::OpenRefusal why) {
-        AfxMessageBox(platform::OpenRefusalText(why, path), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    };
-    if (const platform::OpenRefusal why = platform::CheckReadable(path); why != platform::OpenRefusal::None)
-        return refuse(why);
-    const QFileInfo file(path);
     IImageViewState* view = m_mainFrame != nullptr ? m_mainFrame->GetRightView() : nullptr;
-    if (view == nullptr)
-        return false;
-    const QString absolute = file.absoluteFilePath();
-    // A file that is no camera file leaves the view as it was.
-    if (!IsInfraredName(file.fileName()))
-        return refuse(platform::OpenRefusal::NotCameraFile);
-    if (!OpenTest()(absolute))
-        return refuse(platform::OpenFailureCause(absolute));
-    CurrentFolder() = file.absolutePath();
-    view->SetDisplayBits(1);
-    view->SetCurrentFileName(absolute);
-    view->Step(res::kStepAgain, true);
-    m_doc.OnNewDocument();
-    m_doc.SetTitle(QString());
-    m_recentFiles.Add(absolute);
-    updateRecentMenu();
-    return true;
+    if (view == nullptr) {
+        if (done)
+            done(false);
+        return;
+    }
+    // The view checks and opens the file off this thread (a slow card, a
+    // share); each refusal names its cause, in the words the report
+    // designer's image dialog uses (platform/open_refusal.h), and leaves
+    // the view as it was.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    view->OpenFile(absolute, [this, path, absolute, done](platform::OpenRefusal why) {
+        if (why != platform::OpenRefusal::None) {
+            AfxMessageBox(platform::OpenRefusalText(why, path), MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            m_doc.OnNewDocument();
+            m_doc.SetTitle(QString());
+            m_recentFiles.Add(absolute);
+            updateRecentMenu();
+        }
+        if (done)
+            done(why == platform::OpenRefusal::None);
+    });
 }
 
 void CHeatshelfApp::updateRecentMenu()

@@ -65,9 +65,12 @@ public:
     // leaves the list.
     void OnOpenRecentFile(int id);
     // Shows an infrared file alone in the image view, its folder the
-    // current one, and puts it at the top of the recent files. A missing
-    // file, or one that does not open, is said in a message box: false.
-    bool OpenDocumentFile(const QString& path);
+    // current one, and puts it at the top of the recent files, once the
+    // view has opened it (off the window's thread). A missing file, or one
+    // that does not open, is said in a message box. done (when given)
+    // hears whether it was shown; not at all when a newer step gave the
+    // open up.
+    void OpenDocumentFile(const QString& path, std::function<void(bool shown)> done = {});
     CRecentFileList& RecentFiles() { return m_recentFiles; }
     // The open dialog (the folder to start in); tests replace it. The
     // chosen path, empty when cancelled.

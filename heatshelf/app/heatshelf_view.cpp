@@ -286,6 +286,34 @@ void CHeatshelfView::Step(int what, bool force)
 
 void CHeatshelfView::onStepped(const StepAnswer& answer)
 {
+    if (answer.voiceNote) {
+        playVoiceNote(answer);
+        return;
+    }
+    if (answer.tag == kOpenFileTag) {
+        // The caller hears of it after this step (its message box runs
+        // outside the stepper's answer).
+        const auto tell = [this, answered = std::exchange(m_openAnswered, {})](platform::OpenRefusal why) {
+            if (answered)
+                QTimer::singleShot(0, this, [answered, why] { answered(why); });
+        };
+        if (answer.refused) {
+            tell(answer.why);
+            return;
+        }
+        // The file alone in the single image, its folder current and
+        // followed by the tree.
+        CurrentFolder() = core().folder();
+        if (m_bThumbnails)
+            stopGrid();
+        m_gridFirstLeft = -1;
+        m_gridFirstWanted = -1;
+        m_displayBits = 1;
+        startTimer2();
+        if (CMainFrame* frame = mainFrame())
+            frame->FollowFolder(core().folder());
+        tell(platform::OpenRefusal::None);
+    }
     if (answer.tag == kOpenCellTag) {
         const QString name = QFileInfo(answer.file).fileName();
         if (!m_bThumbnails || folderPath(name) != answer.file)
@@ -381,21 +409,49 @@ void CHeatshelfView::OnLevelSpan(int which, float temperature)
     update(0, 0, width(), bottom);
 }
 
-int CHeatshelfView::OnPlayVoice()
+void CHeatshelfView::OnPlayVoice()
 {
-    QString path;
-    const int result = core().ExtractVoiceNote(&path);
-    if (result < 0 && core().holder().handle() == nullptr)
-        return -1;
-    if (result != 1 || path.isEmpty() || QFileInfo(path).size() <= 0)
-        return 0;
-    platform::VoicePlayer& player = platform::CurrentVoicePlayer();
-    // Without a sound output the note would play unheard: say so.
-    if (!player.HasOutput()) {
-        if (CMainFrame* frame = mainFrame(); frame != nullptr && frame->StatusBarCtrl() != nullptr)
-            frame->StatusBarCtrl()->SetPaneText(0, LoadStringRes(res::IDS_NO_SOUND_OUTPUT));
+    if (core().currentFile().isEmpty()) {
+        emit voiceNotePlayed(0);
+        return;
     }
-    return player.PlayFile(path) ? 1 : 0;
+    // The note is read from the file (opened first in the grid, where the
+    // holder has another) off this thread, after the steps asked for before.
+    StepRequest request;
+    request.voiceNote = true;
+    request.invert = m_bInvert;
+    request.folder = core().folder();
+    request.file = core().currentFile();
+    request.tag = kVoiceNoteTag;
+    m_stepper->Request(request);
+}
+
+void CHeatshelfView::playVoiceNote(const StepAnswer& answer)
+{
+    int result = answer.voiceResult;
+    if (result == 1) {
+        platform::VoicePlayer& player = platform::CurrentVoicePlayer();
+        // Without a sound output the note would play unheard: say so.
+        if (!player.HasOutput()) {
+            if (CMainFrame* frame = mainFrame(); frame != nullptr && frame->StatusBarCtrl() != nullptr)
+                frame->StatusBarCtrl()->SetPaneText(0, LoadStringRes(res::IDS_NO_SOUND_OUTPUT));
+        }
+        result = player.PlayFile(answer.voicePath) ? 1 : 0;
+    }
+    emit voiceNotePlayed(result);
+}
+
+void CHeatshelfView::OpenFile(const QString& path, std::function<void(platform::OpenRefusal)> answered)
+{
+    m_openAnswered = std::move(answered);
+    StepRequest request;
+    request.what = res::kStepAgain;
+    request.invert = m_bInvert;
+    request.folder = QFileInfo(path).absolutePath();
+    request.file = path;
+    request.fileMustOpen = true;
+    request.tag = kOpenFileTag;
+    m_stepper->Request(request);
 }
 
 void CHeatshelfView::OnCategoryClick()
@@ -1095,6 +1151,9 @@ RenameOutcome CHeatshelfView::RenameThumbnail(int index, const QString& newName)
     t.label = QStaticText();
     const QString newPath = folderPath(newName);
     m_thumbCache.Rename(oldPath, newPath);
+    // Whether it opens under its new name is known without reading it
+    // again, unless the name makes it another kind of file.
+    m_openTest->Renamed(oldPath, newPath);
     if (core().currentFile() == oldPath)
         core().SetCurrentFile(newPath);
     // The grid shows the files that open, and no other: under a name the

@@ -90,6 +90,9 @@ public:
     void Step(int what, bool force) override;
     // Message 2029 (posted by the frame).
     void PlayVoiceNote() override { OnPlayVoice(); }
+    // File > Open, a recent file: the file is checked, opened and rendered
+    // off this thread; the view goes on showing what it shows until then.
+    void OpenFile(const QString& path, std::function<void(platform::OpenRefusal)> answered) override;
     void Scroll(bool vertical, int code, int position) override;
     void ApplyTheme() override;
 
@@ -100,9 +103,10 @@ public:
     // Message 2025: which 1 the low end, 2 the high end. Nothing happens
     // without a picture.
     void OnLevelSpan(int which, float temperature);
-    // Message 2029: the player's answer for the note just extracted; 0 when
-    // there is no note (or no current file), -1 when the file does not open.
-    int OnPlayVoice();
+    // Message 2029: the current file's voice note is read off this thread
+    // (the selected cell's file opened first in the grid) and played;
+    // voiceNotePlayed gives the answer.
+    void OnPlayVoice();
     // Rebuild the result list for the selected category.
     void OnCategoryClick();
     void OnCategoryDblClk() { OnCategoryClick(); }
@@ -196,6 +200,10 @@ signals:
     // Every file of the grid's folder has been found and every thumbnail
     // has its picture (or has failed).
     void thumbnailsDone();
+    // Message 2029's result: the player's answer for the note just read
+    // (1 playing); 0 when there is no note (or no current file), -1 when
+    // the file does not open.
+    void voiceNotePlayed(int result);
 
 protected:
     // Tooltips: a cut name shows whole over its cell.
@@ -209,14 +217,19 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    // The tag of the step that opens a grid cell's file.
+    // The tags of the steps that open a grid cell's file, a file chosen to
+    // be opened, and of a voice note read.
     static constexpr int kOpenCellTag = 1;
+    static constexpr int kOpenFileTag = 2;
+    static constexpr int kVoiceNoteTag = 3;
     ImageViewCore& core() { return m_stepper->shown(); }
     const ImageViewCore& core() const { return m_stepper->shown(); }
     void OnInitialUpdate();
     // A step of the single image has ended: the new core is shown (or a
     // cell's file was refused).
     void onStepped(const StepAnswer& answer);
+    // The voice note asked for is read: played, and the answer given.
+    void playVoiceNote(const StepAnswer& answer);
     void RenderCurrent();
     void renderThumbnails();
     void showControls(bool show);
@@ -294,6 +307,8 @@ private:
     std::unique_ptr<ImageStepper> m_stepper;
     // The next step starts from the file set by SetCurrentFileName.
     bool m_fileGiven = false;
+    // Who asked for the file being opened (OpenFile).
+    std::function<void(platform::OpenRefusal)> m_openAnswered;
     std::unique_ptr<FolderScan> m_scan;
     int m_scanBatch = 0;
     bool m_listing = false;

@@ -3,7 +3,11 @@
 // steps it is told to take. The image view implements it; tests use a fake.
 #pragma once
 
+#include "platform/open_refusal.h"
+
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -44,6 +48,12 @@ public:
     virtual void Step(int what, bool force) = 0;
     // Message 2029, posted: play the current voice note.
     virtual void PlayVoiceNote() = 0;
+    // Shows the file at path (absolute) alone in single-image mode, its
+    // folder the current one, once it has been checked and opened (off the
+    // window's thread where the view reads files). answered, later on the
+    // window's thread: None when shown, else why it was refused (nothing
+    // shown changes). An open given up for a newer step is not answered.
+    virtual void OpenFile(const QString& path, std::function<void(platform::OpenRefusal)> answered) = 0;
     // A scroll code of a skin bar, forwarded unchanged.
     virtual void Scroll(bool vertical, int code, int position) = 0;
     // The theme changed: new brushes, skin bitmaps and a repaint.

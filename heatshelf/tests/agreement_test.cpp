@@ -326,7 +326,9 @@ TEST(Agreement, TheTreeShowsTheFollowedFoldersNameInANarrowPane)
             EXPECT_TRUE(cell.top() >= 0 && cell.bottom() < tree->viewport()->height());
         };
         // Started with the file, the pane at its start width.
-        ASSERT_TRUE(f.app->OpenDocumentFile(first));
+        f.app->OpenDocumentFile(first);
+        f.Settle();
+        ASSERT_EQ(f.view->CurrentFileName(), first);
         nameShown("start");
         ASSERT_LE(f.frame->FolderPaneWidth(), 180);
         // The pane hidden and shown again.

@@ -72,6 +72,13 @@ public:
     bool SoundButton() const override { return soundButton; }
     void Step(int what, bool force) override { log.push_back(QStringLiteral("step %1 %2").arg(what).arg(int(force))); }
     void PlayVoiceNote() override { log.push_back(QStringLiteral("play")); }
+    void OpenFile(const QString& path, std::function<void(platform::OpenRefusal)> answered) override
+    {
+        log.push_back(QStringLiteral("open ") + path);
+        file = path;
+        if (answered)
+            answered(platform::OpenRefusal::None);
+    }
     void Scroll(bool vertical, int code, int position) override
     {
         log.push_back(QStringLiteral("scroll %1 %2 %3").arg(vertical ? "v" : "h").arg(code).arg(position));

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 
 QString FixturePath(const QString& name)
 {
@@ -36,6 +37,15 @@ QStringList ThumbNames(const heatshelf::CHeatshelfView& v)
     for (const heatshelf::CHeatshelfView::GridThumb& t : v.Thumbs())
         out << t.name;
     return out;
+}
+
+int PlayVoice(heatshelf::CHeatshelfView& v)
+{
+    QSignalSpy played(&v, &heatshelf::CHeatshelfView::voiceNotePlayed);
+    v.OnPlayVoice();
+    if (played.isEmpty() && !played.wait(60000))
+        return -2;
+    return played.takeFirst().at(0).toInt();
 }
 
 int RunExtractCheck(const QStringList& args)
@@ -76,6 +86,9 @@ void ViewFixture::Settle(int ms)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         } while (t.elapsed() < ms);
     }
+    // A step that ended in the last of those turns posts its answer (a
+    // file opened: its message or its recent-file entry) to the next.
+    QApplication::processEvents();
     // The folder tree's reads come back in later turns.
     if (frame != nullptr && frame->GetLeftView() != nullptr)
         WaitForTree(frame->GetLeftView()->Tree());

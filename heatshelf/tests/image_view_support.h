@@ -19,6 +19,9 @@ QByteArray ReadAll(const QString& path);
 QString CopyFixture(const QTemporaryDir& dir, const QString& name, const QString& as = {});
 // The names of the grid's cells, in order.
 QStringList ThumbNames(const heatshelf::CHeatshelfView& v);
+// Message 2029 to the view, waiting for its answer (read off the window's
+// thread): 1 playing, 0 no note, -1 the file does not open; -2 no answer.
+int PlayVoice(heatshelf::CHeatshelfView& v);
 // thermcore's extract_check.py with args: its exit status.
 int RunExtractCheck(const QStringList& args);
 

@@ -586,7 +586,7 @@ TEST(ImageView, TheVoiceNoteIsExtractedFreshAndPlayed)
     }
     EXPECT_EQ(RunExtractCheck({QStringLiteral("wav"), wav}), 0) << "Python's wave reads the note";
     // Each play extracts anew.
-    EXPECT_EQ(v.OnPlayVoice(), 1);
+    EXPECT_EQ(PlayVoice(v), 1);
     ASSERT_EQ(player.played.size(), 2u);
     EXPECT_NE(player.played[1].path, player.played[0].path);
     EXPECT_EQ(player.played[1].bytes, player.played[0].bytes);
@@ -595,7 +595,7 @@ TEST(ImageView, TheVoiceNoteIsExtractedFreshAndPlayed)
     f.Run(res::ID_NEXT);
     EXPECT_FALSE(v.HasSoundNote());
     EXPECT_FALSE(f.frame->QueryCommand(res::ID_PLAY_SOUND).IsEnabled());
-    EXPECT_EQ(v.OnPlayVoice(), 0);
+    EXPECT_EQ(PlayVoice(v), 0);
     EXPECT_EQ(player.played.size(), 2u);
 }
 
@@ -612,7 +612,7 @@ TEST(ImageView, ANoteWithoutSoundOutputIsSaidInTheStatusBar)
     ASSERT_NE(bar, nullptr);
     const QString noOutput = LoadStringRes(res::IDS_NO_SOUND_OUTPUT);
     ASSERT_FALSE(noOutput.isEmpty());
-    EXPECT_EQ(f.view->OnPlayVoice(), 1);
+    EXPECT_EQ(PlayVoice(*f.view), 1);
     EXPECT_NE(bar->GetPaneText(0), noOutput);
     player.hasOutput = false;
     f.Run(res::ID_PLAY_SOUND);

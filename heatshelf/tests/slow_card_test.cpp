@@ -14,6 +14,8 @@
 #include "shell_tree_ctrl.h"
 
 #include "heatshelf/folder_read_hook.h"
+#include "platform/open_refusal.h"
+#include "platform/recording_voice_player.h"
 #include "turn_meter.h"
 
 #include <gtest/gtest.h>
@@ -39,20 +41,21 @@ bool under(const QString& path, const QString& folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-// Reads of folders under the given ones take delayMs (on whatever thread
-// reads them); reads on the window's thread are counted.
+// Reads of folders under the given ones take delayMs, reads of their
+// files fileDelayMs (on whatever thread reads them); reads on the window's
+// thread are counted.
 class SlowReads {
 public:
-    SlowReads(QStringList folders, int delayMs)
+    SlowReads(QStringList folders, int delayMs, int fileDelayMs = 0)
     {
         QThread* window = QThread::currentThread();
-        SetFolderReadHook([=, this](const QString& path, FolderRead) {
+        SetFolderReadHook([=, this](const QString& path, FolderRead kind) {
             for (const QString& f : folders) {
                 if (!under(path, f))
                     continue;
                 if (QThread::currentThread() == window)
                     ++onWindowThread;
-                QThread::msleep(static_cast<unsigned long>(delayMs));
+                QThread::msleep(static_cast<unsigned long>(kind == FolderRead::File ? fileDelayMs : delayMs));
                 return;
             }
         });
@@ -119,6 +122,11 @@ TEST(SlowCard, ChoosingAndSteppingNeverWaitForTheCard)
     f.frame->RunCommand(res::ID_PREVIOUS);
     ASSERT_TRUE(stepped());
     EXPECT_EQ(shownName(v), names[0]);
+    // Three presses while the card is read: none is lost.
+    for (int i = 0; i < 3; ++i)
+        f.frame->RunCommand(res::ID_NEXT);
+    ASSERT_TRUE(stepped());
+    EXPECT_EQ(shownName(v), names[3]);
     std::cerr << "steps " << turns.longestMs << " cpu " << turns.longestCpuMs << "\n"; turns.longestMs = 0; turns.longestCpuMs = 0;
 
     // A cell of the grid double-clicked opens its file off the thread too.
@@ -147,6 +155,84 @@ TEST(SlowCard, ChoosingAndSteppingNeverWaitForTheCard)
     // takes a fraction of it.
     EXPECT_LT(turns.longestMs, kDelayMs) << "the window waited for a folder read";
     RecordProperty("longest_turn_choose_ms", QString::number(choose, 'f', 1).toStdString());
+    RecordProperty("longest_turn_ms", QString::number(turns.longestMs, 'f', 1).toStdString());
+}
+
+// File > Open and the voice note (of the file shown, and of the cell
+// selected in the grid, which the view opens first) read their files off
+// the window's thread: with every folder and file read taking 800 ms the
+// window turns, goes on showing what it shows until the file chosen is
+// open, and plays the notes. A cell renamed keeps what is known of its file.
+TEST(SlowCard, OpeningPlayingAndRenamingNeverWaitForTheCard)
+{
+    platform::RecordingVoicePlayer player;
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    QTemporaryDir folder;
+    const QString plain = CopyFixture(folder, QStringLiteral("walk/a.VNI"), QStringLiteral("a.VNI"));
+    const QString noted = CopyFixture(folder, QStringLiteral("sound.vni"), QStringLiteral("b.vni"));
+    const QString text = folder.filePath(QStringLiteral("c.VNI"));
+    {
+        QFile out(text);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("not a camera file\n");
+    }
+    f.ShowFolder(folder.path());
+    ASSERT_EQ(v.CurrentFileName(), plain);
+    const QByteArray note = [&] {
+        f.Run(res::ID_NEXT);
+        return PlayVoice(v) == 1 && !player.played.empty() ? player.played.back().bytes : QByteArray();
+    }();
+    ASSERT_FALSE(note.isEmpty());
+    f.Run(res::ID_PREVIOUS);
+    player.played.clear();
+
+    constexpr int kDelayMs = 800;
+    SlowReads slow({folder.path()}, kDelayMs, kDelayMs);
+    bench::TurnMeter turns;
+    turns.Start();
+    // File > Open: shown once open, its folder current, listed as recent.
+    f.app->askFileToOpen = [&](const QString&) { return noted; };
+    f.frame->UpdateCommandUI();
+    f.frame->RunCommand(res::ID_FILE_OPEN);
+    EXPECT_EQ(v.CurrentFileName(), plain) << "the file shown stays until the one chosen is open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.CurrentFileName() == noted && !v.IsStepping(); }, 60000));
+    f.Settle();
+    EXPECT_EQ(CurrentFolder(), folder.path());
+    EXPECT_EQ(f.app->RecentFiles().Files().value(0), noted);
+    // A file that is no camera file is refused with its cause, and changes
+    // nothing shown.
+    const size_t messages = f.box.messages.size();
+    f.app->askFileToOpen = [&](const QString&) { return text; };
+    f.Run(res::ID_FILE_OPEN);
+    ASSERT_EQ(f.box.messages.size(), messages + 1);
+    EXPECT_EQ(f.box.messages.back().text, platform::OpenRefusalText(platform::OpenRefusal::NotCameraFile, text));
+    EXPECT_EQ(v.CurrentFileName(), noted);
+
+    // The note of the file shown.
+    EXPECT_EQ(PlayVoice(v), 1);
+    ASSERT_EQ(player.played.size(), 1u);
+    EXPECT_EQ(player.played[0].bytes, note);
+
+    // In the grid, message 2029 plays the selected cell's note (the
+    // holder has another file open): none for a.VNI, b.vni's for b.vni.
+    f.Run(res::ID_THUMBNAILS);
+    ASSERT_EQ(ThumbNames(v), (QStringList{QStringLiteral("a.VNI"), QStringLiteral("b.vni")}));
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(0).center());
+    EXPECT_EQ(PlayVoice(v), 0);
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
+    ASSERT_EQ(v.CurrentFileName(), noted);
+    EXPECT_EQ(PlayVoice(v), 1);
+    ASSERT_EQ(player.played.size(), 2u);
+    EXPECT_EQ(player.played[1].bytes, note);
+    // Renamed in the grid, the file keeps its cell without being read again.
+    EXPECT_EQ(v.RenameThumbnail(1, QStringLiteral("d.vni")), RenameOutcome::Renamed);
+    EXPECT_EQ(ThumbNames(v), (QStringList{QStringLiteral("a.VNI"), QStringLiteral("d.vni")}));
+    turns.Stop();
+
+    EXPECT_EQ(slow.onWindowThread, 0) << "a file was read on the window's thread";
+    EXPECT_LT(turns.longestMs, kDelayMs) << "the window waited for a file";
     RecordProperty("longest_turn_ms", QString::number(turns.longestMs, 'f', 1).toStdString());
 }
 

@@ -68,7 +68,8 @@ QStringList InfraredCandidates(const QList<FolderEntry>& listing) {
 }
 
 WalkResult WalkFolder(const QStringList& candidates, const std::function<bool(const QString&)>& opens,
-                      int what, const QString& current) {
+                      int what, const QString& current, int steps) {
+    steps = std::max(steps, 1);
     // The files that open, found lazily in order.
     std::vector<qsizetype> found;
     const NameCollation nameLess;
@@ -99,10 +100,17 @@ WalkResult WalkFolder(const QStringList& candidates, const std::function<bool(co
             ++cursor;
         }
         if (here >= 0) {
-            target = what == kWalkNext ? here + 1 : what == kWalkPrevious ? std::max(here - 1, 0L) : here;
+            target = here;
+            if (what == kWalkNext)
+                while (target - here < steps && openableAt(static_cast<size_t>(target) + 1)) ++target;
+            else if (what == kWalkPrevious)
+                target = std::max(here - steps, 0L);
         } else {
             // Gone: next and again take the file now in its place.
-            target = std::max(what == kWalkPrevious ? before - 1 : before, 0L);
+            target = std::max(what == kWalkPrevious ? before - steps
+                              : what == kWalkNext  ? before + steps - 1
+                                                   : before,
+                              0L);
         }
     }
 
@@ -136,6 +144,7 @@ bool OpenTest::look(const QString& path, Entry* entry, bool* known) const {
 }
 
 bool OpenTest::load(const QByteArray& localPath, const QString& path) const {
+    BeforeFolderRead(path, FolderRead::File);
     thermcore::IfrHandleOwner owner(*m_calls);
     const int kind = FileKindOf(path);
     owner.reset(m_calls->LoadFile(nullptr, localPath.constData(), kind, nullptr, nullptr));
@@ -165,6 +174,15 @@ bool OpenTest::Test(const QString& path, FileStamp* stamp) {
     std::lock_guard lock(m_mutex);
     m_cache.insert(path, entry);
     return entry.opens;
+}
+
+void OpenTest::Renamed(const QString& from, const QString& to) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_cache.find(from);
+    if (it == m_cache.end()) return;
+    const Entry entry = *it;
+    m_cache.erase(it);
+    if (FileKindOf(from) == FileKindOf(to)) m_cache.insert(to, entry);
 }
 
 void OpenTest::clear() {

@@ -3,6 +3,7 @@
 #include "heatshelf/wake_event.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -33,15 +34,40 @@ ImageStepper::~ImageStepper() {
     delete m_wake;
 }
 
+namespace {
+
+// A step relative to the file shown: previous, next, again.
+bool isRelative(const StepRequest& request) {
+    return !request.voiceNote && !request.file.has_value() && request.what != kWalkFirst;
+}
+
+// Why the file given to a step that must open it does not: the file
+// system's reason, a name the browser does not show, or the library's.
+platform::OpenRefusal refusalOf(const QString& file, OpenTest& opens) {
+    if (const platform::OpenRefusal why = platform::CheckReadable(file); why != platform::OpenRefusal::None)
+        return why;
+    if (!IsInfraredName(file)) return platform::OpenRefusal::NotCameraFile;
+    return opens(file) ? platform::OpenRefusal::None : platform::OpenFailureCause(file);
+}
+
+}  // namespace
+
 void ImageStepper::Request(const StepRequest& request) {
-    const bool relative = !request.file.has_value() && request.what != kWalkFirst;
-    if (!relative) {
+    if (request.voiceNote) {
+        m_waiting.push_back(request);
+    } else if (!isRelative(request)) {
         // From a given file: what runs or waits is given up.
         m_waiting.clear();
         m_runningGivenUp = m_running;
         m_waiting.push_back(request);
-    } else if (!m_waiting.empty() && !m_waiting.back().file.has_value() && m_waiting.back().what != kWalkFirst) {
-        m_waiting.back() = request;
+    } else if (!m_waiting.empty() && isRelative(m_waiting.back())) {
+        // None of the presses is lost: previous or next again goes one
+        // file further.
+        const StepRequest& waiting = m_waiting.back();
+        StepRequest merged = request;
+        if (waiting.what == request.what && (request.what == kWalkNext || request.what == kWalkPrevious))
+            merged.steps = waiting.steps + request.steps;
+        m_waiting.back() = merged;
     } else {
         m_waiting.push_back(request);
     }
@@ -90,11 +116,20 @@ void ImageStepper::run() {
             core.SetCurrentFile(*request.file);
             answer.file = *request.file;
         }
-        if (request.fileMustOpen && request.file && !core.openTest()(*request.file)) {
-            answer.refused = true;
-            answer.why = platform::OpenFailureCause(*request.file);
+        if (request.voiceNote) {
+            answer.voiceNote = true;
+            QString path;
+            const int result = core.ExtractVoiceNote(&path);
+            if (result < 0 && core.holder().handle() == nullptr) {
+                answer.voiceResult = -1;
+            } else if (result == 1 && !path.isEmpty() && QFileInfo(path).size() > 0) {
+                answer.voiceResult = 1;
+                answer.voicePath = path;
+            }
         } else {
-            core.ChooseFile(request.what, request.palette);
+            if (request.fileMustOpen && request.file) answer.why = refusalOf(*request.file, core.openTest());
+            answer.refused = answer.why != platform::OpenRefusal::None;
+            if (!answer.refused) core.ChooseFile(request.what, request.palette, request.steps);
         }
         QEvent* wake = nullptr;
         {
@@ -125,7 +160,7 @@ void ImageStepper::finished() {
     m_running = false;
     const bool givenUp = m_runningGivenUp;
     m_runningGivenUp = false;
-    if (!givenUp && !answer.refused) std::swap(m_shown, m_spare);
+    if (!givenUp && !answer.refused && !answer.voiceNote) std::swap(m_shown, m_spare);
     // The next step goes on from what is shown now.
     if (!givenUp) emit stepped(answer);
     startNext();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "heatshelf/folder_read_hook.h"
 #include "heatshelf/view_geometry.h"
 #include "platform/dib.h"
 #include "platform/dib_image.h"
@@ -75,7 +76,7 @@ QString ShownFileChangeText(const ShownFileChange& change) {
                : QStringLiteral("文件“%1”已被改动或删除，不能再读取，不再显示它。").arg(name);
 }
 
-void ImageViewCore::ChooseFile(int what, int palette) {
+void ImageViewCore::ChooseFile(int what, int palette, int steps) {
     // Shown again: the file may have been cut, replaced or removed since
     // (by another program: a file this program renamed or chose anew is
     // no longer the one that was shown).
@@ -83,7 +84,7 @@ void ImageViewCore::ChooseFile(int what, int palette) {
         what == kWalkAgain && m_imageShown && m_currentPath == m_shownStampPath ? m_currentPath : QString();
     const QString shownStamp = m_shownStamp;
     m_shownFileChange.reset();
-    ChooseFileAmong(what, palette);
+    ChooseFileAmong(what, palette, steps);
     if (shownPath.isEmpty()) return;
     if (m_currentPath != shownPath || !m_imageShown)
         m_shownFileChange = ShownFileChange{ShownFileChange::Unreadable, shownPath};
@@ -91,17 +92,18 @@ void ImageViewCore::ChooseFile(int what, int palette) {
         m_shownFileChange = ShownFileChange{ShownFileChange::Changed, shownPath};
 }
 
-void ImageViewCore::ChooseFileAmong(int what, int palette) {
+void ImageViewCore::ChooseFileAmong(int what, int palette, int steps) {
     m_palette = palette;
     const QStringList candidates = InfraredCandidates(ListFolder(m_folder));
     const QString currentName = m_currentPath.isEmpty() ? QString() : QFileInfo(m_currentPath).fileName();
     m_walk = WalkFolder(
-        candidates, [this](const QString& name) { return (*m_openTest)(join(name)); }, what, currentName);
+        candidates, [this](const QString& name) { return (*m_openTest)(join(name)); }, what, currentName, steps);
     m_currentPath = m_walk.current.isEmpty() ? QString() : join(m_walk.current);
     RenderCurrent();
 }
 
 bool ImageViewCore::openInHolder(const QString& path) {
+    BeforeFolderRead(path, FolderRead::File);
     m_image.Close();
     const bool opened = m_image.Open(path) == 1;
     m_holderPath = opened ? path : QString();
@@ -298,6 +300,8 @@ int ImageViewCore::ExtractVoiceNote(QString* path) {
     if (!m_scratch.isValid()) return -1;
     if (!m_voicePath.isEmpty()) QFile::remove(m_voicePath);
     m_voicePath = scratchPath("voice", ".wav");
+    // A sequence's note is read from its file.
+    BeforeFolderRead(m_currentPath, FolderRead::File);
     const int result = m_image.ExtractSound(m_voicePath);
     if (path != nullptr) *path = result == 1 ? m_voicePath : QString();
     return result;

@@ -103,6 +103,33 @@ TEST(FolderWalkTest, StepsAmongTheFilesThatOpen) {
     }
 }
 
+// Previous or next pressed again while the card was read: as many files,
+// as far as there are files that open.
+TEST(FolderWalkTest, SeveralPressesGoAsManyFiles) {
+    Walker w{{"a", "b", "c", "d", "e"}, {"a", "c", "d", "e"}};
+    const struct {
+        int what;
+        const char* current;
+        int steps;
+        const char* chosen;
+    } cases[] = {
+        {kWalkNext, "a", 2, "d"},      // b does not open
+        {kWalkNext, "a", 10, "e"},     // past the end: the last
+        {kWalkPrevious, "e", 2, "c"},
+        {kWalkPrevious, "d", 5, "a"},  // past the start: the first
+        {kWalkNext, "bb", 2, "d"},     // gone: the file in its place, then one more
+        {kWalkPrevious, "bb", 2, "a"},
+        {kWalkNext, "f", 3, "e"},      // gone from the end: the last file
+        {kWalkAgain, "c", 3, "c"},     // again is one file
+    };
+    for (const auto& c : cases) {
+        const WalkResult r = WalkFolder(
+            w.names, [&](const QString& n) { return w.opening.contains(n); }, c.what, QLatin1String(c.current),
+            c.steps);
+        EXPECT_EQ(r.current, QLatin1String(c.chosen)) << c.what << " x" << c.steps << " from " << c.current;
+    }
+}
+
 TEST(FolderWalkTest, OpensOnlyUpToOneBeyondTheChoice) {
     Walker w;
     for (int i = 0; i < 100; ++i) {

@@ -1,4 +1,5 @@
-// The accurate inverse transform on two blocks at once: the shared lane form
+// The accurate forward transform with quantisation, and the accurate
+// inverse transform, on two blocks at once: the shared lane form
 // (simd_idct_lanes.h) over 256-bit vectors, block a in the lower 128 bits
 // and block b in the upper, every operation within the halves. The
 // functions below are compiled for AVX2 whatever the file's options, and
@@ -27,31 +28,10 @@ bool JpegHaveAvx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
 #include "simd_idct_lanes.h"
+#include "avx2_lanes.h"
 
 namespace thermjpeg {
 namespace {
-
-struct Lanes256 {
-    using V = __m256i;
-    static V Set32(int32_t x) { return _mm256_set1_epi32(x); }
-    static V Set16(int16_t x) { return _mm256_set1_epi16(x); }
-    static V Zero() { return _mm256_setzero_si256(); }
-    static V Madd(V a, V b) { return _mm256_madd_epi16(a, b); }
-    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    static V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
-    template <int N>
-    static V Srai32(V a) { return _mm256_srai_epi32(a, N); }
-    static V Packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
-    static V Adds16(V a, V b) { return _mm256_adds_epi16(a, b); }
-    static V Packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
-    static V Lo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
-    static V Lo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-    static V Hi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-    static V Lo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
-    static V Hi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
-    static V Lo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
-    static V Hi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
-};
 
 inline __m256i LoadTwo(const int16_t* a, const int16_t* b)
 {
@@ -59,7 +39,31 @@ inline __m256i LoadTwo(const int16_t* a, const int16_t* b)
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
 }
 
+template <class T>
+inline __m256i LoadTwo(const T* a, const T* b)
+{
+    return LoadTwo(reinterpret_cast<const int16_t*>(a), reinterpret_cast<const int16_t*>(b));
+}
+
+inline void StoreTwo(int16_t* a, int16_t* b, __m256i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm256_extracti128_si256(v, 1));
+}
+
 } // namespace
+
+void JpegAvx2FdctQuantizeAccurate2(int16_t* a, const uint16_t* multipliersA, int16_t* b, const uint16_t* multipliersB)
+{
+    __m256i v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = LoadTwo(a + 8 * i, b + 8 * i);
+    ForwardAccurateOf<Lanes256>(v);
+    for (int i = 0; i < 8; ++i)
+        StoreTwo(a + 8 * i, b + 8 * i,
+                 QuantizeUnsignedOf<Lanes256>(v[i], LoadTwo(multipliersA + 8 * i, multipliersB + 8 * i)));
+    _mm256_zeroupper();
+}
 
 void JpegAvx2DequantIdctAccurate2(int16_t* a, const int16_t* multipliersA, int16_t* b, const int16_t* multipliersB)
 {
@@ -73,20 +77,16 @@ void JpegAvx2DequantIdctAccurate2(int16_t* a, const int16_t* multipliersA, int16
     if (zero == 0xFFFFFFFFu) {
         // Two blocks with only their DC terms take the 128-bit kernel's
         // shortcut (the full passes give one such block the same samples).
-        for (int i = 0; i < 8; ++i) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 8 * i), _mm256_castsi256_si128(v[i]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 8 * i), _mm256_extracti128_si256(v[i], 1));
-        }
+        for (int i = 0; i < 8; ++i)
+            StoreTwo(a + 8 * i, b + 8 * i, v[i]);
         _mm256_zeroupper();
         JpegSse2IdctAccurate(a);
         JpegSse2IdctAccurate(b);
         return;
     }
     InverseAccurateOf<Lanes256>(v);
-    for (int i = 0; i < 8; ++i) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 8 * i), _mm256_castsi256_si128(v[i]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 8 * i), _mm256_extracti128_si256(v[i], 1));
-    }
+    for (int i = 0; i < 8; ++i)
+        StoreTwo(a + 8 * i, b + 8 * i, v[i]);
     _mm256_zeroupper();
 }
 

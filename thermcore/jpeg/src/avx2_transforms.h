@@ -14,6 +14,7 @@ bool JpegHaveAvx2();
 #if defined(__x86_64__)
 // The dequantIdctAccurate2 entry: two blocks at once, one in each 128-bit
 // half (JpegSse2DequantIdctAccurate on each).
+void JpegAvx2FdctQuantizeAccurate2(int16_t* a, const uint16_t* multipliersA, int16_t* b, const uint16_t* multipliersB);
 void JpegAvx2DequantIdctAccurate2(int16_t* a, const int16_t* multipliersA, int16_t* b, const int16_t* multipliersB);
 #endif
 

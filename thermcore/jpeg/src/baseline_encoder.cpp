@@ -38,24 +38,66 @@ int EncodeMcuLoop(CodecState& s, JPEG_PROPERTIES& p, ScanRecord& scan)
     int totalBlocks = 0;
     for (int c = 0; c < s.componentCount; ++c)
         totalBlocks += comps[c].blocks;
+    // The multipliers of each block of two MCUs, for the two-block transform.
+    const uint16_t* blockMultipliers[2 * kMaxBlocksPerMcu];
+    for (int c = 0, b = 0; c < s.componentCount; ++c) {
+        for (int i = 0; i < comps[c].blocks; ++i, ++b)
+            blockMultipliers[b] = blockMultipliers[b + totalBlocks] = comps[c].multipliers;
+    }
+    const FdctQuantize2Kernel pairs = coefficients ? nullptr : k.fdctQuantizeCurrent2;
+    // Transforms and quantises `count` blocks, blockAt(0) to blockAt(count -
+    // 1), two at a time.
+    auto transformPairs = [&](auto blockAt, int count) {
+        int b = 0;
+        for (; b + 1 < count; b += 2)
+            pairs(blockAt(b), blockMultipliers[b], blockAt(b + 1), blockMultipliers[b + 1]);
+        if (b < count) {
+            k.fdctCurrent(blockAt(b));
+            k.quantizeCurrent(blockAt(b), blockMultipliers[b]);
+        }
+    };
+    // With an odd number of blocks an MCU is transformed together with the
+    // next one of its row, so that every block has a partner: the first is
+    // kept in `first`, the second stays in the MCU buffer, ready to be coded.
+    const bool pairMcus = pairs != nullptr && totalBlocks % 2 != 0;
+    alignas(32) int16_t first[kMaxBlocksPerMcu * 64];
+    bool secondReady = false;
 
     for (int row = scan.resumeRow; row < s.mcuRows; ++row) {
         const int firstColumn = row == scan.resumeRow ? scan.resumeColumn : 0;
         for (int column = firstColumn; column < s.mcusPerRow; ++column) {
-            if (planes)
-                JpegCopyMcuFromPlanes(s, *planes, column, row);
-            else
-                k.prepareMcu(s, column, row);
-
-            if (!coefficients) {
-                for (int b = 0; b < totalBlocks; ++b)
-                    k.fdctCurrent(s.mcuBuffer + b * 64);
+            auto prepare = [&](int c) {
+                if (planes)
+                    JpegCopyMcuFromPlanes(s, *planes, c, row);
+                else
+                    k.prepareMcu(s, c, row);
+            };
+            int16_t* mcu = s.mcuBuffer;
+            if (secondReady) {
+                secondReady = false;
+            } else if (pairMcus && column + 1 < s.mcusPerRow) {
+                prepare(column);
+                std::memcpy(first, s.mcuBuffer, static_cast<size_t>(totalBlocks) * 64 * sizeof(int16_t));
+                prepare(column + 1);
+                transformPairs(
+                    [&](int b) { return b < totalBlocks ? first + b * 64 : s.mcuBuffer + (b - totalBlocks) * 64; },
+                    2 * totalBlocks);
+                mcu = first;
+                secondReady = true;
+            } else {
+                prepare(column);
+                if (pairs) {
+                    transformPairs([&](int b) { return mcu + b * 64; }, totalBlocks);
+                } else if (!coefficients) {
+                    for (int b = 0; b < totalBlocks; ++b) {
+                        k.fdctCurrent(mcu + b * 64);
+                        k.quantizeCurrent(mcu + b * 64, blockMultipliers[b]);
+                    }
+                }
             }
-            int16_t* block = s.mcuBuffer;
+            const int16_t* block = mcu;
             for (int c = 0; c < s.componentCount; ++c) {
                 for (int b = 0; b < comps[c].blocks; ++b, block += 64) {
-                    if (!coefficients)
-                        k.quantizeCurrent(block, comps[c].multipliers);
                     if (int rc = k.encodeBlock(s.out, *comps[c].dc, *comps[c].ac, &scan.dcPredictor[c], block))
                         return rc;
                 }

@@ -7,6 +7,8 @@
 // the generic kernels under every set's name.
 #include <cstdlib>
 
+#include "avx2_entropy_encoder.h"
+#include "avx2_sample_converters.h"
 #include "avx2_transforms.h"
 #include "bit_output.h"
 #include "dequantize.h"
@@ -113,6 +115,8 @@ void JpegFillKernelsGeneric(KernelTable& t)
     t.clearSimdState = JpegClearSimdStateGeneric;
     t.fdctFast = JpegFdctFast;
     t.fdctAccurate = JpegFdctAccurate;
+    t.fdctQuantizeAccurate2 = JpegFdctQuantizeAccurate2;
+    t.fdctQuantizeCurrent2 = nullptr;
     t.outputInit = JpegOutputInit;
     t.outputWriteBytes = JpegOutputWriteBytes;
     t.samplesGray = JpegSamplesGray;
@@ -165,6 +169,7 @@ void FillProcessorSet(KernelTable& t, const char* name)
     t.setName = name;
     t.fdctFast = JpegMmxFdctFast;
     t.fdctAccurate = JpegSse2FdctAccurate;
+    t.fdctQuantizeAccurate2 = JpegHaveAvx2() ? JpegAvx2FdctQuantizeAccurate2 : JpegSse2FdctQuantizeAccurate2;
     t.idctFast = JpegMmxIdctFast;
     t.idctAccurate = JpegSse2IdctAccurate;
     t.dequantIdctAccurate = JpegSse2DequantIdctAccurate;
@@ -174,7 +179,7 @@ void FillProcessorSet(KernelTable& t, const char* name)
     t.quantizeAccurate = JpegSse2QuantizeUnsigned;
     t.dequantizeAccurate = JpegSse2Dequantize;
     t.outputWriteBytes = JpegMmxWriteBytes;
-    t.encodeBlock = JpegMmxEncodeBlock;
+    t.encodeBlock = JpegHaveAvx2Bmi2() ? JpegAvx2EncodeBlock : JpegMmxEncodeBlock;
     t.decodeBlock = JpegMmxDecodeBlockWide;
     t.decodeBlockDc = JpegMmxDecodeBlockDc;
     t.samplesGray = JpegMmxSamplesGray;
@@ -185,6 +190,14 @@ void FillProcessorSet(KernelTable& t, const char* name)
     t.samplesBgrH2V1 = JpegMmxSamplesBgrH2V1;
     t.samplesBgrH2V2 = JpegMmxSamplesBgrH2V2;
     t.samplesYcbycr = JpegSseSamplesYcbycr;
+    if (JpegHaveAvx2()) {
+        t.samplesRgb = JpegAvx2SamplesRgb;
+        t.samplesRgbH2V1 = JpegAvx2SamplesRgbH2V1;
+        t.samplesRgbH2V2 = JpegAvx2SamplesRgbH2V2;
+        t.samplesBgr = JpegAvx2SamplesBgr;
+        t.samplesBgrH2V1 = JpegAvx2SamplesBgrH2V1;
+        t.samplesBgrH2V2 = JpegAvx2SamplesBgrH2V2;
+    }
     t.samplesInvRgbA = JpegMmxSamplesInvRgbA;
     t.samplesInvRgbAH2V1 = JpegMmxSamplesInvRgbAH2V1;
     t.samplesInvRgbAH2V2 = JpegMmxSamplesInvRgbAH2V2;
@@ -202,7 +215,7 @@ void JpegFillKernelsMmx6(KernelTable& t) { FillProcessorSet(t, "mmx6"); }
 void JpegFillKernelsSse(KernelTable& t)
 {
     FillProcessorSet(t, "sse");
-    t.encodeBlock = JpegSseEncodeBlock;
+    t.encodeBlock = JpegHaveAvx2Bmi2() ? JpegAvx2EncodeBlock : JpegSseEncodeBlock;
 }
 void JpegFillKernelsSse2(KernelTable& t) { FillProcessorSet(t, "sse2"); }
 #else

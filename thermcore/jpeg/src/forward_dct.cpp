@@ -4,6 +4,8 @@
 // for any input.
 #include "forward_dct.h"
 
+#include "quantize.h"
+
 namespace thermjpeg {
 namespace {
 
@@ -103,6 +105,14 @@ void JpegFdctAccurate(int16_t* block)
         AccuratePass(block + row * 8, 1, false);
     for (int col = 0; col < 8; ++col)
         AccuratePass(block + col, 8, true);
+}
+
+void JpegFdctQuantizeAccurate2(int16_t* a, const uint16_t* multipliersA, int16_t* b, const uint16_t* multipliersB)
+{
+    JpegFdctAccurate(a);
+    JpegQuantizeUnsigned(a, multipliersA);
+    JpegFdctAccurate(b);
+    JpegQuantizeUnsigned(b, multipliersB);
 }
 
 } // namespace thermjpeg

@@ -11,6 +11,9 @@ namespace thermjpeg {
 void JpegFdctFast(int16_t* block);
 // The T.81 DCT within rounding (DC = sum of the samples / 8).
 void JpegFdctAccurate(int16_t* block);
+// The fdctQuantizeAccurate2 entry of the generic set: JpegFdctAccurate then
+// JpegQuantizeUnsigned of two blocks, each with its multipliers.
+void JpegFdctQuantizeAccurate2(int16_t* a, const uint16_t* multipliersA, int16_t* b, const uint16_t* multipliersB);
 
 } // namespace thermjpeg
 

@@ -21,6 +21,10 @@ using ClearSimdKernel = void (*)();
 using FdctKernel = void (*)(int16_t* block);
 // Quantises a block in place with 64 multipliers in natural order.
 using QuantizeKernel = void (*)(int16_t* block, const uint16_t* multipliers);
+// Transforms and quantises two blocks in place, each with its multipliers:
+// the set's forward DCT then its quantiser, block a then block b.
+using FdctQuantize2Kernel = void (*)(int16_t* a, const uint16_t* multipliersA, int16_t* b,
+                                     const uint16_t* multipliersB);
 using OutputInitKernel = void (*)(OutputRecord& out, uint8_t* address, int64_t size);
 using OutputWriteKernel = int (*)(const uint8_t* bytes, size_t length, OutputRecord& out);
 // Fills the MCU sample buffer for the MCU at (column, row).
@@ -67,6 +71,10 @@ struct KernelTable {
     IdctKernel idctFast, idctFast4, idctFast2, idctFast1;
     IdctKernel idctAccurate, idctAccurate4, idctAccurate2, idctAccurate1;
     FdctKernel fdctCurrent;
+    // The accurate method's two-block entry; fdctQuantizeCurrent2 is it with
+    // DctMethod 1 and null with the fast method (which goes block by block).
+    FdctQuantize2Kernel fdctQuantizeAccurate2;
+    FdctQuantize2Kernel fdctQuantizeCurrent2;
     IdctKernel idctCurrent, idctCurrent4, idctCurrent2, idctCurrent1;
     DequantIdctKernel dequantIdctAccurate;
     DequantIdct2Kernel dequantIdctAccurate2;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bit_output.h"
+#include "entropy_words.h"
 #include "file_io.h"
 #include "zigzag.h"
 
@@ -16,33 +17,6 @@ namespace {
 // Room below which file output writes its buffer out before a group: three
 // groups of four bytes, with margin.
 constexpr ptrdiff_t kFileRoom = 22;
-// More than the bytes one block can add: 68 symbols (DC, 63 AC, 3 ZRL,
-// EOB) of at most 32 bits, every byte stuffed, and the four-byte store.
-constexpr ptrdiff_t kBlockRoom = 68 * 4 * 2 + 4 + kFileRoom;
-
-// For each row of the natural-order block and each set of zero columns of
-// that row (bit j: column j), the zig-zag positions of the other, non-zero
-// coefficients as bits.
-struct ZigzagBits {
-    uint64_t bits[8][256];
-};
-
-constexpr ZigzagBits MakeZigzagBits()
-{
-    int position[64] = {};
-    for (int k = 0; k < 64; ++k)
-        position[kZigzag[k]] = k;
-    ZigzagBits t{};
-    for (int row = 0; row < 8; ++row)
-        for (int set = 0; set < 256; ++set)
-            for (int column = 0; column < 8; ++column)
-                if (!(set & (1 << column)))
-                    t.bits[row][set] |= uint64_t{1} << position[row * 8 + column];
-    return t;
-}
-
-constexpr ZigzagBits kZigzagBits = MakeZigzagBits();
-constexpr const uint64_t (&kZigzagBitsOfRow)[8][256] = kZigzagBits.bits;
 
 // Stores the top four bytes of the accumulator with stuffing: always four
 // bytes, taking 32, 24 or 16 data bits; a stuffing byte owed to a final
@@ -133,15 +107,14 @@ template <bool File>
 // Appends a bit string of 1..32 bits. The common case takes no branch on
 // the bit count: the top four bytes are stored every time, and kept (with
 // their 32 bits taken) only when 32 or more bits were pending. A 0xFF among
-// them, or little room, goes the careful way.
-// Roomy: the caller has made sure that the whole block fits the output
-// (kBlockRoom), so no symbol needs to look at the room left.
-template <bool File, bool Roomy>
+// them, or little room, goes the careful way. (Blocks with room for all
+// their bytes take the words path, entropy_words.h.)
+template <bool File>
 inline int Put(uint32_t value, int length, Writer& w, OutputRecord& out)
 {
     Append(value, length, w.bits);
     const uint32_t top = static_cast<uint32_t>(w.bits.accumulator >> 32);
-    if (HasFfByte(top) || (!Roomy && w.end - w.current <= (File ? kFileRoom : 3))) [[unlikely]] {
+    if (HasFfByte(top) || w.end - w.current <= (File ? kFileRoom : 3)) [[unlikely]] {
         // Through a copy, so that the block's writer stays in registers.
         Writer copy = w;
         const int rc = Drain<File>(copy, out);
@@ -171,14 +144,12 @@ int PutBits(uint32_t value, int length, LeftAlignedBits& bits, OutputRecord& out
     return rc;
 }
 
-inline int Category(uint32_t magnitude) { return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude); }
-
 // The code of a symbol followed by the low `extraCount` bits of extra, as
 // one bit string (at most 16 + 16 bits). Extra is v, or v - 1 for a
 // negative v (sign -1), whose low bits are extra + 2^extraCount: the
 // string is then (code + 1) << extraCount plus extra, with no carry into
 // the code, so no mask is needed.
-template <bool File, bool Roomy>
+template <bool File>
 inline int PutSymbol(const HuffmanEncoder& table, unsigned symbol, int32_t extra, int32_t sign, int extraCount,
                      Writer& w, OutputRecord& out)
 {
@@ -187,10 +158,10 @@ inline int PutSymbol(const HuffmanEncoder& table, unsigned symbol, int32_t extra
         return JPEG_BAD_HUFFMAN_TABLE;
     const uint32_t value = ((uint32_t{table.code[symbol]} - static_cast<uint32_t>(sign)) << extraCount) +
                            static_cast<uint32_t>(extra);
-    return Put<File, Roomy>(value, size + extraCount, w, out);
+    return Put<File>(value, size + extraCount, w, out);
 }
 
-template <bool File, bool Roomy>
+template <bool File>
 int EncodeBlock(OutputRecord& out, const HuffmanEncoder& dc, const HuffmanEncoder& ac, int16_t* dcPredictor,
                 const int16_t* block)
 {
@@ -207,7 +178,7 @@ int EncodeBlock(OutputRecord& out, const HuffmanEncoder& dc, const HuffmanEncode
     const int32_t dcSign = diff >> 31;
     const int32_t dcExtra = diff + dcSign;
     const int dcCategory = Category(static_cast<uint32_t>(dcExtra ^ dcSign));
-    if (int rc = PutSymbol<File, Roomy>(dc, static_cast<unsigned>(dcCategory), dcExtra, dcSign, dcCategory, w, out))
+    if (int rc = PutSymbol<File>(dc, static_cast<unsigned>(dcCategory), dcExtra, dcSign, dcCategory, w, out))
         [[unlikely]]
         return finish(rc);
 
@@ -221,7 +192,7 @@ int EncodeBlock(OutputRecord& out, const HuffmanEncoder& dc, const HuffmanEncode
         last = k;
         if (run > 15) [[unlikely]] {
             do {
-                if (int rc = PutSymbol<File, Roomy>(ac, kZrl, 0, 0, 0, w, out))
+                if (int rc = PutSymbol<File>(ac, kZrl, 0, 0, 0, w, out))
                     return finish(rc);
                 run -= 16;
             } while (run > 15);
@@ -234,13 +205,22 @@ int EncodeBlock(OutputRecord& out, const HuffmanEncoder& dc, const HuffmanEncode
         const auto category = static_cast<unsigned>(32 - __builtin_clz(static_cast<uint32_t>(extra ^ sign)));
         if (category > 15) [[unlikely]] // -32768 has no AC symbol
             return finish(JPEG_BAD_HUFFMAN_TABLE);
-        if (int rc = PutSymbol<File, Roomy>(ac, run * 16 + category, extra, sign, static_cast<int>(category), w, out))
+        if (int rc = PutSymbol<File>(ac, run * 16 + category, extra, sign, static_cast<int>(category), w, out))
             [[unlikely]]
             return finish(rc);
     }
     if (last != 63)
-        return finish(PutSymbol<File, Roomy>(ac, kEob, 0, 0, 0, w, out));
+        return finish(PutSymbol<File>(ac, kEob, 0, 0, 0, w, out));
     return finish(0);
+}
+
+// A block with room for every byte it can add: its coefficients as the
+// words path takes them, computed from each value.
+int EncodeBlockInWords(OutputRecord& out, const HuffmanEncoder& dc, const HuffmanEncoder& ac, int16_t* dcPredictor,
+                       const int16_t* block)
+{
+    return EncodeWords(out, dc, ac, dcPredictor, block[0], JpegMmxScanBlock(block),
+                       [block](unsigned at) { return NonZeroMagnitudeOf(block[at]); });
 }
 
 // Whole pending bytes of a right-aligned record, the last padded with zero
@@ -320,7 +300,7 @@ uint64_t JpegMmxScanBlock(const int16_t* block)
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * row + 8));
         const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
         const auto zeroSet = static_cast<unsigned>(_mm_movemask_epi8(zeros));
-        mask |= kZigzagBitsOfRow[row][zeroSet & 0xFF] | kZigzagBitsOfRow[row + 1][zeroSet >> 8];
+        mask |= kZigzagBits.bits[row][zeroSet & 0xFF] | kZigzagBits.bits[row + 1][zeroSet >> 8];
     }
     return mask & ~uint64_t{1};
 }
@@ -328,12 +308,10 @@ uint64_t JpegMmxScanBlock(const int16_t* block)
 int JpegMmxEncodeBlock(OutputRecord& out, const HuffmanEncoder& dc, const HuffmanEncoder& ac, int16_t* dcPredictor,
                        const int16_t* block)
 {
-    const bool roomy = out.end - out.current > kBlockRoom;
-    if (out.isFile())
-        return roomy ? EncodeBlock<true, true>(out, dc, ac, dcPredictor, block)
-                     : EncodeBlock<true, false>(out, dc, ac, dcPredictor, block);
-    return roomy ? EncodeBlock<false, true>(out, dc, ac, dcPredictor, block)
-                 : EncodeBlock<false, false>(out, dc, ac, dcPredictor, block);
+    if (out.end - out.current > kBlockRoom) [[likely]]
+        return EncodeBlockInWords(out, dc, ac, dcPredictor, block);
+    return out.isFile() ? EncodeBlock<true>(out, dc, ac, dcPredictor, block)
+                        : EncodeBlock<false>(out, dc, ac, dcPredictor, block);
 }
 
 // The same symbols, bit strings and bytes as the encoder of the other

@@ -42,8 +42,30 @@ struct Lanes128 {
     static V Srai32(V a) { return _mm_srai_epi32(a, N); }
     static V Packs32(V a, V b) { return _mm_packs_epi32(a, b); }
     static V Adds16(V a, V b) { return _mm_adds_epi16(a, b); }
+    static V Subs16(V a, V b) { return _mm_subs_epi16(a, b); }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
+    static V AvgU16(V a, V b) { return _mm_avg_epu16(a, b); }
+    static V MulHi16(V a, V b) { return _mm_mulhi_epi16(a, b); }
+    template <int N>
+    static V Slli16(V a) { return _mm_slli_epi16(a, N); }
+    template <int N>
+    static V Srli16(V a) { return _mm_srli_epi16(a, N); }
+    template <int N>
+    static V Srai16(V a) { return _mm_srai_epi16(a, N); }
     static V Packus16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V Lo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V Hi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    template <int Imm>
+    static V Shuffle32(V a) { return _mm_shuffle_epi32(a, Imm); }
+    // A vector the compiler treats as unknown (see simd_opaque.h).
+    static V Opaque(V v)
+    {
+        asm("" : "+x"(v));
+        return v;
+    }
     static V Lo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
     static V Hi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
     static V Lo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
@@ -102,6 +124,85 @@ inline void TransposeOf(typename L::V* r)
     r[2] = L::Lo64(b1, b5), r[3] = L::Hi64(b1, b5);
     r[4] = L::Lo64(b2, b6), r[5] = L::Hi64(b2, b6);
     r[6] = L::Lo64(b3, b7), r[7] = L::Hi64(b3, b7);
+}
+
+// Forward eight-point pass down the lanes: out[u] = sum_x K[u][x] in[x],
+// then (+ 2^(Shift-1)) >> Shift.
+template <class L, int Shift>
+inline void ForwardPassOf(typename L::V* v)
+{
+    using V = typename L::V;
+    using Interleaved = InterleavedOf<L>;
+    const V s0 = L::Adds16(v[0], v[7]), d0 = L::Subs16(v[0], v[7]);
+    const V s1 = L::Adds16(v[1], v[6]), d1 = L::Subs16(v[1], v[6]);
+    const V s2 = L::Adds16(v[2], v[5]), d2 = L::Subs16(v[2], v[5]);
+    const V s3 = L::Adds16(v[3], v[4]), d3 = L::Subs16(v[3], v[4]);
+    const Interleaved d01(d0, d1), d23(d2, d3);
+    const V bias = L::Set32(1 << (Shift - 1));
+    for (int u = 1; u < 8; u += 2) {
+        const int16_t* k = kDct[u];
+        const Sum32Of<L> sum = MulAdd2Of<L>(d01, PairOf<L>(k[0], k[1]), d23, PairOf<L>(k[2], k[3]));
+        v[u] = DescaleOf<L, Shift>(sum.lo, sum.hi, bias);
+    }
+    // The even lines from e0 = s0 + s3, e1 = s1 + s2, t13 = s0 - s3 and
+    // t12 = s1 - s2, each within 16 bits for transformed 8-bit samples
+    // (every first-pass line stays within 8192 in magnitude): line 0 is
+    // 16384 (e0 + e1), line 4 16384 (e0 - e1), lines 2 and 6 rotate
+    // (t13, t12) by (21407, 8867) and (8867, -21407), the same sums as the
+    // matrix rows.
+    const V e0 = L::Adds16(s0, s3), e1 = L::Adds16(s1, s2);
+    const V t13 = L::Subs16(s0, s3), t12 = L::Subs16(s1, s2);
+    const Interleaved t(t13, t12);
+    auto rotate = [&](int16_t a, int16_t b) {
+        const V c = PairOf<L>(a, b);
+        return DescaleOf<L, Shift>(L::Madd(t.lo, c), L::Madd(t.hi, c), bias);
+    };
+    v[2] = rotate(kDct[2][0], kDct[2][1]);
+    v[6] = rotate(kDct[6][0], kDct[6][1]);
+    if constexpr (Shift == 11) {
+        // (16384 e + 2^10) >> 11 is 8 e: 16 bits suffice.
+        v[0] = L::template Slli16<3>(L::Adds16(e0, e1));
+        v[4] = L::template Slli16<3>(L::Subs16(e0, e1));
+    } else {
+        // (16384 (e0 +- e1) + 2^19) >> 20 is (h + 16) >> 5 with h the floor
+        // of (e0 +- e1) / 2, which the unsigned rounding average gives
+        // exactly in 16 bits: on e + 32768, complemented for the sum (a
+        // ceiling of complements is the complement of a floor), and with
+        // -e1 - 1 for the difference (the ceiling of (d - 1) / 2 is the floor
+        // of d / 2). The sums of transformed 8-bit samples keep h + 16
+        // within 16 bits.
+        static_assert(Shift == 20);
+        const V e1c = L::Xor(e1, L::Set16(0x7FFF));
+        const V sumAverage = L::AvgU16(L::Xor(e0, L::Set16(0x7FFF)), e1c);
+        const V differenceAverage = L::AvgU16(L::Xor(e0, L::Set16(-0x8000)), e1c);
+        // h = 0x7FFF - sumAverage and differenceAverage - 0x8000, modulo 2^16.
+        const V sumBase = L::Set16(static_cast<int16_t>(std::uint16_t{0x7FFF + 16})); // wraps
+        v[0] = L::template Srai16<5>(L::Sub16(sumBase, sumAverage));
+        v[4] = L::template Srai16<5>(L::Add16(differenceAverage, L::Set16(-0x8000 + 16)));
+    }
+}
+
+// The accurate forward transform of sample rows v (one block, or one block
+// per 128-bit half), in place: the columns give 8 sqrt(8) times the 1-D
+// transform, the rows the 2-D transform.
+template <class L>
+inline void ForwardAccurateOf(typename L::V* v)
+{
+    ForwardPassOf<L, 11>(v);
+    TransposeOf<L>(v);
+    ForwardPassOf<L, 20>(v);
+    TransposeOf<L>(v);
+}
+
+// The processor sets' quantiser of accurate coefficients, (c m + 2^14) >>
+// 15 from the high half of (8 c) x (m / 2): the generic result for
+// coefficients within -4096..4095 and even multipliers; an odd multiplier
+// loses its lowest bit.
+template <class L>
+inline typename L::V QuantizeUnsignedOf(typename L::V c, typename L::V m)
+{
+    const typename L::V p = L::MulHi16(L::template Slli16<3>(c), L::template Srli16<1>(m));
+    return L::template Srai16<1>(L::Add16(p, L::Set16(1)));
 }
 
 // Inverse eight-point pass down the lanes: out[x] = sum_u K[u][x] in[u];

@@ -1,149 +1,51 @@
-// Sixteen three-byte pixels (48 bytes) are split into their three channels
-// by four rounds of a byte interleave: each round moves the byte at
-// position p to 2p mod 47, so four rounds move it to 16p mod 47, which is
-// (p mod 3) x 16 + p / 3, the planar position. After three rounds the
-// vectors hold the channels of the even pixels and of the odd ones, eight
-// bytes each (the fourth round would interleave those): subsampling
-// converters widen them from there. The channels then meet
-// their coefficients in 32-bit multiply-adds, with the same offsets and
-// shifts as the generic converters, so every sample is the same.
+// The three-byte converters' steps are shared with the AVX2 forms
+// (simd_sample_lanes.h); each writes exactly the samples of the generic
+// converters.
 #include "simd_sample_converters.h"
 
 #if defined(__x86_64__)
 
 #include <emmintrin.h>
 
-#include "simd_opaque.h"
+#include "simd_sample_lanes.h"
 
 namespace thermjpeg {
 namespace {
 
-struct Planes {
-    __m128i c0, c1, c2; // 16 bytes of each channel, in pixel order
-};
-
-// The upper eight bytes of v in its lower half (a copying shuffle, where a
-// byte shift would first need a register copy).
-inline __m128i Upper(__m128i v) { return _mm_shuffle_epi32(v, 0xEE); }
-
-template <int Rounds>
-inline Planes Interleave(__m128i a, __m128i b, __m128i c)
-{
-    for (int round = 0; round < Rounds; ++round) {
-        // Low a with high b, high a with low c, low b with high c: b with
-        // its halves swapped serves two of them.
-        const __m128i swappedB = _mm_shuffle_epi32(b, 0x4E);
-        const __m128i na = _mm_unpacklo_epi8(a, swappedB);
-        const __m128i nb = _mm_unpacklo_epi8(Upper(a), c);
-        const __m128i nc = _mm_unpackhi_epi8(swappedB, c);
-        a = na, b = nb, c = nc;
-    }
-    return {a, b, c};
-}
-
-inline Planes Deinterleave(__m128i a, __m128i b, __m128i c) { return Interleave<4>(a, b, c); }
+using Planes = PlanesOf<Lanes128>;
+using Rgb8 = Rgb8Of<Lanes128>;
+using EvenOdd = EvenOddOf<Lanes128>;
 
 inline __m128i LoadU(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-inline __m128i PairOfWords(int a, int b)
-{
-    return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16) |
-                                               static_cast<uint16_t>(a)));
-}
+inline void Accumulate(Rgb8& sums, const Rgb8& s) { AccumulateOf<Lanes128>(sums, s); }
+inline __m128i Luma(const Rgb8& p) { return LumaOf<Lanes128>(p); }
 
-// Channel values of eight pixels in 16-bit lanes (R, G, B order).
-struct Rgb8 {
-    __m128i r, g, b;
-};
-
-inline void Accumulate(Rgb8& sums, const Rgb8& s)
-{
-    sums.r = _mm_add_epi16(sums.r, s.r);
-    sums.g = _mm_add_epi16(sums.g, s.g);
-    sums.b = _mm_add_epi16(sums.b, s.b);
-}
-
-// (cr R + cg G + cb B + offset) >> Shift for eight pixels.
-template <int Shift>
-inline __m128i Dot(const Rgb8& p, int cr, int cg, int cb, int offset)
-{
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i rg = PairOfWords(cr, cg), bo = PairOfWords(cb, offset);
-    const __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(p.r, p.g), rg),
-                                     _mm_madd_epi16(_mm_unpacklo_epi16(p.b, one), bo));
-    const __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(p.r, p.g), rg),
-                                     _mm_madd_epi16(_mm_unpackhi_epi16(p.b, one), bo));
-    return _mm_packs_epi32(_mm_srai_epi32(lo, Shift), _mm_srai_epi32(hi, Shift));
-}
-
-// 77 R + 150 G + 29 B is at most 256 x 255, so it is exact in 16-bit
-// lanes taken as unsigned; minus 32640 it lies within the signed range.
-inline __m128i Luma(const Rgb8& p)
-{
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(p.r, JpegOpaque(_mm_set1_epi16(77))),
-                                                    _mm_mullo_epi16(p.g, JpegOpaque(_mm_set1_epi16(150)))),
-                                      _mm_mullo_epi16(p.b, JpegOpaque(_mm_set1_epi16(29))));
-    return _mm_srai_epi16(_mm_sub_epi16(sum, _mm_set1_epi16(32640)), 8);
-}
-
-// Chroma of sums over boxes of 2^Log pixels.
 template <int Log>
 inline void Chroma(const Rgb8& s, int16_t* cb, int16_t* cr)
 {
-    Store(cb, Dot<8 + Log>(s, -43, -85, 128, 128 << Log));
-    Store(cr, Dot<8 + Log>(s, 128, -107, -21, 128 << Log));
+    Store(cb, ChromaBlueOf<Lanes128, Log>(s));
+    Store(cr, ChromaRedOf<Lanes128, Log>(s));
 }
 
-// The channels of a plane set in R, G, B order: Bgr swaps the first and
-// the third. Low: pixels 0-7, else 8-15, widened to 16 bits.
-template <bool Bgr>
-inline Rgb8 Widen(const Planes& p, bool low)
-{
-    const __m128i zero = _mm_setzero_si128();
-    auto w = [&](__m128i v) { return low ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero); };
-    return Bgr ? Rgb8{w(p.c2), w(p.c1), w(p.c0)} : Rgb8{w(p.c0), w(p.c1), w(p.c2)};
-}
-
-// A row of sixteen pixels as its even and its odd pixels in 16-bit lanes
-// (lane k: pixels 2k and 2k + 1): their lumas interleave back into pixel
-// order, their sums are the horizontal pairs of the subsampled chroma.
-struct EvenOdd {
-    Rgb8 even, odd;
-};
-
-// Sixteen pixels (48 contiguous bytes) after three rounds: channels 0 and 1
-// of the even pixels, channel 2 of the even and 0 of the odd ones, channels
-// 1 and 2 of the odd ones, eight bytes each.
 template <bool Bgr>
 inline EvenOdd LoadRow16EvenOdd(const uint8_t* row)
 {
-    const Planes p = Interleave<3>(LoadU(row), LoadU(row + 16), LoadU(row + 32));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i even0 = _mm_unpacklo_epi8(p.c0, zero), even1 = _mm_unpackhi_epi8(p.c0, zero);
-    const __m128i even2 = _mm_unpacklo_epi8(p.c1, zero), odd0 = _mm_unpackhi_epi8(p.c1, zero);
-    const __m128i odd1 = _mm_unpacklo_epi8(p.c2, zero), odd2 = _mm_unpackhi_epi8(p.c2, zero);
-    if constexpr (Bgr)
-        return {{even2, even1, even0}, {odd2, odd1, odd0}};
-    else
-        return {{even0, even1, even2}, {odd0, odd1, odd2}};
+    return Row16EvenOddOf<Lanes128, Bgr>(LoadU(row), LoadU(row + 16), LoadU(row + 32));
 }
 
 // Luminance of the sixteen pixels: 0-7 to left, 8-15 to right.
 inline void StoreLuma16(const EvenOdd& row, int16_t* left, int16_t* right)
 {
-    const __m128i even = Luma(row.even), odd = Luma(row.odd);
-    Store(left, _mm_unpacklo_epi16(even, odd));
-    Store(right, _mm_unpackhi_epi16(even, odd));
+    __m128i l, r;
+    Luma16Of<Lanes128>(row, l, r);
+    Store(left, l);
+    Store(right, r);
 }
 
-inline Rgb8 PairSums(const EvenOdd& row)
-{
-    return {_mm_add_epi16(row.even.r, row.odd.r), _mm_add_epi16(row.even.g, row.odd.g),
-            _mm_add_epi16(row.even.b, row.odd.b)};
-}
-
+inline Rgb8 PairSums(const EvenOdd& row) { return PairSumsOf<Lanes128>(row); }
 
 template <bool Bgr>
 void Convert1x1(const uint8_t* pixels, ptrdiff_t stride, int16_t* mcu)
@@ -154,9 +56,10 @@ void Convert1x1(const uint8_t* pixels, ptrdiff_t stride, int16_t* mcu)
         // Rows y and y + 1, 24 bytes each, read exactly.
         const uint8_t* r0 = pixels + y * stride;
         const uint8_t* r1 = r0 + stride;
-        const Planes planes = Deinterleave(LoadU(r0), _mm_unpacklo_epi64(Load8(r0 + 16), Load8(r1)), LoadU(r1 + 8));
+        const Planes planes =
+            InterleaveOf<Lanes128, 4>(LoadU(r0), _mm_unpacklo_epi64(Load8(r0 + 16), Load8(r1)), LoadU(r1 + 8));
         for (int half = 0; half < 2; ++half) {
-            const Rgb8 p = Widen<Bgr>(planes, half == 0);
+            const Rgb8 p = WidenOf<Lanes128, Bgr>(planes, half == 0);
             const int at = (y + half) * 8;
             Store(mcu + at, Luma(p));
             Chroma<0>(p, cb + at, cr + at);

@@ -5,83 +5,14 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "simd_idct_lanes.h"
 
 namespace thermjpeg {
 namespace {
 
-// The 128-bit forms of the shared lane helpers.
-inline __m128i Pair(int16_t a, int16_t b) { return PairOf<Lanes128>(a, b); }
-using Interleaved = InterleavedOf<Lanes128>;
-using Sum32 = Sum32Of<Lanes128>;
-
-inline Sum32 MulAdd2(const Interleaved& p, __m128i cp, const Interleaved& q, __m128i cq)
-{
-    return MulAdd2Of<Lanes128>(p, cp, q, cq);
-}
-
-template <int Shift>
-inline __m128i Descale(__m128i lo, __m128i hi, __m128i bias)
-{
-    return DescaleOf<Lanes128, Shift>(lo, hi, bias);
-}
-
 inline void Transpose(__m128i* r) { TransposeOf<Lanes128>(r); }
-
-// Forward eight-point pass down the lanes: out[u] = sum_x K[u][x] in[x],
-// then (+ 2^(Shift-1)) >> Shift.
-template <int Shift>
-inline void ForwardPass(__m128i* v)
-{
-    const __m128i s0 = _mm_adds_epi16(v[0], v[7]), d0 = _mm_subs_epi16(v[0], v[7]);
-    const __m128i s1 = _mm_adds_epi16(v[1], v[6]), d1 = _mm_subs_epi16(v[1], v[6]);
-    const __m128i s2 = _mm_adds_epi16(v[2], v[5]), d2 = _mm_subs_epi16(v[2], v[5]);
-    const __m128i s3 = _mm_adds_epi16(v[3], v[4]), d3 = _mm_subs_epi16(v[3], v[4]);
-    const Interleaved d01(d0, d1), d23(d2, d3);
-    const __m128i bias = _mm_set1_epi32(1 << (Shift - 1));
-    for (int u = 1; u < 8; u += 2) {
-        const int16_t* k = kDct[u];
-        const Sum32 sum = MulAdd2(d01, Pair(k[0], k[1]), d23, Pair(k[2], k[3]));
-        v[u] = Descale<Shift>(sum.lo, sum.hi, bias);
-    }
-    // The even lines from e0 = s0 + s3, e1 = s1 + s2, t13 = s0 - s3 and
-    // t12 = s1 - s2, each within 16 bits for transformed 8-bit samples
-    // (every first-pass line stays within 8192 in magnitude): line 0 is
-    // 16384 (e0 + e1), line 4 16384 (e0 - e1), lines 2 and 6 rotate
-    // (t13, t12) by (21407, 8867) and (8867, -21407), the same sums as the
-    // matrix rows.
-    const __m128i e0 = _mm_adds_epi16(s0, s3), e1 = _mm_adds_epi16(s1, s2);
-    const __m128i t13 = _mm_subs_epi16(s0, s3), t12 = _mm_subs_epi16(s1, s2);
-    const Interleaved t(t13, t12);
-    auto rotate = [&](int16_t a, int16_t b) {
-        const __m128i c = Pair(a, b);
-        return Descale<Shift>(_mm_madd_epi16(t.lo, c), _mm_madd_epi16(t.hi, c), bias);
-    };
-    v[2] = rotate(kDct[2][0], kDct[2][1]);
-    v[6] = rotate(kDct[6][0], kDct[6][1]);
-    if constexpr (Shift == 11) {
-        // (16384 e + 2^10) >> 11 is 8 e: 16 bits suffice.
-        v[0] = _mm_slli_epi16(_mm_adds_epi16(e0, e1), 3);
-        v[4] = _mm_slli_epi16(_mm_subs_epi16(e0, e1), 3);
-    } else {
-        // (16384 (e0 +- e1) + 2^19) >> 20 is (h + 16) >> 5 with h the floor
-        // of (e0 +- e1) / 2, which the unsigned rounding average gives
-        // exactly in 16 bits: on e + 32768, complemented for the sum (a
-        // ceiling of complements is the complement of a floor), and with
-        // -e1 - 1 for the difference (the ceiling of (d - 1) / 2 is the floor
-        // of d / 2). The sums of transformed 8-bit samples keep h + 16
-        // within 16 bits.
-        static_assert(Shift == 20);
-        const __m128i e1c = _mm_xor_si128(e1, _mm_set1_epi16(0x7FFF));
-        const __m128i sumAverage = _mm_avg_epu16(_mm_xor_si128(e0, _mm_set1_epi16(0x7FFF)), e1c);
-        const __m128i differenceAverage = _mm_avg_epu16(_mm_xor_si128(e0, _mm_set1_epi16(-0x8000)), e1c);
-        // h = 0x7FFF - sumAverage and differenceAverage - 0x8000, modulo 2^16.
-        const __m128i sumBase = _mm_set1_epi16(static_cast<short>(std::uint16_t{0x7FFF + 16})); // wraps
-        v[0] = _mm_srai_epi16(_mm_sub_epi16(sumBase, sumAverage), 5);
-        v[4] = _mm_srai_epi16(_mm_add_epi16(differenceAverage, _mm_set1_epi16(-0x8000 + 16)), 5);
-    }
-}
 
 inline void Load(const int16_t* block, __m128i* v)
 {
@@ -206,10 +137,7 @@ void JpegSse2FdctAccurate(int16_t* block)
 {
     __m128i v[8];
     Load(block, v);
-    ForwardPass<11>(v); // columns: 8 sqrt(8) times the 1-D transform
-    Transpose(v);
-    ForwardPass<20>(v); // rows: the 2-D transform
-    Transpose(v);
+    ForwardAccurateOf<Lanes128>(v);
     Store(block, v);
 }
 
@@ -233,6 +161,20 @@ void JpegSse2DequantIdctAccurate2(int16_t* a, const int16_t* multipliersA, int16
 {
     JpegSse2DequantIdctAccurate(a, multipliersA);
     JpegSse2DequantIdctAccurate(b, multipliersB);
+}
+
+void JpegSse2FdctQuantizeAccurate2(int16_t* a, const uint16_t* multipliersA, int16_t* b, const uint16_t* multipliersB)
+{
+    for (auto [block, multipliers] : {std::pair{a, multipliersA}, std::pair{b, multipliersB}}) {
+        __m128i v[8];
+        Load(block, v);
+        ForwardAccurateOf<Lanes128>(v);
+        for (int i = 0; i < 8; ++i) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(multipliers + 8 * i));
+            v[i] = QuantizeUnsignedOf<Lanes128>(v[i], m);
+        }
+        Store(block, v);
+    }
 }
 
 void JpegMmxFdctFast(int16_t* block)
@@ -277,12 +219,10 @@ void JpegMmxQuantize(int16_t* block, const uint16_t* multipliers)
 
 void JpegSse2QuantizeUnsigned(int16_t* block, const uint16_t* multipliers)
 {
-    const __m128i one = _mm_set1_epi16(1);
     for (int i = 0; i < 64; i += 8) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
         const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(multipliers + i));
-        const __m128i p = _mm_mulhi_epi16(_mm_slli_epi16(c, 3), _mm_srli_epi16(m, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), _mm_srai_epi16(_mm_add_epi16(p, one), 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), QuantizeUnsignedOf<Lanes128>(c, m));
     }
 }
 

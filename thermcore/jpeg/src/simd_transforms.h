@@ -29,6 +29,9 @@ namespace thermjpeg {
 void JpegMmxFdctFast(int16_t* block);
 void JpegMmxIdctFast(int16_t* block);
 void JpegSse2FdctAccurate(int16_t* block);
+// The accurate transform and quantisation of two blocks, each with its
+// multipliers (natural order): fdctAccurate then quantizeAccurate of this set.
+void JpegSse2FdctQuantizeAccurate2(int16_t* a, const uint16_t* multipliersA, int16_t* b, const uint16_t* multipliersB);
 void JpegSse2IdctAccurate(int16_t* block);
 // Dequantisation by 16-bit multipliers in the transform's loads, then as above.
 void JpegSse2DequantIdctAccurate(int16_t* block, const int16_t* multipliers);

@@ -440,9 +440,11 @@ int JpegWriteHeader(CodecState& s, JPEG_PROPERTIES& p, int mode)
     if (s.settings.dctMethod == 1) {
         s.kernels.fdctCurrent = s.kernels.fdctAccurate;
         s.kernels.quantizeCurrent = s.kernels.quantizeAccurate;
+        s.kernels.fdctQuantizeCurrent2 = s.kernels.fdctQuantizeAccurate2;
     } else {
         s.kernels.fdctCurrent = s.kernels.fdctFast;
         s.kernels.quantizeCurrent = s.kernels.quantizeFast;
+        s.kernels.fdctQuantizeCurrent2 = nullptr;
     }
     if (mode == JPEG_MODE_TABLES_FILE || mode == JPEG_MODE_TABLES_MEMORY) {
         if (int rc = JpegWriteEoi(s))

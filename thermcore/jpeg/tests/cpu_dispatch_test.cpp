@@ -74,6 +74,7 @@ TEST(CpuDispatch, EachCodeInstallsACompleteSet)
         EXPECT_NE(t.clearSimdState, nullptr);
         EXPECT_NE(t.fdctFast, nullptr);
         EXPECT_NE(t.fdctAccurate, nullptr);
+        EXPECT_NE(t.fdctQuantizeAccurate2, nullptr);
         EXPECT_NE(t.outputInit, nullptr);
         EXPECT_NE(t.outputWriteBytes, nullptr);
         EXPECT_NE(t.encodeBlock, nullptr);
@@ -90,6 +91,7 @@ TEST(CpuDispatch, EachCodeInstallsACompleteSet)
         EXPECT_EQ(t.dequantizeCurrent, t.dequantizeFast);
         // Filled later: by the header writer, the preparer selection, the read path.
         EXPECT_EQ(t.fdctCurrent, nullptr);
+        EXPECT_EQ(t.fdctQuantizeCurrent2, nullptr);
         EXPECT_EQ(t.prepareMcu, nullptr);
         EXPECT_EQ(t.writeMcu, nullptr);
         for (auto entry : {t.idctCurrent, t.idctCurrent4, t.idctCurrent2, t.idctCurrent1})

@@ -33,8 +33,11 @@
 #include "simd_huffman_decoder.h"
 #include "simd_pixel_writers.h"
 #include "simd_sample_converters.h"
+#include "avx2_entropy_encoder.h"
+#include "avx2_sample_converters.h"
 #include "avx2_transforms.h"
 #include "simd_transforms.h"
+#include "stream_writer.h"
 #include "test_support.h"
 #include "zigzag.h"
 
@@ -86,6 +89,19 @@ BlockValues SampleBlock(std::mt19937& rng, int kind)
         b[i] = static_cast<int16_t>(std::clamp(v, -128, 127));
     }
     return b;
+}
+
+// A two-block kernel run on copies of a and b gives the expected blocks.
+template <class T>
+testing::AssertionResult PairGives(void (*kernel)(int16_t*, const T*, int16_t*, const T*), BlockValues a, const T* ta,
+                                   BlockValues b, const T* tb, const BlockValues& expectA, const BlockValues& expectB)
+{
+    kernel(a.data(), ta, b.data(), tb);
+    if (a != expectA)
+        return testing::AssertionFailure() << "the first block differs";
+    if (b != expectB)
+        return testing::AssertionFailure() << "the second block differs";
+    return testing::AssertionSuccess();
 }
 
 TEST(SimdTransforms, AccurateForwardStaysWithinOneOfTheGenericAndTheExactTransform)
@@ -163,6 +179,65 @@ TEST(SimdTransforms, AccurateForwardIsItsOwnIntegerArithmetic)
         BlockValues simd = input;
         JpegSse2FdctAccurate(simd.data());
         ASSERT_EQ(simd, model(input));
+    }
+}
+
+// The two-block transform-and-quantise entries (AVX2 when the processor has
+// it) give each block what the set's one-block transform and quantiser give:
+// sample blocks of every kind and the extremes of 8-bit samples, with the
+// reciprocals of scaled standard tables (qualities 1 to 100) and random
+// multipliers, even and odd, a different table for each block of a pair.
+TEST(SimdTransforms, TwoBlockTransformsEqualTheOneBlockSteps)
+{
+    std::mt19937 rng(21);
+    std::vector<std::vector<uint16_t>> tables;
+    for (int quality : {1, 10, 50, 75, 85, 95, 100}) {
+        for (const uint8_t* base : {kLuminanceQuant, kChrominanceQuant}) {
+            uint16_t values[64];
+            std::vector<uint16_t> multipliers(64);
+            JpegScaleQuantTable(quality, base, values);
+            JpegMakeReciprocalTable(values, multipliers.data());
+            tables.push_back(multipliers);
+        }
+    }
+    for (int n = 0; n < 6; ++n) {
+        std::vector<uint16_t> multipliers(64);
+        for (auto& m : multipliers)
+            m = static_cast<uint16_t>(n % 2 ? rng() : rng() & ~1u);
+        tables.push_back(multipliers);
+    }
+    std::vector<BlockValues> inputs;
+    for (int n = 0; n < 3000; ++n)
+        inputs.push_back(SampleBlock(rng, n));
+    for (int16_t v : {-128, 127}) {
+        inputs.emplace_back(64, v);
+        BlockValues checker(64);
+        for (int i = 0; i < 64; ++i)
+            checker[i] = ((i + i / 8) & 1) ? v : static_cast<int16_t>(-1 - v);
+        inputs.push_back(checker);
+    }
+    for (size_t n = 0; n + 1 < inputs.size(); ++n) {
+        const std::vector<uint16_t>& ta = tables[n % tables.size()];
+        const std::vector<uint16_t>& tb = tables[(n / 3 + 1) % tables.size()];
+        const BlockValues& a = inputs[n];
+        const BlockValues& b = inputs[n + 1];
+
+        auto steps = [&](void (*fdct)(int16_t*), void (*quantize)(int16_t*, const uint16_t*), BlockValues block,
+                         const std::vector<uint16_t>& table) {
+            fdct(block.data());
+            quantize(block.data(), table.data());
+            return block;
+        };
+        ASSERT_TRUE(PairGives(JpegFdctQuantizeAccurate2, a, ta.data(), b, tb.data(),
+                              steps(JpegFdctAccurate, JpegQuantizeUnsigned, a, ta),
+                              steps(JpegFdctAccurate, JpegQuantizeUnsigned, b, tb)))
+            << n;
+        const BlockValues expectA = steps(JpegSse2FdctAccurate, JpegSse2QuantizeUnsigned, a, ta);
+        const BlockValues expectB = steps(JpegSse2FdctAccurate, JpegSse2QuantizeUnsigned, b, tb);
+        ASSERT_TRUE(PairGives(JpegSse2FdctQuantizeAccurate2, a, ta.data(), b, tb.data(), expectA, expectB)) << n;
+        if (JpegHaveAvx2()) {
+            ASSERT_TRUE(PairGives(JpegAvx2FdctQuantizeAccurate2, a, ta.data(), b, tb.data(), expectA, expectB)) << n;
+        }
     }
 }
 
@@ -392,15 +467,9 @@ TEST(SimdTransforms, DequantisingTransformsEqualTheTwoSteps)
         JpegIdctAccurate(generic.data());
         JpegDequantIdctAccurate2(genericA.data(), lowA.data(), genericB.data(), lowB.data());
         ASSERT_EQ(genericA, generic) << n;
-        BlockValues pairA = a, pairB = b;
-        JpegSse2DequantIdctAccurate2(pairA.data(), lowA.data(), pairB.data(), lowB.data());
-        ASSERT_EQ(pairA, expectA) << n;
-        ASSERT_EQ(pairB, expectB) << n;
+        ASSERT_TRUE(PairGives(JpegSse2DequantIdctAccurate2, a, lowA.data(), b, lowB.data(), expectA, expectB)) << n;
         if (JpegHaveAvx2()) {
-            BlockValues wideA = a, wideB = b;
-            JpegAvx2DequantIdctAccurate2(wideA.data(), lowA.data(), wideB.data(), lowB.data());
-            ASSERT_EQ(wideA, expectA) << n;
-            ASSERT_EQ(wideB, expectB) << n;
+            ASSERT_TRUE(PairGives(JpegAvx2DequantIdctAccurate2, a, lowA.data(), b, lowB.data(), expectA, expectB)) << n;
         }
     }
 }
@@ -417,11 +486,12 @@ struct PixelMcu {
 
 TEST(SimdSampleConverters, EveryEntryWritesTheGenericBlocks)
 {
-    const struct {
+    struct Entry {
         const char* name;
         SampleConverter simd, generic;
         int width, height, bytesPerPixel, blocks;
-    } entries[] = {
+    };
+    std::vector<Entry> entries = {
         {"gray", JpegMmxSamplesGray, JpegSamplesGray, 8, 8, 1, 1},
         {"rgb", JpegMmxSamplesRgb, JpegSamplesRgb, 8, 8, 3, 3},
         {"bgr", JpegMmxSamplesBgr, JpegSamplesBgr, 8, 8, 3, 3},
@@ -434,6 +504,16 @@ TEST(SimdSampleConverters, EveryEntryWritesTheGenericBlocks)
         {"complemented 2x1", JpegMmxSamplesInvRgbAH2V1, JpegSamplesInvRgbAH2V1, 16, 8, 4, 6},
         {"complemented 2x2", JpegMmxSamplesInvRgbAH2V2, JpegSamplesInvRgbAH2V2, 16, 16, 4, 10},
     };
+    if (JpegHaveAvx2()) {
+        entries.insert(entries.end(), {
+            {"rgb avx2", JpegAvx2SamplesRgb, JpegSamplesRgb, 8, 8, 3, 3},
+            {"bgr avx2", JpegAvx2SamplesBgr, JpegSamplesBgr, 8, 8, 3, 3},
+            {"rgb 2x1 avx2", JpegAvx2SamplesRgbH2V1, JpegSamplesRgbH2V1, 16, 8, 3, 4},
+            {"bgr 2x1 avx2", JpegAvx2SamplesBgrH2V1, JpegSamplesBgrH2V1, 16, 8, 3, 4},
+            {"rgb 2x2 avx2", JpegAvx2SamplesRgbH2V2, JpegSamplesRgbH2V2, 16, 16, 3, 6},
+            {"bgr 2x2 avx2", JpegAvx2SamplesBgrH2V2, JpegSamplesBgrH2V2, 16, 16, 3, 6},
+        });
+    }
     std::mt19937 rng(16);
     for (const auto& e : entries) {
         for (int n = 0; n < 300; ++n) {
@@ -666,46 +746,67 @@ Bytes EncodeToFile(EncodeBlockKernel encode, OutputWriteKernel write, const std:
     return ReadFileBytes(path);
 }
 
+// The processor sets' block encoders: the SSE2 ones, and the AVX2 one where
+// the processor has it.
+std::vector<std::pair<const char*, EncodeBlockKernel>> ProcessorEncoders()
+{
+    std::vector<std::pair<const char*, EncodeBlockKernel>> encoders = {{"mmx", JpegMmxEncodeBlock},
+                                                                        {"sse", JpegSseEncodeBlock}};
+    if (JpegHaveAvx2Bmi2())
+        encoders.emplace_back("avx2", JpegAvx2EncodeBlock);
+    return encoders;
+}
+
 TEST(SimdEntropyEncoder, WritesTheGenericBytesToMemoryAndFile)
 {
     for (uint32_t seed : {1u, 2u, 3u}) {
         const std::vector<BlockValues> blocks = QuantisedBlocks(1200, seed);
         for (int interval : {0, 7}) {
-            int rcGeneric = 0, rcSimd = 0, rcSse = 0;
+            int rcGeneric = 0;
             const Bytes generic = EncodeKernelToMemory(JpegEncodeBlock, JpegOutputWriteBytes, blocks, interval, 1 << 20, &rcGeneric);
-            const Bytes simd = EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rcSimd);
-            const Bytes sse = EncodeKernelToMemory(JpegSseEncodeBlock, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rcSse);
             ASSERT_EQ(rcGeneric, 0);
-            ASSERT_EQ(rcSimd, 0);
-            ASSERT_EQ(rcSse, 0);
-            ASSERT_EQ(simd, generic) << "seed " << seed << " interval " << interval;
-            ASSERT_EQ(sse, generic) << "seed " << seed << " interval " << interval;
-            // The file buffer fills and is written out many times over.
-            ASSERT_EQ(EncodeToFile(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval), generic);
+            // Stuffing throughout: the dense blocks' long codes give many 0xFF bytes.
+            ASSERT_GT(std::count(generic.begin(), generic.end(), uint8_t{0xFF}), 200);
+            for (const auto& [name, encode] : ProcessorEncoders()) {
+                int rc = 0;
+                ASSERT_EQ(EncodeKernelToMemory(encode, JpegMmxWriteBytes, blocks, interval, 1 << 20, &rc), generic)
+                    << name << " seed " << seed << " interval " << interval;
+                ASSERT_EQ(rc, 0);
+                // The file buffer fills and is written out many times over.
+                ASSERT_EQ(EncodeToFile(encode, JpegMmxWriteBytes, blocks, interval), generic) << name;
 
-            // An output one byte short fails; the exact size succeeds.
-            int rc = 0;
-            EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, generic.size() - 1, &rc);
-            EXPECT_EQ(rc, JPEG_OUTPUT_TOO_SMALL);
-            EXPECT_EQ(EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, blocks, interval, generic.size(), &rc), generic);
-            EXPECT_EQ(rc, 0);
+                // An output one byte short fails; the exact size succeeds.
+                EncodeKernelToMemory(encode, JpegMmxWriteBytes, blocks, interval, generic.size() - 1, &rc);
+                EXPECT_EQ(rc, JPEG_OUTPUT_TOO_SMALL) << name;
+                EXPECT_EQ(EncodeKernelToMemory(encode, JpegMmxWriteBytes, blocks, interval, generic.size(), &rc), generic)
+                    << name;
+                EXPECT_EQ(rc, 0) << name;
+            }
         }
     }
 }
 
 TEST(SimdEntropyEncoder, SymbolsWithoutACodeAreRefused)
 {
-    // The standard DC table stops at category 11; -32768 has no AC symbol.
+    // The standard DC table stops at category 11, the AC tables at 10;
+    // -32768 has no AC symbol at all.
     std::vector<BlockValues> bigDc(1, BlockValues(64, 0));
     bigDc[0][0] = 4000;
     std::vector<BlockValues> bigAc(1, BlockValues(64, 0));
     bigAc[0][1] = -32768;
-    for (const auto* blocks : {&bigDc, &bigAc}) {
-        int rcGeneric = 0, rcSimd = 0;
+    std::vector<BlockValues> lateAc(2, BlockValues(64, 0));
+    for (int k = 1; k < 20; ++k)
+        lateAc[1][kZigzag[k]] = static_cast<int16_t>(k % 2 ? 300 : -5);
+    lateAc[1][kZigzag[30]] = 2047;
+    for (const auto* blocks : {&bigDc, &bigAc, &lateAc}) {
+        int rcGeneric = 0;
         EncodeKernelToMemory(JpegEncodeBlock, JpegOutputWriteBytes, *blocks, 0, 4096, &rcGeneric);
-        EncodeKernelToMemory(JpegMmxEncodeBlock, JpegMmxWriteBytes, *blocks, 0, 4096, &rcSimd);
         EXPECT_EQ(rcGeneric, JPEG_BAD_HUFFMAN_TABLE);
-        EXPECT_EQ(rcSimd, JPEG_BAD_HUFFMAN_TABLE);
+        for (const auto& [name, encode] : ProcessorEncoders()) {
+            int rc = 0;
+            EncodeKernelToMemory(encode, JpegMmxWriteBytes, *blocks, 0, 4096, &rc);
+            EXPECT_EQ(rc, JPEG_BAD_HUFFMAN_TABLE) << name;
+        }
     }
 }
 

@@ -51,10 +51,12 @@ struct WalkResult {
 // stands for the place it had. First takes the first file that opens;
 // previous and next the neighbours (previous stays on the first); again the
 // current file. A step that finds no file keeps the current one (a gone
-// current file gives the last file that opens). Candidates are opened in
-// order, and only up to one beyond the file chosen.
+// current file gives the last file that opens). Previous and next go steps
+// files at once (presses made while the card was read), as far as there
+// are files. Candidates are opened in order, and only up to one beyond the
+// file chosen.
 WalkResult WalkFolder(const QStringList& candidates, const std::function<bool(const QString&)>& opens,
-                      int what, const QString& current);
+                      int what, const QString& current, int steps = 1);
 
 // What tells one version of a file from the next: its size and
 // modification time.
@@ -80,6 +82,9 @@ public:
     // Tests every path not yet known, on a few threads at once; later
     // questions about them are answered from the cache.
     void testAll(const QStringList& paths);
+    // A file renamed within its folder keeps its answer while it is read
+    // as the same kind of file (its bytes, size and time unchanged).
+    void Renamed(const QString& from, const QString& to);
     void clear();
     int loads() const { return m_loads; }
 

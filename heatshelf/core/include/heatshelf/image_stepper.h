@@ -10,7 +10,12 @@
 // a given file (a folder chosen, a file picked) gives up the step under way
 // and everything waiting; a step relative to the file shown (previous,
 // next, again) runs after the one under way (or one from a given file
-// waiting), and replaces a relative step waiting before it.
+// waiting), and replaces a relative step waiting before it; previous or
+// next pressed again while one waits adds a file to its way.
+//
+// The voice note of a file is read on the same thread (the file opened, a
+// sequence's note read from it): it waits its turn behind the steps asked
+// for before it and changes nothing shown.
 #pragma once
 
 #include <QObject>
@@ -30,6 +35,8 @@ namespace heatshelf {
 
 struct StepRequest {
     int what = kWalkFirst;
+    // Previous and next: how many files.
+    int steps = 1;
     // The palette the user chose, or -1 for the file's own.
     int palette = -1;
     bool invert = false;
@@ -43,6 +50,9 @@ struct StepRequest {
     bool fileMustOpen = false;
     // The caller's own mark, given back with the answer.
     int tag = 0;
+    // No step: the voice note of file is written to a file of the
+    // stepper's own, to be played.
+    bool voiceNote = false;
 };
 
 struct StepAnswer {
@@ -52,6 +62,11 @@ struct StepAnswer {
     bool refused = false;
     platform::OpenRefusal why = platform::OpenRefusal::None;
     QString file;
+    // The answer to a voice note asked for: 1 with the note's file (not
+    // empty), 0 when the file has no note, -1 when it does not open.
+    bool voiceNote = false;
+    int voiceResult = 0;
+    QString voicePath;
 };
 
 class ImageStepper : public QObject {
@@ -75,7 +90,7 @@ public:
 
 signals:
     // A step has ended: the shown core is the new one (unless the answer
-    // says the file was refused).
+    // says the file was refused, or answers a voice note).
     void stepped(const heatshelf::StepAnswer& answer);
 
 protected:

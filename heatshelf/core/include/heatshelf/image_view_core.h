@@ -90,9 +90,10 @@ public:
     void SetCurrentFile(const QString& path) { m_currentPath = path; }
     const QString& currentFile() const { return m_currentPath; }
 
-    // Steps to a file (what: first, previous, next, again) and renders it.
-    // palette: the palette the user chose, or -1 for the file's own.
-    void ChooseFile(int what, int palette = -1);
+    // Steps to a file (what: first, previous, next, again; previous and
+    // next steps files at once) and renders it. palette: the palette the
+    // user chose, or -1 for the file's own.
+    void ChooseFile(int what, int palette = -1, int steps = 1);
     // After a step again: what became of the file that was shown, when it
     // changed on disk since it was shown (once; cleared by the next step).
     const std::optional<ShownFileChange>& shownFileChange() const { return m_shownFileChange; }
@@ -152,7 +153,7 @@ public:
 
 private:
     QString join(const QString& name) const;
-    void ChooseFileAmong(int what, int palette);
+    void ChooseFileAmong(int what, int palette, int steps);
     QString scratchPath(const char* stem, const char* suffix);
     bool renderPicture(QByteArray* dib, QImage* image);
     void loadPhoto();
