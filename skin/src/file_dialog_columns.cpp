@@ -1,5 +1,7 @@
 #include "skin/file_dialog_columns.h"
 
+#include "skin/file_dialog_foreign_names.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -25,8 +27,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog != nullptr)
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog != nullptr) {
                 FitFileDialogColumns(*dialog);
+                NoteForeignFileNames(*dialog);
+            }
         }
         return QObject::eventFilter(watched, event);
     }
