@@ -55,6 +55,18 @@ qsizetype Utf8SequenceAt(QByteArrayView bytes, qsizetype at)
     return length;
 }
 
+bool IsUtf8(QByteArrayView bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qsizetype length = Utf8SequenceAt(bytes, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 bool IsEscape(QChar c)
 {
     return c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF;
@@ -84,19 +96,29 @@ void ForEachRun(QStringView name, Text text, Foreign foreign)
 
 QString DecodeFileName(QByteArrayView bytes)
 {
+    // Component by component: one that is UTF-8 throughout reads as such;
+    // in any other every byte past ASCII is kept escaped, since GBK pairs
+    // can also spell UTF-8 ("\xcd\xbc", the second half of a GBK name, is
+    // U+037C in UTF-8).
     QString name;
     name.reserve(bytes.size());
     qsizetype at = 0;
-    while (at < bytes.size()) {
-        const qsizetype run = at;
-        qsizetype length = 0;
-        while (at < bytes.size() && (length = Utf8SequenceAt(bytes, at)) > 0)
-            at += length;
-        name += QString::fromUtf8(bytes.sliced(run, at - run));
-        if (at < bytes.size()) {
-            name += QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[at])));
-            ++at;
+    while (at <= bytes.size()) {
+        qsizetype end = at;
+        while (end < bytes.size() && bytes[end] != '/')
+            ++end;
+        const QByteArrayView part = bytes.sliced(at, end - at);
+        if (IsUtf8(part)) {
+            name += QString::fromUtf8(part);
+        } else {
+            for (const char c : part) {
+                const auto byte = static_cast<unsigned char>(c);
+                name += byte < 0x80 ? QChar(char16_t(byte)) : QChar(char16_t(kEscapeBase + byte));
+            }
         }
+        if (end < bytes.size())
+            name += QLatin1Char('/');
+        at = end + 1;
     }
     return name;
 }

@@ -47,7 +47,8 @@ const FileNameCase kFileFileNameCases[] = {
     {"UTF-8 Chinese", "\xe6\x8a\xa5\xe5\x91\x8a.rpt", QStringLiteral("报告.rpt"), false},
     {"GBK report", "\xb1\xa8\xb8\xe6.rpt", QStringLiteral("报告.rpt"), true},
     {"GBK camera file", "\xc8\xc8\xcf\xf1 01.VNI", QStringLiteral("热像 01.VNI"), true},
-    {"GBK beside UTF-8", "\xe6\x8a\xa5\xb8\xe6.rpt", QStringLiteral("报告.rpt"), true},
+    // "\xcd\xbc" (图) alone would read as UTF-8 U+037C.
+    {"GBK that is partly UTF-8", "\xc8\xc8\xcf\xf1\xcd\xbc.vni", QStringLiteral("热像图.vni"), true},
     {"lone lead byte", "a\xb1.rpt", QStringLiteral("a\uFFFD.rpt"), true},
     // UTF-8 of a surrogate and an overlong '/' are no UTF-8 either.
     {"encoded surrogate", "\xed\xb2\xb1.rpt", QString(), true},
@@ -68,9 +69,13 @@ TEST(FileNames, EveryNameGivesItsBytesBackAndShowsItsCharacters)
         if (!c.foreign) {
             EXPECT_EQ(name, QString::fromUtf8(c.bytes));
         }
-        // In a path, after a folder of UTF-8 characters.
+        // In a path, after a folder of UTF-8 characters, which shows as
+        // itself.
         const QByteArray path = "/tmp/\xe6\x96\x87\xe4\xbb\xb6/" + c.bytes;
         EXPECT_EQ(EncodeFileName(DecodeFileName(path)), path);
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(ShownFileName(DecodeFileName(path)), QStringLiteral("/tmp/文件/") + c.shown);
+        }
     }
 }
 

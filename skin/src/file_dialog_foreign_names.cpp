@@ -3,6 +3,7 @@
 #include "platform/file_names.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -35,6 +36,12 @@ void NoteForeignFileNames(QFileDialog& dialog)
     grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
     QObject::connect(&dialog, &QFileDialog::directoryEntered, label,
                      [label](const QString& folder) { ShowNote(*label, folder); });
+    // A folder typed into the name field, or chosen from the history or the
+    // side bar, changes the list's root without that signal.
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+        QObject::connect(model, &QFileSystemModel::rootPathChanged, label,
+                         [label](const QString& folder) { ShowNote(*label, folder); });
+    }
     ShowNote(*label, dialog.directory().absolutePath());
 }
 

@@ -118,11 +118,10 @@ TEST_F(FileDialogForeignNames, TheDialogNamesWhatItCannotListInEveryFolderItEnte
         way([&](QFileDialog& dialog) {
             ++looked;
             ExpectForeignNamesBoth(ForeignNoteOf(dialog));
+            // Entered as the program or the user's typed path changes it.
             dialog.setDirectory(f.clean);
-            emit dialog.directoryEntered(f.clean);
             EXPECT_EQ(ForeignNoteOf(dialog), QStringLiteral("(hidden)"));
             dialog.setDirectory(f.dir.path());
-            emit dialog.directoryEntered(f.dir.path());
             ExpectForeignNamesBoth(ForeignNoteOf(dialog));
         });
     }
