@@ -61,13 +61,18 @@ QIcon FileTypeNames::icon(const QFileInfo& info) const
     if (!info.isFile())
         return QFileIconProvider::icon(info);
     // The theme's icon of the type the name gives (Qt would look the type
-    // up by the file's bytes), else the style's file icon.
+    // up by the file's bytes), else the style's file icon: also for the
+    // camera's files and for names that give no type (not the theme's
+    // "unknown" mark).
+    const QIcon file = QFileIconProvider::icon(QAbstractFileIconProvider::File);
     const QMimeType mime = typeByName(info);
+    if (!CameraFileTypeName(info.fileName()).isEmpty() || mime.isDefault())
+        return file;
     if (QIcon themed = QIcon::fromTheme(mime.iconName()); !themed.isNull())
         return themed;
     if (QIcon generic = QIcon::fromTheme(mime.genericIconName()); !generic.isNull())
         return generic;
-    return QFileIconProvider::icon(QAbstractFileIconProvider::File);
+    return file;
 }
 
 void NameFileTypesByName(QFileDialog& dialog)
