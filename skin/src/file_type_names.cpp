@@ -64,7 +64,10 @@ QIcon FileTypeNames::icon(const QFileInfo& info) const
     // up by the file's bytes), else the style's file icon: also for the
     // camera's files and for names that give no type (not the theme's
     // "unknown" mark).
-    const QIcon file = QFileIconProvider::icon(QAbstractFileIconProvider::File);
+    // Made once: the style's icon is built anew at each call, for each of
+    // the hundreds of files a card folder lists.
+    std::call_once(m_fileIconMade, [this] { m_fileIcon = QFileIconProvider::icon(QAbstractFileIconProvider::File); });
+    const QIcon& file = m_fileIcon;
     const QMimeType mime = typeByName(info);
     if (!CameraFileTypeName(info.fileName()).isEmpty() || mime.isDefault())
         return file;

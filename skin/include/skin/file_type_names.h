@@ -11,7 +11,10 @@
 
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QIcon>
 #include <QString>
+
+#include <mutex>
 
 namespace skin {
 
@@ -20,6 +23,10 @@ public:
     QString type(const QFileInfo& info) const override;
     QIcon icon(const QFileInfo& info) const override;
     using QFileIconProvider::icon;
+
+private:
+    mutable std::once_flag m_fileIconMade;
+    mutable QIcon m_fileIcon;
 };
 
 // The camera's own type name for a file name (红外图像文件 for a still
