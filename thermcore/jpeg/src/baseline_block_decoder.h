@@ -199,6 +199,25 @@ inline int DecodeAcCommon(BitReader& r, const HuffmanDecoder& ac, int16_t* block
                     k = 63;
                 if constexpr (kStore)
                     block[kZigzag[k]] = static_cast<int16_t>(entry >> 16);
+            } else if (const uint32_t entry = ac.codes[l.bits >> (64 - kHuffmanFastBits)]) {
+                // The code, then its extra bits taken without a branch: a
+                // size of 0 (ZRL) gives the value 0.
+                const int length = static_cast<int>(entry & 31), size = static_cast<int>(entry >> 8) & 15;
+                if ((entry & 0xFF00) == 0) {
+                    l.Skip(length);
+                    done = true; // end of block
+                    break;
+                }
+                const uint64_t extra = l.bits << length;
+                const auto bitsOfValue = static_cast<int32_t>((extra >> 1) >> (63 - size));
+                const auto negative = static_cast<int32_t>(~(static_cast<int64_t>(extra) >> 63)); // top bit 0
+                l.bits = extra << size;
+                l.count -= length + size;
+                k += static_cast<int>(entry >> 12);
+                if (k > 63)
+                    k = 63;
+                if constexpr (kStore)
+                    block[kZigzag[k]] = static_cast<int16_t>(bitsOfValue - (((1 << size) - 1) & negative));
             } else {
                 int symbol;
                 int32_t v;

@@ -246,6 +246,10 @@ void BuildFastTable(HuffmanDecoder& d, const uint8_t* values)
             const int s = symbol & 15;
             const int free = bits - length; // bits after the code
             const uint32_t first = static_cast<uint32_t>(code) << free;
+            const uint32_t run0 = s == 0 && run != 15 ? 0u : static_cast<uint32_t>(run); // end of block: no run
+            const auto codeEntry = static_cast<uint16_t>(static_cast<uint32_t>(length) | static_cast<uint32_t>(s) << 8 | run0 << 12);
+            for (uint32_t j = 0; j < (1u << free); ++j)
+                d.codes[first | j] = codeEntry;
             if (s == 0) {
                 // DC category 0, AC end of block or ZRL: no extra bits.
                 const uint32_t entry = static_cast<uint32_t>(length) | (run == 15 ? 15u << 8 : kHuffmanFastEob);
