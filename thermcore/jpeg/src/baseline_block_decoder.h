@@ -184,6 +184,7 @@ inline int DecodeAcCommon(BitReader& r, const HuffmanDecoder& ac, int16_t* block
     int k = 1;
     while (k < 64) {
         LocalBits<kWide> l(r);
+        int pos = k; // k itself goes by reference to the slow path: a register copy here
         bool done = false;
         for (;;) {
             if (l.count < 32 && (r.marker != 0 || !l.Fill()))
@@ -194,11 +195,11 @@ inline int DecodeAcCommon(BitReader& r, const HuffmanDecoder& ac, int16_t* block
                     done = true;
                     break;
                 }
-                k += static_cast<int>(entry >> 8) & 15; // ZRL: a zero 15 places on
-                if (k > 63)
-                    k = 63;
+                pos += static_cast<int>(entry >> 8) & 15; // ZRL: a zero 15 places on
+                if (pos > 63)
+                    pos = 63;
                 if constexpr (kStore)
-                    block[kZigzag[k]] = static_cast<int16_t>(entry >> 16);
+                    block[kZigzag[pos]] = static_cast<int16_t>(entry >> 16);
             } else if (const uint32_t entry = ac.codes[l.bits >> (64 - kHuffmanFastBits)]) {
                 // The code, then its extra bits taken without a branch: a
                 // size of 0 (ZRL) gives the value 0.
@@ -213,11 +214,11 @@ inline int DecodeAcCommon(BitReader& r, const HuffmanDecoder& ac, int16_t* block
                 const auto negative = static_cast<int32_t>(~(static_cast<int64_t>(extra) >> 63)); // top bit 0
                 l.bits = extra << size;
                 l.count -= length + size;
-                k += static_cast<int>(entry >> 12);
-                if (k > 63)
-                    k = 63;
+                pos += static_cast<int>(entry >> 12);
+                if (pos > 63)
+                    pos = 63;
                 if constexpr (kStore)
-                    block[kZigzag[k]] = static_cast<int16_t>(bitsOfValue - (((1 << size) - 1) & negative));
+                    block[kZigzag[pos]] = static_cast<int16_t>(bitsOfValue - (((1 << size) - 1) & negative));
             } else {
                 int symbol;
                 int32_t v;
@@ -227,20 +228,21 @@ inline int DecodeAcCommon(BitReader& r, const HuffmanDecoder& ac, int16_t* block
                         done = true; // end of block
                         break;
                     }
-                    k += 15;
+                    pos += 15;
                 } else {
-                    k += symbol >> 4;
-                    if (k > 63)
-                        k = 63; // corrupt run: the value lands in the last position
+                    pos += symbol >> 4;
+                    if (pos > 63)
+                        pos = 63; // corrupt run: the value lands in the last position
                     if constexpr (kStore)
-                        block[kZigzag[k]] = static_cast<int16_t>(v);
+                        block[kZigzag[pos]] = static_cast<int16_t>(v);
                 }
             }
-            if (++k >= 64) {
+            if (++pos >= 64) {
                 done = true;
                 break;
             }
         }
+        k = pos;
         l.StoreTo(r);
         if (done)
             break;
