@@ -72,7 +72,8 @@ bool PrepareStateFolder(const QString& folder, QString* why) {
 
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* why) {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        file.write(bytes) == bytes.size() && file.commit())
         return true;
     if (why != nullptr) *why = file.errorString();
     return false;

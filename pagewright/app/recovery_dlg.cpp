@@ -30,6 +30,8 @@ CRecoveryDlg::CRecoveryDlg(const std::vector<Row>& rows, QWidget* parent)
     SetControlId(m_list, res::IDC_RECOVERY_LIST);
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A long path keeps its both ends: the folder it starts in and the name.
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setHeaderLabels(
         {QStringLiteral("报告"), QStringLiteral("副本时间"), QStringLiteral("副本位置")});
     for (int i = 0; i < int(rows.size()); ++i) {
@@ -43,7 +45,7 @@ CRecoveryDlg::CRecoveryDlg(const std::vector<Row>& rows, QWidget* parent)
     }
     m_list->header()->setStretchLastSection(true);
     m_list->resizeColumnToContents(kWritten);
-    m_list->setColumnWidth(kReport, 320);
+    m_list->setColumnWidth(kReport, 360);
     if (m_list->topLevelItemCount() > 0) m_list->topLevelItem(0)->setSelected(true);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -77,7 +79,7 @@ CRecoveryDlg::CRecoveryDlg(const std::vector<Row>& rows, QWidget* parent)
     layout->addWidget(text);
     layout->addWidget(m_list, 1);
     layout->addWidget(buttons);
-    resize(760, 360);
+    resize(900, 380);
 }
 
 bool CRecoveryDlg::DoDataExchange(bool save) {
@@ -113,6 +115,7 @@ void CRecoveryDlg::MarkDamaged(int row) {
         if (!item->text(kWritten).endsWith(damaged))
             item->setText(kWritten, item->text(kWritten) + damaged);
         item->setForeground(kWritten, QColor(0xC0, 0, 0));
+        m_list->resizeColumnToContents(kWritten);
     }
 }
 

@@ -80,7 +80,7 @@ constexpr Entry kStrings[] = {
                               "要恢复它吗？选“是”将它作为未保存的报告打开，选“否”丢弃这份副本。"},
     {res::IDS_RECOVERY_ELSEWHERE, "\n通常的恢复文件夹无法写入，这份副本保存在：\n%1"},
     {res::IDS_RECOVERY_DAMAGED, "下列报告的恢复副本已损坏，无法恢复：\n%1\n\n"
-                                "要丢弃损坏的副本吗？选“否”保留它们，下次启动时再提示。"},
+                                "要丢弃损坏的副本吗？选“否”则保留，下次启动时再提示。"},
     {res::IDS_RECOVERY_DISCARD, "要丢弃这 %1 份恢复副本吗？其中未保存的修改将无法找回。"},
     {res::ID_INDICATOR_LOCKED, "Locked"},
     {res::ID_INDICATOR_NONE, "None"},
