@@ -590,3 +590,35 @@ TEST(SessionEnd, ManyCopiesAreOfferedInOneList)
     ASSERT_EQ(copies.List().size(), 1u);
     EXPECT_EQ(copies.List().front().title, name(3));
 }
+
+// What lies in the recovery folders beside the copies is passed over,
+// never waited on: a pipe or a folder as a description, a description
+// without its report, one too long to be ours, a note that points at a
+// file that is no copy.
+TEST(SessionEnd, OnlyWholeCopiesAreListedAndNothingElseThereIsOpened)
+{
+    StartupSandbox sandbox;
+    RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+    ASSERT_TRUE(WriteCopy(copies, QStringLiteral("whole")));
+    const QDir folder(copies.Folder());
+    const QByteArray report = FileBytes(copies.List().front().report);
+    const auto pair = [&](const char* stem, const QByteArray& source) {
+        ASSERT_TRUE(WriteFile(folder.filePath(QString::fromLatin1(stem) + QStringLiteral(".rpt")), report));
+        if (!source.isNull()) {
+            ASSERT_TRUE(WriteFile(folder.filePath(QString::fromLatin1(stem) + QStringLiteral(".source")), source));
+        }
+    };
+    pair("pipe", QByteArray());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.source"))).constData(), 0600), 0);
+    pair("folder", QByteArray());
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("folder.source")));
+    ASSERT_TRUE(WriteFile(folder.filePath(QStringLiteral("alone.source")), "\nalone\n"));
+    pair("long", QByteArray(128 * 1024, 'x'));
+    const QString elsewhere = sandbox.Path(QStringLiteral("docs/survey.rpt"));
+    ASSERT_TRUE(WriteFile(elsewhere, report));
+    ASSERT_TRUE(WriteFile(folder.filePath(QStringLiteral("0123.where")), elsewhere.toUtf8() + '\n'));
+
+    const std::vector<RecoveryCopies::Copy> listed = copies.List();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().title, QStringLiteral("whole"));
+}
