@@ -333,16 +333,30 @@ TEST(DrawIrEdit, NewAnalysesShowTheirReadingOnTheirMarks)
         PageDC dc(painter, PageMapping::ForZoom(1));
         r.ir->Draw(dc);
     }
-    // A Chinese word and the digits after it are set in different faces:
-    // the texts are read in drawing order, joined.
-    const QString page = device.Texts().join(QString());
-    EXPECT_TRUE(page.contains(QString::fromUtf8("点01 ") + shown(readOut(100, 100)))) << page.toStdString();
+    // Whole labels: "点01 26.7" is not "点01 26.71".
+    const QStringList labels = device.Labels();
+    const auto after = [&labels](const QString& label) {
+        const qsizetype at = labels.indexOf(label);
+        return at >= 0 && at + 1 < labels.size() ? labels[at + 1] : QString();
+    };
+    const auto named = [&labels](const QString& name) {
+        for (const QString& label : labels) {
+            if (label.startsWith(name))
+                return label;
+        }
+        return QString();
+    };
+    EXPECT_EQ(named(QString::fromUtf8("点01")), QString::fromUtf8("点01 ") + shown(readOut(100, 100)))
+        << labels.join(QLatin1Char('|')).toStdString();
     // The line walker leaves out the line's end point.
-    EXPECT_TRUE(page.contains(QString::fromUtf8("线01 ") + shown(hottest(40, 60, 139, 60)))) << page.toStdString();
+    EXPECT_EQ(named(QString::fromUtf8("线01")), QString::fromUtf8("线01 ") + shown(hottest(40, 60, 139, 60)))
+        << labels.join(QLatin1Char('|')).toStdString();
     // An area's name stands at its corner, its maximum beside the cross on
     // its hottest pixel (the rectangle's right column and lower row are its
     // edge, not measured).
-    EXPECT_TRUE(page.contains(QString::fromUtf8("区域01") + shown(hottest(160, 120, 219, 159)))) << page.toStdString();
+    EXPECT_EQ(named(QString::fromUtf8("区域01")), QString::fromUtf8("区域01"));
+    EXPECT_EQ(after(QString::fromUtf8("区域01")), shown(hottest(160, 120, 219, 159)))
+        << labels.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(DrawIrEdit, WithoutAPictureEveryAddTellsTheUserAndChangesNothing)
