@@ -79,14 +79,16 @@ protected:
     }
 
     // A double-click as the desktop delivers it to a window: press, release,
-    // press, double-click, release.
-    void DoubleClick(QPoint doc)
+    // press, double-click, release (secondPress false: without the second
+    // press, as some window systems report it).
+    void DoubleClick(QPoint doc, bool secondPress = true)
     {
         const QPoint p = f.Client(doc);
         QTest::mouseMove(view, p);
         QTest::mousePress(view, Qt::LeftButton, {}, p);
         QTest::mouseRelease(view, Qt::LeftButton, {}, p);
-        QTest::mousePress(view, Qt::LeftButton, {}, p);
+        if (secondPress)
+            QTest::mousePress(view, Qt::LeftButton, {}, p);
         QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &twice);
@@ -205,6 +207,7 @@ TEST_F(AnalysisGestures, APolygonOfOnePointIsNotKept)
     };
     const Case cases[] = {
         {"double-click", [&] { DoubleClick(at); }},
+        {"double-click reported without its second press", [&] { DoubleClick(at, false); }},
         {"click, then click on the first point", [&] {
              f.Click(at);
              f.Click(at);

@@ -359,6 +359,58 @@ TEST(DrawIrEdit, NewAnalysesShowTheirReadingOnTheirMarks)
         << labels.join(QLatin1Char('|')).toStdString();
 }
 
+// An area over no pixel (a circle of no radius, a rectangle of no width,
+// as a report or a handle drag may leave them) keeps the empty start
+// values and shows no temperature: its mark has its name only, its fields
+// "--", never a reading of 0.0 or of the start values.
+TEST(DrawIrEdit, AnAreaOverNoPixelShowsNoTemperature)
+{
+    struct Case {
+        const char* what;
+        std::int32_t kind;
+        IRShape shape;
+    };
+    const Case cases[] = {
+        {"circle one pixel wide", kAnalysisEllipse, {100, 100, 101, 101}},
+        {"circle one pixel wide and tall", kAnalysisEllipse, {100, 100, 101, 140}},
+        {"rectangle of no width", kAnalysisRect, {100, 100, 100, 140}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditReport r;
+        IRAnalysisItem item;
+        item.kind = c.kind;
+        item.shape = c.shape;
+        item.number = 1;
+        item.labelMode = IRAnalysisItem::kLabelMaximum;
+        item.emissivity = r.ir->m_fEmissivity;
+        item.distance = r.ir->m_fDistance;
+        item.SetName(QString::fromUtf8("区域01"));
+        r.ir->MeasureAnalysis(item);
+        EXPECT_EQ(item.maximum, IRAnalysisItem::kNoMaximum);
+        EXPECT_EQ(item.minimum, IRAnalysisItem::kNoMinimum);
+        const auto labels = [&r] {
+            PaintedText device;
+            QPainter painter(&device);
+            PageDC dc(painter, PageMapping::ForZoom(1));
+            r.ir->Draw(dc);
+            painter.end();
+            return device.Labels();
+        };
+        QStringList added = labels();
+        r.ir->m_analyses.Add(item);
+        for (const QString& label : labels())
+            added.contains(label) ? void(added.removeOne(label)) : void(added << QStringLiteral("+") + label);
+        // What the area adds to the picture: its name, and nothing else.
+        EXPECT_EQ(added, QStringList{QString::fromUtf8("+区域01")});
+        for (int id : {33700, 33701, 33703}) { // maximum, minimum, average
+            QString text;
+            r.ir->GetAreaText(1, id, text, false);
+            EXPECT_EQ(text, NoTemperatureText()) << id;
+        }
+    }
+}
+
 TEST(DrawIrEdit, WithoutAPictureEveryAddTellsTheUserAndChangesNothing)
 {
     EditReport r(false);
