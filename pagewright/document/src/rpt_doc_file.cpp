@@ -214,6 +214,8 @@ bool CDI_RptDoc::ReadContentsCatching(const std::function<void()>& read, QString
 void CDI_RptDoc::ReportOpenFailure(const QString& path, const QString& reason)
 {
     m_lastError = m_env->LoadString(doc_string::kOpenFailed).arg(QDir::toNativeSeparators(path), reason);
+    if (m_quietOpen)
+        return;
     m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
                       doc_string::kOpenFailed);
 }
@@ -317,6 +319,14 @@ bool CDI_RptDoc::WriteReportFile(const QString& path, QString* error)
         return false;
     }
     return platform::saveCompoundFile(root, {contents}, path, error);
+}
+
+bool CDI_RptDoc::OpenRecoveryCopy(const QString& path)
+{
+    m_quietOpen = true;
+    const bool opened = OnOpenDocument(path);
+    m_quietOpen = false;
+    return opened;
 }
 
 bool CDI_RptDoc::WriteRecoveryCopy(const QString& path, QString* error)
