@@ -88,8 +88,8 @@ int main(int argc, char** argv)
     // Each argument as its bytes: a file named in GBK opens too.
     options.arguments = platform::CommandLineArguments(argc, argv);
     CDI_RptApp app(options);
-    // A logout asks as the exit command asks; SIGTERM and SIGHUP keep the
-    // unsaved work in recovery copies.
+    // A logout asks as the exit command asks; SIGTERM, SIGHUP and SIGINT
+    // keep the unsaved work in recovery copies.
     InstallSessionEnd(qapp, quitOnSignals, app);
     if (!app.InitInstance())
         return app.ExitInstance();

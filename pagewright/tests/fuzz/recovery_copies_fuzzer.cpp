@@ -13,6 +13,8 @@
 #include "document/rpt_doc.h"
 #include "recovery_copies.h"
 
+#include "platform/file_names.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -43,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteScratchFile(QStringLiteral("state/recovery/1.rpt"), data + 2 + length, size - 2 - length);
     WriteScratchFile(QStringLiteral("state/recovery/1.source"), description);
 
-    const RecoveryCopies recovery(Scratch().filePath(QStringLiteral("state")));
+    const RecoveryCopies recovery(Scratch().filePath(QStringLiteral("state")), QStringList{});
     const std::vector<RecoveryCopies::Copy> copies = recovery.List();
     Check(copies.size() <= 1);
     for (const RecoveryCopies::Copy& copy : copies) {
         const QList<QByteArray> lines = description.split('\n');
-        Check(copy.original == QString::fromUtf8(lines.value(0)));
+        Check(platform::EncodeFileName(copy.original) == lines.value(0));
         Check(!copy.title.contains(u'\n'));
         CDI_RptDoc doc(&fuzz::ReportEnvironment());
         if (!doc.OnOpenDocument(copy.report))
