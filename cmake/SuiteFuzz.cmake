@@ -8,7 +8,8 @@
 #   well, and the libraries named by COVERAGE are instrumented for it.
 #   Every fuzz run goes through scripts/fuzz, which sets the memory limits.
 #
-# Both are linked with the leak checker's suppressions of cmake/lsan-system.supp
+# Both see tools/fuzz (fuzz_scratch.h: checks and a scratch folder for the
+# targets that read files) and are linked with the leak checker's suppressions of cmake/lsan-system.supp
 # (system libraries only), so a fuzz run over a kept corpus reports the
 # suite's own leaks and nothing else.
 #
@@ -35,6 +36,7 @@ function(suite_fuzz_target name)
     set(_replay ${name}_replay)
     add_executable(${_replay} ${F_SOURCE})
     target_compile_options(${_replay} PRIVATE ${SUITE_WARNING_FLAGS})
+    target_include_directories(${_replay} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz)
     target_link_libraries(${_replay} PRIVATE suite_fuzz_replay_main ${F_LIBS})
     if(F_DEPENDS)
       add_dependencies(${_replay} ${F_DEPENDS})
@@ -51,6 +53,7 @@ function(suite_fuzz_target name)
     add_executable(${_fuzzer} ${F_SOURCE} ${SUITE_LSAN_SYSTEM_SOURCE})
     target_compile_options(${_fuzzer} PRIVATE ${SUITE_WARNING_FLAGS} -fsanitize=fuzzer)
     target_link_options(${_fuzzer} PRIVATE -fsanitize=fuzzer)
+    target_include_directories(${_fuzzer} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz)
     target_link_libraries(${_fuzzer} PRIVATE ${F_LIBS})
   endif()
 endfunction()

@@ -7,6 +7,7 @@
 #include "platform/startup_probe.h"
 #include "platform/voice_probe.h"
 #include "platform/voice_player.h"
+#include "platform/file_names.h"
 
 #include <QApplication>
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     // file manager's "open with"), opened off the window's thread. Start-up
     // (the measurement of bench/heatshelf) then ends with the window painted
     // once the file is shown or refused.
-    if (const QStringList files = QApplication::arguments().mid(1); !files.isEmpty()) {
+    if (const QStringList files = platform::CommandLineArguments(argc, argv); !files.isEmpty()) {
         app.OpenDocumentFile(files.first(), [&app](bool) {
             platform::ArmStartupProbe("HEATSHELF_STARTUP_PROBE");
             if (app.MainFrame() != nullptr)

@@ -16,6 +16,7 @@
 #include "skin/dialog_base.h"
 #include "wizard_dialogs.h"
 #include "platform/voice_player.h"
+#include "platform/file_names.h"
 
 #include <QApplication>
 
@@ -84,7 +85,8 @@ int main(int argc, char** argv)
     platform::ArmStartupProbe("PAGEWRIGHT_STARTUP_PROBE");
 
     StartupOptions options;
-    options.arguments = QApplication::arguments().mid(1);
+    // Each argument as its bytes: a file named in GBK opens too.
+    options.arguments = platform::CommandLineArguments(argc, argv);
     CDI_RptApp app(options);
     // A logout asks as the exit command asks; SIGTERM, SIGHUP and SIGINT
     // keep the unsaved work in recovery copies.

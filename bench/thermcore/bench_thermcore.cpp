@@ -153,4 +153,26 @@ void BM_Render(benchmark::State& state) {
 }
 BENCHMARK(BM_Render)->Unit(benchmark::kMicrosecond);
 
+// Rendering a frame that holds every signed gray, most of them outside the
+// temperature table (0..16383): each such gray converts on its own, through
+// one conversion prepared for the frame. Argument 0: the radiometric model
+// (the benchmark image), 1: the own line-table model.
+void BM_RenderEveryGray(benchmark::State& state) {
+    const char* file = state.range(0) == 0 ? THERMCORE_BENCH_FILE : THERMCORE_BENCH_OWN_FILE;
+    IfrHandle h = IFR_LoadFile(nullptr, file, IFR_KIND_IMAGE, nullptr, nullptr);
+    IFR_Next(h);
+    std::vector<unsigned short> frame(640 * 480);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<unsigned short>(i);
+    IFR_LoadInfraredData(h, frame.data());
+    for (auto _ : state) {
+        IFR_ShowImage(h, frame.data());
+        IfrSurface* surface = nullptr;
+        IFR_GetDrawBuffer(h, frame.data(), &surface);
+        benchmark::DoNotOptimize(surface->pixels[0]);
+    }
+    IFR_CloseFile(h);
+    IFR_Free(h);
+}
+BENCHMARK(BM_RenderEveryGray)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/open_refusal.h"
 #include "skin/message_box.h"
 #include "platform/voice_player.h"
+#include "platform/file_names.h"
 #include "skin/color_status_bar.h"
 #include "skin/colors.h"
 #include "skin/flat_combo_box.h"
@@ -997,7 +998,7 @@ QString CHeatshelfView::ThumbToolTip(int index) const
 {
     if (index < 0 || index >= int(m_thumbs.size()))
         return QString();
-    const QString& name = m_thumbs[size_t(index)].name;
+    const QString name = platform::ShownFileName(m_thumbs[size_t(index)].name);
     return ThumbLabelText(index) == name ? QString() : name;
 }
 

@@ -7,6 +7,7 @@
 #include "heatshelf/ir_image.h"
 #include "heatshelf/theme.h"
 #include "platform/dib.h"
+#include "platform/file_names.h"
 #include "skin/colors.h"
 #include "skin/draw3d.h"
 
@@ -257,9 +258,10 @@ QString CHeatshelfView::ThumbLabelText(int index) const
     if (index < 0 || index >= int(m_thumbs.size()))
         return QString();
     // Wide letters (Chinese) overflow even the shortened name: it is cut to
-    // the name's band.
+    // the name's band. A name in GBK bytes shows its characters.
     return QFontMetrics(ThumbNameFont(), this)
-        .elidedText(ThumbLabel(m_thumbs[size_t(index)].name), Qt::ElideRight, ThumbNameQRect(index).width());
+        .elidedText(ThumbLabel(platform::ShownFileName(m_thumbs[size_t(index)].name)), Qt::ElideRight,
+                    ThumbNameQRect(index).width());
 }
 
 QFont CHeatshelfView::ThumbNameFont() const

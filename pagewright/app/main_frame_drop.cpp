@@ -7,6 +7,7 @@
 
 #include "rpt_app.h"
 #include "rpt_template.h"
+#include "platform/file_names.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -27,7 +28,9 @@ QStringList DroppedFiles(const QMimeData* data)
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
+        // The path's bytes as the file manager sent them: a name in GBK
+        // bytes comes through whole.
+        const QString path = platform::LocalFileOfUrl(url);
         if (!QFileInfo(path).isDir())
             files.push_back(path);
     }

@@ -2,6 +2,7 @@
 
 #include "document/rpt_doc.h"
 #include "platform/regular_file.h"
+#include "platform/file_names.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -44,7 +45,7 @@ bool IsBesideSource(const QString& name) {
 // temporary folder): made private, and refused when someone else's or not a
 // folder (a link planted there).
 bool PreparePrivateFolder(const QString& folder, QString* why) {
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = platform::EncodeFileName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         *why = SystemError(errno);
         return false;
@@ -81,7 +82,7 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* why) {
 
 QString NoteName(const QString& source) {
     return QString::fromLatin1(
-               QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+               QCryptographicHash::hash(platform::EncodeFileName(source), QCryptographicHash::Sha1).toHex()) +
            kNoteSuffix;
 }
 
@@ -119,7 +120,7 @@ QString RecoveryCopies::WriteInto(const QString& folder, const QString& prefix, 
         if (QFileInfo::exists(base + kSourceSuffix)) continue;
         // The name is this program's once the create has made the file;
         // another program ended at the same moment gets the next one.
-        const QByteArray report = QFile::encodeName(base + kReportSuffix);
+        const QByteArray report = platform::EncodeFileName(base + kReportSuffix);
         const int fd =
             ::open(report.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
@@ -135,7 +136,7 @@ QString RecoveryCopies::WriteInto(const QString& folder, const QString& prefix, 
             return {};
         }
         if (!WriteWhole(base + kSourceSuffix,
-                        original.toUtf8() + '\n' + doc.GetTitle().toUtf8() + '\n', &error)) {
+                        platform::EncodeFileName(original) + '\n' + doc.GetTitle().toUtf8() + '\n', &error)) {
             QFile::remove(base + kReportSuffix);
             *why = error;
             return {};
@@ -152,7 +153,7 @@ void RecoveryCopies::LeaveNote(const QString& source) const {
         const QString& folder = folders[i];
         QString why;
         if ((i == 0 ? PrepareStateFolder(folder, &why) : PreparePrivateFolder(folder, &why)) &&
-            WriteWhole(QDir(folder).filePath(NoteName(source)), source.toUtf8() + '\n', nullptr))
+            WriteWhole(QDir(folder).filePath(NoteName(source)), platform::EncodeFileName(source) + '\n', nullptr))
             return;
     }
 }
@@ -218,7 +219,7 @@ std::vector<RecoveryCopies::Copy> RecoveryCopies::List(const QStringList& report
             return;
         seen.insert(key);
         const QList<QByteArray> lines = text.split('\n');
-        copy.original = lines.size() > 0 ? QString::fromUtf8(lines[0]) : QString();
+        copy.original = lines.size() > 0 ? platform::DecodeFileName(lines[0]) : QString();
         copy.title = lines.size() > 1 ? QString::fromUtf8(lines[1]) : QString();
         if (copy.title.isEmpty()) copy.title = QFileInfo(copy.original).completeBaseName();
         copy.written = report.lastModified();
@@ -238,7 +239,7 @@ std::vector<RecoveryCopies::Copy> RecoveryCopies::List(const QStringList& report
             if (platform::ReadRegularFile(dir.filePath(name), kMaxSourceBytes, &text) !=
                 platform::OpenRefusal::None)
                 continue;
-            const QString source = QString::fromUtf8(text.split('\n').front());
+            const QString source = platform::DecodeFileName(text.split('\n').front());
             if (!IsBesideSource(source) || NoteName(source) != name) continue;
             // A copy gone from a folder that is there (discarded by hand)
             // takes its note along; one on a medium not there now keeps it.

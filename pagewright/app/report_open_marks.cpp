@@ -1,4 +1,5 @@
 #include "report_open_marks.h"
+#include "platform/file_names.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -45,7 +46,7 @@ std::shared_ptr<void> ReportOpenMarks::Claim(const QString& path) const
         return nullptr;
     auto mark = std::make_shared<HeldMark>();
     const QString markPath = MarkPath(path);
-    mark->fd = ::open(QFile::encodeName(markPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    mark->fd = ::open(platform::EncodeFileName(markPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (mark->fd < 0)
         return nullptr;
     // Another instance may be looking (its exclusive lock lasts a moment).
@@ -66,7 +67,7 @@ bool ReportOpenMarks::IsHeld(const QString& path) const
 {
     if (path.isEmpty())
         return false;
-    const int fd = ::open(QFile::encodeName(MarkPath(path)).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(platform::EncodeFileName(MarkPath(path)).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false; // never marked
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;

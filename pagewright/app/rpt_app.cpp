@@ -27,6 +27,7 @@
 #include "platform/ini_file.h"
 #include "platform/save_leftovers.h"
 #include "platform/settings.h"
+#include "platform/file_names.h"
 #include "skin/file_dialog_columns.h"
 #include "skin/file_type_names.h"
 #include "skin/file_filters.h"
@@ -344,7 +345,7 @@ bool CDI_RptApp::OpenReport(const QString& path)
     // One the user's other instance has open: both saving, the later save
     // would undo the earlier one.
     if (!path.isEmpty() && m_openMarks != nullptr && m_openMarks->IsHeld(path) &&
-        ShowMessageBox({LoadStringRes(res::IDS_OPEN_ELSEWHERE).arg(QDir::toNativeSeparators(path)), QString(),
+        ShowMessageBox({LoadStringRes(res::IDS_OPEN_ELSEWHERE).arg(QDir::toNativeSeparators(platform::ShownFileName(path))), QString(),
                         MB_YESNO | MB_ICONEXCLAMATION, res::IDS_OPEN_ELSEWHERE}) != IDYES_ANSWER)
         return false;
     auto doc = std::make_unique<CDI_RptDoc>(m_docEnv.get());
@@ -577,9 +578,9 @@ bool CDI_RptApp::CallCardpull()
     const QString beside = m_options.executableFolder + QLatin1Char('/') + m_options.cardpullLibrary;
     void* library = nullptr;
     if (QFileInfo::exists(beside))
-        library = dlopen(QFile::encodeName(beside).constData(), RTLD_NOW | RTLD_LOCAL);
+        library = dlopen(platform::EncodeFileName(beside).constData(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
-        library = dlopen(QFile::encodeName(m_options.cardpullLibrary).constData(), RTLD_NOW | RTLD_LOCAL);
+        library = dlopen(platform::EncodeFileName(m_options.cardpullLibrary).constData(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
         return false;
     using Function = int (*)();

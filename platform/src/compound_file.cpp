@@ -7,8 +7,10 @@
 #include "platform/lazy_library.h"
 #include "platform/regular_file.h"
 #include "platform/system_error_text.h"
+#include "platform/file_names.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <gsf/gsf-infile-msole.h>
@@ -375,7 +377,7 @@ std::unique_ptr<Storage> openCompoundFile(const QString& path, QString* error, O
         return nullptr;
     }
     GError* err = nullptr;
-    GRef<GsfInput> input(Gsf().gsf_input_stdio_new_FILE(QFile::encodeName(path).constData(), fp, FALSE));
+    GRef<GsfInput> input(Gsf().gsf_input_stdio_new_FILE(EncodeFileName(path).constData(), fp, FALSE));
     if (!input) {
         std::fclose(fp);
         cause = OpenRefusal::ReadError;
@@ -400,7 +402,15 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
 {
     if (!loadGsf(error))
         return false;
-    QSaveFile file(path);
+    // Qt cannot name a file whose name is not UTF-8 (GBK bytes): such a
+    // file is saved under a stand-in name beside it, which is then renamed
+    // over it, so that the save still replaces the file in one step.
+    const bool foreign = IsForeignFileName(path);
+    const QString target = foreign ? QFileInfo(path).path() + QStringLiteral("/.") +
+                                         QString::fromLatin1(EncodeFileName(QFileInfo(path).fileName()).toHex()) +
+                                         QStringLiteral(".saving")
+                                   : path;
+    QSaveFile file(target);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int cause = errno;
@@ -426,7 +436,7 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     bool ok = true;
     int systemError = 0;
     {
-        GRef<GsfOutput> sink(Gsf().gsf_output_stdio_new_FILE(QFile::encodeName(path).constData(), fp, TRUE));
+        GRef<GsfOutput> sink(Gsf().gsf_output_stdio_new_FILE(EncodeFileName(path).constData(), fp, TRUE));
         GRef<GsfOutfile> ole(sink ? Gsf().gsf_outfile_msole_new(sink.get()) : nullptr);
         if (!ole) {
             setError(error, QStringLiteral("cannot start the compound file"));
@@ -469,6 +479,12 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     if (!file.commit()) {
         const int cause = errno;
         setError(error, IsDiskCause(cause) ? WriteFailureText(cause) : file.errorString());
+        return false;
+    }
+    if (foreign && std::rename(EncodeFileName(target).constData(), EncodeFileName(path).constData()) != 0) {
+        const int cause = errno;
+        QFile::remove(target);
+        setError(error, SystemErrorText(cause));
         return false;
     }
     // Copies an earlier save of this file left when it was killed before its

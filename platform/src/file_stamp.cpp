@@ -1,4 +1,5 @@
 #include "platform/file_stamp.h"
+#include "platform/file_names.h"
 
 #include <QFile>
 
@@ -9,7 +10,7 @@ namespace platform {
 std::optional<FileStamp> FileStamp::Of(const QString& path)
 {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(EncodeFileName(path).constData(), &st) != 0)
         return std::nullopt;
     FileStamp stamp;
     stamp.device = std::uint64_t(st.st_dev);

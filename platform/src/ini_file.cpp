@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/regular_file.h"
+#include "platform/file_names.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ struct FileStamp {
 std::optional<FileStamp> StampOf(const QString& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(EncodeFileName(path).constData(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? std::optional<FileStamp>(FileStamp{}) : std::nullopt;
     return FileStamp{std::int64_t(st.st_dev), std::int64_t(st.st_ino), std::int64_t(st.st_size),
                      std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,

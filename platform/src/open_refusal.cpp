@@ -1,6 +1,7 @@
 #include "platform/open_refusal.h"
 
 #include "platform/regular_file.h"
+#include "platform/file_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ OpenRefusal OpenFailureCause(const QString& path)
 
 QString OpenRefusalText(OpenRefusal why, const QString& path)
 {
-    const QString name = QDir::toNativeSeparators(path);
+    const QString name = QDir::toNativeSeparators(ShownFileName(path));
     switch (why) {
     case OpenRefusal::None:
         return QString();

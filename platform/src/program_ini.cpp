@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
+#include "platform/file_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ QString CauseOfText(const IniDocument& doc, const IniRequirement& requirement)
 bool Exists(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(EncodeFileName(path).constData(), &st) == 0;
 }
 
 // Moves path aside under a new name beside it; the name, or empty.
@@ -52,7 +53,7 @@ QString MoveAside(const QString& path)
     for (int n = 2; Exists(aside) && n < 100; ++n)
         aside = path + QStringLiteral(".damaged-%1").arg(n);
     if (Exists(aside) ||
-        std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        std::rename(EncodeFileName(path).constData(), EncodeFileName(aside).constData()) != 0)
         return QString();
     return aside;
 }

@@ -1,5 +1,7 @@
 #include "platform/regular_file.h"
 
+#include "platform/file_names.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ int OpenRegularFile(const QString& path, OpenRefusal* why)
     };
     if (path.isEmpty())
         return refuse(OpenRefusal::NotFound);
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = EncodeFileName(path);
     // Checked by name first, so that a device is never opened at all, then
     // opened without waiting for a writer (a pipe put there in between) and
     // checked again on what was opened.

@@ -1,4 +1,5 @@
 #include "platform/save_leftovers.h"
+#include "platform/file_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +91,7 @@ QStringList SaveLeftovers(const QString& path)
             continue;
         const QString candidate = folder.filePath(name);
         struct stat st {};
-        if (::lstat(QFile::encodeName(candidate).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        if (::lstat(EncodeFileName(candidate).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid() || !StartsAsCompoundFile(candidate))
             continue;
         candidates.emplace_back(candidate, FileId{st.st_dev, st.st_ino});

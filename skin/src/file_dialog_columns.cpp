@@ -1,5 +1,6 @@
 #include "skin/file_dialog_columns.h"
 
+#include "skin/file_dialog_foreign_names.h"
 #include "skin/file_type_names.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ protected:
             if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog != nullptr) {
                 NameFileTypesByName(*dialog);
                 FitFileDialogColumns(*dialog);
+                NoteForeignFileNames(*dialog);
             }
         }
         return QObject::eventFilter(watched, event);

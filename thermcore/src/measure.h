@@ -25,9 +25,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "ifr_object.h"
+#include "model_dispatch.h"
 #include "line_dda.h"
 #include "temp_table.h"
 
@@ -178,22 +180,21 @@ inline int64_t discCount(int32_t radius) {
     return count;
 }
 
-// Temperatures of grays for whole-area statistics: the object's table for
-// 0..16383, brought up to date when made, the direct conversion otherwise
-// (the last direct one is kept, so a run of equal grays outside the table
-// converts once; the object's calibration block still ends as the direct
-// conversion of the last such gray leaves it).
+// Temperatures of grays for whole-area statistics and pictures: the
+// object's table for 0..16383, brought up to date when made, the direct
+// conversion otherwise. The direct conversion is prepared once, on the
+// object's own calibration block, when the first gray outside the table
+// comes, and converts every such gray after it: a frame whose grays spread
+// over the whole signed range costs one preparation, not one a gray. The
+// temperatures and the block's final state are those of converting each
+// gray on its own (the scene does not change while a lookup lives).
 class TempLookup {
 public:
     explicit TempLookup(IfrObject& obj) : obj_(obj) { obj.tempTable.refresh(obj); }
     float operator()(int32_t gray) {
         if (TemperatureTable::covers(gray)) return obj_.tempTable.at(gray);
-        if (!direct_ || gray != directGray_) {
-            directTemp_ = obj_.grayToTemp(gray);
-            directGray_ = gray;
-            direct_ = true;
-        }
-        return directTemp_;
+        if (!direct_) direct_.emplace(obj_, obj_.calibration ? &obj_.calibration->para : nullptr);
+        return direct_->toTemp(gray);
     }
     // The table, indexed by gray, holding every gray of the given range;
     // null when the range leaves 0..16383.
@@ -212,9 +213,7 @@ public:
 
 private:
     IfrObject& obj_;
-    bool direct_ = false;
-    int32_t directGray_ = 0;
-    float directTemp_ = 0.0f;
+    std::optional<GrayConversion> direct_;
 };
 
 // The stored measurement records scaled to the image: each coordinate

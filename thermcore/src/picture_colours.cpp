@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "imaging/imaging.h"
+#include "measure.h"
 #include "span_kernels.h"
 
 namespace thermcore {
@@ -21,13 +22,6 @@ bool isTemperature(double t) { return std::isfinite(t) && t > -1000.0; }
 uint32_t rulerColour(int32_t colour) {
     const auto c = static_cast<uint32_t>(colour);
     return (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
-}
-
-// The temperature of a gray as the point read-out gives it: from the
-// object's table within 0..16383 (converted there on first use), directly
-// outside.
-double tempOf(IfrObject& obj, int g) {
-    return TemperatureTable::covers(g) ? obj.tempTable.at(g) : obj.grayToTemp(g);
 }
 
 }  // namespace
@@ -61,14 +55,17 @@ void preparePictureColours(IfrObject& obj, const uint16_t* frame, bool histogram
         lowGray = present.min;
         highGray = present.max;
     }
-    obj.tempTable.refresh(obj);
+    // Temperatures as the point read-out gives them: from the object's
+    // table within 0..16383 (converted there on first use), directly
+    // outside.
+    TempLookup tempOf(obj);
     const int from = std::max(present.min, 0);
     const int to = std::min(present.max, TemperatureTable::kGrays - 1);
     if (from <= to) obj.tempTable.cover(from, to);
     // A model whose temperature falls as the gray rises shows its colder
     // end at the bar's foot all the same.
-    const double atLow = tempOf(obj, lowGray);
-    const double atHigh = tempOf(obj, highGray);
+    const double atLow = tempOf(lowGray);
+    const double atHigh = tempOf(highGray);
     const double low = std::min(atLow, atHigh);
     const double high = std::max(atLow, atHigh);
     if (!isTemperature(low) || !isTemperature(high) || !(high > low)) return;
@@ -87,7 +84,7 @@ void preparePictureColours(IfrObject& obj, const uint16_t* frame, bool histogram
         if (a < b) bands[bandCount++] = {a, b, rulerColour(obj.isotherms.colour[size_t(j)])};
     }
     const auto colourOf = [&](int g) {
-        const double t = tempOf(obj, g);
+        const double t = tempOf(g);
         for (size_t i = 0; i < bandCount; ++i) {
             if (bands[i].low <= t && t <= bands[i].high) return bands[i].colour;
         }

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture_files.h"
@@ -183,6 +185,32 @@ TEST(PictureColours, EveryPixelShowsTheBarAtItsReadoutAndBandsFollowTheReadout) 
             ASSERT_EQ(IFR_Next(h), 0);
             ASSERT_EQ(IFR_SetColorRuler(h, palettePath().c_str()), 0);
             EXPECT_GT(checkPicture(h, range), 0) << "an empty band";
+            IFR_CloseFile(h);
+            IFR_Free(h);
+        }
+    }
+}
+
+// Frames whose grays run past the end of the temperature table (16383) and
+// below its start: those pixels take the direct conversion, a different
+// temperature for every gray, and still show the bar at their read-out.
+TEST(PictureColours, GraysOutsideTheTableShowTheBarAtTheirReadout) {
+    std::mt19937 rng(7);
+    // Own line-table model, radiometric model, plane model.
+    for (const char* name : {"k4_320.vni", "k8_160.vni", "k9.vni", "k11.vni"}) {
+        for (const auto& [lo, hi] : {std::pair{12000, 21000}, std::pair{-3000, 4000}}) {
+            SCOPED_TRACE(testing::Message() << name << ", grays " << lo << ".." << hi);
+            IfrHandle h = IFR_LoadFile(nullptr, fixtureFile(name).c_str(), IFR_KIND_IMAGE, nullptr, nullptr);
+            ASSERT_NE(h, nullptr);
+            ASSERT_EQ(IFR_Next(h), 0);
+            ASSERT_EQ(IFR_SetColorRuler(h, palettePath().c_str()), 0);
+            int w = 0, ht = 0;
+            IFR_GetImageWidthHeight(h, &w, &ht);
+            std::uniform_int_distribution<int> gray(lo, hi);
+            std::vector<unsigned short> frame(size_t(w) * size_t(ht));
+            for (auto& g : frame) g = static_cast<unsigned short>(gray(rng));
+            ASSERT_EQ(IFR_LoadInfraredData(h, frame.data()), 0);
+            checkPicture(h, Range::kFileOwn);
             IFR_CloseFile(h);
             IFR_Free(h);
         }

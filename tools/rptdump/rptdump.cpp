@@ -40,6 +40,7 @@
 #include "platform/private_runtime_folder.h"
 #include "platform/program_folder.h"
 #include "platform/settings.h"
+#include "platform/file_names.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -124,7 +125,8 @@ int main(int argc, char** argv)
     // Run from cron or a root shell, there may be no runtime folder.
     const platform::PrivateRuntimeFolder runtimeFolder("rptdump");
     QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    // Each argument as its bytes: a report named in GBK opens too.
+    const QStringList args = platform::CommandLineArguments(argc, argv);
     const char* const usage = "usage: rptdump FILE [--save OUT | --png PAGE OUT [--zoom Z] | --pdf OUT | --docx OUT]\n";
     if (args.size() == 1 && (args[0] == QStringLiteral("--help") || args[0] == QStringLiteral("-h"))) {
         std::printf("%s"

@@ -1,4 +1,5 @@
 #include "heatshelf/file_rename.h"
+#include "platform/file_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,16 +41,16 @@ RenameOutcome RenameInFolder(const QString& folder, const QString& oldName, cons
     if (!IsPlainFileName(oldName) || !IsPlainFileName(newName)) return RenameOutcome::InvalidName;
     if (oldName == newName) return RenameOutcome::NameExists;
     const QDir dir(folder);
-    const QByteArray from = QFile::encodeName(dir.filePath(oldName));
-    const QByteArray to = QFile::encodeName(dir.filePath(newName));
-    if (!QFileInfo::exists(dir.filePath(oldName))) return RenameOutcome::SourceGone;
+    const QByteArray from = platform::EncodeFileName(dir.filePath(oldName));
+    const QByteArray to = platform::EncodeFileName(dir.filePath(newName));
+    if (!platform::FileNameExists(dir.filePath(oldName))) return RenameOutcome::SourceGone;
     // The system refuses to replace: no file of the new name can be lost,
     // even one made between a check and the rename.
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return RenameOutcome::Renamed;
     if (errno != EINVAL && errno != ENOSYS) return RenameOutcomeOfError(errno);
     // A file system without that flag: check, then rename.
-    if (QFileInfo::exists(dir.filePath(newName)) || QFileInfo(dir.filePath(newName)).isSymLink())
+    if (platform::FileNameExists(dir.filePath(newName)) || QFileInfo(dir.filePath(newName)).isSymLink())
         return RenameOutcome::NameExists;
     if (std::rename(from.constData(), to.constData()) == 0) return RenameOutcome::Renamed;
     return RenameOutcomeOfError(errno);

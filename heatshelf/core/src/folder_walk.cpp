@@ -18,6 +18,7 @@
 #include "heatshelf/folder_read_hook.h"
 #include "heatshelf/ir_image.h"
 #include "heatshelf/name_collation.h"
+#include "platform/file_names.h"
 
 namespace heatshelf {
 
@@ -28,12 +29,12 @@ QList<FolderEntry> ListFolder(const QString& folder) {
     // thousands of subfolders is listed without asking the file system about
     // each. Only links (taken as what they point to) and entries of no
     // given kind are looked up.
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(platform::EncodeFileName(folder).constData());
     if (dir == nullptr) return out;
     while (const dirent* e = ::readdir(dir)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-        FolderEntry entry{QFile::decodeName(n), false, false};
+        FolderEntry entry{platform::DecodeFileName(n), false, false};
         if (e->d_type == DT_DIR) {
             entry.isDirectory = true;
         } else if (e->d_type == DT_REG) {
@@ -133,7 +134,7 @@ WalkResult WalkFolder(const QStringList& candidates, const std::function<bool(co
 
 bool OpenTest::look(const QString& path, Entry* entry, bool* known) const {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(platform::EncodeFileName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     entry->stamp.size = st.st_size;
     entry->stamp.mtimeNs = qint64{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
     std::lock_guard lock(m_mutex);
@@ -170,7 +171,7 @@ bool OpenTest::Test(const QString& path, FileStamp* stamp) {
     if (stamp != nullptr) *stamp = entry.stamp;
     if (known) return entry.opens;
     ++m_loads;
-    entry.opens = load(QFile::encodeName(path), path);
+    entry.opens = load(platform::EncodeFileName(path), path);
     std::lock_guard lock(m_mutex);
     m_cache.insert(path, entry);
     return entry.opens;
@@ -198,7 +199,7 @@ void OpenTest::testAll(const QStringList& paths) {
     };
     std::vector<Job> jobs;
     for (const QString& path : paths) {
-        Job job{path, QFile::encodeName(path), {}};
+        Job job{path, platform::EncodeFileName(path), {}};
         bool known = false;
         if (look(path, &job.entry, &known) && !known) jobs.push_back(std::move(job));
     }

@@ -13,6 +13,7 @@
 #include "heatshelf/view_geometry.h"
 #include "platform/dib.h"
 #include "platform/dib_image.h"
+#include "platform/file_names.h"
 
 namespace heatshelf {
 
@@ -58,7 +59,7 @@ namespace {
 // What identifies one state of a file on disk; empty when it is missing.
 QString StampOf(const QString& path) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+    if (path.isEmpty() || ::stat(platform::EncodeFileName(path).constData(), &st) != 0) return QString();
     return QStringLiteral("%1:%2:%3:%4.%5")
         .arg(st.st_dev)
         .arg(st.st_ino)
@@ -272,7 +273,7 @@ void ImageViewCore::loadPhoto() {
     const bool jpeg = m_image.fileVersion() == 8;
     const QString path = scratchPath("photo", jpeg ? ".jpg" : ".bmp");
     int kind = 3;
-    m_image.SaveCCDFile(QFile::encodeName(path).constData(), &kind);
+    m_image.SaveCCDFile(platform::EncodeFileName(path).constData(), &kind);
     // A photo whose header claims more than the picture bound is refused by
     // its size before its pixels are allocated.
     m_photo = platform::ReadPictureFile(path, &m_photoError);

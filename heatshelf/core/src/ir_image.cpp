@@ -13,6 +13,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
+#include "platform/file_names.h"
 
 namespace heatshelf {
 
@@ -91,7 +92,7 @@ QString CIrImage::programFile(const QString& name) const {
     // Adding, removing or renaming an entry changes the folder's time;
     // what a file holds is read afresh by its callers.
     struct stat st {};
-    const qint64 stamp = ::stat(QFile::encodeName(m_appDirectory).constData(), &st) == 0
+    const qint64 stamp = ::stat(platform::EncodeFileName(m_appDirectory).constData(), &st) == 0
                              ? qint64{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec
                              : -1;
     if (stamp != m_programFolderStamp || stamp == -1) {
@@ -106,17 +107,17 @@ QString CIrImage::programFile(const QString& name) const {
 }
 
 std::string CIrImage::rulerPath(int index) const {
-    return QFile::encodeName(programFile(QStringLiteral("NRULER%1.bmp").arg(index + 1))).toStdString();
+    return platform::EncodeFileName(programFile(QStringLiteral("NRULER%1.bmp").arg(index + 1))).toStdString();
 }
 
 int CIrImage::Open(const QString& path, void* window) {
     const int kind = FileKindOf(path);
-    if (path.isEmpty() || !QFileInfo::exists(path)) return -1;
+    if (!platform::FileNameExists(path)) return -1;
     if (m_sharesFrameRecord) thermcore::SetFrameCallbackTarget(calls(), window);
     Close();
     int firstTime = 0;
     int lastTime = 0;
-    IfrHandle h = calls().LoadFile(window, QFile::encodeName(path).constData(), kind, &firstTime,
+    IfrHandle h = calls().LoadFile(window, platform::EncodeFileName(path).constData(), kind, &firstTime,
                                    &lastTime);
     if (h == nullptr) return -1;
     handle_.reset(h);
@@ -271,7 +272,7 @@ int CIrImage::HasSound() {
 }
 
 int CIrImage::ExtractSound(const QString& path) {
-    return calls().GetSoundFile(handle(), QFile::encodeName(path).constData());
+    return calls().GetSoundFile(handle(), platform::EncodeFileName(path).constData());
 }
 
 int CIrImage::SaveImageBmp(const QString&, int) { return 0; }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "heatshelf/folder_walk.h"
@@ -14,7 +15,9 @@
 #include "heatshelf/ir_image.h"
 #include "heatshelf/result_rows.h"
 #include "platform/dib_image.h"
+#include "platform/file_names.h"
 #include "shelf_test_support.h"
+#include "foreign_names_cleanup.h"
 
 namespace heatshelf {
 namespace {
@@ -414,4 +417,62 @@ TEST(ImageViewFixturesTest, NextAndPreviousShowAFileWithItsOwnTemperatures) {
 }
 
 }  // namespace
+// Camera files named in GBK bytes (as archives made on Windows unpack)
+// beside UTF-8 names: the folder's steps, the thumbnails and a file chosen
+// by path (the command line, a recent file) show each of them with the
+// picture its bytes make under a UTF-8 name.
+TEST(ImageViewForeignNames, GbkNamedFilesAreStepsThumbnailsAndOpenByPath) {
+    QTemporaryDir app, folder;
+    const suite::test::ForeignNamesCleanup cleanup(folder.path());
+    QFile source(fixture(QStringLiteral("walk/a.VNI")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    // Raw names: GBK "热像1.VNI" and "报告.vni", UTF-8 "中.VNI".
+    const QList<QByteArray> raw = {"\xc8\xc8\xcf\xf1" "1.VNI", "\xb1\xa8\xb8\xe6.vni", "\xe4\xb8\xad.VNI"};
+    for (const QByteArray& name : raw) {
+        const QByteArray path = folder.path().toUtf8() + '/' + name;
+        std::FILE* out = std::fopen(path.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+        std::fclose(out);
+    }
+    ImageViewCore reference{app.path()};
+    reference.SetFolder(fixture(QStringLiteral("walk")));
+    reference.SetCurrentFile(fixture(QStringLiteral("walk/a.VNI")));
+    ASSERT_TRUE(reference.RenderCurrent());
+    const QImage expected = reference.picture();
+
+    const QStringList candidates = InfraredCandidates(ListFolder(folder.path()));
+    ASSERT_EQ(candidates.size(), 3);
+    QList<QByteArray> listed;
+    for (const QString& name : candidates) listed << platform::EncodeFileName(name);
+    for (const QByteArray& name : raw) EXPECT_TRUE(listed.contains(name)) << name.toHex().constData();
+
+    ImageViewCore view{app.path()};
+    view.SetFolder(folder.path());
+    QSet<QByteArray> stepped;
+    for (int what : {kWalkFirst, kWalkNext, kWalkNext}) {
+        view.ChooseFile(what);
+        ASSERT_TRUE(view.imageShown()) << platform::EncodeFileName(view.currentFile()).toHex().constData();
+        EXPECT_EQ(view.picture(), expected);
+        stepped.insert(platform::EncodeFileName(QFileInfo(view.currentFile()).fileName()));
+    }
+    EXPECT_EQ(stepped.size(), 3);
+    EXPECT_TRUE(view.walk().atLast);
+
+    const std::vector<Thumbnail> thumbs = view.RenderThumbnails();
+    ASSERT_EQ(thumbs.size(), 3u);
+    for (const Thumbnail& t : thumbs) EXPECT_TRUE(listed.contains(platform::EncodeFileName(t.name)));
+
+    for (const QByteArray& name : raw) {
+        SCOPED_TRACE(name.toHex().constData());
+        ImageViewCore byPath{app.path()};
+        const QString path = platform::DecodeFileName(folder.path().toUtf8() + '/' + name);
+        byPath.SetFolder(folder.path());
+        byPath.SetCurrentFile(path);
+        ASSERT_TRUE(byPath.RenderCurrent());
+        EXPECT_EQ(byPath.picture(), expected);
+    }
+}
+
 }  // namespace heatshelf

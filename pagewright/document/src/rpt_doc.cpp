@@ -9,6 +9,7 @@
 #include "document/summary_pages.h"
 
 #include "platform/codepage.h"
+#include "platform/file_names.h"
 
 #include <QFileInfo>
 
@@ -444,7 +445,8 @@ void CDI_RptDoc::SetPathName(const QString& path, bool addToRecent)
     if (path != m_pathName || m_pathClaim == nullptr)
         m_pathClaim = path.isEmpty() || m_env == nullptr ? nullptr : m_env->ClaimReportPath(path);
     m_pathName = path;
-    m_title = QFileInfo(path).completeBaseName(); // shown without the extension
+    // Shown without the extension, a name in GBK bytes as its characters.
+    m_title = platform::ShownFileName(QFileInfo(path).completeBaseName());
     if (addToRecent && !path.isEmpty() && m_env != nullptr)
         m_env->AddToRecentFileList(path);
 }

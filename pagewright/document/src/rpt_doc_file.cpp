@@ -7,6 +7,7 @@
 
 #include "document/record_values.h"
 #include "document/unsavable_content.h"
+#include "platform/file_names.h"
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
 #include "platform/codepage.h"
@@ -213,7 +214,7 @@ bool CDI_RptDoc::ReadContentsCatching(const std::function<void()>& read, QString
 
 void CDI_RptDoc::ReportOpenFailure(const QString& path, const QString& reason)
 {
-    m_lastError = m_env->LoadString(doc_string::kOpenFailed).arg(QDir::toNativeSeparators(path), reason);
+    m_lastError = m_env->LoadString(doc_string::kOpenFailed).arg(QDir::toNativeSeparators(platform::ShownFileName(path)), reason);
     if (m_quietOpen)
         return;
     m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
@@ -282,7 +283,7 @@ bool CDI_RptDoc::OnSaveDocument(const QString& path)
     s.AddCountToEditTime();
     QString error;
     if (!WriteReportFile(path, &error)) {
-        m_lastError = m_env->LoadString(doc_string::kSaveFailed).arg(QDir::toNativeSeparators(path), error);
+        m_lastError = m_env->LoadString(doc_string::kSaveFailed).arg(QDir::toNativeSeparators(platform::ShownFileName(path)), error);
         m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
                           doc_string::kSaveFailed);
         return false;
@@ -348,7 +349,7 @@ bool CDI_RptDoc::OnFileSave()
         if (now && *now != *m_diskStamp) {
             EndViewEditing();
             const int answer = m_env->MessageBox(
-                m_env->LoadString(doc_string::kChangedOnDisk).arg(QDir::toNativeSeparators(m_pathName)),
+                m_env->LoadString(doc_string::kChangedOnDisk).arg(QDir::toNativeSeparators(platform::ShownFileName(m_pathName))),
                 DocumentEnvironment::kYesNoCancel | DocumentEnvironment::kIconExclamation, doc_string::kChangedOnDisk);
             if (answer == DocumentEnvironment::kAnswerNo)
                 return OnFileSaveAs();

@@ -1,6 +1,7 @@
 #include "zip_package.h"
 
 #include "platform/lazy_library.h"
+#include "platform/file_names.h"
 
 #include <zip.h>
 
@@ -172,7 +173,7 @@ bool WriteZipPackage(const QString& path, const std::vector<ZipPart>& parts, QSt
     // the archive is closed, and renames it over the target only once it
     // is complete; the target's old contents are not read.
     int code = 0;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = platform::EncodeFileName(path);
     zip_t* archive = z.zip_open(name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr) {
         if (error != nullptr) {

@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/dib.h"
 #include "platform/ini_file.h"
+#include "platform/file_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,7 +187,7 @@ void CIrImage::ApplyPalette(int index)
     m_env->SelectPalette(index);
     const QString ruler = ColorRulerPath(index);
     if (handle() != nullptr)
-        calls().SetColorRuler(handle(), QFile::encodeName(ruler).constData());
+        calls().SetColorRuler(handle(), platform::EncodeFileName(ruler).constData());
 }
 
 void CIrImage::ReadDeviceInfo()
@@ -314,7 +315,7 @@ int CIrImage::Open(const QString& path, void* window)
     } else {
         bytes.clear();
         int first = 0, last = 0;
-        h = calls().LoadFile(window, QFile::encodeName(path).constData(), kind, &first, &last);
+        h = calls().LoadFile(window, platform::EncodeFileName(path).constData(), kind, &first, &last);
     }
     if (h == nullptr)
         return -1;
@@ -554,7 +555,7 @@ int CIrImage::SetPalette(int index)
     m_env->SelectPalette(index);
     int result = -1;
     if (handle() != nullptr) {
-        result = calls().SetColorRuler(handle(), QFile::encodeName(ColorRulerPath(index)).constData());
+        result = calls().SetColorRuler(handle(), platform::EncodeFileName(ColorRulerPath(index)).constData());
         calls().SetIRInvert(handle(), m_invert);
     }
     return result;
@@ -601,7 +602,7 @@ int CIrImage::OutputCCDDIB(unsigned char** buffer, int* size, int flag)
 
 int CIrImage::SaveCCDFile(const QString& path, int* kind)
 {
-    return IrHolderCommon::SaveCCDFile(QFile::encodeName(path).constData(), kind);
+    return IrHolderCommon::SaveCCDFile(platform::EncodeFileName(path).constData(), kind);
 }
 
 int CIrImage::SaveImageBmp(const QString& path, int flag)
@@ -622,11 +623,11 @@ int CIrImage::SaveImageBmp(const QString& path, int flag)
 }
 
 bool CIrImage::ExistSound() { return calls().ExistSound(handle()) != 0; }
-int CIrImage::GetSoundFile(const QString& path) { return calls().GetSoundFile(handle(), QFile::encodeName(path).constData()); }
+int CIrImage::GetSoundFile(const QString& path) { return calls().GetSoundFile(handle(), platform::EncodeFileName(path).constData()); }
 bool CIrImage::ExistCCD() { return calls().ExistCCD(handle()) != 0; }
 bool CIrImage::ExistRemark() { return calls().ExistRemark(handle()) != 0; }
-int CIrImage::SaveRemarkFile(const QString& path) { return calls().SaveRemarkFile(handle(), QFile::encodeName(path).constData()); }
-int CIrImage::MemSaveToVNI(const QString& path) { return calls().MemSaveToVNI(handle(), QFile::encodeName(path).constData()); }
+int CIrImage::SaveRemarkFile(const QString& path) { return calls().SaveRemarkFile(handle(), platform::EncodeFileName(path).constData()); }
+int CIrImage::MemSaveToVNI(const QString& path) { return calls().MemSaveToVNI(handle(), platform::EncodeFileName(path).constData()); }
 
 int CIrImage::GetBoardRect(int rect[4])
 {

@@ -1,6 +1,7 @@
 #include "irimage/workbook_file.h"
 
 #include "platform/lazy_library.h"
+#include "platform/file_names.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +87,7 @@ WorkbookFile::WorkbookFile(const QString& destination) : d(std::make_unique<Impl
         return;
     }
     d->scratch.close();
-    d->book = Xlsx().workbook_new(QFile::encodeName(d->scratch.fileName()).constData());
+    d->book = Xlsx().workbook_new(platform::EncodeFileName(d->scratch.fileName()).constData());
     if (d->book == nullptr)
         d->errorText = QString::fromUtf8(Xlsx().lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
 }
@@ -162,8 +163,8 @@ bool WorkbookFile::Commit()
     }
     // The scratch file was made private; the workbook gets the mode of the
     // file it replaces, else the one any new file of the user gets.
-    const QByteArray scratch = QFile::encodeName(d->scratch.fileName());
-    const QByteArray destination = QFile::encodeName(d->destination);
+    const QByteArray scratch = platform::EncodeFileName(d->scratch.fileName());
+    const QByteArray destination = platform::EncodeFileName(d->destination);
     struct stat old {};
     mode_t mode = 0;
     if (::stat(destination.constData(), &old) == 0 && S_ISREG(old.st_mode)) {

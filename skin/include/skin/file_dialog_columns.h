@@ -16,8 +16,9 @@ namespace skin {
 void FitFileDialogColumns(QFileDialog& dialog);
 
 // Does the same for every file dialog the application shows from now on,
-// those of QFileDialog's static functions among them, and types their files
-// by name (skin/file_type_names.h).
+// those of QFileDialog's static functions among them, types their files
+// by name (skin/file_type_names.h) and adds to each the line about files
+// it cannot list (skin/file_dialog_foreign_names.h).
 void FitEveryFileDialog(QApplication& app);
 
 } // namespace skin

@@ -1,0 +1,140 @@
+// Qt's own file dialog cannot list a file whose name is not UTF-8 (GBK
+// bytes, as archives made on Windows unpack): the dialog says so below its
+// list, naming the files in their characters and how to rename them, for
+// the folder it shows and every folder it enters; in dialogs the programs
+// make and in those of QFileDialog's static functions.
+#include "test_support.h"
+
+#include "platform/file_names.h"
+#include "skin/file_dialog_columns.h"
+#include "foreign_names_cleanup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+// A folder of a GBK-named report and camera file beside UTF-8 names, and a
+// subfolder with UTF-8 names only.
+struct ForeignFolder {
+    QTemporaryDir dir;
+    suite::test::ForeignNamesCleanup cleanup{dir.path()};
+    QString clean;
+    ForeignFolder()
+    {
+        for (const QByteArray& name : {QByteArray("\xb1\xa8\xb8\xe6.rpt"), QByteArray("\xc8\xc8\xcf\xf1.VNI"),
+                                       QByteArray("IR_0001.VNI"), QByteArray("\xe6\x8a\xa5\xe8\xa1\xa8.rpt")}) {
+            const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+            EXPECT_GE(fd, 0);
+            ::close(fd);
+        }
+        clean = dir.filePath(QStringLiteral("清单"));
+        QDir().mkpath(clean);
+    }
+};
+
+// The note's text, or "(hidden)" when it is not shown.
+QString ForeignNoteOf(QFileDialog& dialog)
+{
+    QApplication::processEvents();
+    auto* note = dialog.findChild<QLabel*>(QStringLiteral("foreignNamesNote"));
+    if (note == nullptr)
+        return QStringLiteral("(none)");
+    return note->isVisible() ? note->text() : QStringLiteral("(hidden)");
+}
+
+void ExpectForeignNamesBoth(const QString& note)
+{
+    EXPECT_TRUE(note.contains(QStringLiteral("“报告.rpt”"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("“热像.VNI”"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("2 个"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("convmv -f gbk -t utf8"))) << note.toStdString();
+}
+
+class FileDialogForeignNames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, settings.path());
+        EnsureQApplication();
+        skin::FitEveryFileDialog(*qApp);
+    }
+
+    QTemporaryDir settings;
+};
+
+TEST_F(FileDialogForeignNames, TheDialogNamesWhatItCannotListInEveryFolderItEnters)
+{
+    ForeignFolder f;
+    // The dialog of a static function, looked at once it is shown.
+    const auto modal = [](const std::function<void(QFileDialog&)>& look, const std::function<void()>& run) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            look(*dialog);
+            dialog->reject();
+        });
+        run();
+    };
+    // Shown by a program's own dialog object, and by the static functions.
+    const std::function<void(std::function<void(QFileDialog&)>)> ways[] = {
+        [&](const std::function<void(QFileDialog&)>& look) {
+            QFileDialog dialog(nullptr, QString(), f.dir.path());
+            dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+            dialog.show();
+            look(dialog);
+        },
+        [&](const std::function<void(QFileDialog&)>& look) {
+            modal(look, [&] {
+                QFileDialog::getOpenFileName(nullptr, QString(), f.dir.path(), QString(), nullptr,
+                                             QFileDialog::DontUseNativeDialog);
+            });
+        },
+        [&](const std::function<void(QFileDialog&)>& look) {
+            modal(look, [&] {
+                QFileDialog::getSaveFileName(nullptr, QString(), f.dir.filePath(QStringLiteral("新报告.rpt")),
+                                             QString(), nullptr, QFileDialog::DontUseNativeDialog);
+            });
+        },
+    };
+    int looked = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(looked);
+        way([&](QFileDialog& dialog) {
+            ++looked;
+            ExpectForeignNamesBoth(ForeignNoteOf(dialog));
+            // Entered as the program or the user's typed path changes it.
+            dialog.setDirectory(f.clean);
+            EXPECT_EQ(ForeignNoteOf(dialog), QStringLiteral("(hidden)"));
+            dialog.setDirectory(f.dir.path());
+            ExpectForeignNamesBoth(ForeignNoteOf(dialog));
+        });
+    }
+    EXPECT_EQ(looked, 3);
+}
+
+TEST_F(FileDialogForeignNames, AFolderOfUtf8NamesShowsNoNote)
+{
+    ForeignFolder f;
+    QFileDialog dialog(nullptr, QString(), f.clean);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.show();
+    EXPECT_EQ(ForeignNoteOf(dialog), QStringLiteral("(hidden)"));
+}
+
+} // namespace
