@@ -226,5 +226,7 @@ inline constexpr int IDS_PAGE_IMAGE_FAILED = 61716;
 inline constexpr int IDS_TEMPLATE_DAMAGED = 61717;
 inline constexpr int IDS_OPEN_ELSEWHERE = 61740; // %1: a report another instance has open
 inline constexpr int IDS_RECOVER_REPORT = 61741; // %1: the report a recovery copy was made of
+inline constexpr int IDS_OPENING_REPORT = 61750; // %1: the name of the report file being opened
+inline constexpr int IDS_CANCEL_OPEN = 61751;
 
 } // namespace res

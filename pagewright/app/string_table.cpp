@@ -78,6 +78,8 @@ constexpr Entry kStrings[] = {
     {res::IDS_RECOVER_REPORT, "程序上次被结束（注销、关机或被终止）时，报告“%1”有未保存的修改，"
                               "已为它保留了一份恢复副本。\n\n"
                               "要恢复它吗？选“是”将它作为未保存的报告打开，选“否”丢弃这份副本。"},
+    {res::IDS_OPENING_REPORT, "正在打开报告“%1”，请稍等......"},
+    {res::IDS_CANCEL_OPEN, "取消"},
     {res::ID_INDICATOR_LOCKED, "Locked"},
     {res::ID_INDICATOR_NONE, "None"},
     {res::ID_INDICATOR_CAPS, "大写"},

@@ -305,6 +305,11 @@ public:
     // Reads into the document (throws platform::ArchiveError, or
     // std::runtime_error for a refused version); prefer LoadContents.
     void Serialize(platform::ArchiveReader& ar);
+    // The temperature unit an image object read from the report makes the
+    // program's (undo steps keep the unit). While the report is read on a
+    // thread of its own the change is made on the window's thread, which
+    // the reading thread waits for.
+    void TakeUnitOfRead(int unit);
 
     // ---- undo and redo
     // The before snapshot (read by undo). It is held aside until the after
@@ -367,7 +372,18 @@ private:
     void LoadPendingProgramLogo();
     // m_logo := the report's own logo stream when it has a readable one.
     void ReadOwnLogo(platform::Storage& root);
+    // The report's own logo stream into logo; false when there is none or it
+    // is damaged (the report then shows the program's).
+    static bool ReadLogoStream(platform::Storage& root, platform::CDibImage& logo);
+    void AdoptOwnLogo(std::optional<platform::CDibImage> logo);
     struct Contents;
+    // The parts of the Contents archive: the header (page count to the
+    // numbers switch), the refusal of an empty entry of the object list, and
+    // the page title records after the list.
+    void ReadContentsHeader(platform::ArchiveReader& ar, Contents& c) const;
+    [[noreturn]] void RefuseEmptyEntry() const;
+    static void ReadPageRecords(platform::ArchiveReader& ar, Contents& c);
+    friend class ReportReading;
     struct UndoPair {
         int code = 0;
         std::uint32_t ordinal = 0;
@@ -387,6 +403,10 @@ private:
     void MarkChanged();
     void FitPageRecords();
     bool ReadReport(const QString& path, platform::CSummaryInfo& summary);
+    // The report file's storage (into root) and its Contents stream; null,
+    // with the reason in *error, when the file is no report.
+    std::unique_ptr<platform::Stream> OpenReportContents(const QString& path, std::unique_ptr<platform::Storage>& root,
+                                                         QString* error) const;
     void AdoptContents(Contents&& contents);
     QString MessageForArchiveError(int code) const;
     void ReportOpenFailure(const QString& path, const QString& reason);
@@ -466,6 +486,9 @@ private:
     // The program's mark that this document holds its file (another
     // instance opening the file is told); replaced with the path.
     std::shared_ptr<void> m_pathClaim;
+    // Set while the report is read on a thread of its own: runs work on the
+    // window's thread and returns once it ran (or the read was cancelled).
+    std::function<void(const std::function<void()>&)> m_onWindowThread;
 };
 
 // True when the file exists and cannot be deleted; false when it did not

@@ -1,0 +1,133 @@
+#include "report_open_wait.h"
+
+#include "split_frame.h"
+
+#include "document/report_reading.h"
+#include "document/rpt_doc.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Keeps the user's input from every window but the progress notice while a
+// report is read: the report shown meanwhile is not whole yet.
+class InputHold : public QObject {
+public:
+    explicit InputHold(QWidget* allowed) : m_allowed(allowed) { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr)
+            return false;
+        if (m_allowed != nullptr && (widget == m_allowed || m_allowed->isAncestorOf(widget)))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_allowed;
+};
+
+} // namespace
+
+bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, const ReportOpenWait& wait)
+{
+    CDI_RptDoc& reading = *doc;
+    reading.SetPathName(path, false); // the window's title; the recent files once it opened
+    QProgressDialog notice(wait.parent);
+    notice.setWindowModality(Qt::ApplicationModal);
+    notice.setMinimumDuration(std::numeric_limits<int>::max()); // shown by the timer below
+    notice.setAutoClose(false);
+    notice.setAutoReset(false);
+    notice.setLabelText(wait.label.arg(QFileInfo(path).fileName()));
+    notice.setCancelButtonText(wait.cancel);
+    notice.setRange(0, 1000);
+    notice.setValue(0);
+    notice.hide();
+    std::optional<InputHold> hold(std::in_place, &notice);
+
+    QEventLoop loop;
+    QObject context; // queued steps die with it
+    std::function<void()> step;
+    ReportReading read(reading, path, [&context, &step] {
+        QMetaObject::invokeMethod(
+            &context, [&step] { step(); }, Qt::QueuedConnection);
+    });
+    QPointer<CSplitFrame> frame;
+    bool shown = false;
+    const auto show = [&] {
+        shown = true;
+        frame = wait.show(std::move(doc));
+    };
+    step = [&] {
+        read.TakeRead();
+        if (!shown && read.FirstPageReady() && !read.Ended())
+            show();
+        const std::uint64_t total = read.BytesTotal();
+        if (total != 0)
+            notice.setValue(int(std::min<std::uint64_t>(1000, read.BytesRead() * 1000 / total)));
+        if (read.Ended())
+            loop.quit();
+    };
+    QObject::connect(&notice, &QProgressDialog::canceled, &context, [&read] { read.Cancel(); });
+    QTimer::singleShot(wait.noticeAfterMs, &context, [&notice, &read] {
+        if (!read.Ended())
+            notice.show();
+    });
+    read.Start();
+    // The loop also ends when the program's loops are told to end (the
+    // session ends): the open is then given up.
+    if (!read.Ended())
+        loop.exec();
+    if (!read.Ended())
+        read.Cancel();
+    notice.hide();
+    hold.reset(); // a message saying why the report cannot be read is answered
+    const bool opened = read.Finish();
+    if (!opened) {
+        if (frame != nullptr)
+            frame->close();
+        return false;
+    }
+    reading.SetPathName(path); // and into the recent-file list
+    if (!shown)
+        show();
+    return true;
+}
