@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -23,10 +22,12 @@ namespace {
 // report is read: the report shown meanwhile is not whole yet.
 class InputHold : public QObject {
 public:
-    explicit InputHold(QWidget* allowed) : m_allowed(allowed) { qApp->installEventFilter(this); }
+    InputHold() { qApp->installEventFilter(this); }
     ~InputHold() override { qApp->removeEventFilter(this); }
     InputHold(const InputHold&) = delete;
     InputHold& operator=(const InputHold&) = delete;
+    // Input to allowed (the progress notice) and its children goes through.
+    void Allow(QWidget* allowed) { m_allowed = allowed; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -71,17 +72,9 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
 {
     CDI_RptDoc& reading = *doc;
     reading.SetPathName(path, false); // the window's title; the recent files once it opened
-    QProgressDialog notice(wait.parent);
-    notice.setWindowModality(Qt::ApplicationModal);
-    notice.setMinimumDuration(std::numeric_limits<int>::max()); // shown by the timer below
-    notice.setAutoClose(false);
-    notice.setAutoReset(false);
-    notice.setLabelText(wait.label.arg(QFileInfo(path).fileName()));
-    notice.setCancelButtonText(wait.cancel);
-    notice.setRange(0, 1000);
-    notice.setValue(0);
-    notice.hide();
-    std::optional<InputHold> hold(std::in_place, &notice);
+    // The notice is made only for an open that lasts: most open sooner.
+    std::unique_ptr<QProgressDialog> notice;
+    std::optional<InputHold> hold(std::in_place);
 
     QEventLoop loop;
     QObject context; // queued steps die with it
@@ -101,15 +94,29 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
         if (!shown && read.FirstPageReady() && !read.Ended())
             show();
         const std::uint64_t total = read.BytesTotal();
-        if (total != 0)
-            notice.setValue(int(std::min<std::uint64_t>(1000, read.BytesRead() * 1000 / total)));
+        if (notice != nullptr && total != 0)
+            notice->setValue(int(std::min<std::uint64_t>(1000, read.BytesRead() * 1000 / total)));
         if (read.Ended())
             loop.quit();
     };
-    QObject::connect(&notice, &QProgressDialog::canceled, &context, [&read] { read.Cancel(); });
-    QTimer::singleShot(wait.noticeAfterMs, &context, [&notice, &read] {
-        if (!read.Ended())
-            notice.show();
+    QTimer::singleShot(wait.noticeAfterMs, &context, [&] {
+        if (read.Ended())
+            return;
+        notice = std::make_unique<QProgressDialog>(wait.parent);
+        // Not modal: a modal notice would run the event loop inside its
+        // value's change; the input is held from the other windows anyway.
+        notice->setWindowModality(Qt::NonModal);
+        notice->setMinimumDuration(0);
+        notice->setAutoClose(false);
+        notice->setAutoReset(false);
+        notice->setLabelText(wait.label.arg(QFileInfo(path).fileName()));
+        notice->setCancelButtonText(wait.cancel);
+        notice->setRange(0, 1000);
+        QObject::connect(notice.get(), &QProgressDialog::canceled, &context, [&read] { read.Cancel(); });
+        hold->Allow(notice.get());
+        const std::uint64_t total = read.BytesTotal();
+        notice->setValue(total != 0 ? int(std::min<std::uint64_t>(1000, read.BytesRead() * 1000 / total)) : 0);
+        notice->show();
     });
     read.Start();
     // The loop also ends when the program's loops are told to end (the
@@ -118,7 +125,7 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
         loop.exec();
     if (!read.Ended())
         read.Cancel();
-    notice.hide();
+    notice.reset();
     hold.reset(); // a message saying why the report cannot be read is answered
     const bool opened = read.Finish();
     if (!opened) {

@@ -12,6 +12,7 @@
 #include "document/rpt_doc.h"
 #include "irimage/draw_ir.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,6 +79,7 @@ struct Opened {
     QByteArray contents;
     QByteArray dump;
     QStringList titles;
+    QStringList combo; // the main window's page list
     std::vector<QImage> pages;
     int unit = -1;
     QStringList recent;
@@ -100,6 +102,9 @@ Opened OpenIn(OpeningProgram& program, const QString& path)
         opened.titles << doc->GetPageTitle(p);
         opened.pages.push_back(RenderPageImage(*doc, p, 1.0));
     }
+    const QComboBox* pages = program.app->GetMainFrame()->GetPageCombo();
+    for (int i = 0; pages != nullptr && i < pages->count(); ++i)
+        opened.combo << pages->itemText(i);
     opened.unit = program.app->tempetype;
     opened.recent = program.app->m_recentFiles.Files();
     opened.modified = doc->IsModified();
@@ -113,6 +118,7 @@ void ExpectSameOpen(const Opened& aside, const Opened& atOnce, const QString& wh
     EXPECT_EQ(aside.contents, atOnce.contents) << "the records as a save writes them";
     EXPECT_EQ(aside.dump, atOnce.dump);
     EXPECT_EQ(aside.titles, atOnce.titles);
+    EXPECT_EQ(aside.combo, atOnce.combo);
     ASSERT_EQ(aside.pages.size(), atOnce.pages.size());
     for (std::size_t p = 0; p < aside.pages.size(); ++p)
         EXPECT_TRUE(aside.pages[p] == atOnce.pages[p]) << "page " << p + 1;

@@ -233,7 +233,11 @@ bool ReportReading::Finish()
     d.m_pSummInfo = std::move(m_summary);
     if (!d.m_bOwnLogo)
         d.LoadProgramLogo();
-    if (d.m_pView != nullptr)
+    if (d.m_pView != nullptr) {
+        // The window showed the report while it was read: its page titles
+        // (read last) and the whole of its page now.
+        d.FillPageTitles();
         d.UpdateAllViews(nullptr, DrawView::kHintAll);
+    }
     return true;
 }
