@@ -6,6 +6,8 @@
 #include "document/rpt_doc.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -14,7 +16,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -66,6 +70,65 @@ private:
     QPointer<QWidget> m_allowed;
 };
 
+// Wakes the window's thread from the reading thread: an event of no
+// content, made on the window's thread beforehand and handed over under a
+// lock, so that nothing the reading thread writes crosses through Qt's event
+// queue (whose lock, inside Qt, a thread checker does not see). The window's
+// thread answers it by taking what the reading left (step).
+class Waker : public QObject {
+public:
+    explicit Waker(const std::function<void()>& step)
+        : m_step(step)
+        , m_wake(NewWake())
+    {
+    }
+    ~Waker() override
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        delete m_wake;
+    }
+    Waker(const Waker&) = delete;
+    Waker& operator=(const Waker&) = delete;
+
+    // The reading thread's call: one wake-up stands for all until answered.
+    void Post()
+    {
+        QEvent* wake = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            wake = std::exchange(m_wake, nullptr);
+        }
+        if (wake != nullptr)
+            QCoreApplication::postEvent(this, wake);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != WakeType())
+            return QObject::event(e);
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            if (m_wake == nullptr)
+                m_wake = NewWake();
+        }
+        m_step();
+        return true;
+    }
+
+private:
+    static QEvent::Type WakeType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    static QEvent* NewWake() { return new QEvent(WakeType()); }
+
+    const std::function<void()>& m_step;
+    std::mutex m_lock;
+    QEvent* m_wake;
+};
+
 } // namespace
 
 bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, const ReportOpenWait& wait)
@@ -77,12 +140,10 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
     std::optional<InputHold> hold(std::in_place);
 
     QEventLoop loop;
-    QObject context; // queued steps die with it
+    QObject context; // the notice's timer dies with it
     std::function<void()> step;
-    ReportReading read(reading, path, [&context, &step] {
-        QMetaObject::invokeMethod(
-            &context, [&step] { step(); }, Qt::QueuedConnection);
-    });
+    Waker waker(step);
+    ReportReading read(reading, path, [&waker] { waker.Post(); });
     QPointer<CSplitFrame> frame;
     bool shown = false;
     const auto show = [&] {
