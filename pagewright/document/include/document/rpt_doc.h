@@ -89,8 +89,11 @@ public:
     // Page size without a printer (A4).
     static constexpr int kDefaultPageWidth = 8330;
     static constexpr int kDefaultPageHeight = 11790;
-    // Reports larger than this are not read.
-    static constexpr std::uint64_t kMaxContentsBytes = std::uint64_t(1) << 30;
+    // Reports larger than this are not read. A report stores each image's
+    // camera file twice (the picture shown and its list entry): some 3.7 MB
+    // an image of 640 x 480, so a report of 500 such images (1.9 GB), which
+    // the program saves, opens again.
+    static constexpr std::uint64_t kMaxContentsBytes = std::uint64_t(16) << 30;
 
     // Kinds of undo steps. kUndoRestack (a stacking-order change of one
     // object) lives only in the memory snapshots: its undo and redo find the
