@@ -137,6 +137,9 @@ void ReportReading::Run()
         m_summary = std::move(summary);
         m_logo = std::move(logo);
     }
+    // A report refused without a reason of its own is named damaged.
+    if (!m_succeeded && !m_cancel && error.isEmpty())
+        error = m_doc.m_env->LoadString(doc_string::kBadFormat);
     m_error = m_cancel ? QString() : error;
     m_ended = true;
     Post();

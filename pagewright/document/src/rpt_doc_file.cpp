@@ -230,6 +230,8 @@ bool CDI_RptDoc::ReadContentsCatching(const std::function<void()>& read, QString
 void CDI_RptDoc::ReportOpenFailure(const QString& path, const QString& reason)
 {
     m_lastError = m_env->LoadString(doc_string::kOpenFailed).arg(QDir::toNativeSeparators(path), reason);
+    if (m_quietOpen)
+        return;
     m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
                       doc_string::kOpenFailed);
 }
@@ -259,19 +261,28 @@ std::unique_ptr<platform::Stream> CDI_RptDoc::OpenReportContents(const QString& 
 
 bool CDI_RptDoc::ReadReport(const QString& path, platform::CSummaryInfo& summary)
 {
+    const QString error = ReadReportQuietly(path, summary);
+    if (error.isEmpty())
+        return true;
+    ReportOpenFailure(path, error);
+    return false;
+}
+
+QString CDI_RptDoc::ReadReportQuietly(const QString& path, platform::CSummaryInfo& summary)
+{
     m_lastError.clear();
     QString error;
     std::unique_ptr<platform::Storage> root;
     const std::unique_ptr<platform::Stream> contents = OpenReportContents(path, root, &error);
-    if (contents == nullptr || !LoadContents(*contents, &error)) {
-        ReportOpenFailure(path, error);
-        return false;
-    }
+    if (contents == nullptr)
+        return error;
+    if (!LoadContents(*contents, &error))
+        return error.isEmpty() ? m_env->LoadString(doc_string::kBadFormat) : error;
     summary.ReadFromStorage(*root); // a missing or damaged summary keeps the one made for the open
     ReadOwnLogo(*root);
     ResetUndoHistory();
     SetModifiedFlag(false);
-    return true;
+    return {};
 }
 
 bool CDI_RptDoc::OnOpenDocument(const QString& path)
@@ -337,6 +348,14 @@ bool CDI_RptDoc::WriteReportFile(const QString& path, QString* error)
         return false;
     }
     return platform::saveCompoundFile(root, {contents}, path, error);
+}
+
+bool CDI_RptDoc::OpenRecoveryCopy(const QString& path)
+{
+    m_quietOpen = true;
+    const bool opened = OnOpenDocument(path);
+    m_quietOpen = false;
+    return opened;
 }
 
 bool CDI_RptDoc::WriteRecoveryCopy(const QString& path, QString* error)
@@ -498,6 +517,33 @@ void CDI_RptDoc::RemoveWorkingCopy()
     m_workingCopy.clear();
 }
 
+bool CDI_RptDoc::ReadThroughWorkingCopy(const QString& source)
+{
+    if (!CopyToWorkingCopy(source)) {
+        const platform::OpenRefusal why = platform::CheckReadable(source);
+        ReportOpenFailure(source, why != platform::OpenRefusal::None ? platform::OpenRefusalText(why, source)
+                                                                     : QString());
+        return false;
+    }
+    const QString error = ReadReportQuietly(m_workingCopy, *m_pSummInfo);
+    if (error.isEmpty())
+        return true;
+    RemoveWorkingCopy();
+    // A template the program installed is put back as installed (the
+    // damaged file kept aside) and the report made from that.
+    const QString installed = m_env->RestoreInstalledFile(source, error);
+    if (installed.isEmpty() || !CopyToWorkingCopy(installed)) {
+        ReportOpenFailure(source, error);
+        return false;
+    }
+    const QString again = ReadReportQuietly(m_workingCopy, *m_pSummInfo);
+    if (again.isEmpty())
+        return true;
+    RemoveWorkingCopy();
+    ReportOpenFailure(installed, again);
+    return false;
+}
+
 bool CDI_RptDoc::OnNewDocument()
 {
     DeleteContents();
@@ -522,16 +568,8 @@ bool CDI_RptDoc::OnNewDocument()
     if (!source.isEmpty()) {
         // The report is read from a private copy; the document keeps no path,
         // so the first save asks for one.
-        if (!CopyToWorkingCopy(source)) {
-            const platform::OpenRefusal why = platform::CheckReadable(source);
-            ReportOpenFailure(source, why != platform::OpenRefusal::None ? platform::OpenRefusalText(why, source)
-                                                                         : QString());
+        if (!ReadThroughWorkingCopy(source))
             return false;
-        }
-        if (!ReadReport(m_workingCopy, *m_pSummInfo)) {
-            RemoveWorkingCopy();
-            return false;
-        }
         // What was read is the template's (or the filled copy's) history:
         // this report begins now.
         MarkAsNewReport();
