@@ -2,14 +2,18 @@
 // own (its peak resident memory is its own), with 640 x 480 camera files of
 // 1.85 MB as the camera writes them. Each figure is reported beside the
 // figure it should stay within (the counters ending in "_aim"):
-// - a report of 50 and of 200 images, one a page: the open as the user
-//   waits for it, in a fresh process (nothing opened before): from the open
-//   to the end of the first paint of the report's view, shown as the program
-//   shows it, five times, each in a new process, median with the fastest
-//   and slowest beside it (200 images: 1 s; beside it the time this machine
-//   takes to fill as much new memory as the open holds), the memory the
-//   report holds once open per image (4 MiB) and beside it its camera
-//   file's size;
+// - a report of 50, 200 and 500 images, one a page, each a camera file of
+//   its own (distinct pictures, as a camera writes them): the open as the
+//   user waits for it, in a fresh process (nothing opened before): from the
+//   open to the end of the first paint of the report's view, shown as the
+//   program shows it, five times, each in a new process, median with the
+//   fastest and slowest beside it (200 images: 1 s; beside it the time this
+//   machine takes to fill as much new memory as the open holds), the
+//   longest turn of the event loop meanwhile, the memory the report holds
+//   once open per image (4 MiB) and beside it its camera file's size. The
+//   open at once (the archive read on the window's thread, "at_once_") and
+//   the program's open of a large report (read on a thread of its own while
+//   the window answers, "aside_") run in turn, in one run;
 // - the same reports opened and saved, printed to PDF at 1200 dpi, exported
 //   to .docx: the peak (aims: 300 MiB for 50, 1 GiB for 200 images) and the
 //   step's time (200 images: 3 s each for the print and the .docx);
@@ -30,6 +34,7 @@
 #include "document/page_render.h"
 #include "document/rpt_doc.h"
 #include "irimage/draw_ir.h"
+#include "report_open_wait.h"
 #include "rpt_view.h"
 
 #include "bench_fixture.h"
@@ -41,6 +46,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -48,6 +54,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -92,8 +99,49 @@ QDir& Scratch()
     return dir;
 }
 
-// A report of images images, one a page, each filling most of its page;
-// made once (in a child, so that the program stays small) and then reused.
+// The camera file's gray frame: where its first row starts (found by the
+// grays its generator gives the first pixels of its warm-spot pattern), or
+// -1 when it is not found.
+qsizetype GrayFrameOffset(const QByteArray& file, int width, int height)
+{
+    QByteArray row;
+    for (int x = 0; x < 6; ++x) {
+        const double cx = width * 0.6, cy = height * 0.45;
+        const double r2 = std::pow((x - cx) / (width * 0.22), 2) + std::pow((0 - cy) / (height * 0.3), 2);
+        const auto gray = std::uint16_t(int(3000 + 6000 * std::exp(-r2) + 400 * std::sin(x * 0.05)));
+        row.append(char(gray & 0xFF)).append(char(gray >> 8));
+    }
+    return file.indexOf(row);
+}
+
+// Camera file i of a report: the benchmark's camera file with a warm spot of
+// its own (its place and heat follow i), so that no two pictures are alike.
+QByteArray DistinctCameraFile(const QByteArray& file, int i)
+{
+    constexpr int kWidth = 640, kHeight = 480;
+    QByteArray out = file;
+    const qsizetype at = GrayFrameOffset(file, kWidth, kHeight);
+    if (at < 0 || at + qsizetype(kWidth) * kHeight * 2 > file.size())
+        return {};
+    auto* gray = reinterpret_cast<unsigned char*>(out.data() + at);
+    const int cx = 40 + (i * 53) % (kWidth - 80), cy = 40 + (i * 31) % (kHeight - 80);
+    const int heat = 500 + (i * 97) % 2500;
+    for (int y = cy - 30; y <= cy + 30; ++y) {
+        for (int x = cx - 30; x <= cx + 30; ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > 900)
+                continue;
+            unsigned char* p = gray + (std::size_t(y) * kWidth + std::size_t(x)) * 2;
+            const int g = std::min(60000, (p[0] | p[1] << 8) + heat);
+            p[0] = static_cast<unsigned char>(g & 0xFF);
+            p[1] = static_cast<unsigned char>(g >> 8);
+        }
+    }
+    return out;
+}
+
+// A report of images images, one a page, each filling most of its page and
+// showing a camera file of its own; made once (in a child, so that the
+// program stays small) and then reused.
 QString ReportOf(int images)
 {
     const QString path = Scratch().filePath(QStringLiteral("big%1.rpt").arg(images));
@@ -102,18 +150,29 @@ QString ReportOf(int images)
     const auto made = bench::MeasureInChild([&](bench::ChildFigures&) {
         EnsureApp();
         BigFilesEnvironment env;
+        QFile source(QStringLiteral(BIG_REPORT_IMAGE));
+        if (!source.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray camera = source.readAll();
         CDI_RptDoc doc(&env, &Registry());
         for (int p = 1; p < images; ++p)
             doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
+        const QString file = Scratch().filePath(QStringLiteral("camera.vni"));
         for (int p = 0; p < images; ++p) {
             // Loaded in the report, with the program's palettes, as the
             // image command does.
+            const QByteArray own = DistinctCameraFile(camera, p);
+            QFile out(file);
+            if (own.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(own) != own.size())
+                return false;
+            out.close();
             auto image = std::make_unique<CDrawIR>(nullptr, DocRect(700, -700, 7100, -5500));
             image->page = std::uint32_t(p);
             auto* added = static_cast<CDrawIR*>(doc.AddNoUndo(std::move(image)));
-            if (!added->LoadIRFile(QStringLiteral(BIG_REPORT_IMAGE)))
+            if (!added->LoadIRFile(file))
                 return false;
         }
+        QFile::remove(file);
         return doc.OnSaveDocument(path);
     });
     return made ? path : QString();
@@ -199,26 +258,110 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         state.counters["step_aim_s"] = 3.0;
 }
 
-// Waits for the end of a widget's first paint.
+// The end of a widget's first paint: the time of the first turn of the
+// event loop after it.
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
-    bool seen = false;
+    std::optional<Clock::time_point> ended;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            seen = true;
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, this, [this] { ended = Clock::now(); });
+        }
         return false;
     }
+
+private:
+    bool m_seen = false;
 };
 
-// The open of the report of state.range(0) images as the user waits for it:
-// each iteration in a fresh child (nothing opened before in it), from the
-// open command to the end of the first paint of the report's view, made,
-// laid out and shown as the program shows an opened report (offscreen: the
-// paint ends in the window's backing store).
+// The longest turn of the event loop while it lives: the longest gap
+// between the ticks of a timer of 2 ms, less the 2 ms.
+class LongestTurn : public QObject {
+public:
+    LongestTurn()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+        m_timer.start(2);
+    }
+    void Tick()
+    {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - m_last).count() - 0.002);
+        m_last = now;
+    }
+    double longest = 0;
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last = Clock::now();
+};
+
+enum class OpenKind { AtOnce, Aside };
+
+// One open in a fresh child: f[1] the time to the end of the first paint,
+// f[2] to the end of the open, f[3] the processor time to the first paint,
+// f[4] the memory held once open per image, f[5] the longest turn of the
+// event loop from the open to its end.
+std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, OpenKind kind)
+{
+    return bench::MeasureInChild([&](bench::ChildFigures& f) {
+        EnsureApp();
+        BigFilesEnvironment env;
+        const double before = bench::ResidentMiB();
+        const double cpuBefore = bench::ProcessorSeconds();
+        std::unique_ptr<CDI_RptView> view;
+        std::optional<FirstPaint> paint;
+        const auto show = [&](std::unique_ptr<CDI_RptDoc> doc) {
+            view = std::make_unique<CDI_RptView>(std::move(doc));
+            view->resize(860, 1160);
+            paint.emplace(view.get());
+            view->OnInitialUpdate();
+            view->show();
+        };
+        LongestTurn turns;
+        const Clock::time_point start = Clock::now();
+        auto doc = std::make_unique<CDI_RptDoc>(&env, &Registry());
+        if (kind == OpenKind::AtOnce) {
+            if (!doc->OnOpenDocument(path))
+                return false;
+            show(std::move(doc));
+        } else {
+            ReportOpenWait wait;
+            wait.show = [&](std::unique_ptr<CDI_RptDoc> read) {
+                show(std::move(read));
+                return nullptr;
+            };
+            wait.label = QStringLiteral("%1");
+            if (!OpenReportWaiting(std::move(doc), path, wait))
+                return false;
+        }
+        turns.Tick();
+        f[2] = SecondsSince(start);
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+        while (!paint->ended && Clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        if (!paint->ended)
+            return false;
+        f[1] = std::chrono::duration<double>(*paint->ended - start).count();
+        f[3] = bench::ProcessorSeconds() - cpuBefore;
+        f[4] = (bench::ResidentMiB() - before) / images;
+        f[5] = turns.longest;
+        return true;
+    });
+}
+
+// The open of the report of state.range(0) images as the user waits for it,
+// at once and aside in turn: each iteration two fresh children (nothing
+// opened before in either), from the open command to the end of the first
+// paint of the report's view, made, laid out and shown as the program shows
+// an opened report (offscreen: the paint ends in the window's backing
+// store). The iteration's time is the aside open's.
 void BM_OpenBigReport(benchmark::State& state)
 {
     const int images = int(state.range(0));
@@ -227,56 +370,45 @@ void BM_OpenBigReport(benchmark::State& state)
         state.SkipWithError("the report was not made");
         return;
     }
-    std::vector<double> painted, opened, cpu, held, peak;
+    struct Series {
+        std::vector<double> painted, whole, cpu, held, peak, turn;
+    };
+    Series atOnce, aside;
     for (auto _ : state) {
-        const auto figures = bench::MeasureInChild([&](bench::ChildFigures& f) {
-            EnsureApp();
-            BigFilesEnvironment env;
-            const double before = bench::ResidentMiB();
-            const double cpuBefore = bench::ProcessorSeconds();
-            const Clock::time_point start = Clock::now();
-            auto doc = std::make_unique<CDI_RptDoc>(&env, &Registry());
-            if (!doc->OnOpenDocument(path))
-                return false;
-            f[2] = SecondsSince(start);
-            CDI_RptView view(std::move(doc));
-            view.resize(860, 1160);
-            FirstPaint paint(&view);
-            view.OnInitialUpdate();
-            view.show();
-            const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
-            while (!paint.seen && Clock::now() < limit)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-            if (!paint.seen)
-                return false;
-            f[1] = SecondsSince(start);
-            f[3] = bench::ProcessorSeconds() - cpuBefore;
-            f[4] = (bench::ResidentMiB() - before) / images;
-            return true;
-        });
-        if (!figures) {
-            state.SkipWithError("the child failed");
-            return;
+        for (const OpenKind kind : {OpenKind::AtOnce, OpenKind::Aside}) {
+            const auto figures = OpenInChild(path, images, kind);
+            if (!figures) {
+                state.SkipWithError("the child failed");
+                return;
+            }
+            Series& s = kind == OpenKind::AtOnce ? atOnce : aside;
+            s.painted.push_back((*figures)[1]);
+            s.whole.push_back((*figures)[2]);
+            s.cpu.push_back((*figures)[3]);
+            s.held.push_back((*figures)[4]);
+            s.turn.push_back((*figures)[5]);
+            s.peak.push_back((*figures)[0]);
+            if (kind == OpenKind::Aside)
+                state.SetIterationTime((*figures)[1]);
         }
-        state.SetIterationTime((*figures)[1]);
-        painted.push_back((*figures)[1]);
-        opened.push_back((*figures)[2]);
-        cpu.push_back((*figures)[3]);
-        held.push_back((*figures)[4]);
-        peak.push_back((*figures)[0]);
     }
-    state.counters["painted_s"] = bench::Median(painted);
-    state.counters["painted_min_s"] = bench::Quantile(painted, 0);
-    state.counters["painted_max_s"] = bench::Quantile(painted, 1);
+    for (const auto& [prefix, s] : {std::pair{"at_once_", &atOnce}, std::pair{"aside_", &aside}}) {
+        const std::string p = prefix;
+        state.counters[p + "painted_s"] = bench::Median(s->painted);
+        state.counters[p + "painted_min_s"] = bench::Quantile(s->painted, 0);
+        state.counters[p + "painted_max_s"] = bench::Quantile(s->painted, 1);
+        state.counters[p + "opened_s"] = bench::Median(s->whole);
+        state.counters[p + "painted_cpu_s"] = bench::Median(s->cpu);
+        state.counters[p + "longest_turn_s"] = bench::Median(s->turn);
+        state.counters[p + "held_MiB_per_image"] = bench::Median(s->held);
+        state.counters[p + "peak_MiB"] = bench::Median(s->peak);
+    }
     if (images >= 200)
         state.counters["painted_aim_s"] = 1.0;
-    state.counters["read_s"] = bench::Median(opened);
-    state.counters["painted_cpu_s"] = bench::Median(cpu);
-    const double perImage = bench::Median(held);
-    state.counters["held_MiB_per_image"] = perImage;
+    state.counters["longest_turn_aim_s"] = 0.016;
+    const double perImage = bench::Median(aside.held);
     state.counters["held_aim_MiB_per_image"] = 4.0;
     state.counters["camera_file_MiB"] = double(QFileInfo(QStringLiteral(BIG_REPORT_IMAGE)).size()) / (1024.0 * 1024.0);
-    state.counters["peak_MiB"] = bench::Median(peak);
     // The reference of the open: this machine's own time to fill as much
     // new memory as the open holds, the part no reading can save.
     const auto fill = bench::MeasureInChild([&](bench::ChildFigures& f) {
@@ -289,7 +421,7 @@ void BM_OpenBigReport(benchmark::State& state)
     if (fill)
         state.counters["fill_held_s"] = (*fill)[1];
 }
-BENCHMARK(BM_OpenBigReport)->Arg(50)->Arg(200)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBigReport)->Arg(50)->Arg(200)->Arg(500)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Save); }
 BENCHMARK(BM_SaveBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

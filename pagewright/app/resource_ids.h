@@ -236,5 +236,7 @@ inline constexpr int IDC_RECOVER = 1512;
 inline constexpr int IDC_DISCARD = 1513;
 inline constexpr int IDC_RECOVER_ALL = 1514;
 inline constexpr int IDC_DISCARD_ALL = 1515;
+inline constexpr int IDS_OPENING_REPORT = 61750; // %1: the name of the report file being opened
+inline constexpr int IDS_CANCEL_OPEN = 61751;
 
 } // namespace res

@@ -10,6 +10,7 @@
 #include "recovery_copies.h"
 #include "recovery_dlg.h"
 #include "report_open_marks.h"
+#include "report_open_wait.h"
 #include "platform/program_folder.h"
 #include "platform/program_ini.h"
 #include "platform/qt_translations.h"
@@ -354,6 +355,13 @@ bool CDI_RptApp::OpenReport(const QString& path)
             return false;
         if (doc->GetTitle().isEmpty())
             doc->SetTitle(QStringLiteral("Report%1").arg(++m_untitledCount));
+    } else if (QFileInfo(path).size() >= m_options.readAsideBytes) {
+        ReportOpenWait wait;
+        wait.show = [this](std::unique_ptr<CDI_RptDoc> read) { return ShowDocument(std::move(read)); };
+        wait.parent = m_mainFrame;
+        wait.label = LoadStringRes(res::IDS_OPENING_REPORT);
+        wait.cancel = LoadStringRes(res::IDS_CANCEL_OPEN);
+        return OpenReportWaiting(std::move(doc), path, wait);
     } else {
         if (!doc->OnOpenDocument(path))
             return false;
@@ -363,7 +371,7 @@ bool CDI_RptApp::OpenReport(const QString& path)
     return true;
 }
 
-void CDI_RptApp::ShowDocument(std::unique_ptr<CDI_RptDoc> doc)
+CSplitFrame* CDI_RptApp::ShowDocument(std::unique_ptr<CDI_RptDoc> doc)
 {
     const QString title = doc->GetTitle();
     auto* view = new CDI_RptView(std::move(doc));
@@ -372,6 +380,7 @@ void CDI_RptApp::ShowDocument(std::unique_ptr<CDI_RptDoc> doc)
     m_mainFrame->AddChildFrame(frame);
     view->OnInitialUpdate();
     view->setFocus();
+    return frame;
 }
 
 std::vector<CDI_RptDoc*> CDI_RptApp::OpenDocuments() const

@@ -65,6 +65,9 @@ struct StartupOptions {
     // By its SONAME: the unversioned name is a development file.
     QString cardpullLibrary = QStringLiteral("libcardpull.so.1");
     bool showMainFrame = true;
+    // A report file at least this large is read on a thread of its own
+    // while the window answers (smaller ones open at once).
+    qint64 readAsideBytes = qint64(8) << 20;
 };
 
 class CDI_RptApp : public CCmdTarget {
@@ -215,7 +218,7 @@ public:
 private:
     void WriteTemplateLayout(const QString& templatePath);
     // Gives an opened document a child frame of its own, in front.
-    void ShowDocument(std::unique_ptr<CDI_RptDoc> doc);
+    CSplitFrame* ShowDocument(std::unique_ptr<CDI_RptDoc> doc);
     // Restores a recovery copy as an unsaved report; false, saying nothing,
     // when it did not open.
     bool RestoreRecoveryCopy(const QString& report, const QString& original, const QString& title);

@@ -82,6 +82,8 @@ constexpr Entry kStrings[] = {
     {res::IDS_RECOVERY_DAMAGED, "下列报告的恢复副本已损坏，无法恢复：\n%1\n\n"
                                 "要丢弃损坏的副本吗？选“否”则保留，下次启动时再提示。"},
     {res::IDS_RECOVERY_DISCARD, "要丢弃这 %1 份恢复副本吗？其中未保存的修改将无法找回。"},
+    {res::IDS_OPENING_REPORT, "正在打开报告“%1”，请稍等......"},
+    {res::IDS_CANCEL_OPEN, "取消"},
     {res::ID_INDICATOR_LOCKED, "Locked"},
     {res::ID_INDICATOR_NONE, "None"},
     {res::ID_INDICATOR_CAPS, "大写"},

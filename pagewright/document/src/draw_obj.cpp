@@ -1,4 +1,5 @@
 #include "document/draw_obj.h"
+#include "document/shown_drawings.h"
 
 #include "document/draw_view.h"
 #include "document/page_dc.h"
@@ -28,6 +29,7 @@ CDrawObj::CDrawObj(DrawView* v, const DocRect& rect) : position(rect), view(v)
 
 CDrawObj::~CDrawObj()
 {
+    shown_drawings::Forget(this);
     g_dragHandle = 0;
 }
 

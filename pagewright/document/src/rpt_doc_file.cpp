@@ -4,6 +4,7 @@
 
 #include "document/draw_obj.h"
 #include "document/draw_view.h"
+#include "rpt_doc_contents.h"
 
 #include "document/record_values.h"
 #include "document/unsavable_content.h"
@@ -51,17 +52,6 @@ private:
 
 } // namespace
 
-struct CDI_RptDoc::Contents {
-    std::uint32_t pages = 1;
-    float version = kProgVersion;
-    COLORREF back = 0xFFFFFF;
-    QSize size;
-    std::uint32_t locked = 0;
-    std::uint32_t showNumbers = 1;
-    std::vector<std::unique_ptr<CDrawObj>> objects;
-    std::vector<PageTitleRecord> records;
-};
-
 // ---- the Contents archive
 
 void CDI_RptDoc::Serialize(platform::ArchiveWriter& ar)
@@ -88,9 +78,8 @@ QByteArray CDI_RptDoc::StoreContents()
     return ar.takeData();
 }
 
-void CDI_RptDoc::Serialize(platform::ArchiveReader& ar)
+void CDI_RptDoc::ReadContentsHeader(platform::ArchiveReader& ar, Contents& c) const
 {
-    Contents c;
     c.pages = ar.readU32();
     if (c.pages == 0 || c.pages > static_cast<std::uint32_t>(kMaxPages))
         throw ContentsRefused(m_env->LoadString(doc_string::kBadFormat));
@@ -106,7 +95,33 @@ void CDI_RptDoc::Serialize(platform::ArchiveReader& ar)
     c.locked = ar.readU32();
     if (c.version > 3.0f)
         c.showNumbers = ar.readU32();
+}
 
+void CDI_RptDoc::RefuseEmptyEntry() const
+{
+    throw ContentsRefused(m_env->LoadString(doc_string::kBadFormat));
+}
+
+void CDI_RptDoc::ReadPageRecords(platform::ArchiveReader& ar, Contents& c)
+{
+    const std::uint32_t count = ar.readCount(PageTitleRecord::kSize);
+    c.records.resize(count);
+    for (PageTitleRecord& r : c.records) {
+        ar.readBytes(r.bytes.data(), PageTitleRecord::kSize);
+        if (std::memchr(r.bytes.data(), 0, PageTitleRecord::kMaxTitleBytes + 1) == nullptr) {
+            // No NUL: the title ends at byte 40, or before a character
+            // that byte 40 would split.
+            const auto keep = platform::gbkFitLength(QByteArrayView(r.bytes.data(), PageTitleRecord::kSize),
+                                                     PageTitleRecord::kMaxTitleBytes);
+            r.bytes[keep] = 0;
+        }
+    }
+}
+
+void CDI_RptDoc::Serialize(platform::ArchiveReader& ar)
+{
+    Contents c;
+    ReadContentsHeader(ar, c);
     // Objects consult the document's version while they are read.
     const float oldVersion = m_fVersion;
     m_fVersion = c.version;
@@ -114,25 +129,26 @@ void CDI_RptDoc::Serialize(platform::ArchiveReader& ar)
         c.objects = ar.readObjectList<CDrawObj>();
         for (const std::unique_ptr<CDrawObj>& obj : c.objects) {
             if (obj == nullptr) // a list of objects holds no empty entries
-                throw ContentsRefused(m_env->LoadString(doc_string::kBadFormat));
+                RefuseEmptyEntry();
         }
-        const std::uint32_t count = ar.readCount(PageTitleRecord::kSize);
-        c.records.resize(count);
-        for (PageTitleRecord& r : c.records) {
-            ar.readBytes(r.bytes.data(), PageTitleRecord::kSize);
-            if (std::memchr(r.bytes.data(), 0, PageTitleRecord::kMaxTitleBytes + 1) == nullptr) {
-                // No NUL: the title ends at byte 40, or before a character
-                // that byte 40 would split.
-                const auto keep = platform::gbkFitLength(QByteArrayView(r.bytes.data(), PageTitleRecord::kSize),
-                                                         PageTitleRecord::kMaxTitleBytes);
-                r.bytes[keep] = 0;
-            }
-        }
+        ReadPageRecords(ar, c);
     } catch (...) {
         m_fVersion = oldVersion;
         throw;
     }
     AdoptContents(std::move(c));
+}
+
+void CDI_RptDoc::TakeUnitOfRead(int unit)
+{
+    if (!m_onWindowThread) {
+        m_env->SetTempUnit(unit);
+        return;
+    }
+    // Only a change goes to the window's thread: the unit is read there
+    // alone, and images read before this one are measured anew there.
+    if ((unit < 0 || unit > 2 ? 0 : unit) != m_env->TempUnit())
+        m_onWindowThread([this, unit] { m_env->SetTempUnit(unit); });
 }
 
 void CDI_RptDoc::AdoptContents(Contents&& c)
@@ -221,6 +237,29 @@ void CDI_RptDoc::ReportOpenFailure(const QString& path, const QString& reason)
                       doc_string::kOpenFailed);
 }
 
+std::unique_ptr<platform::Stream> CDI_RptDoc::OpenReportContents(const QString& path,
+                                                                 std::unique_ptr<platform::Storage>& root,
+                                                                 QString* error) const
+{
+    platform::OpenRefusal why = platform::OpenRefusal::None;
+    root = platform::openCompoundFile(path, error, &why);
+    if (root == nullptr) {
+        // A file that is no compound file is no report, whatever the
+        // container library called it.
+        if (why == platform::OpenRefusal::Damaged || error->isEmpty())
+            *error = m_env->LoadString(doc_string::kBadFormat);
+        return nullptr;
+    }
+    // The archive is read from its stream as it goes: a report of many
+    // camera files is never held twice.
+    std::unique_ptr<platform::Stream> contents = root->openStream(kContentsStream);
+    if (contents == nullptr || contents->size() > kMaxContentsBytes) {
+        *error = m_env->LoadString(doc_string::kBadFormat);
+        return nullptr;
+    }
+    return contents;
+}
+
 bool CDI_RptDoc::ReadReport(const QString& path, platform::CSummaryInfo& summary)
 {
     const QString error = ReadReportQuietly(path, summary);
@@ -234,20 +273,10 @@ QString CDI_RptDoc::ReadReportQuietly(const QString& path, platform::CSummaryInf
 {
     m_lastError.clear();
     QString error;
-    platform::OpenRefusal why = platform::OpenRefusal::None;
-    std::unique_ptr<platform::Storage> root = platform::openCompoundFile(path, &error, &why);
-    if (root == nullptr) {
-        // A file that is no compound file is no report, whatever the
-        // container library called it.
-        if (why == platform::OpenRefusal::Damaged || error.isEmpty())
-            error = m_env->LoadString(doc_string::kBadFormat);
+    std::unique_ptr<platform::Storage> root;
+    const std::unique_ptr<platform::Stream> contents = OpenReportContents(path, root, &error);
+    if (contents == nullptr)
         return error;
-    }
-    // The archive is read from its stream as it goes: a report of many
-    // camera files is never held twice.
-    const std::unique_ptr<platform::Stream> contents = root->openStream(kContentsStream);
-    if (contents == nullptr || contents->size() > kMaxContentsBytes)
-        return m_env->LoadString(doc_string::kBadFormat);
     if (!LoadContents(*contents, &error))
         return error.isEmpty() ? m_env->LoadString(doc_string::kBadFormat) : error;
     summary.ReadFromStorage(*root); // a missing or damaged summary keeps the one made for the open
@@ -553,20 +582,34 @@ bool CDI_RptDoc::OnNewDocument()
     return true;
 }
 
-void CDI_RptDoc::ReadOwnLogo(platform::Storage& root)
+bool CDI_RptDoc::ReadLogoStream(platform::Storage& root, platform::CDibImage& logo)
 {
-    m_bOwnLogo = false;
     QByteArray record;
     if (!root.readStream(kLogoStream, record, std::uint64_t(platform::CDibImage::kMaxFileSize) + 4))
-        return;
+        return false;
     // A damaged stream counts as none: the report shows the program's logo.
-    platform::CDibImage logo;
+    platform::CDibImage read;
     std::size_t used = 0;
-    if (!logo.LoadRecord(record, &used) || logo.IsEmpty())
+    if (!read.LoadRecord(record, &used) || read.IsEmpty())
+        return false;
+    logo = std::move(read);
+    return true;
+}
+
+void CDI_RptDoc::AdoptOwnLogo(std::optional<platform::CDibImage> logo)
+{
+    m_bOwnLogo = false;
+    if (!logo)
         return;
-    m_logo = std::move(logo);
+    m_logo = std::move(*logo);
     m_programLogoPending = false;
     m_bOwnLogo = true;
+}
+
+void CDI_RptDoc::ReadOwnLogo(platform::Storage& root)
+{
+    platform::CDibImage logo;
+    AdoptOwnLogo(ReadLogoStream(root, logo) ? std::optional<platform::CDibImage>(std::move(logo)) : std::nullopt);
 }
 
 bool CDI_RptDoc::ChooseLogoFile(const QString& path)

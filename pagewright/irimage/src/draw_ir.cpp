@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -19,6 +20,40 @@ std::vector<CDrawIR*>& LiveImageList()
 {
     static std::vector<CDrawIR*> images;
     return images;
+}
+
+// Images are made and read on a report's reading thread while the window's
+// thread has others: the list changes under this lock.
+std::mutex& LiveImageLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void AddLiveImage(CDrawIR* image)
+{
+    const std::lock_guard<std::mutex> hold(LiveImageLock());
+    LiveImageList().push_back(image);
+}
+
+void RemoveLiveImage(CDrawIR* image)
+{
+    const std::lock_guard<std::mutex> hold(LiveImageLock());
+    auto& live = LiveImageList();
+    live.erase(std::remove(live.begin(), live.end(), image), live.end());
+}
+
+std::vector<CDrawIR*> CopyOfLiveImages()
+{
+    const std::lock_guard<std::mutex> hold(LiveImageLock());
+    return LiveImageList();
+}
+
+bool IsLiveImage(const CDrawIR* image)
+{
+    const std::lock_guard<std::mutex> hold(LiveImageLock());
+    const auto& live = LiveImageList();
+    return std::find(live.begin(), live.end(), image) != live.end();
 }
 
 void AfterUndoRead(CDrawObj& object, DrawView* view, bool recreated)
@@ -42,7 +77,7 @@ CDrawIR::CDrawIR() : m_image(std::make_unique<CIrImage>())
     m_timeCreated = Now();
     for (IRIsotherm& iso : m_isotherms)
         iso.enabled = 0;
-    LiveImageList().push_back(this);
+    AddLiveImage(this);
 }
 
 CDrawIR::CDrawIR(DrawView* view, const DocRect& rect)
@@ -54,15 +89,14 @@ CDrawIR::CDrawIR(DrawView* view, const DocRect& rect)
     m_timeCreated = Now();
     for (int i = 0; i < kIsotherms; ++i)
         m_isotherms[static_cast<std::size_t>(i)] = IRIsotherm{0, 0, 0, kIsoDefaultColors[static_cast<std::size_t>(i)]};
-    LiveImageList().push_back(this);
+    AddLiveImage(this);
     CollectDependents();
 }
 
 CDrawIR::~CDrawIR()
 {
     g_analysisBanding = false;
-    auto& live = LiveImageList();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    RemoveLiveImage(this);
     for (IRImageDependent* d : m_dependents)
         d->m_images.erase(std::remove(d->m_images.begin(), d->m_images.end(), this), d->m_images.end());
     m_dependents.clear();
@@ -107,10 +141,9 @@ void CDrawIR::Register(DrawClassRegistry& registry)
 void CDrawIR::OnTempUnitChanged(DocumentEnvironment& env)
 {
     // Copied: a dependent told of the change may remove objects.
-    const std::vector<CDrawIR*> images = LiveImageList();
+    const std::vector<CDrawIR*> images = CopyOfLiveImages();
     for (CDrawIR* image : images) {
-        const auto& live = LiveImageList();
-        if (std::find(live.begin(), live.end(), image) == live.end())
+        if (!IsLiveImage(image))
             continue;
         if (!image->m_reading && &image->Environment() == &env)
             image->RecomputeForUnit();

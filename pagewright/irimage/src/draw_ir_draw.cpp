@@ -9,6 +9,7 @@
 #include "document/draw_rect.h"
 #include "document/page_dc.h"
 #include "document/rpt_doc.h"
+#include "document/shown_drawings.h"
 
 #include "platform/dib.h"
 
@@ -82,6 +83,7 @@ void CDrawIR::DropDrawingPreparation()
         return;
     m_dib = QByteArray();
     m_renderPending = true;
+    shown_drawings::Forget(this);
 }
 
 void CDrawIR::EnforceSizeAndAspect()
@@ -163,6 +165,9 @@ void CDrawIR::Draw(PageDC& dc)
     DrawContents(dc, r);
     // "NO.n" below the lower right corner.
     DrawFrameAndNumber(dc, r, PageNumberCorner(r), true);
+    // The picture kept for the screen counts against the bound of all such.
+    if (!dc.IsPrinting() && !m_dib.isEmpty())
+        shown_drawings::Drawn(this, std::size_t(m_dib.size()));
 }
 
 DocRect CDrawIR::LabelArea() const

@@ -155,7 +155,7 @@ void CDrawIR::Serialize(platform::ArchiveReader& ar)
 void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
 {
     SyncHolderEnvironment();
-    const auto* doc = ar.documentAs<CDI_RptDoc>();
+    auto* doc = ar.documentAs<CDI_RptDoc>();
     // An archive without a document reads as a current report.
     const float version = doc != nullptr ? doc->GetVersion() : CDI_RptDoc::kProgVersion;
 
@@ -275,8 +275,10 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
     m_bInverted = inverted;
     m_image->SetInvert(static_cast<int>(inverted));
     // A report read sets the program's unit; an undo step does not.
-    if (doc == nullptr || !doc->InSnapshot())
+    if (doc == nullptr)
         Environment().SetTempUnit(unit);
+    else if (!doc->InSnapshot())
+        doc->TakeUnitOfRead(unit);
     m_nPrevSortMode = m_nSortMode;
 
     m_dib.clear();

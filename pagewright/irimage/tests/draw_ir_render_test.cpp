@@ -9,6 +9,7 @@
 
 #include "document/page_dc.h"
 #include "document/page_render.h"
+#include "document/shown_drawings.h"
 #include "document/word_export.h"
 
 #include <QClipboard>
@@ -318,4 +319,43 @@ TEST(DrawIrRender, AReportExportLetsGoOfThePicturesItRenderedForItself)
         EXPECT_EQ(second.pictures[std::size_t(p)], first.pictures[std::size_t(p)]);
         EXPECT_EQ(first.pictures[std::size_t(p)], images[std::size_t(p)]->RenderFrameImage(1.0, true));
     }
+}
+
+// The pictures kept for the pages shown are bounded in bytes: paging through
+// a report keeps those of the pages last shown, the earlier ones are let go
+// of (and made again, the same, when their page is shown again), and the
+// page being drawn always keeps its own whatever the bound.
+TEST(DrawIrRender, PagesShownKeepTheirPicturesWithinTheBound)
+{
+    ReportWithView r;
+    const int pages = 6;
+    const std::vector<CDrawIR*> images = r.AddImagePages(pages);
+    const std::size_t saved = shown_drawings::Bound();
+    const std::size_t before = shown_drawings::HeldBytes();
+    // The pages' pictures are of two sizes (640 x 480 and 320 x 240): room
+    // for the pictures of the last two pages beside what others hold.
+    std::vector<std::size_t> sizes;
+    for (CDrawIR* image : images)
+        sizes.push_back(std::size_t(image->Dib().size()));
+    ASSERT_GT(sizes[0], sizes[1]);
+    shown_drawings::SetBound(before + sizes[pages - 1] + sizes[pages - 2] + sizes[1] / 2);
+    std::vector<QImage> shown;
+    for (int p = 0; p < pages; ++p)
+        shown.push_back(RenderPageImage(r.doc, p, 1.0));
+    EXPECT_LE(shown_drawings::HeldBytes(), shown_drawings::Bound());
+    for (int p = 0; p < pages; ++p) {
+        SCOPED_TRACE(testing::Message() << "page " << p + 1);
+        EXPECT_EQ(bool(images[std::size_t(p)]->DrawingPreparation()), p < pages - 2)
+            << "only the two pages shown last keep their pictures";
+    }
+    // Shown again, the first page is drawn as before.
+    EXPECT_EQ(RenderPageImage(r.doc, 0, 1.0), shown[0]);
+    EXPECT_FALSE(images[0]->DrawingPreparation());
+
+    // A bound below one picture: the page drawn keeps its own.
+    shown_drawings::SetBound(0);
+    EXPECT_EQ(RenderPageImage(r.doc, 3, 1.0), shown[3]);
+    EXPECT_FALSE(images[3]->DrawingPreparation());
+    EXPECT_TRUE(images[0]->DrawingPreparation());
+    shown_drawings::SetBound(saved);
 }

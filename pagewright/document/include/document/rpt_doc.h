@@ -89,8 +89,11 @@ public:
     // Page size without a printer (A4).
     static constexpr int kDefaultPageWidth = 8330;
     static constexpr int kDefaultPageHeight = 11790;
-    // Reports larger than this are not read.
-    static constexpr std::uint64_t kMaxContentsBytes = std::uint64_t(1) << 30;
+    // Reports larger than this are not read. A report stores each image's
+    // camera file twice (the picture shown and its list entry): some 3.7 MB
+    // an image of 640 x 480, so a report of 500 such images (1.9 GB), which
+    // the program saves, opens again.
+    static constexpr std::uint64_t kMaxContentsBytes = std::uint64_t(16) << 30;
 
     // Kinds of undo steps. kUndoRestack (a stacking-order change of one
     // object) lives only in the memory snapshots: its undo and redo find the
@@ -309,6 +312,11 @@ public:
     // Reads into the document (throws platform::ArchiveError, or
     // std::runtime_error for a refused version); prefer LoadContents.
     void Serialize(platform::ArchiveReader& ar);
+    // The temperature unit an image object read from the report makes the
+    // program's (undo steps keep the unit). While the report is read on a
+    // thread of its own the change is made on the window's thread, which
+    // the reading thread waits for.
+    void TakeUnitOfRead(int unit);
 
     // ---- undo and redo
     // The before snapshot (read by undo). It is held aside until the after
@@ -371,7 +379,18 @@ private:
     void LoadPendingProgramLogo();
     // m_logo := the report's own logo stream when it has a readable one.
     void ReadOwnLogo(platform::Storage& root);
+    // The report's own logo stream into logo; false when there is none or it
+    // is damaged (the report then shows the program's).
+    static bool ReadLogoStream(platform::Storage& root, platform::CDibImage& logo);
+    void AdoptOwnLogo(std::optional<platform::CDibImage> logo);
     struct Contents;
+    // The parts of the Contents archive: the header (page count to the
+    // numbers switch), the refusal of an empty entry of the object list, and
+    // the page title records after the list.
+    void ReadContentsHeader(platform::ArchiveReader& ar, Contents& c) const;
+    [[noreturn]] void RefuseEmptyEntry() const;
+    static void ReadPageRecords(platform::ArchiveReader& ar, Contents& c);
+    friend class ReportReading;
     struct UndoPair {
         int code = 0;
         std::uint32_t ordinal = 0;
@@ -391,6 +410,10 @@ private:
     void MarkChanged();
     void FitPageRecords();
     bool ReadReport(const QString& path, platform::CSummaryInfo& summary);
+    // The report file's storage (into root) and its Contents stream; null,
+    // with the reason in *error, when the file is no report.
+    std::unique_ptr<platform::Stream> OpenReportContents(const QString& path, std::unique_ptr<platform::Storage>& root,
+                                                         QString* error) const;
     // Why the report at path cannot be read (nothing shown); empty when it
     // was read.
     QString ReadReportQuietly(const QString& path, platform::CSummaryInfo& summary);
@@ -477,6 +500,9 @@ private:
     // The program's mark that this document holds its file (another
     // instance opening the file is told); replaced with the path.
     std::shared_ptr<void> m_pathClaim;
+    // Set while the report is read on a thread of its own: runs work on the
+    // window's thread and returns once it ran (or the read was cancelled).
+    std::function<void(const std::function<void()>&)> m_onWindowThread;
 };
 
 // True when the file exists and cannot be deleted; false when it did not

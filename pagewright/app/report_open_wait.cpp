@@ -1,0 +1,201 @@
+#include "report_open_wait.h"
+
+#include "split_frame.h"
+
+#include "document/report_reading.h"
+#include "document/rpt_doc.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Keeps the user's input from every window but the progress notice while a
+// report is read: the report shown meanwhile is not whole yet.
+class InputHold : public QObject {
+public:
+    InputHold() { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+    // Input to allowed (the progress notice) and its children goes through.
+    void Allow(QWidget* allowed) { m_allowed = allowed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr)
+            return false;
+        if (m_allowed != nullptr && (widget == m_allowed || m_allowed->isAncestorOf(widget)))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_allowed;
+};
+
+// Wakes the window's thread from the reading thread: an event of no
+// content, made on the window's thread beforehand and handed over under a
+// lock, so that nothing the reading thread writes crosses through Qt's event
+// queue (whose lock, inside Qt, a thread checker does not see). The window's
+// thread answers it by taking what the reading left (step).
+class Waker : public QObject {
+public:
+    explicit Waker(const std::function<void()>& step)
+        : m_step(step)
+        , m_wake(NewWake())
+    {
+    }
+    ~Waker() override
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        delete m_wake;
+    }
+    Waker(const Waker&) = delete;
+    Waker& operator=(const Waker&) = delete;
+
+    // The reading thread's call: one wake-up stands for all until answered.
+    void Post()
+    {
+        QEvent* wake = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            wake = std::exchange(m_wake, nullptr);
+        }
+        if (wake != nullptr)
+            QCoreApplication::postEvent(this, wake);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != WakeType())
+            return QObject::event(e);
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            if (m_wake == nullptr)
+                m_wake = NewWake();
+        }
+        m_step();
+        return true;
+    }
+
+private:
+    static QEvent::Type WakeType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    static QEvent* NewWake() { return new QEvent(WakeType()); }
+
+    const std::function<void()>& m_step;
+    std::mutex m_lock;
+    QEvent* m_wake;
+};
+
+} // namespace
+
+bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, const ReportOpenWait& wait)
+{
+    CDI_RptDoc& reading = *doc;
+    reading.SetPathName(path, false); // the window's title; the recent files once it opened
+    // The notice is made only for an open that lasts: most open sooner.
+    std::unique_ptr<QProgressDialog> notice;
+    std::optional<InputHold> hold(std::in_place);
+
+    QEventLoop loop;
+    QObject context; // the notice's timer dies with it
+    std::function<void()> step;
+    Waker waker(step);
+    ReportReading read(reading, path, [&waker] { waker.Post(); });
+    QPointer<CSplitFrame> frame;
+    bool shown = false;
+    const auto show = [&] {
+        shown = true;
+        frame = wait.show(std::move(doc));
+    };
+    step = [&] {
+        read.TakeRead();
+        if (!shown && read.FirstPageReady() && !read.Ended())
+            show();
+        const std::uint64_t total = read.BytesTotal();
+        if (notice != nullptr && total != 0)
+            notice->setValue(int(std::min<std::uint64_t>(1000, read.BytesRead() * 1000 / total)));
+        if (read.Ended())
+            loop.quit();
+    };
+    QTimer::singleShot(wait.noticeAfterMs, &context, [&] {
+        if (read.Ended())
+            return;
+        notice = std::make_unique<QProgressDialog>(wait.parent);
+        // Not modal: a modal notice would run the event loop inside its
+        // value's change; the input is held from the other windows anyway.
+        notice->setWindowModality(Qt::NonModal);
+        notice->setMinimumDuration(0);
+        notice->setAutoClose(false);
+        notice->setAutoReset(false);
+        notice->setLabelText(wait.label.arg(QFileInfo(path).fileName()));
+        notice->setCancelButtonText(wait.cancel);
+        notice->setRange(0, 1000);
+        QObject::connect(notice.get(), &QProgressDialog::canceled, &context, [&read] { read.Cancel(); });
+        hold->Allow(notice.get());
+        const std::uint64_t total = read.BytesTotal();
+        notice->setValue(total != 0 ? int(std::min<std::uint64_t>(1000, read.BytesRead() * 1000 / total)) : 0);
+        notice->show();
+    });
+    read.Start();
+    // The loop also ends when the program's loops are told to end (the
+    // session ends): the open is then given up.
+    if (!read.Ended())
+        loop.exec();
+    if (!read.Ended())
+        read.Cancel();
+    notice.reset();
+    hold.reset(); // a message saying why the report cannot be read is answered
+    const bool opened = read.Finish();
+    if (!opened) {
+        if (frame != nullptr)
+            frame->close();
+        return false;
+    }
+    reading.SetPathName(path); // and into the recent-file list
+    if (!shown)
+        show();
+    return true;
+}
