@@ -460,6 +460,7 @@ TEST(DocxLook, EveryKindOfObjectOnOnePageKeepsItsFramesLabelsAndNumbers)
     const QString path = dir.filePath(QStringLiteral("every.docx"));
     ASSERT_TRUE(exporter.SaveAs(path));
     QFile::copy(path, out + QStringLiteral("/every.docx"));
+    r.doc.SaveToPath(out + QStringLiteral("/every.rpt")); // to be opened and looked at
     bool skipped = false;
     RunScript("docx_render_check.py", {path, out, QStringLiteral("--dpi=300")}, skipped);
     if (skipped)
