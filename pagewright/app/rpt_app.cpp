@@ -28,6 +28,7 @@
 #include "platform/save_leftovers.h"
 #include "platform/settings.h"
 #include "skin/file_dialog_columns.h"
+#include "skin/file_type_names.h"
 #include "skin/file_filters.h"
 #include "skin/skin_style.h"
 
@@ -185,6 +186,15 @@ bool CDI_RptApp::InitInstance()
     TakeDefaultPageSize();
     // 13.
     skin::InstallMenuBorderHook();
+    // 22, before anything can open a dialog: the first report of a start
+    // shows the template chooser, whose wizard adds pictures from the
+    // remembered folder. Nothing remembered yet: the dialogs propose the
+    // user's documents folder (platform::ProposedFolder), never the hidden
+    // program folder; templates are looked for where they are kept.
+    m_picPath = m_settings->readString(QStringLiteral("PicPath"), QStringLiteral("PicPath"));
+    m_savePath = m_settings->readString(QStringLiteral("SavePath"), QStringLiteral("SavePath"));
+    m_templatePath = m_settings->readString(QStringLiteral("TemplatePath"), QStringLiteral("TemplatePath"),
+                                            m_programDir + QStringLiteral("/template"));
     // 14: the document template: reports open in a child frame of their own.
     m_docEnv = std::make_unique<CAppEnvironment>(*this);
     m_template = std::make_unique<CDI_RptTemplate>(res::IDR_REPORTTYPE);
@@ -219,15 +229,8 @@ bool CDI_RptApp::InitInstance()
     frame->SetCaptionActive(true);
     if (m_options.showMainFrame)
         frame->ShowMaximizedAtStart();
-    // 21-22: unit texts and folders.
+    // 21: unit texts (the folders were read before the first report).
     UpdateUnitTexts();
-    // Nothing remembered yet: the dialogs propose the user's documents
-    // folder (platform::ProposedFolder), never the hidden program folder;
-    // templates are looked for where they are kept.
-    m_picPath = m_settings->readString(QStringLiteral("PicPath"), QStringLiteral("PicPath"));
-    m_savePath = m_settings->readString(QStringLiteral("SavePath"), QStringLiteral("SavePath"));
-    m_templatePath = m_settings->readString(QStringLiteral("TemplatePath"), QStringLiteral("TemplatePath"),
-                                            m_programDir + QStringLiteral("/template"));
     // 23: the card reader's firmware, once the window has first been
     // painted (the loader shows nothing of its own).
     if (m_options.showMainFrame)
@@ -601,7 +604,7 @@ void CDI_RptApp::OnFileOpen()
     if (!QFileInfo::exists(name))
         name = folder;
     const QString filter = skin::FileDialogFilter(m_template->GetDocString(CDI_RptTemplate::filterName) + QStringLiteral(";;*"));
-    const QString path = QFileDialog::getOpenFileName(m_mainFrame, LoadStringRes(res::AFX_IDS_OPENFILE), name, filter);
+    const QString path = skin::GetOpenFileName(m_mainFrame, LoadStringRes(res::AFX_IDS_OPENFILE), name, filter);
     if (path.isEmpty())
         return;
     const QFileInfo info(path);

@@ -102,6 +102,8 @@ public:
 
     // The folder of the running program (the per-user program folder).
     QString GetAppDirectory() const { return m_programDir; }
+    // The installed defaults the program folder is seeded from.
+    QString GetDefaultDataDirectory() const { return m_defaultDataDir; }
     QString FieldIniPath() const;
 
     platform::Settings& GetSettings() const { return *m_settings; }

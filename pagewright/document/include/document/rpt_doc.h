@@ -391,6 +391,9 @@ private:
     void MarkChanged();
     void FitPageRecords();
     bool ReadReport(const QString& path, platform::CSummaryInfo& summary);
+    // Why the report at path cannot be read (nothing shown); empty when it
+    // was read.
+    QString ReadReportQuietly(const QString& path, platform::CSummaryInfo& summary);
     void AdoptContents(Contents&& contents);
     QString MessageForArchiveError(int code) const;
     void ReportOpenFailure(const QString& path, const QString& reason);
@@ -399,6 +402,9 @@ private:
     bool WriteReportFile(const QString& path, QString* error);
     bool CopyToWorkingCopy(const QString& source);
     void RemoveWorkingCopy();
+    // A new report's start (a template or a filled copy) read through a
+    // working copy; a failure names source, never the copy.
+    bool ReadThroughWorkingCopy(const QString& source);
 
     // Snapshots.
     std::vector<UndoPair> SelectionPairs() const;
