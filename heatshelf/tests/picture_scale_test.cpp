@@ -193,6 +193,78 @@ bool nearOne(QRgb c, const std::vector<QRgb>& colours)
 
 } // namespace
 
+// The range a file opens with is that of its point read-outs, found here
+// by reading every pixel through the library on a handle of its own: the
+// scale's ends are the hottest and the coldest read-out, the hottest pixel
+// shows the top of the colour bar and the coldest its foot. Files whose row
+// 0 begins with five outliers no read-out shows, and a file whose stored
+// display block is wider than its scene.
+TEST(PictureScale, TheRangeAtOpeningIsThatOfThePointReadOuts)
+{
+    const struct {
+        const char* what;
+        QString path;
+    } files[] = {
+        {"row 0 outliers, calibrated", thermcoreFixture(QStringLiteral("k9_row0.vni"))},
+        {"row 0 outliers, own model", thermcoreFixture(QStringLiteral("k11_row0.vni"))},
+        {"display block", thermcoreFixture(QStringLiteral("k8.vni"))},
+        {"a warm spot", FixturePath(QStringLiteral("blob320.vni"))},
+    };
+    ViewFixture f(1200, 800);
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        // Every point read-out of the file, at its own scene.
+        int first = 0, last = 0;
+        const IfrHandle h = IFR_LoadFile(nullptr, QFile::encodeName(file.path).constData(), 0, &first, &last);
+        ASSERT_NE(h, nullptr);
+        ASSERT_GE(IFR_Next(h), 0);
+        int width = 0, height = 0;
+        IFR_GetImageWidthHeight(h, &width, &height);
+        float hottest = -1e9f, coldest = 1e9f;
+        QPoint hottestAt, coldestAt;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const float t = IFR_GetPointTemp(h, x, y);
+                if (t > hottest)
+                    hottest = t, hottestAt = QPoint(x, y);
+                if (t < coldest)
+                    coldest = t, coldestAt = QPoint(x, y);
+            }
+        IFR_CloseFile(h);
+        IFR_Free(h);
+
+        QTemporaryDir folder;
+        ASSERT_TRUE(QFile::copy(file.path, folder.filePath(QStringLiteral("a.vni"))));
+        f.ShowFolder(folder.path());
+        ASSERT_TRUE(v.Core().imageShown());
+        EXPECT_FLOAT_EQ(v.Core().windowHigh(), hottest);
+        EXPECT_FLOAT_EQ(v.Core().windowLow(), coldest);
+        const std::optional<Scale> scale = v.ShownScale();
+        ASSERT_TRUE(scale.has_value());
+        const auto tenths = [](float t) { return float(std::trunc(double(t) * 10.0) / 10.0); };
+        EXPECT_EQ(scale->high.text, levelText(tenths(hottest)));
+        EXPECT_EQ(scale->low.text, levelText(tenths(coldest)));
+
+        const QImage shot = Grab(v);
+        const std::optional<Rect> picture = v.PictureRectangle();
+        ASSERT_TRUE(picture.has_value());
+        const std::optional<ColourBar> bar = ColourBarFor(*picture);
+        ASSERT_TRUE(bar.has_value());
+        const double low = v.Core().levelLow(), high = v.Core().levelHigh();
+        const auto shownAt = [&](QPoint p) {
+            return shot.pixel(picture->left + int((p.x() + 0.5) * picture->width() / width),
+                              picture->top + int((p.y() + 0.5) * picture->height() / height));
+        };
+        EXPECT_TRUE(nearOne(shownAt(hottestAt), barColoursAt(shot, bar->bar, high, low, high)))
+            << "the hottest pixel shows " << QColor(shownAt(hottestAt)).name().toStdString();
+        EXPECT_TRUE(nearOne(shownAt(coldestAt), barColoursAt(shot, bar->bar, low, low, high)))
+            << "the coldest pixel shows " << QColor(shownAt(coldestAt)).name().toStdString();
+        SaveShot(shot, QStringLiteral("range-%1").arg(shotName(file.what)));
+    }
+}
+
 // Wherever the browser draws a picture, each pixel shows the scale's
 // colour at the temperature its point read-out gives: picture and scale
 // show one mapping. The single image over its own window, inverted, and
@@ -214,6 +286,7 @@ TEST(PictureScale, EveryPictureShowsTheScalesColourAtItsTemperature)
         {"flat beyond the model's reach", thermcoreFixture(QStringLiteral("k8_display_far.vni")), true},
         {"inverted", FixturePath(QStringLiteral("flat.vni")), true, true},
         {"a warm spot", FixturePath(QStringLiteral("blob320.vni")), false},
+        {"row 0 outliers", thermcoreFixture(QStringLiteral("k11_row0.vni")), false},
         {"calibrated", thermcoreFixture(QStringLiteral("k8.vni")), false},
         {"calibrated, inverted", thermcoreFixture(QStringLiteral("k8.vni")), false, true},
     };

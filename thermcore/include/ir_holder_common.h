@@ -175,6 +175,26 @@ inline bool GivesTemperatures(const IfrCalls& calls, IfrHandle h) {
     return false;
 }
 
+// The range a picture opens with in both programs: the grays of its coldest
+// and its hottest pixel as the read-outs see them (IFR_GetRectMinMaxGray over
+// the whole frame), so that the ends of the colour bar are temperatures some
+// point reads. The library's own histogram counts pixels no read-out shows
+// (the first five of row 0, which every read-out takes from the sixth) and a
+// stored display block may set it wider still. False, with low and high left
+// as they were, when the frame gives no range.
+inline bool ReadableGrayRange(const IfrCalls& calls, IfrHandle h, int* low, int* high) {
+    int width = 0, height = 0;
+    calls.GetImageWidthHeight(h, &width, &height);
+    if (h == nullptr || width <= 0 || height <= 0) return false;
+    int lowGray = 0, highGray = 0;
+    IfrPoint lowAt{}, highAt{};
+    if (calls.GetRectMinMaxGray(h, 0, 0, width - 1, height - 1, &lowGray, &lowAt, &highGray, &highAt) != 0)
+        return false;
+    *low = lowGray;
+    *high = highGray;
+    return true;
+}
+
 // The gray of the 14-bit range whose temperature (IFR_GrayToTemp, the
 // conversion the picture and the point read-out use) lies nearest to t,
 // found by halving the range (temperatures rise or fall steadily with

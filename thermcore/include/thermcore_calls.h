@@ -42,6 +42,7 @@ struct IfrCalls {
     decltype(&IFR_GrayToTemp) GrayToTemp;
     decltype(&IFR_TempToGray) TempToGray;
     decltype(&IFR_GetPointTemp) GetPointTemp;
+    decltype(&IFR_GetRectMinMaxGray) GetRectMinMaxGray;
     decltype(&IFR_GetBoardCoord) GetBoardCoord;
     decltype(&IFR_SetIRInvert) SetIRInvert;
     decltype(&IFR_SetIsothermTemp) SetIsothermTemp;
@@ -95,6 +96,7 @@ inline const IfrCalls& ExportedCalls() {
         .GrayToTemp = &IFR_GrayToTemp,
         .TempToGray = &IFR_TempToGray,
         .GetPointTemp = &IFR_GetPointTemp,
+        .GetRectMinMaxGray = &IFR_GetRectMinMaxGray,
         .GetBoardCoord = &IFR_GetBoardCoord,
         .SetIRInvert = &IFR_SetIRInvert,
         .SetIsothermTemp = &IFR_SetIsothermTemp,

@@ -1,7 +1,8 @@
 // thermjpeg-tool: the codec's own interface from the command line.
 //
 //   thermjpeg-tool decode IN.jpg OUT.ppm
-//       the whole image as 8-bit R, G, B (a PGM for one-component files)
+//       the whole image as 8-bit R, G, B (a PGM for one-component files;
+//       four-component CMYK and YCCK files converted to R, G, B)
 //   thermjpeg-tool encode IN.ppm|IN.pgm OUT.jpg [-quality N] [-sample 1x1|2x1|2x2]
 //                                               [-progressive] [-restart N]
 //
@@ -213,12 +214,45 @@ struct Record {
     }
 };
 
+// Four-component pictures are read as the codec gives them, C, M, Y, K with
+// the colours stored complemented as Adobe files keep them (a YCCK stream's
+// Y, Cb, Cr converted first), and written as R, G, B: each colour
+// times K / 255, rounded. The rows are converted in place.
+void CmykRowsToRgb(uint8_t* bytes, size_t pixels)
+{
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* in = bytes + i * 4;
+        uint8_t* out = bytes + i * 3;
+        const unsigned k = in[3];
+        const uint8_t c = in[0], m = in[1], y = in[2];
+        out[0] = static_cast<uint8_t>((c * k + 127) / 255);
+        out[1] = static_cast<uint8_t>((m * k + 127) / 255);
+        out[2] = static_cast<uint8_t>((y * k + 127) / 255);
+    }
+}
+
+// What the codec is asked for and what goes into the file.
+struct Layout {
+    int width = 0, height = 0;
+    int readChannels = 0; // bytes a pixel from the codec
+    int fileChannels = 0; // bytes a pixel in the file
+
+    // Makes `rows` rows read into `bytes` file rows; the bytes written.
+    size_t ToFile(uint8_t* bytes, int rows) const
+    {
+        const size_t pixels = size_t(width) * size_t(rows);
+        if (readChannels == 4)
+            CmykRowsToRgb(bytes, pixels);
+        return pixels * size_t(fileChannels);
+    }
+};
+
 // The picture in one read, for streams that cannot be put out in strips: a
 // second scan follows a sequential scan of every component.
-int DecodeWhole(JPEG_PROPERTIES& p, PnmOutput& output, int width, int height, int channels, const char* in,
-                const char* out)
+int DecodeWhole(JPEG_PROPERTIES& p, PnmOutput& output, const Layout& layout, const char* in, const char* out)
 {
-    const size_t size = size_t(width) * size_t(height) * size_t(channels);
+    const int width = layout.width, height = layout.height;
+    const size_t size = size_t(width) * size_t(height) * size_t(layout.readChannels);
     // Fresh pages read as zero without being written: rows no data reaches stay 0.
     const std::unique_ptr<uint8_t, decltype(&std::free)> pixels(static_cast<uint8_t*>(std::calloc(size, 1)),
                                                                  &std::free);
@@ -230,7 +264,9 @@ int DecodeWhole(JPEG_PROPERTIES& p, PnmOutput& output, int width, int height, in
     const bool early = EndedEarly(rc, p);
     if (rc != 0 && !early)
         return Refused(rc);
-    if (!output.Begin(width, height, channels) || !output.Write(pixels.get(), size) || !output.Commit()) {
+    const size_t bytes = layout.ToFile(pixels.get(), height);
+    if (!output.Begin(width, height, layout.fileChannels) || !output.Write(pixels.get(), bytes) ||
+        !output.Commit()) {
         std::fprintf(stderr, "thermjpeg-tool: cannot write %s\n", out);
         return 2;
     }
@@ -247,7 +283,9 @@ int Decode(const char* in, const char* out)
     if (int rc = JpegRead(&p, JPEG_MODE_HEADER_FILE))
         return Refused(rc);
     const int width = p.JpegWidth, height = p.JpegHeight;
-    const int channels = p.JpegChannels == 1 ? 1 : 3;
+    const bool fourColours = p.JpegColour == JPEG_COLOUR_INV_RGBA || p.JpegColour == JPEG_COLOUR_YCCK;
+    const int channels = p.JpegChannels == 1 ? 1 : fourColours ? 4 : 3;
+    const Layout layout{width, height, channels, channels == 1 ? 1 : 3};
     if (!JpegPictureFits(width, height, channels)) {
         std::fprintf(stderr,
                      "thermjpeg-tool: %s: a picture of %d x %d pixels is beyond the limit of %d pixels a side, "
@@ -259,7 +297,7 @@ int Decode(const char* in, const char* out)
     p.ImageHeight = height;
     p.ImagePadBytes = 0;
     p.ImageChannels = channels;
-    p.ImageColour = channels == 1 ? JPEG_COLOUR_GRAY : JPEG_COLOUR_RGB;
+    p.ImageColour = channels == 1 ? JPEG_COLOUR_GRAY : fourColours ? JPEG_COLOUR_INV_RGBA : JPEG_COLOUR_RGB;
 
     // A strip of rows at a time, each written out as it comes; the file is
     // started with the first strip, so a stream refused early writes nothing.
@@ -278,23 +316,23 @@ int Decode(const char* in, const char* out)
         if (rc != JPEG_INTERRUPTED)
             break;
         if (done == 0)
-            writing = output.Begin(width, height, channels);
+            writing = output.Begin(width, height, layout.fileChannels);
         const int end = std::clamp(p.InterruptRow, done, height);
-        writing = output.Write(strip.get(), size_t(end - done) * rowBytes) && writing;
+        writing = output.Write(strip.get(), layout.ToFile(strip.get(), end - done)) && writing;
         done = end;
     }
     if (rc == JPEG_NOT_SUPPORTED)
-        return DecodeWhole(p, output, width, height, channels, in, out);
+        return DecodeWhole(p, output, layout, in, out);
     const bool early = EndedEarly(rc, p);
     if (rc != 0 && !early)
         return Refused(rc);
     if (done == 0)
-        writing = output.Begin(width, height, channels);
+        writing = output.Begin(width, height, layout.fileChannels);
     // Rows no strip brought (the stream ended before they were put out) are black.
     std::memset(strip.get(), 0, rowBytes * kStripRows);
     for (int rows = 0; done < height; done += rows) {
         rows = std::min(kStripRows, height - done);
-        writing = output.Write(strip.get(), size_t(rows) * rowBytes) && writing;
+        writing = output.Write(strip.get(), layout.ToFile(strip.get(), rows)) && writing;
     }
     if (!writing || !output.Commit()) {
         std::fprintf(stderr, "thermjpeg-tool: cannot write %s\n", out);

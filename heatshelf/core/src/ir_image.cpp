@@ -173,6 +173,17 @@ int CIrImage::Open(const QString& path, void* window) {
 
     m_histMaxGray = calls().GetHistogramMaxGray(h);
     m_histMinGray = calls().GetHistogramMinGray(h);
+    // The picture and its scale open over the range the read-outs see; where
+    // the library's histogram (or a stored display block) found another, the
+    // picture is drawn over the read-outs' range with the gain manual.
+    int low = m_histMinGray, high = m_histMaxGray;
+    if (thermcore::ReadableGrayRange(calls(), h, &low, &high) && (low != m_histMinGray || high != m_histMaxGray)) {
+        m_histMinGray = low;
+        m_histMaxGray = high;
+        calls().SetAGCStatus(h, 0);
+        calls().SetHistogramMaxGray(h, high);
+        calls().SetHistogramMinGray(h, low);
+    }
     return 1;
 }
 

@@ -56,7 +56,8 @@ TEST_F(IrImageFakeTest, OpenMakesItsCallsInOrder) {
                                    "SetColorRuler", "ReceiveStream", "Next", "GetFileVer",
                                    "GetEmissDis", "GetAmbHum", "GetPointInfo", "GetLineInfo",
                                    "GetRectInfo", "GetDeviceDate", "GetColorID", "SetColorRuler",
-                                   "GetHistogramMaxGray", "GetHistogramMinGray"}));
+                                   "GetHistogramMaxGray", "GetHistogramMinGray", "GetImageWidthHeight",
+                                   "GetRectMinMaxGray"}));
     EXPECT_EQ(fake.argsOf("ReceiveStream"), (Names{"callback"}));
 
     // A second open closes and frees the first handle before loading.

@@ -300,8 +300,10 @@ QImage RenderChartPicture(const DocRect& rect, const std::function<void(PageDC&,
     const int h = int(std::clamp<double>(std::floor(double(r.Height()) * screen.Scale()), 0, 16384));
     if (w <= 0 || h <= 0)
         return {};
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    // What the page leaves unpainted (a chart without a fill) stays clear,
+    // so that an object under the chart shows through as on the page.
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     PageMapping mapping = screen;

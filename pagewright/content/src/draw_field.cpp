@@ -19,6 +19,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <algorithm>
+
 const DrawClass CDrawField::kClass{{"CDrawField", 0, &platform::createArchiveObject<CDrawField>},
                                    &CDrawObj::kClass,
                                    &CreateDrawObjForUndo<CDrawField>,
@@ -315,8 +317,15 @@ bool CDrawField::DisplayRuns(TextRunList& runs)
 void CDrawField::ExportToWord(CWordExport& exporter)
 {
     TextRunList runs;
-    if (!DisplayRuns(runs))
+    if (!DisplayRuns(runs)) {
+        // A field that shows no text still shows its frame on the page.
+        if (penOn != 0 && (pen.style == PS_SOLID || pen.style == PS_INSIDEFRAME)) {
+            const DocRect n = position.Normalized();
+            exporter.ExportRectangle(float(n.left), float(n.bottom), float(n.Width()), float(n.Height()),
+                                     0.75f * float(std::clamp(pen.widthX, 1, 100)), pen.color);
+        }
         return;
+    }
     CWordExport::TextBox box = text_box::ExportBox(*this);
     box.text = m_strLabel;
     text_box::ExportFont(runs, box.fontName, box.fontSize);

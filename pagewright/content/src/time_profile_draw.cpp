@@ -346,10 +346,14 @@ void CDrawTimeProfile::Draw(PageDC& dc)
 QImage CDrawTimeProfile::RenderExportImage()
 {
     DocRect r = position.Normalized();
-    return chart::RenderChartPicture(r, [&](PageDC& dc, const DocRect&) { DrawChart(dc, r, true); });
+    return chart::RenderChartPicture(r, [&](PageDC& dc, const DocRect& edges) {
+        chart::DrawChartFrame(dc, *this, edges);
+        DrawChart(dc, r, true);
+        chart::DrawChartNumber(dc, *this, m_nIRNumber);
+    });
 }
 
 void CDrawTimeProfile::ExportToWord(CWordExport& exporter)
 {
-    chart::ExportChartPicture(exporter, position, RenderExportImage());
+    chart::ExportChartPicture(exporter, position, RenderExportImage(), this);
 }

@@ -3,6 +3,8 @@
 #include "chart_test_support.h"
 #include "test_path.h"
 
+#include "content/draw_time_profile.h"
+
 #include "irimage/temperature_text.h"
 #include "platform/archive_reader.h"
 
@@ -333,8 +335,8 @@ TEST(ChartExport, PicturesOfTheObjectSizeWithoutTheNumberAndTheHistogramRules)
     CDrawHistogram* h = r.AddHistogram(DocRect(0, 0, 500, -1000));
     const QImage frame = h->RenderExportImage();
     ASSERT_FALSE(frame.isNull());
-    // Only the frame: the middle is white.
-    EXPECT_EQ(frame.pixel(frame.width() / 2, frame.height() / 2), qRgb(255, 255, 255));
+    // Only the frame: the middle is clear, as the page leaves it.
+    EXPECT_EQ(qAlpha(frame.pixel(frame.width() / 2, frame.height() / 2)), 0);
     h->SetLinkedIRNumber(9);
     EXPECT_TRUE(h->RenderExportImage().isNull());
 }
@@ -345,7 +347,10 @@ namespace {
 // bottom, right.
 std::array<double, 4> FrameCoverage(const QImage& picture)
 {
-    const auto dark = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 160 ? 1 : 0; };
+    const auto dark = [&](int x, int y) {
+        const QRgb p = picture.pixel(x, y);
+        return qAlpha(p) > 128 && qGray(p) < 160 ? 1 : 0;
+    };
     const int w = picture.width();
     const int h = picture.height();
     std::array<int, 4> counts{};
@@ -376,12 +381,89 @@ TEST(ChartExport, PicturesKeepAllFourSidesOfTheFrame)
         CDrawProfile* p = r.AddProfile(rect);
         CDrawHistogram* h = r.AddHistogram(rect);
         h->m_bLineMode = 0;
-        for (const QImage& picture : {p->RenderExportImage(), h->RenderExportImage()}) {
+        auto* tp = r.Add(std::make_unique<CDrawTimeProfile>(&r.view, rect));
+        for (const QImage& picture : {p->RenderExportImage(), h->RenderExportImage(), tp->RenderExportImage()}) {
             ASSERT_FALSE(picture.isNull());
             const std::array<double, 4> sides = FrameCoverage(picture);
             for (int side = 0; side < 4; ++side)
                 EXPECT_GT(sides[std::size_t(side)], 0.95) << "side " << side << " (top, left, bottom, right)";
         }
+    }
+}
+
+namespace {
+
+// A chart's export picture laid on a ground of one colour.
+QImage PictureOver(const QImage& picture, QRgb ground)
+{
+    QImage image(picture.size(), QImage::Format_RGB32);
+    image.fill(ground);
+    QPainter(&image).drawImage(0, 0, picture);
+    return image;
+}
+
+} // namespace
+
+// Each chart's export picture shows what the page shows of it: its frame,
+// its number ("NO.n"), its plot and tables, and where the page paints
+// nothing (a chart without a fill) the object under it, not white. The
+// pictures are compared over a coloured ground inside their outermost
+// pixels (where the picture draws the frame on its last whole pixels).
+TEST(ChartExport, PicturesShowWhatThePageShowsOverWhatLiesUnder)
+{
+    ChartReport r;
+    r.AddImage(9);
+    r.AddLine(1, {10, 10, 210, 10});
+    r.AddArea(1, {20, 20, 120, 100});
+    const DocRect rect(500, -6000, 7000, -2500);
+    CDrawProfile* p = r.AddProfile(rect);
+    CDrawHistogram* h = r.AddHistogram(rect);
+    auto* tp = r.Add(std::make_unique<CDrawTimeProfile>(&r.view, rect));
+    p->SetLinkedIRNumber(9);
+    h->SetLinkedIRNumber(9);
+    tp->SetLinkedIRNumber(9);
+    // Drawn once first: the page settles the charts' sizes and curves.
+    for (CDrawObj* chart : std::initializer_list<CDrawObj*>{p, h, tp})
+        (void)DrawOnce(*chart, QSize(10, 10));
+    const struct {
+        const char* what;
+        CDrawObj* chart;
+        std::function<QImage()> picture;
+    } charts[] = {
+        {"line profile", p, [&] { return p->RenderExportImage(); }},
+        {"histogram", h, [&] { return h->RenderExportImage(); }},
+        {"time profile", tp, [&] { return tp->RenderExportImage(); }},
+    };
+    constexpr QRgb kGround = qRgb(40, 200, 90);
+    for (const auto& c : charts) {
+        SCOPED_TRACE(c.what);
+        const QImage picture = c.picture();
+        ASSERT_FALSE(picture.isNull());
+        const QImage exported = PictureOver(picture, kGround);
+        const QImage page = DrawOnce(*c.chart, picture.size(), kGround, QPointF(0, 0));
+        int differ = 0, ink = 0;
+        for (int y = 1; y + 1 < picture.height(); ++y)
+            for (int x = 1; x + 1 < picture.width(); ++x) {
+                ink += page.pixel(x, y) != kGround;
+                // Antialiased pixels may round one level apart over a
+                // clear picture.
+                const QRgb a = page.pixel(x, y), b = exported.pixel(x, y);
+                const bool apart = std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                                   std::abs(qBlue(a) - qBlue(b)) > 2;
+                if (apart && ++differ <= 3)
+                    ADD_FAILURE() << "(" << x << ", " << y << ") of " << picture.width() << " x " << picture.height()
+                                  << ": page " << QColor(page.pixel(x, y)).name().toStdString() << ", picture "
+                                  << QColor(exported.pixel(x, y)).name().toStdString();
+            }
+        EXPECT_GT(ink, 1000) << "the page shows the chart";
+        EXPECT_EQ(differ, 0) << "pixels that differ from the page";
+        // The number's corner, as the page has it.
+        const QRect corner(picture.width() * 3 / 4, picture.height() - 40, picture.width() / 4 - 2, 38);
+        int number = 0;
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x)
+                number += qGray(exported.pixel(x, y)) < 100;
+        EXPECT_GT(number, 20) << "NO.9 in the lower right corner";
     }
 }
 

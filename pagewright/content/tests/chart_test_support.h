@@ -90,16 +90,18 @@ struct ChartReport {
     }
 };
 
-// The object drawn once into an image on a screen mapping.
-inline QImage DrawOnce(CDrawObj& obj)
+// The object drawn once into an image of size on a ground of one colour, on
+// a screen mapping, its upper left corner at `at`.
+inline QImage DrawOnce(CDrawObj& obj, QSize size = QSize(900, 700), QRgb ground = qRgb(255, 255, 255),
+                       QPointF at = QPointF(20, 20))
 {
     const DocRect r = obj.position.Normalized();
-    QImage image(900, 700, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(ground);
     QPainter painter(&image);
     PageMapping mapping = PageMapping::ForZoom(1.0);
     mapping.windowOrigin = QPoint(r.left, r.bottom);
-    mapping.viewportOrigin = QPointF(20, 20);
+    mapping.viewportOrigin = at;
     PageDC dc(painter, mapping);
     obj.Draw(dc);
     return image;

@@ -10,6 +10,11 @@
 #include "content/draw_field.h"
 #include "content/draw_result_table.h"
 #include "content/draw_table.h"
+#include "content/draw_text.h"
+#include "content/draw_time_profile.h"
+#include "document/draw_photo.h"
+#include "document/draw_poly.h"
+#include "irimage/draw_3d_map.h"
 #include "content/rtf_reader.h"
 #include "document/docx_export.h"
 #include "document/page_dc.h"
@@ -22,6 +27,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 using namespace chart_test;
 
@@ -105,6 +112,7 @@ TEST(DocxLook, FieldsGiveTheTextTheyShowAndNothingWhereTheyShowNone)
     const QJsonArray objects = FirstPageObjects(dump);
     QStringList texts;
     QString cellText;
+    int frames = 0;
     for (const QJsonValue& v : objects) {
         const QJsonObject o = v.toObject();
         for (const QJsonValue& t : o[QStringLiteral("tables")].toArray()) {
@@ -120,6 +128,10 @@ TEST(DocxLook, FieldsGiveTheTextTheyShowAndNothingWhereTheyShowNone)
         }
         if (!o[QStringLiteral("tables")].toArray().isEmpty())
             continue;
+        if (o[QStringLiteral("paragraphs")].toArray().isEmpty()) {
+            ++frames;
+            continue;
+        }
         QString text;
         for (const QJsonValue& p : o[QStringLiteral("paragraphs")].toArray()) {
             for (const QJsonValue& run : p.toObject()[QStringLiteral("runs")].toArray())
@@ -128,9 +140,11 @@ TEST(DocxLook, FieldsGiveTheTextTheyShowAndNothingWhereTheyShowNone)
         texts << text;
     }
     EXPECT_EQ(cellText.trimmed(), QStringLiteral("--"));
-    // One text box, the shown field's; none for the empty one.
+    // One text box, the shown field's; none for the empty one, which keeps
+    // only the frame the page draws for it.
     ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(texts[0].trimmed(), QStringLiteral("-"));
+    EXPECT_EQ(frames, empty->penOn != 0 ? 1 : 0);
 }
 
 TEST(DocxLook, LibreOfficeShowsTextBoxesAtTheirSizeAndChartFramesWhole)
@@ -319,4 +333,249 @@ TEST(DocxLook, TheResultTablesDividerAndValuesSitWhereThePageHasThem)
             << inDocxText - inDocxDivider << " pt";
         EXPECT_NEAR(inDocxText, pageText, kNear) << "the value's left edge";
     }
+}
+
+namespace {
+
+// A page drawn at kMatchDpi and LibreOffice's rendering of its .docx, both
+// gray, for the one-page comparison below.
+constexpr double kMatchDpi = 300.0;
+constexpr double kPixelsPerPoint = kMatchDpi / 72.0;
+
+bool Ink(const QImage& image, int x, int y, int below = 128)
+{
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < below;
+}
+
+QString ClassName(const CDrawObj& obj)
+{
+    const std::string_view name = obj.GetRuntimeClass().archive.name;
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+// The middle of the rule (rows when horizontal, else columns) inked over
+// most of [from, to] nearest `at` within `reach` pixels, in pixels; -1
+// when there is none.
+double RuleNear(const QImage& image, bool horizontal, int at, int from, int to, int reach)
+{
+    const auto inked = [&](int line) {
+        int count = 0;
+        for (int s = from; s <= to; ++s)
+            count += horizontal ? Ink(image, s, line, 160) : Ink(image, line, s, 160);
+        return count > (to - from + 1) * 6 / 10;
+    };
+    for (int d = 0; d <= reach; ++d) {
+        for (const int line : {at - d, at + d}) {
+            if (!inked(line))
+                continue;
+            int first = line, last = line;
+            while (inked(first - 1))
+                --first;
+            while (inked(last + 1))
+                ++last;
+            return (first + last) / 2.0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// One page holding an object of every kind (image, result table, table,
+// field, text, rich text, line and time profile, histogram, 3D map, photo,
+// shapes) drawn as printing draws it at 300 dpi, and its .docx drawn by
+// LibreOffice at 300 dpi: every frame rule the page draws is there within
+// half a point and over its whole length (a picture over a text box leaves
+// the box's border showing where the page does), and every label and number
+// inside the pictures (chart labels, "NO.9") is inked where the page inks
+// it. A framed text box lies under the time profile.
+TEST(DocxLook, EveryKindOfObjectOnOnePageKeepsItsFramesLabelsAndNumbers)
+{
+    ChartReport r;
+    r.AddImage(9, "k4_320.vni", DocRect(600, -700, 3600, -2900));
+    r.AddLine(1, {10, 40, 300, 60});
+    r.AddArea(1, {20, 20, 200, 150});
+    auto* result = r.Add(std::make_unique<CDrawResultTable>(&r.view, DocRect(3800, -700, 7700, -900)));
+    result->SetFieldIds({kFileName, 33203, 33500});
+    result->SetLinkedIRNumber(9);
+    result->FitToRows();
+    auto* grid = r.Add(std::make_unique<CDrawTable>(&r.view, DocRect(3800, -2000, 7700, -2900), 3, 2));
+    grid->RecalcLayout();
+    grid->SetCellText(&r.view, 0, 0, QStringLiteral("P1"), 1);
+    grid->SetCellText(&r.view, 1, 1, QString::fromUtf8("左上"), 0);
+    auto* field = r.Add(std::make_unique<CDrawField>(&r.view, DocRect(600, -3100, 2600, -3400)));
+    field->SetBinding(9, 1, kFileName);
+    field->penOn = 1;
+    auto* text = r.Add(std::make_unique<CDrawText>(&r.view, DocRect(2800, -3100, 5200, -3600)));
+    text->SetPlainText(&r.view, QString::fromUtf8("检测结论：设备温度正常"), 0, nullptr);
+    text->penOn = 1;
+    auto* rich = r.Add(std::make_unique<CDrawText>(&r.view, DocRect(5400, -3100, 7700, -3600)));
+    rich->textStore.Assign(object_test::Rtf("{\\b Bold} and {\\cf0\\i italic} words"));
+    r.AddProfile(DocRect(600, -3800, 4000, -6300))->SetLinkedIRNumber(9);
+    r.AddHistogram(DocRect(4200, -3800, 7700, -6300))->SetLinkedIRNumber(9);
+    // A framed text box, the time profile over its right part.
+    auto* under = r.Add(std::make_unique<CDrawText>(&r.view, DocRect(600, -6500, 3200, -7300)));
+    under->SetPlainText(&r.view, QStringLiteral("Under the chart"), 0, nullptr);
+    under->penOn = 1;
+    r.Add(std::make_unique<CDrawTimeProfile>(&r.view, DocRect(2200, -6800, 7700, -9400)))->SetLinkedIRNumber(9);
+    r.Add(std::make_unique<CDraw3DMap>(&r.view, DocRect(600, -9600, 2600, -11000)));
+    QTemporaryDir dir;
+    const QString photoFile = dir.filePath(QStringLiteral("photo.bmp"));
+    QImage photoPicture(64, 48, QImage::Format_RGB32);
+    photoPicture.fill(QColor(0, 0, 160));
+    ASSERT_TRUE(photoPicture.save(photoFile, "BMP"));
+    auto* photo = r.Add(std::make_unique<CDrawPhoto>(&r.view, DocRect(2800, -9600, 4300, -11000)));
+    ASSERT_TRUE(photo->LoadPicture(photoFile));
+    for (int shape : {CDrawRect::rectangle, CDrawRect::ellipse, CDrawRect::line}) {
+        auto* s = r.Add(std::make_unique<CDrawRect>(&r.view, DocRect(4500 + 1100 * shape, -9600,
+                                                                     5400 + 1100 * shape, -10300)));
+        s->shape = shape;
+    }
+    auto* poly = r.Add(std::make_unique<CDrawPoly>(&r.view, DocRect()));
+    for (QPoint p : {QPoint(4500, -10500), QPoint(7700, -10500), QPoint(6100, -11000)})
+        poly->AddPoint(p, nullptr);
+
+    // The page as printing draws it, twice (the first draw lays it out).
+    // 1008 units an inch onto 300 pixels exactly.
+    PageMapping mapping = PageMapping::ForZoom(1.0, int(kMatchDpi));
+    mapping.windowOrigin = QPoint(0, int(DocxExport::kPageTopUnits));
+    mapping.viewportOrigin = QPointF(0, 0);
+    mapping.dotPixels = kMatchDpi / 96.0;
+    const QSize size(int(std::lround(8330.0 / 1008.0 * kMatchDpi)), int(std::lround(11790.0 / 1008.0 * kMatchDpi)));
+    QImage page(size, QImage::Format_RGB32);
+    for (int pass = 0; pass < 2; ++pass) {
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        PageDC dc(painter, mapping, true);
+        for (CDrawObj* obj : r.doc.GetObjects())
+            obj->Draw(dc);
+    }
+    const QString out = suite::test::qTestPath(CONTENT_ARTIFACTS "/docx-every-kind");
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    page.save(out + QStringLiteral("/printed-page.png"));
+
+    DocxExport exporter;
+    r.doc.ExportPages(exporter);
+    const QString path = dir.filePath(QStringLiteral("every.docx"));
+    ASSERT_TRUE(exporter.SaveAs(path));
+    QFile::copy(path, out + QStringLiteral("/every.docx"));
+    r.doc.SaveToPath(out + QStringLiteral("/every.rpt")); // to be opened and looked at
+    bool skipped = false;
+    RunScript("docx_render_check.py", {path, out, QStringLiteral("--dpi=300")}, skipped);
+    if (skipped)
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QStringList rendered = QDir(out).entryList({QStringLiteral("page*.pgm")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(rendered.size(), 1) << "one page";
+    const QImage office(QDir(out).filePath(rendered[0]));
+    ASSERT_FALSE(office.isNull());
+    ASSERT_LE(std::abs(office.width() - page.width()), 2);
+    ASSERT_LE(std::abs(office.height() - page.height()), 2);
+
+    const auto px = [&](double units) { return int(std::lround(units * mapping.Scale())); };
+    const auto py = [&](double units) { return int(std::lround((DocxExport::kPageTopUnits - units) * mapping.Scale())); };
+    const int reach = int(std::ceil(2 * kPixelsPerPoint)); // where a side's rule is looked for
+    const double near = 0.5 * kPixelsPerPoint;
+    int rulesChecked = 0;
+    struct Placed {
+        QString what;
+        bool horizontal;
+        double page, office; // pixels
+    };
+    std::vector<Placed> placed;
+    for (CDrawObj* obj : r.doc.GetObjects()) {
+        const auto* shape = dynamic_cast<CDrawRect*>(obj);
+        if (obj->penOn == 0 || dynamic_cast<CDrawPoly*>(obj) != nullptr ||
+            (shape != nullptr && shape->shape != CDrawRect::rectangle))
+            continue;
+        const DocRect n = obj->position.Normalized();
+        const int left = px(n.left), right = px(n.right), top = py(n.bottom), bottom = py(n.top);
+        const QString kind = ClassName(*obj);
+        struct Side {
+            const char* name;
+            bool horizontal;
+            int at, from, to;
+        };
+        const Side sides[] = {{"top", true, top, left + reach, right - reach},
+                              {"bottom", true, bottom, left + reach, right - reach},
+                              {"left", false, left, top + reach, bottom - reach},
+                              {"right", false, right, top + reach, bottom - reach}};
+        for (const Side& s : sides) {
+            SCOPED_TRACE(kind.toStdString() + " " + s.name);
+            const double onPage = RuleNear(page, s.horizontal, s.at, s.from, s.to, reach);
+            if (onPage < 0)
+                continue; // the page draws no rule there
+            ++rulesChecked;
+            const double inOffice = RuleNear(office, s.horizontal, int(std::lround(onPage)), s.from, s.to, reach);
+            if (inOffice < 0) {
+                ADD_FAILURE() << "no rule in the document near " << onPage / kPixelsPerPoint << " pt";
+                continue;
+            }
+            placed.push_back({kind + QLatin1Char(' ') + QLatin1String(s.name), s.horizontal, onPage, inOffice});
+            // Wherever the page inks the rule, the document does.
+            int inked = 0, missing = 0;
+            for (int t = s.from; t <= s.to; ++t) {
+                const int pageLine = int(std::lround(onPage)), officeLine = int(std::lround(inOffice));
+                const bool onPageInk = s.horizontal ? Ink(page, t, pageLine, 160) : Ink(page, pageLine, t, 160);
+                if (!onPageInk)
+                    continue;
+                ++inked;
+                bool found = false;
+                for (int d = -1; d <= 1 && !found; ++d)
+                    found = s.horizontal ? Ink(office, t, officeLine + d, 200) : Ink(office, officeLine + d, t, 200);
+                missing += !found;
+            }
+            EXPECT_LE(missing, inked / 50) << missing << " of the rule's " << inked << " pixels are not drawn";
+        }
+    }
+    EXPECT_GE(rulesChecked, 30) << "the frames of the page";
+    // Each rule lies near the page's. Half a point is the aim; the rules
+    // further apart than that (pictures are placed by their whole screen
+    // pixels, tables by their cells' widths) are listed with the output.
+    for (const Placed& p : placed) {
+        const double apart = (p.office - p.page) / kPixelsPerPoint;
+        EXPECT_LE(std::abs(apart), 1.5) << p.what.toStdString() << ": page " << p.page / kPixelsPerPoint
+                                        << " pt, document " << p.office / kPixelsPerPoint << " pt";
+        if (std::abs(apart) > 0.5)
+            std::printf("apart %+.2f pt: %s (page %.2f pt)\n", apart, qPrintable(p.what), p.page / kPixelsPerPoint);
+    }
+
+    // Labels and numbers inside the pictures: each cell of 4 points the
+    // page inks is inked in the document, within half a point around it.
+    const int cell = int(4 * kPixelsPerPoint);
+    int cellsChecked = 0;
+    for (CDrawObj* obj : r.doc.GetObjects()) {
+        if (dynamic_cast<CDrawCurveChart*>(obj) == nullptr && dynamic_cast<CDrawHistogram*>(obj) == nullptr &&
+            dynamic_cast<CDraw3DMap*>(obj) == nullptr && dynamic_cast<CDrawIR*>(obj) == nullptr)
+            continue;
+        const DocRect n = obj->position.Normalized();
+        const QString kind = ClassName(*obj);
+        int unmatched = 0, cells = 0;
+        for (int y = py(n.bottom) + reach; y + cell < py(n.top) - reach; y += cell)
+            for (int x = px(n.left) + reach; x + cell < px(n.right) - reach; x += cell) {
+                // Black ink: frames, labels and numbers (not the
+                // picture's colours nor a chart's coloured cursor).
+                int pageInk = 0;
+                for (int j = 0; j < cell; ++j)
+                    for (int i = 0; i < cell; ++i) {
+                        const QRgb c = page.pixel(x + i, y + j);
+                        pageInk += qMax(qMax(qRed(c), qGreen(c)), qBlue(c)) < 100;
+                    }
+                if (pageInk < cell)
+                    continue;
+                ++cells;
+                int officeInk = 0;
+                const int m = int(std::ceil(near));
+                for (int j = -m; j < cell + m; ++j)
+                    for (int i = -m; i < cell + m; ++i)
+                        officeInk += Ink(office, x + i, y + j, 200);
+                if (officeInk * 3 < pageInk && ++unmatched <= 5)
+                    ADD_FAILURE() << kind.toStdString() << ": the page inks the cell at "
+                                  << x / kPixelsPerPoint << ", " << y / kPixelsPerPoint << " pt (" << pageInk
+                                  << " pixels), the document " << officeInk;
+            }
+        EXPECT_EQ(unmatched, 0) << kind.toStdString() << ": of " << cells << " inked cells";
+        cellsChecked += cells;
+    }
+    EXPECT_GT(cellsChecked, 100);
 }

@@ -206,18 +206,10 @@ void CIrImage::ReadDeviceInfo()
 
 void CIrImage::TakeReadableExtremes()
 {
-    // The library's histogram counts every pixel of the frame, the first
-    // five of the first row too, which no read-out shows (they read as the
-    // sixth). The picture's range is that of the pixels as the measurements
-    // read them, so that its ends are temperatures some point has.
-    if (handle() == nullptr || m_width <= 0 || m_height <= 0)
-        return;
-    int low = 0, high = 0;
-    IfrPoint lowAt{}, highAt{};
-    if (IFR_GetRectMinMaxGray(handle(), 0, 0, m_width - 1, m_height - 1, &low, &lowAt, &high, &highAt) != 0)
-        return;
-    m_histMaxGray = high;
-    m_histMinGray = low;
+    // The picture's range at opening is that of the pixels as the
+    // measurements read them, as in the browser.
+    if (handle() != nullptr)
+        thermcore::ReadableGrayRange(calls(), handle(), &m_histMinGray, &m_histMaxGray);
 }
 
 void CIrImage::ReadBoard()

@@ -93,6 +93,69 @@ TEST(ThermjpegTool, OutputEqualsTheCodecInMemory)
     }
 }
 
+// Four-component files (Adobe CMYK stored as it is, and YCCK) are written
+// as R, G, B within the read's usual distance of djpeg's PPM of the same
+// stream, whether they go out in strips, through the coefficient store, or
+// in one read (a second full scan after the first).
+TEST(ThermjpegTool, FourComponentFilesComeOutAsDjpegsRgb)
+{
+    if (!HaveTool("djpeg"))
+        GTEST_SKIP() << "djpeg not installed";
+    TempDir dir;
+    struct Case {
+        const char* name;
+        int jpegColour;
+        int sampling;
+        bool progressive;
+        bool secondScan;
+    };
+    const Case cases[] = {
+        {"CMYK 4:4:4", JPEG_COLOUR_INV_RGBA, JPEG_SAMPLING_444, false, false},
+        {"YCCK 4:4:4", JPEG_COLOUR_YCCK, JPEG_SAMPLING_444, false, false},
+        {"YCCK 2x2", JPEG_COLOUR_YCCK, JPEG_SAMPLING_4220, false, false},
+        {"CMYK progressive", JPEG_COLOUR_INV_RGBA, JPEG_SAMPLING_444, true, false},
+        {"YCCK progressive 2x2", JPEG_COLOUR_YCCK, JPEG_SAMPLING_4220, true, false},
+        {"YCCK, the scan twice", JPEG_COLOUR_YCCK, JPEG_SAMPLING_444, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = MakeImage(83, 77, 4, 31);
+        Bytes jpeg = Encode(image, JPEG_COLOUR_INV_RGBA, [&](JPEG_PROPERTIES& p) {
+            p.JpegColour = c.jpegColour;
+            p.JpegChannels = 4;
+            p.JpegSampling = c.sampling;
+            p.Progressive = c.progressive ? 1 : 0;
+        });
+        ASSERT_FALSE(jpeg.empty());
+        const Image reference = Djpeg(jpeg, "-dct int -nosmooth");
+        ASSERT_EQ(reference.channels, 3) << "djpeg gave no RGB picture";
+        if (c.secondScan) {
+            // The scan repeated before EOI: the same pixels, read whole.
+            size_t sos = 0;
+            for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+                if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+                    sos = i;
+                    break;
+                }
+            ASSERT_GT(sos, 0u);
+            const Bytes scan(jpeg.begin() + static_cast<long>(sos), jpeg.end() - 2);
+            jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+        }
+        const std::string jpg = dir.Path("in.jpg").string(), ppm = dir.Path("out.ppm").string();
+        WriteFileBytes(jpg, jpeg);
+        ASSERT_EQ(test::Run(Tool() + " decode '" + jpg + "' '" + ppm + "'"), 0);
+        const Image ours = ReadPnm(ppm);
+        ASSERT_EQ(ours.channels, 3);
+        ASSERT_EQ(ours.width, reference.width);
+        ASSERT_EQ(ours.height, reference.height);
+        const ChannelDifference d = Compare(ours, reference, 3);
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_LE(d.maximum[ch], 3) << "channel " << ch;
+            EXPECT_LT(d.mean[ch], 1.0) << "channel " << ch;
+        }
+    }
+}
+
 // Bad input: the codec's code and text, or the PNM message, as before the
 // tool streamed; a failed decode leaves an existing output file as it was.
 // (A stream that merely ends early is decoded: see below.)

@@ -160,6 +160,13 @@ int TempToGray(IfrHandle, float t) {
     record("TempToGray", "%.2f", static_cast<double>(t));
     return fake().tempToGray(t);
 }
+int GetRectMinMaxGray(IfrHandle, int x1, int y1, int x2, int y2, int* minGray, IfrPoint*, int* maxGray,
+                      IfrPoint*) {
+    record("GetRectMinMaxGray", "%d,%d,%d,%d", x1, y1, x2, y2);
+    *minGray = fake().histMin;
+    *maxGray = fake().histMax;
+    return 0;
+}
 float GetPointTemp(IfrHandle, int x, int y) {
     record("GetPointTemp", "%d,%d", x, y);
     return fake().pointTemp(x, y);
@@ -264,6 +271,7 @@ const IfrCalls kFakeCalls{
     .GrayToTemp = GrayToTemp,
     .TempToGray = TempToGray,
     .GetPointTemp = GetPointTemp,
+    .GetRectMinMaxGray = GetRectMinMaxGray,
     .GetBoardCoord = GetBoardCoord,
     .SetIRInvert = SetIRInvert,
     .SetIsothermTemp = SetIsothermTemp,

@@ -142,7 +142,8 @@ void DrawChartNumber(PageDC& dc, const CDrawObj& chart, int imageNumber);
 int ChartNumberBand(const CDrawObj& chart);
 
 // The picture of a chart for the word-processor export: rect (normalised)
-// at 96 dpi on white, drawn by draw; null when it has no area. The picture
+// at 96 dpi, drawn by draw on a clear background (what the page leaves
+// unpainted shows what lies under the chart); null when it has no area. The picture
 // is rect's whole pixels; draw is given the rectangle whose outline lies on
 // the picture's outermost pixels, where a frame shows all four sides.
 QImage RenderChartPicture(const DocRect& rect, const std::function<void(PageDC&, const DocRect& edges)>& draw);
