@@ -226,5 +226,6 @@ inline constexpr int IDS_PAGE_IMAGE_FAILED = 61716;
 inline constexpr int IDS_TEMPLATE_DAMAGED = 61717;
 inline constexpr int IDS_OPEN_ELSEWHERE = 61740; // %1: a report another instance has open
 inline constexpr int IDS_RECOVER_REPORT = 61741; // %1: the report a recovery copy was made of
+inline constexpr int IDS_OPEN_MARK_FAILED = 61749; // %1: the marks folder, %2: the report, %3: the cause
 
 } // namespace res

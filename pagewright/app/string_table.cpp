@@ -78,6 +78,8 @@ constexpr Entry kStrings[] = {
     {res::IDS_RECOVER_REPORT, "程序上次被结束（注销、关机或被终止）时，报告“%1”有未保存的修改，"
                               "已为它保留了一份恢复副本。\n\n"
                               "要恢复它吗？选“是”将它作为未保存的报告打开，选“否”丢弃这份副本。"},
+    {res::IDS_OPEN_MARK_FAILED, "无法在文件夹“%1”中记下报告“%2”已打开（%3）。\n"
+                                "另一个正在运行的本程序再打开这份报告时，将不会提醒它已在这里打开。"},
     {res::ID_INDICATOR_LOCKED, "Locked"},
     {res::ID_INDICATOR_NONE, "None"},
     {res::ID_INDICATOR_CAPS, "大写"},
