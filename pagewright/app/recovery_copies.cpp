@@ -1,6 +1,7 @@
 #include "recovery_copies.h"
 
 #include "document/rpt_doc.h"
+#include "platform/regular_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -66,10 +67,11 @@ std::vector<RecoveryCopies::Copy> RecoveryCopies::List() const
         Copy copy;
         copy.source = dir.filePath(name);
         copy.report = copy.source.chopped(kSourceSuffix.size()) + kReportSuffix;
-        QFile file(copy.source);
-        if (!QFileInfo(copy.report).isFile() || file.size() > kMaxSourceBytes || !file.open(QIODevice::ReadOnly))
+        QByteArray source;
+        if (!QFileInfo(copy.report).isFile() ||
+            platform::ReadRegularFile(copy.source, kMaxSourceBytes, &source) != platform::OpenRefusal::None)
             continue;
-        const QList<QByteArray> lines = file.readAll().split('\n');
+        const QList<QByteArray> lines = source.split('\n');
         copy.original = lines.size() > 0 ? QString::fromUtf8(lines[0]) : QString();
         copy.title = lines.size() > 1 ? QString::fromUtf8(lines[1]) : QString();
         if (copy.title.isEmpty())

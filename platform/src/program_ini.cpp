@@ -2,6 +2,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,7 @@ ProgramIni LoadProgramIni(const QString& folder, const QString& defaults, const 
     // its place, so that the next start and every write find a good file.
     const QString aside = Exists(result.path) ? MoveAside(result.path) : QString();
     const bool cleared = !Exists(result.path);
-    const bool copied = cleared && QFile::copy(fallback, result.path);
+    const bool copied = cleared && CopyRegularFile(fallback, result.path);
     if (copied)
         QFile::setPermissions(result.path, QFile::permissions(result.path) | QFileDevice::WriteOwner);
     if (copied && !aside.isEmpty()) {
