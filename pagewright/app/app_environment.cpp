@@ -14,6 +14,7 @@
 #include "platform/program_ini.h"
 #include "platform/settings.h"
 #include "skin/file_filters.h"
+#include "skin/file_type_names.h"
 #include "skin/message_box.h"
 
 #include <QColorDialog>
@@ -136,8 +137,8 @@ QString CAppEnvironment::PromptSaveFileName(const QString& proposed, bool replac
         if (const CDI_RptTemplate* t = m_app.GetDocTemplate())
             types = t->GetDocString(CDI_RptTemplate::filterName);
     }
-    return QFileDialog::getSaveFileName(m_app.GetMainFrame(), LoadStringRes(res::AFX_IDS_SAVEFILE), proposed,
-                                        skin::FileDialogFilter(types));
+    return skin::GetSaveFileName(m_app.GetMainFrame(), LoadStringRes(res::AFX_IDS_SAVEFILE), proposed,
+                                 skin::FileDialogFilter(types));
 }
 
 void CAppEnvironment::OpenWithDefaultApplication(const QString& path)

@@ -29,6 +29,7 @@
 #include "platform/save_leftovers.h"
 #include "platform/settings.h"
 #include "skin/file_dialog_columns.h"
+#include "skin/file_type_names.h"
 #include "skin/file_filters.h"
 #include "skin/skin_style.h"
 
@@ -611,7 +612,7 @@ void CDI_RptApp::OnFileOpen()
     if (!QFileInfo::exists(name))
         name = folder;
     const QString filter = skin::FileDialogFilter(m_template->GetDocString(CDI_RptTemplate::filterName) + QStringLiteral(";;*"));
-    const QString path = QFileDialog::getOpenFileName(m_mainFrame, LoadStringRes(res::AFX_IDS_OPENFILE), name, filter);
+    const QString path = skin::GetOpenFileName(m_mainFrame, LoadStringRes(res::AFX_IDS_OPENFILE), name, filter);
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
