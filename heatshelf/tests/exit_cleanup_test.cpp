@@ -1,6 +1,8 @@
 // The browser run as a child process: a SIGTERM or SIGINT ends it through
-// its normal exit, and nothing of it stays in the temporary folder.
+// its normal exit, and nothing of it stays in the temporary folder; a pipe
+// in place of its settings file never holds its start.
 #include "child_program.h"
+#include "settings_pipe_start.h"
 #include "test_path.h"
 
 #include <gtest/gtest.h>
@@ -33,4 +35,17 @@ TEST(ExitCleanup, RepeatedSignalsLeaveNothing)
     ASSERT_TRUE(program.SignalUntilEnded(SIGTERM));
     EXPECT_TRUE(program.EndedNormallyWith(128 + SIGTERM));
     EXPECT_TRUE(program.TempEntries().isEmpty()) << program.TempEntries().join(QLatin1Char(' ')).toStdString();
+}
+
+// A pipe in place of the settings file (or of the lock file beside it) is
+// never opened: the browser comes up on its defaults within the time limit,
+// says which file it could not use, and leaves the pipe as it was.
+TEST(ExitCleanup, ASettingsFileThatIsAPipeNeverHoldsTheStart)
+{
+    EnsureQApplication();
+    for (const char* name : {"Heatshelf.conf", "Heatshelf.conf.lock"}) {
+        SCOPED_TRACE(name);
+        suite::test::ChildProgram program(suite::test::qTestPath(HEATSHELF_PROGRAM));
+        suite::test::ExpectStartPastSettingsPipe(program, "HEATSHELF_STARTUP_PROBE", QString::fromLatin1(name));
+    }
 }

@@ -19,6 +19,7 @@
 
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -115,7 +116,17 @@ void CAppEnvironment::AddToRecentFileList(const QString& path) { m_app.AddToRece
 
 std::shared_ptr<void> CAppEnvironment::ClaimReportPath(const QString& path)
 {
-    return m_app.GetOpenMarks().Claim(path);
+    QString problem;
+    std::shared_ptr<void> claim = m_app.GetOpenMarks().Claim(path, &problem);
+    // Said once a run: the cause is the folder, not the report.
+    if (claim == nullptr && !path.isEmpty() && !m_markFailureSaid) {
+        m_markFailureSaid = true;
+        MessageBox(LoadStringRes(res::IDS_OPEN_MARK_FAILED)
+                       .arg(QDir::toNativeSeparators(m_app.GetOpenMarks().Folder()), QDir::toNativeSeparators(path),
+                            problem),
+                   MB_OK | MB_ICONEXCLAMATION, res::IDS_OPEN_MARK_FAILED);
+    }
+    return claim;
 }
 
 QString CAppEnvironment::PromptSaveFileName(const QString& proposed, bool replace, const QString& filter)

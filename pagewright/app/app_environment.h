@@ -53,4 +53,5 @@ private:
     CDI_RptApp& m_app;
     QTemporaryDir m_scratch;
     CFrameFileCombo m_fileCombo;
+    bool m_markFailureSaid = false;
 };

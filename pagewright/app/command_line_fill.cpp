@@ -12,6 +12,7 @@
 #include "document/draw_photo.h"
 #include "document/rpt_doc.h"
 #include "irimage/draw_ir.h"
+#include "platform/regular_file.h"
 #include "skin/message_box.h"
 
 #include <QFile>
@@ -59,7 +60,7 @@ QString CDI_RptApp::PrepareCommandLineFill(QString& file)
     if (copy.isEmpty())
         return {};
     QFile::remove(copy);
-    if (!QFile::copy(templatePath, copy)) {
+    if (!platform::CopyRegularFile(templatePath, copy)) {
         QFile::remove(copy);
         return {};
     }

@@ -229,6 +229,7 @@ inline constexpr int IDS_RECOVER_REPORT = 61741; // %1: the report a recovery co
 inline constexpr int IDS_RECOVERY_ELSEWHERE = 61742; // %1: the folder a recovery copy went to instead
 inline constexpr int IDS_RECOVERY_DAMAGED = 61743;   // %1: the reports whose recovery copies do not open
 inline constexpr int IDS_RECOVERY_DISCARD = 61744;   // %1: how many recovery copies are to be discarded
+inline constexpr int IDS_OPEN_MARK_FAILED = 61749;   // %1: the marks folder, %2: the report, %3: the cause
 // The list of the recovery copies a start found.
 inline constexpr int IDD_RECOVERY = 1510;
 inline constexpr int IDC_RECOVERY_LIST = 1511;

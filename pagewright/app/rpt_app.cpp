@@ -25,6 +25,7 @@
 
 #include "platform/after_first_paint.h"
 #include "platform/dialog_folder.h"
+#include "platform/file_stamp.h"
 #include "platform/ini_file.h"
 #include "platform/save_leftovers.h"
 #include "platform/settings.h"
@@ -333,12 +334,19 @@ bool CDI_RptApp::OpenReport(const QString& path)
 {
     if (m_mainFrame == nullptr || m_docEnv == nullptr)
         return false;
-    // A report already open is shown again.
+    // A report already open is shown again, also when named through a hard
+    // link or another mount of it.
+    const std::optional<platform::FileStamp> opening = path.isEmpty() ? std::nullopt : platform::FileStamp::Of(path);
+    const auto sameFile = [&opening](const QString& open) {
+        const std::optional<platform::FileStamp> stamp = opening ? platform::FileStamp::Of(open) : std::nullopt;
+        return stamp && stamp->device == opening->device && stamp->inode == opening->inode;
+    };
     for (QMdiSubWindow* w : m_mainFrame->GetMdiClient()->subWindowList()) {
         auto* frame = qobject_cast<CSplitFrame*>(w);
         auto* view = frame != nullptr ? qobject_cast<CDI_RptView*>(frame->GetActiveView()) : nullptr;
         if (view != nullptr && !path.isEmpty() && view->GetDocument() != nullptr &&
-            QFileInfo(view->GetDocument()->GetPathName()) == QFileInfo(path)) {
+            (QFileInfo(view->GetDocument()->GetPathName()) == QFileInfo(path) ||
+             sameFile(view->GetDocument()->GetPathName()))) {
             m_mainFrame->GetMdiClient()->setActiveSubWindow(frame);
             return true;
         }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -97,8 +98,8 @@ BatchOutcome RunBatchReports(DocumentEnvironment& env, const DrawClassRegistry& 
             QByteArray bytes = picture.GetOriginalBytes();
             if (bytes.isEmpty())
                 bytes = picture.GetHandle();
-            QFile f(keep.filePath(QStringLiteral("photo%1").arg(photos.size())));
-            if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+            QSaveFile f(keep.filePath(QStringLiteral("photo%1").arg(photos.size())));
+            if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
                 linked.original = f.fileName();
         }
         photos.push_back(linked);

@@ -56,7 +56,7 @@ void CDI_RptApp::ConvertReportTemplate(const QString& templatePath, const QStrin
     view->InvalidateAll();
 }
 
-void CDI_RptApp::WriteTemplateLayout(const QString& templatePath)
+void CDI_RptApp::WriteTemplateLayout(const QString& templatePath, bool anew)
 {
     // The template in a document of its own, at the default mapping of a
     // view that is never shown.
@@ -65,7 +65,7 @@ void CDI_RptApp::WriteTemplateLayout(const QString& templatePath)
     doc.SetView(&view);
     if (doc.OnOpenDocument(templatePath)) {
         platform::IniFile file(LayoutFilePath(templatePath));
-        platform::IniDocument ini = file.load();
+        platform::IniDocument ini = anew ? platform::IniDocument() : file.load();
         WriteLayout(doc, view, ini);
         file.save(ini);
     }

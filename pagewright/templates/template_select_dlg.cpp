@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -195,14 +194,11 @@ void CTemplateSelectDlg::DrawTemplatePreview()
     const QString layoutPath = LayoutFilePath(m_strTemplatePath);
     TheWizardState().strTemplateIniPath = layoutPath;
 
-    // A layout file that is missing or out of date is written anew once.
-    if (!QFileInfo::exists(layoutPath) || LayoutFile::Load(layoutPath).Int(u"System", QStringLiteral("Updated"), 0) == 0) {
-        QFile file(layoutPath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            file.close();
-            theApp().ConvertReportTemplate(m_strTemplatePath, QString(), 0);
-        }
-    }
+    // A layout file that is missing or out of date (or no file at all: a
+    // pipe, a folder) is written anew once, and replaced only by a whole
+    // new layout.
+    if (!QFileInfo::exists(layoutPath) || LayoutFile::Load(layoutPath).Int(u"System", QStringLiteral("Updated"), 0) == 0)
+        theApp().RewriteTemplateLayout(m_strTemplatePath);
     const LayoutFile layout = LayoutFile::Load(layoutPath);
     m_layoutDamaged = layout.IsDamaged();
     // The wizard cannot run on a damaged layout.

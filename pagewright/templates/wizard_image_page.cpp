@@ -42,9 +42,10 @@ const WizardImageParts* WizardImageCache::Get(const QString& path)
         entry->ownPhoto = platform::ReadPictureFile(entry->parts.photoIsBmp ? entry->files->PhotoBmp() : entry->files->PhotoJpg(),
                                                     &entry->photoError);
     if (entry->parts.hasRemark) {
-        QFile remark(entry->files->Remark());
-        if (remark.open(QIODevice::ReadOnly | QIODevice::Text))
-            entry->remark = platform::fromGbk(remark.readAll());
+        QByteArray remark;
+        // Read as text: carriage returns dropped.
+        if (platform::ReadRegularFile(entry->files->Remark(), kMaxRemarkFileBytes, &remark) == platform::OpenRefusal::None)
+            entry->remark = platform::fromGbk(remark.replace('\r', QByteArray()));
     }
     if (entry->parts.hasSound)
         entry->voicePath = entry->files->Voice();

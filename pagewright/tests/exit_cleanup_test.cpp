@@ -1,7 +1,9 @@
 // The report designer run as a child process: a SIGTERM or SIGINT ends it
 // through its normal exit, also while its start-up template chooser is
-// open, and nothing of it stays in the temporary folder.
+// open, and nothing of it stays in the temporary folder; a pipe in place of
+// its settings file never holds its start.
 #include "child_program.h"
+#include "settings_pipe_start.h"
 #include "test_path.h"
 
 #include <gtest/gtest.h>
@@ -114,5 +116,20 @@ TEST(ExitCleanup, RepeatedSignalsAtAnyMomentOfTheStartLeaveNothing)
         EXPECT_TRUE(program.EndedNormallyWith(128 + SIGTERM))
             << "exit status " << int(program.Process().exitStatus()) << " code " << program.Process().exitCode();
         EXPECT_TRUE(program.TempEntries().isEmpty()) << program.TempEntries().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A pipe in place of the settings file (or of the lock file beside it) is
+// never opened: the program comes up on its defaults within the time limit,
+// says which file it could not use, and leaves the pipe as it was.
+TEST(ExitCleanup, ASettingsFileThatIsAPipeNeverHoldsTheStart)
+{
+    EnsureQApplication();
+    for (const char* name : {"Pagewright.conf", "Pagewright.conf.lock"}) {
+        SCOPED_TRACE(name);
+        suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_PROGRAM));
+        program.Environment().insert(QStringLiteral("LD_LIBRARY_PATH"),
+                                     suite::test::qTestPath(PAGEWRIGHT_CARDPULL_DIR));
+        suite::test::ExpectStartPastSettingsPipe(program, "PAGEWRIGHT_STARTUP_PROBE", QString::fromLatin1(name));
     }
 }

@@ -127,6 +127,9 @@ bool IniFile::commit(const QByteArray& bytes)
 
 bool IniFile::writeString(QStringView section, QStringView key, QStringView value)
 {
+    // QLockFile reads a lock file it finds: never one that is no file.
+    if (!IsRegularFileOrAbsent(lockPath(m_path)))
+        return false;
     QLockFile lock(lockPath(m_path));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000))
@@ -146,6 +149,9 @@ bool IniFile::writeString(QStringView section, QStringView key, QStringView valu
 
 bool IniFile::save(const IniDocument& doc)
 {
+    // QLockFile reads a lock file it finds: never one that is no file.
+    if (!IsRegularFileOrAbsent(lockPath(m_path)))
+        return false;
     QLockFile lock(lockPath(m_path));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000))

@@ -1,5 +1,7 @@
 #include "platform/program_folder.h"
 
+#include "platform/regular_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,7 +81,7 @@ bool SeedProgramFolder(const QString& folder, const QString& defaults)
         if (QFileInfo::exists(ResolveProgramFile(folder, file)))
             continue;
         const QString target = folder + QLatin1Char('/') + file;
-        if (QFile::copy(defaults + QLatin1Char('/') + file, target))
+        if (CopyRegularFile(defaults + QLatin1Char('/') + file, target))
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
     }
     // Folders of data (the report templates) are seeded the same way, into

@@ -3,6 +3,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
 #include "platform/file_names.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ DefaultRestore RestoreInstalledDefault(const QString& path, const QString& insta
     // The damaged copy is kept under another name and the default put in
     // its place, so that the next start and every write find a good file.
     result.aside = Exists(path) ? MoveAside(path) : QString();
-    result.copied = !Exists(path) && QFile::copy(installed, path);
+    result.copied = !Exists(path) && CopyRegularFile(installed, path);
     if (result.copied)
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     return result;

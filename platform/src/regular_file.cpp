@@ -3,6 +3,7 @@
 #include "platform/file_names.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -120,6 +121,35 @@ OpenRefusal ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* by
     read.truncate(qsizetype(filled));
     *bytes = std::move(read);
     return OpenRefusal::None;
+}
+
+bool CopyRegularFile(const QString& from, const QString& to)
+{
+    QFile source;
+    if (!OpenRegularFile(source, from, nullptr))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(piece.data(), piece.size());
+        if (got < 0 || (got > 0 && target.write(piece.constData(), got) != got)) {
+            target.cancelWriting();
+            return false;
+        }
+        if (got == 0)
+            break;
+    }
+    return target.commit();
+}
+
+bool IsRegularFileOrAbsent(const QString& path)
+{
+    struct stat st {};
+    if (::stat(platform::EncodeFileName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/save_leftovers.h"
 #include "platform/file_names.h"
 
+#include "platform/regular_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,8 +38,8 @@ bool IsRandomSuffix(QStringView suffix)
 
 bool StartsAsCompoundFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path, nullptr))
         return false;
     std::array<char, kCompoundSignature.size()> head{};
     return file.read(head.data(), head.size()) == qint64(head.size()) &&

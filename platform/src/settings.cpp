@@ -1,7 +1,14 @@
 #include "platform/settings.h"
 
+#include "platform/regular_file.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -20,13 +27,56 @@ Settings::Settings(const QString& program)
 }
 
 Settings::Settings(const QString& program, const QString& configFolder)
-    : m_settings(std::make_unique<QSettings>(settingsPath(program, configFolder), QSettings::IniFormat))
 {
+    const QString path = settingsPath(program, configFolder);
+    if (StandsClear(path))
+        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    else
+        refuse(path);
+}
+
+bool Settings::StandsClear(const QString& path)
+{
+    // QSettings reads the file itself, and its lock file beside it.
+    return IsRegularFileOrAbsent(path) && IsRegularFileOrAbsent(path + QLatin1String(".lock"));
+}
+
+bool Settings::stillClear()
+{
+    if (!m_refusedPath.isEmpty())
+        return false;
+    if (StandsClear(m_settings->fileName()))
+        return true;
+    refuse(m_settings->fileName());
+    return false;
+}
+
+void Settings::refuse(const QString& path)
+{
+    // Something else stands there: QSettings would wait for ever on a pipe
+    // and read a device without end. The program goes on with what it has
+    // (the defaults at the start), kept in a private file for this run, and
+    // leaves what is there alone.
+    m_refusedPath = path;
+    m_scratch = std::make_unique<QTemporaryDir>();
+    auto scratch = std::make_unique<QSettings>(m_scratch->filePath(QFileInfo(path).fileName()), QSettings::IniFormat);
+    if (m_settings != nullptr) {
+        for (const QString& k : m_settings->allKeys())
+            scratch->setValue(k, m_settings->value(k));
+    }
+    m_settings = std::move(scratch);
+    // The file or its lock beside it.
+    const QString blocked = IsRegularFileOrAbsent(path) ? path + QLatin1String(".lock") : path;
+    std::fprintf(stderr, "%s\n",
+                 QStringLiteral("设置文件“%1”不是普通文件，所做的设置不会保存。")
+                     .arg(QDir::toNativeSeparators(blocked))
+                     .toLocal8Bit()
+                     .constData());
 }
 
 Settings::~Settings() = default;
 
-QString Settings::filePath() const { return m_settings->fileName(); }
+QString Settings::filePath() const { return m_refusedPath.isEmpty() ? m_settings->fileName() : m_refusedPath; }
 
 QString Settings::key(const QString& section, const QString& entry)
 {
@@ -36,6 +86,10 @@ QString Settings::key(const QString& section, const QString& entry)
 bool Settings::sync()
 {
     m_savePending = false;
+    // Read again and written by QSettings: checked again first, in case
+    // something else was put there since the start.
+    if (!stillClear())
+        return false;
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
@@ -45,7 +99,7 @@ bool Settings::saveWrite()
     if (m_batches == 0)
         return sync();
     m_savePending = true;
-    return m_settings->status() == QSettings::NoError;
+    return m_refusedPath.isEmpty() && m_settings->status() == QSettings::NoError;
 }
 
 Settings::SaveBatch::SaveBatch(Settings& settings)
@@ -96,7 +150,11 @@ bool Settings::writeValue(const QString& section, const QString& entry, const QV
                                             : value.typeId() == QMetaType::Int && old.typeId() == QMetaType::QString &&
                                                   old.toString() == QString::number(value.toInt()));
     if (same)
-        return m_settings->status() == QSettings::NoError;
+        return m_refusedPath.isEmpty() && m_settings->status() == QSettings::NoError;
+    // Checked before the first change it holds: a QSettings holding a
+    // change saves it when it ends, where nothing checks what it writes to.
+    if (!m_savePending)
+        stillClear();
     m_settings->setValue(k, value);
     return saveWrite();
 }
@@ -118,16 +176,18 @@ bool Settings::writeBinary(const QString& section, const QString& entry, const Q
 
 bool Settings::deleteSection(const QString& section)
 {
+    stillClear();
     m_settings->remove(section);
     return sync();
 }
 
 bool Settings::deleteProgramKey()
 {
+    stillClear();
     m_settings->clear();
     if (!sync())
         return false;
-    const QString path = filePath();
+    const QString path = m_settings->fileName();
     return !QFile::exists(path) || QFile::remove(path);
 }
 

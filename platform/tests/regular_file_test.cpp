@@ -8,9 +8,11 @@
 #include "platform/system_error_text.h"
 
 #include "hostile_paths.h"
+#include "passes_within.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,20 +27,7 @@
 namespace platform {
 namespace {
 
-// Whether check() returns true in a child process within seconds (a child
-// still blocked or reading then is ended by the alarm).
-bool PassesWithin(unsigned seconds, const std::function<bool()>& check)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(seconds);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using suite::test::PassesWithin;
 
 QString WriteBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -66,9 +55,11 @@ TEST(RegularFile, APipeADeviceOrAFolderIsRefusedAtOnce)
             QByteArray bytes;
             OpenRefusal why = OpenRefusal::None;
             QFile file;
+            const QString copy = dir.filePath(QStringLiteral("copy-of-") + QFileInfo(h.path).fileName());
             return ReadRegularFile(h.path, 1 << 20, &bytes) == OpenRefusal::NotRegularFile && bytes.isEmpty() &&
                    OpenRegularFile(h.path, &why) == -1 && why == OpenRefusal::NotRegularFile &&
-                   !OpenRegularFile(file, h.path, &why) && CheckReadable(h.path) == OpenRefusal::NotRegularFile;
+                   !OpenRegularFile(file, h.path, &why) && CheckReadable(h.path) == OpenRefusal::NotRegularFile &&
+                   !IsRegularFileOrAbsent(h.path) && !CopyRegularFile(h.path, copy) && !QFile::exists(copy);
         }));
     }
     EXPECT_TRUE(OpenRefusalText(OpenRefusal::NotRegularFile, QStringLiteral("/dev/zero")).contains(QStringLiteral("不是普通文件")));

@@ -1,9 +1,14 @@
 #include "platform/settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "passes_within.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -139,6 +144,69 @@ TEST(Settings, DeletingTheProgramKeyLeavesOtherProgramsAlone)
     EXPECT_TRUE(designer.deleteProgramKey());
     ASSERT_TRUE(designer.writeInt(QStringLiteral("tempetype"), QStringLiteral("tempetype"), 1));
     EXPECT_EQ(designer.readInt(QStringLiteral("tempetype"), QStringLiteral("tempetype"), 0), 1);
+}
+
+} // namespace
+} // namespace platform
+
+namespace platform {
+namespace {
+
+// What stands at the settings file (or its lock beside it) when it is no
+// regular file is never opened: a pipe would hold the program in open()
+// for good. The values are the defaults, a write says it was not saved,
+// and what stands there is left as it is; a pipe put there after the start
+// is not written through either.
+TEST(Settings, APipeOrFolderInPlaceOfTheFileIsLeftAloneAndNeverWaitedOn)
+{
+    enum class Where { File, LockFile, FileLater };
+    struct Case {
+        const char* name;
+        Where where;
+        mode_t kind;
+    };
+    const Case cases[] = {
+        {"a pipe as the file", Where::File, S_IFIFO},
+        {"a folder as the file", Where::File, S_IFDIR},
+        {"a pipe as the lock file", Where::LockFile, S_IFIFO},
+        {"a pipe put there after the start", Where::FileLater, S_IFIFO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("kestrelworksA")));
+        const QString file = config.filePath(QStringLiteral("kestrelworksA/Heatshelf.conf"));
+        const QString blocked = c.where == Where::LockFile ? file + QStringLiteral(".lock") : file;
+        const auto block = [&] {
+            const QByteArray local = QFile::encodeName(blocked);
+            return c.kind == S_IFDIR ? ::mkdir(local.constData(), 0700) : ::mkfifo(local.constData(), 0600);
+        };
+        if (c.where != Where::FileLater) {
+            ASSERT_EQ(block(), 0);
+        }
+        // In a child under a time limit: a wait on the pipe fails the test.
+        EXPECT_TRUE(suite::test::PassesWithin(10, [&] {
+            Settings s(QStringLiteral("Heatshelf"), config.path());
+            bool ok = s.filePath() == file;
+            if (c.where == Where::FileLater) {
+                ok = ok && s.writeInt(QStringLiteral("Frame"), QStringLiteral("Left"), 5) && QFile::remove(file);
+                block();
+            }
+            ok = ok && s.readInt(QStringLiteral("Edition"), QStringLiteral("Edition"), 9) == 9 &&
+                 !s.writeString(QStringLiteral("SavePath"), QStringLiteral("SavePath"), QStringLiteral("/报表")) &&
+                 // Kept for the run all the same.
+                 s.readString(QStringLiteral("SavePath"), QStringLiteral("SavePath")) == QStringLiteral("/报表");
+            {
+                const Settings::SaveBatch batch(s);
+                ok = ok && !s.writeInt(QStringLiteral("Frame"), QStringLiteral("Top"), 3);
+            }
+            return ok && !s.deleteProgramKey();
+        }));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(blocked).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+    }
 }
 
 } // namespace

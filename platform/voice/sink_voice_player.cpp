@@ -6,6 +6,7 @@
 // thread; a program destroys its player before its application object, so
 // when the program exits no sound library has a thread or a connection
 // left that its unloading could tear down under it.
+#include "platform/regular_file.h"
 #include "platform/voice_player.h"
 
 #include "sound_output.h"
@@ -48,12 +49,12 @@ public:
 
     bool PlayFile(const QString& path) override
     {
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (ReadRegularFile(path, kMaxVoiceFileBytes, &bytes) != OpenRefusal::None)
             return false;
         // The samples are the player's own: the caller may overwrite or
         // delete its file while the note plays.
-        std::optional<WaveSound> sound = ReadWaveSound(source.readAll());
+        std::optional<WaveSound> sound = ReadWaveSound(bytes);
         if (!sound)
             return false;
         Replace(std::move(sound), false);

@@ -1,5 +1,7 @@
 #include "skin/command_strip_cache.h"
 
+#include "platform/regular_file.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -85,9 +87,10 @@ bool writeStrip(QIODevice& out, const QImage& strip, QImage::Format format = QIm
 // The strip stored in file when it is one of pixels; null otherwise.
 QImage readStrip(const QString& file, QSize pixels, QImage::Format format = QImage::Format_ARGB32)
 {
-    QFile in(file);
+    QFile in;
     const qint64 row = qint64(pixels.width()) * 4;
-    if (pixels.isEmpty() || !in.open(QIODevice::ReadOnly) || in.size() != kStripHeader + row * pixels.height())
+    if (pixels.isEmpty() || !platform::OpenRegularFile(in, file, nullptr) ||
+        in.size() != kStripHeader + row * pixels.height())
         return {};
     char header[kStripHeader];
     if (in.read(header, kStripHeader) != kStripHeader || !std::equal(std::begin(kStripMagic), std::end(kStripMagic), header) ||

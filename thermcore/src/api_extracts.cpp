@@ -4,6 +4,7 @@
 
 #include "api_frame.h"
 #include "extracts.h"
+#include "file_io.h"
 #include "picture_colours.h"
 
 using namespace thermcore;
@@ -15,7 +16,7 @@ namespace {
 template <typename Save>
 int convertCameraFile(const char* rulerPath, int kind, const char* source, Save save) {
     if (source == nullptr) return -1;
-    std::FILE* f = std::fopen(source, "rb");
+    std::FILE* f = openRegularFile(source);
     if (f == nullptr) return -1;
     struct Closer {
         std::FILE* f;

@@ -14,6 +14,27 @@
 
 namespace thermcore {
 
+std::FILE* openRegularFile(const char* path) {
+    if (path == nullptr) return nullptr;
+    // Opened without waiting for a writer (a pipe put there) and checked on
+    // what was opened; reads then block as usual.
+    int fd = -1;
+    do {
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
 int64_t fileLength(std::FILE* f) {
     if (f == nullptr) return -1;
     const int fd = fileno(f);
@@ -43,7 +64,7 @@ bool readFileTail(std::FILE* f, int64_t offset, std::vector<uint8_t>& out) {
 }
 
 bool readFileHead(const char* path, uint64_t n, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openRegularFile(path);
     if (f == nullptr) return false;
     const int64_t length = fileLength(f);
     const uint64_t want = length < 0 ? n : std::min<uint64_t>(n, static_cast<uint64_t>(length));

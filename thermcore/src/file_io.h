@@ -12,6 +12,9 @@ namespace thermcore {
 // Largest infrared data the library reads (lengths travel as int).
 inline constexpr int64_t kMaxDataLength = 0x7FFFFFFF;
 
+// Opens path for reading ("rb") when it is a regular file: a pipe, device
+// or folder there is never waited on (null, as for a missing file).
+std::FILE* openRegularFile(const char* path);
 // Length of an open file or of a stream over memory, or -1.
 int64_t fileLength(std::FILE* f);
 // Reads from offset to the end of the file (at most kMaxDataLength bytes;

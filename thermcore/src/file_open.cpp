@@ -121,7 +121,7 @@ int openFile(IfrObject& obj, const char* path, int kind, void* window, int* firs
     if (path == nullptr) return -1;
     obj.closeFile();
     prepareOpen(obj, path, window);
-    obj.file = std::fopen(path, "rb");
+    obj.file = openRegularFile(path);
     if (obj.file == nullptr) return -1;
     return openStream(obj, kind, firstTime, lastTime);
 }

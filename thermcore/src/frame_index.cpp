@@ -21,7 +21,7 @@ struct Walk {
 void indexSequence(IfrObject* obj, Walk walk) {
     // A memory image's bytes stay unchanged until the close, which joins
     // this thread first.
-    std::FILE* f = !walk.memory.empty() ? openMemoryStream(walk.memory) : std::fopen(walk.path.c_str(), "rb");
+    std::FILE* f = !walk.memory.empty() ? openMemoryStream(walk.memory) : openRegularFile(walk.path.c_str());
     if (f == nullptr || obj->indexStop.load() != 0) {
         if (f != nullptr) std::fclose(f);
         obj->indexReady = 1;

@@ -1,5 +1,7 @@
 #include "palette_bmp.h"
 
+#include "file_io.h"
+
 #include <cstdio>
 
 namespace thermcore {
@@ -7,7 +9,7 @@ namespace thermcore {
 int readPaletteBmp(const char* path, std::array<uint8_t, 768>& bytes,
                    std::array<uint32_t, 256>& entries) {
     if (path == nullptr) return -1;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openRegularFile(path);
     if (f == nullptr) return -1;
     std::array<uint8_t, 768> raw;
     const bool ok = std::fseek(f, kPaletteOffset, SEEK_SET) == 0 &&

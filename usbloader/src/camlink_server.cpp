@@ -1,12 +1,13 @@
 #include "camlink_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "firmware_download.h"
@@ -40,6 +41,20 @@ bool waitForStop(const sigset_t& stopSignals, std::chrono::steady_clock::time_po
         if (errno == EAGAIN) return false;
         // EINTR: another signal; wait on until the deadline.
     }
+}
+
+// Writes text into a file made anew at path (never one that is there).
+bool writeNewFile(const std::filesystem::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && done == text.size();
 }
 
 int runServer(const CamlinkSetup& setup, const sigset_t& stopSignals) {
@@ -108,16 +123,18 @@ int registerServer(const std::filesystem::path& program) {
     std::filesystem::create_directories(path->parent_path(), error);
     const std::filesystem::path temporary = path->string() + ".new";
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "[Camlink]\n"
-            << "AppID=" << kAppId << "\n"
-            << "Name=Camlink\n"
-            << "Program=" << program.string() << "\n"
-            << "TypeLib=" << kTypeLibId << "\n"
-            << "TypeLibVersion=1.0\n"
-            << "TypeLibHelp=Camlink 1.0 Type Library\n";
-        out.close();
-        if (!out) {
+        std::ostringstream text;
+        text << "[Camlink]\n"
+             << "AppID=" << kAppId << "\n"
+             << "Name=Camlink\n"
+             << "Program=" << program.string() << "\n"
+             << "TypeLib=" << kTypeLibId << "\n"
+             << "TypeLibVersion=1.0\n"
+             << "TypeLibHelp=Camlink 1.0 Type Library\n";
+        // A new file: whatever an earlier run left under that name (or
+        // anything else put there, a pipe would hold the write) goes first.
+        std::filesystem::remove(temporary, error);
+        if (!writeNewFile(temporary, text.str())) {
             report("cannot write " + temporary.string());
             std::filesystem::remove(temporary, error);
             return 1;

@@ -2,6 +2,7 @@
 #include "test_path.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -176,6 +177,32 @@ TEST(CamlinkProgram, RegistrationThatCannotBeWrittenFails) {
     env[0] = "XDG_DATA_HOME=" + (dir / "file").string();
     auto child = spawnProgram(suite::test::testPath(USBLOADER_CAMLINK), {"-RegServer"}, env, false);
     EXPECT_EQ(testing::waitForExit(child, 10s), 1);
+}
+
+// What a killed registration left under the record's temporary name, even a
+// pipe (which a write would wait on for ever), is replaced: the record is
+// written within the time limit.
+TEST(CamlinkProgram, RegistrationReplacesWhatStandsAtItsTemporaryName) {
+    struct Case {
+        const char* name;
+        bool pipe;
+    };
+    for (const Case& c : {Case{"a pipe", true}, Case{"a half-written record", false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto env = scratchEnvironment(dir);
+        std::filesystem::create_directories(dir / "data/kestrelworksA");
+        const auto temporary = dir / "data/kestrelworksA/Camlink.appid.new";
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0);
+        } else {
+            writeFile(temporary, "[Camlink]\nAppID=");
+        }
+        auto child = spawnProgram(suite::test::testPath(USBLOADER_CAMLINK), {"-RegServer"}, env, false);
+        EXPECT_EQ(testing::waitForExit(child, 10s), 0);
+        EXPECT_NE(readFile(dir / "data/kestrelworksA/Camlink.appid").find("TypeLibHelp="), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+    }
 }
 
 TEST(CamlinkProgram, RunsUntilSigtermOrSigint) {

@@ -442,8 +442,9 @@ void CDI_RptDoc::SetShowNumbers(bool show)
 
 void CDI_RptDoc::SetPathName(const QString& path, bool addToRecent)
 {
-    if (path != m_pathName || m_pathClaim == nullptr)
-        m_pathClaim = path.isEmpty() || m_env == nullptr ? nullptr : m_env->ClaimReportPath(path);
+    // Claimed again at every save as well: a save gives the file a new
+    // identity. The new claim is taken before the old one lets go.
+    m_pathClaim = path.isEmpty() || m_env == nullptr ? nullptr : m_env->ClaimReportPath(path);
     m_pathName = path;
     // Shown without the extension, a name in GBK bytes as its characters.
     m_title = platform::ShownFileName(QFileInfo(path).completeBaseName());

@@ -1,10 +1,10 @@
 #include "document/view_file_dlg.h"
 
+#include "platform/open_refusal.h"
 #include "skin/file_filters.h"
 #include "skin/file_type_names.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -155,8 +155,7 @@ void CViewFileDlg::RefreshPreview(const QString& path)
     m_preview->update();
 
     const QFileInfo info(path);
-    QFile file(path);
-    if (info.isFile() && file.open(QIODevice::ReadOnly)) {
+    if (platform::CheckReadable(path) == platform::OpenRefusal::None) {
         QDateTime when = info.birthTime();
         if (!when.isValid())
             when = info.lastModified();

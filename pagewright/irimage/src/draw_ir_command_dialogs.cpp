@@ -14,6 +14,7 @@
 #include "document/word_wait_dlg.h"
 
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QLabel>
@@ -106,9 +107,9 @@ int CDrawIR::OnShowRemark()
     {
         const IRScratchFiles files(Environment());
         if (m_image->SaveRemarkFile(files.Remark()) == 1) {
-            QFile file(files.Remark());
-            if (file.open(QIODevice::ReadOnly))
-                text = platform::fromGbk(file.readAll());
+            QByteArray remark;
+            if (platform::ReadRegularFile(files.Remark(), kMaxRemarkFileBytes, &remark) == platform::OpenRefusal::None)
+                text = platform::fromGbk(remark);
         }
     }
     document->Add(RemarkFactory()(v, DocRect(left, top, left + size.width(), top - size.height()), text));

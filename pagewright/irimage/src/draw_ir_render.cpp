@@ -3,6 +3,7 @@
 // profile charts bound to the image.
 #include "irimage/draw_ir.h"
 
+#include "irimage/ir_file_parts.h"
 #include "irimage/ir_marks.h"
 #include "irimage/ir_profile_link.h"
 #include "irimage/temperature_text.h"
@@ -14,6 +15,7 @@
 
 #include "platform/dib.h"
 #include "platform/dib_image.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,8 +171,9 @@ bool CDrawIR::ExportVisibleImage(const QString& path)
         platform::CDibImage picture;
         written = picture.Load(temporary) && picture.Save(path);
     } else {
-        QFile file(temporary);
-        written = file.open(QIODevice::ReadOnly) && SaveBytes(path, file.readAll());
+        QByteArray bytes;
+        written = platform::ReadRegularFile(temporary, kMaxPhotoFileBytes, &bytes) == platform::OpenRefusal::None &&
+                  SaveBytes(path, bytes);
     }
     QFile::remove(temporary);
     return written;

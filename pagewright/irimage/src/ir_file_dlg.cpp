@@ -8,6 +8,7 @@
 #include "platform/dialog_folder.h"
 #include "platform/dib_image.h"
 #include "platform/ini_file.h"
+#include "platform/regular_file.h"
 #include "platform/voice_player.h"
 
 #include <QDateTime>
@@ -127,8 +128,9 @@ void CIRFileDlg::PreviewSelection(const QStringList& selected)
     m_date->setText(modified.toString(QStringLiteral("yyyy-MM-dd")));
     m_time->setText(modified.toString(QStringLiteral("HH:mm:ss")));
     m_size->setText(QStringLiteral("%1 * %2").arg(m_parts.width).arg(m_parts.height));
-    QFile remark(m_files.Remark());
-    m_remark->setPlainText(remark.open(QIODevice::ReadOnly) ? platform::fromGbk(remark.readAll()) : QString());
+    QByteArray remark;
+    platform::ReadRegularFile(m_files.Remark(), kMaxRemarkFileBytes, &remark);
+    m_remark->setPlainText(platform::fromGbk(remark));
     ShowPreview();
 }
 

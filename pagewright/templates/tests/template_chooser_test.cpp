@@ -5,6 +5,8 @@
 
 #include "template_thumbnail.h"
 
+#include "child_program.h"
+
 #include <QLabel>
 
 #include "document/draw_obj.h"
@@ -13,6 +15,8 @@
 #include "skin/skin_colors.h"
 
 #include <QPushButton>
+
+#include <sys/stat.h>
 
 using namespace wiztest;
 
@@ -143,6 +147,84 @@ TEST(TemplateChooser, AStaleLayoutIsWrittenOnceWhenTheTemplateIsFirstShown)
     EXPECT_EQ(platform::IniFile(layout).readString(u"System", u"Marker"), QString());
     EXPECT_EQ(LayoutFile::Load(layout).Int(u"System", QStringLiteral("Updated"), 0), 1);
     EXPECT_EQ(f.conv.WindowCount(), windows); // layout mode opens no window
+}
+
+// The layout file is written anew only as a whole: a stale layout stays as
+// it was when its template cannot be read (it was emptied first), and a
+// symbolic link keeps pointing to its file, which gets the new layout.
+TEST(TemplateChooser, AStaleLayoutIsReplacedOnlyByAWholeNewOne)
+{
+    struct Case {
+        const char* name;
+        bool linked;
+        bool templateReadable;
+    };
+    const Case cases[] = {
+        {"linked, template read", true, true},
+        {"linked, template damaged", true, false},
+        {"plain, template damaged", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_NE(f.conv.app, nullptr);
+        const QString name = QStringLiteral("kept");
+        if (c.templateReadable) {
+            convtest::TemplateBuilder t;
+            t.Text(DocRect(100, -100, 3000, -800), QStringLiteral("Total"), 2);
+            t.Save(f.TemplatePath(name + QStringLiteral(".rpm")));
+        } else {
+            f.DummyTemplate(name + QStringLiteral(".rpm"));
+        }
+        LayoutEntries stale{{"System", QStringLiteral("PageCount"), QStringLiteral("1")},
+                            {"System", QStringLiteral("Marker"), QStringLiteral("old")}};
+        const QString layout = f.TemplatePath(name + QStringLiteral(".ini"));
+        const QString target = c.linked ? f.conv.Path(QStringLiteral("shared-layout.ini")) : layout;
+        WriteLayoutFile(target, stale, false);
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(target, layout));
+        }
+        QFile before(target);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray old = before.readAll();
+
+        Shown s;
+        s.Select(name);
+        EXPECT_EQ(QFileInfo(layout).isSymLink(), c.linked);
+        QFile after(target);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        if (c.templateReadable) {
+            const LayoutFile written = LayoutFile::Load(target);
+            EXPECT_EQ(written.Int(u"System", QStringLiteral("Updated"), 0), 1);
+            EXPECT_EQ(written.TextContent(1), QStringLiteral("Total"));
+            EXPECT_EQ(platform::IniFile(target).readString(u"System", u"Marker"), QString());
+        } else {
+            EXPECT_EQ(after.readAll(), old);
+        }
+    }
+}
+
+// A pipe in place of a template's layout file: choosing the template never
+// waits on it (the program is run as a child under a time limit); the
+// layout is written in its place.
+TEST(TemplateChooser, ALayoutFileThatIsAPipeIsWrittenAnewWithoutWaiting)
+{
+    suite::test::ChildProgram child(suite::test::qTestPath(TEMPLATES_CHOOSER_CHILD));
+    const QString folder = child.Path(QStringLiteral("program/template"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        convtest::TemplateBuilder t;
+        t.Text(DocRect(100, -100, 3000, -800), QStringLiteral("Total"), 2);
+        t.Save(folder + QStringLiteral("/pipe.rpm"));
+    }
+    const QString layout = folder + QStringLiteral("/pipe.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(layout).constData(), 0600), 0);
+    ASSERT_TRUE(child.Run({suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA), QStringLiteral("pipe")}, 60000))
+        << "the chooser waited on the pipe";
+    EXPECT_TRUE(child.EndedNormallyWith(0)) << child.Process().readAllStandardError().toStdString();
+    EXPECT_EQ(child.Process().readAllStandardOutput().trimmed(), QByteArray("Updated=1"));
+    EXPECT_TRUE(QFileInfo(layout).isFile());
+    EXPECT_EQ(LayoutFile::Load(layout).TextContent(1), QStringLiteral("Total"));
 }
 
 TEST(TemplateChooser, PageButtonsWrapAndThePageIsClampedForTheNextTemplate)

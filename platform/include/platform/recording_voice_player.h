@@ -3,6 +3,7 @@
 // writes of the same scratch file do not change).
 #pragma once
 
+#include "platform/regular_file.h"
 #include "platform/voice_player.h"
 
 #include <QByteArray>
@@ -27,10 +28,10 @@ public:
 
     bool PlayFile(const QString& path) override
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (ReadRegularFile(path, kMaxVoiceFileBytes, &bytes) != OpenRefusal::None)
             return false;
-        played.push_back({path, file.readAll()});
+        played.push_back({path, bytes});
         playing = true;
         return true;
     }

@@ -31,4 +31,16 @@ bool OpenRegularFile(QFile& file, const QString& path, OpenRefusal* why);
 // is then empty.
 OpenRefusal ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes);
 
+// Copies the regular file at from to a new file at to, written whole and
+// then renamed into place (what stands at to is replaced, never written
+// through). False when from is no regular file or the copy fails; to is
+// then as it was.
+bool CopyRegularFile(const QString& from, const QString& to);
+
+// Whether only a regular file, or nothing at all, stands at path (symbolic
+// links followed): what may be handed to a library that opens the path
+// itself (a settings store, a lock file). A pipe, device, socket or folder
+// there gives false.
+bool IsRegularFileOrAbsent(const QString& path);
+
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -40,7 +41,10 @@ public:
     QString readString(const QString& section, const QString& entry, const QString& defaultValue = {}) const;
     QByteArray readBinary(const QString& section, const QString& entry) const;
 
-    // False when the settings file cannot be written.
+    // False when the settings file cannot be written. When something other
+    // than a regular file stands at filePath() (a pipe, a device, a folder)
+    // it is left alone: the values read are the defaults, and what is
+    // written is kept for this run only (every write gives false).
     bool writeInt(const QString& section, const QString& entry, int value);
     bool writeString(const QString& section, const QString& entry, const QString& value);
     bool writeBinary(const QString& section, const QString& entry, const QByteArray& value);
@@ -76,7 +80,20 @@ private:
     // Sets and saves a value unless the settings hold it already.
     bool writeValue(const QString& section, const QString& entry, const QVariant& value);
 
+    // Whether QSettings may be handed path (it opens and locks the file
+    // itself, blocking on a pipe).
+    static bool StandsClear(const QString& path);
+    // Whether the settings are still stored in their file: false once
+    // something else was found standing there (refused from then on).
+    bool stillClear();
+    // Goes on, for the run, in a private file holding the values so far.
+    void refuse(const QString& path);
+
     std::unique_ptr<QSettings> m_settings;
+    // What stood at the settings path and was refused, and the private
+    // folder whose file takes its place for the run.
+    QString m_refusedPath;
+    std::unique_ptr<QTemporaryDir> m_scratch;
     int m_batches = 0;
     bool m_savePending = false;
 };

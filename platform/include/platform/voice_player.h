@@ -16,6 +16,10 @@
 
 namespace platform {
 
+// The largest voice note file a player reads (a camera's notes last
+// seconds: a few hundred kilobytes).
+inline constexpr qint64 kMaxVoiceFileBytes = 64 * 1024 * 1024;
+
 class VoicePlayer {
 public:
     virtual ~VoicePlayer() = default;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace thermjpeg {
@@ -12,9 +13,23 @@ int JpegOpenFile(const char* name, FileAccess access)
         return -1;
     const int flags = access == FileAccess::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT | O_TRUNC);
     int file;
+    // Never waiting on a pipe put at name: a file is read only when it is
+    // a regular file (a device may never end), and written unless it is a
+    // pipe (a device such as /dev/null takes the bytes at once). Reads and
+    // writes then block as usual.
     do {
-        file = ::open(name, flags | O_CLOEXEC, 0666);
+        file = ::open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     } while (file < 0 && errno == EINTR);
+    if (file < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(file, &st) != 0 || (access == FileAccess::ReadOnly ? !S_ISREG(st.st_mode) : S_ISFIFO(st.st_mode))) {
+        ::close(file);
+        return -1;
+    }
+    const int status = ::fcntl(file, F_GETFL);
+    if (status != -1)
+        ::fcntl(file, F_SETFL, status & ~O_NONBLOCK);
     return file;
 }
 

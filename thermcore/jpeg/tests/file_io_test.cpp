@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "file_io.h"
+#include "passes_within.h"
 #include "test_support.h"
+
+#include <sys/stat.h>
 
 namespace thermjpeg::test {
 namespace {
@@ -38,6 +41,36 @@ TEST(FileLayer, WriteReadSeek)
     ASSERT_GE(file, 0);
     EXPECT_TRUE(JpegCloseFile(file));
     EXPECT_TRUE(ReadFileBytes(name).empty());
+}
+
+// A pipe at the name is never waited on, for reading or writing (each open
+// in a child process under a time limit); a folder or device is not read,
+// while a device still takes a write (/dev/full is how a full disk is
+// tried).
+TEST(FileLayer, APipeIsRefusedAtOnceAndOnlyRegularFilesAreRead)
+{
+    TempDir dir;
+    const std::string pipe = dir.Path("pipe.jpg").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = dir.Path("folder.jpg").string();
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    struct Case {
+        std::string path;
+        FileAccess access;
+        bool opens;
+    };
+    const Case cases[] = {
+        {pipe, FileAccess::ReadOnly, false},     {pipe, FileAccess::ReadWrite, false},
+        {folder, FileAccess::ReadOnly, false},   {"/dev/zero", FileAccess::ReadOnly, false},
+        {"/dev/null", FileAccess::ReadWrite, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.access == FileAccess::ReadOnly ? " read" : " write"));
+        EXPECT_TRUE(suite::test::PassesWithin(10, [&] {
+            const int file = JpegOpenFile(c.path.c_str(), c.access);
+            return (file >= 0) == c.opens && (file < 0 || JpegCloseFile(file));
+        }));
+    }
 }
 
 } // namespace

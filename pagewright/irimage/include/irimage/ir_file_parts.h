@@ -39,6 +39,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+// The largest remark and photo extracted into scratch files that are read
+// back (a remark is a few lines of text, a camera's photo some hundred
+// kilobytes); a larger one is not read.
+inline constexpr qint64 kMaxRemarkFileBytes = 16 * 1024 * 1024;
+inline constexpr qint64 kMaxPhotoFileBytes = 256 * 1024 * 1024;
+
 // What the extraction found: the image size, the photo record (two words
 // cleared, then the photo's width and height) and the three flags.
 struct IRFileParts {

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""The file-open check (tools/check-file-opens) on lines it must find and
+lines it must leave: run as a test with the source folder as argument."""
+
+import importlib.machinery
+import importlib.util
+import os
+import sys
+import tempfile
+
+
+def load(path):
+    loader = importlib.machinery.SourceFileLoader("check_file_opens", path)
+    spec = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+FOUND = [
+    'std::FILE* f = std::fopen(path, "rb");',
+    'std::ifstream in(path, std::ios::binary);',
+    'const int fd = ::open(name.c_str(), O_RDONLY);',
+    'fd = open(path, O_WRONLY | O_CREAT, 0666);',
+    'auto s = std::make_unique<QSettings>(path, QSettings::IniFormat);',
+    'QSettings settings(path, QSettings::IniFormat);',
+    'QLockFile lock(path + ".lock");',
+    'QFile::copy(from, to);',
+    'QImage image(path);',
+    'QImageReader reader(fileName);',
+    'QPdfWriter writer(path);',
+    'QFile(path).open(QIODevice::ReadOnly);',
+]
+LEFT = [
+    '// std::fopen(path, "rb") in a comment',
+    'const char* text = "fopen(path)";',
+    'bool LibusbTransport::open(int number) {',
+    'if (open(*obj) >= 0)',
+    'QImageReader reader(&buffer, "bmp");',
+    'QPixmap cell = QPixmap::fromImage(argb.copy(x, 0, cw, ch));',
+    'buffer.open(QIODevice::ReadOnly);',
+]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: check_file_opens_test.py SOURCE_DIR", file=sys.stderr)
+        return 2
+    check = load(os.path.join(sys.argv[1], "tools", "check-file-opens"))
+    failures = []
+    for line in FOUND:
+        if not check.findings("a.cpp", line + "\n"):
+            failures.append(f"not found: {line}")
+    for line in LEFT:
+        if check.findings("a.cpp", "QBuffer buffer;\n" + line + "\n"):
+            failures.append(f"found: {line}")
+    # The class of a file variable is the one of its last declaration.
+    sequence = ("QSaveFile file(path);\nfile.open(QIODevice::WriteOnly);\n"
+                "QFile file(other);\nfile.open(QIODevice::ReadOnly);\n"
+                "QFile held;\nheld.open(fd, QIODevice::ReadOnly);\n")
+    lines = [number for number, _, _ in check.findings("a.cpp", sequence)]
+    if lines != [4]:
+        failures.append(f"QFile after QSaveFile: found on lines {lines}, not [4]")
+    # A tree with one open outside the check and one stale exception.
+    with tempfile.TemporaryDirectory() as root:
+        os.makedirs(os.path.join(root, "platform", "src"))
+        os.makedirs(os.path.join(root, "platform", "tests"))
+        with open(os.path.join(root, "platform", "src", "a.cpp"), "w") as f:
+            f.write('void f() { std::fopen("x", "rb"); }\nvoid g() { std::fopen(kept, "rb"); }\n')
+        with open(os.path.join(root, "platform", "tests", "t.cpp"), "w") as f:
+            f.write('void t() { std::fopen("x", "rb"); }\n')
+        unexplained, unused = check.check(root, [("platform/src/a.cpp", "std::fopen(kept", "test"),
+                                                 ("platform/src/gone.cpp", "fopen", "test")])
+        if len(unexplained) != 1 or not unexplained[0].startswith("platform/src/a.cpp:1:"):
+            failures.append(f"tree: unexplained {unexplained}")
+        if unused != ['platform/src/gone.cpp: "fopen"']:
+            failures.append(f"tree: unused {unused}")
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
