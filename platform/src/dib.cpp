@@ -3,6 +3,7 @@
 #include "picture_bytes.h"
 
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
@@ -362,10 +363,17 @@ QImage DibToImage(QByteArrayView dib)
     // through, a row at a time.
     const auto* data = reinterpret_cast<const std::uint8_t*>(dib.data()) + bitsAt;
     if (bits == 24) {
+        // Blue, green and red read as one little-endian word are the
+        // colour's low three bytes; the last pixel of a row, whose word may
+        // reach past the DIB, is read byte by byte.
         forEachRow(data, stride, height, bottomUp, image, [width](const std::uint8_t* p, uchar* out) {
             QRgb* line = reinterpret_cast<QRgb*>(out);
-            for (int x = 0; x < width; ++x, p += 3)
-                line[x] = qRgb(p[2], p[1], p[0]);
+            for (int x = 0; x + 1 < width; ++x, p += 3) {
+                std::uint32_t word;
+                std::memcpy(&word, p, sizeof word);
+                line[x] = qFromLittleEndian(word) | 0xFF000000u;
+            }
+            line[width - 1] = qRgb(p[2], p[1], p[0]);
         });
         return image;
     }
@@ -374,7 +382,7 @@ QImage DibToImage(QByteArrayView dib)
         forEachRow(data, stride, height, bottomUp, image, [width](const std::uint8_t* p, uchar* out) {
             QRgb* line = reinterpret_cast<QRgb*>(out);
             for (int x = 0; x < width; ++x, p += 4)
-                line[x] = qRgb(p[2], p[1], p[0]);
+                line[x] = loadU32(p) | 0xFF000000u;
         });
         return image;
     }
