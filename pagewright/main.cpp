@@ -88,8 +88,8 @@ int main(int argc, char** argv)
     StartupOptions options;
     options.arguments = QApplication::arguments().mid(1);
     CDI_RptApp app(options);
-    // A logout asks as the exit command asks; SIGTERM and SIGHUP keep the
-    // unsaved work in recovery copies.
+    // A logout asks as the exit command asks; SIGTERM, SIGHUP and SIGINT
+    // keep the unsaved work in recovery copies.
     InstallSessionEnd(qapp, quitOnSignals, app);
     if (!app.InitInstance())
         return app.ExitInstance();

@@ -6,7 +6,8 @@
 // spent between two beats. range(0): 0 a folder of 2,000 subfolders (every
 // tenth with one of its own), made here; 1 /usr/share/doc. The folders'
 // entries are in the system's cache after the first run. Also the browser
-// on a slow memory card (BM_SlowCardLongestTurn).
+// on a slow memory card (BM_SlowCardLongestTurn), and the Open dialog
+// over 650 camera files (BM_OpenDialogLongestTurn).
 #include "current_folder.h"
 #include "heatshelf_app.h"
 #include "heatshelf_view.h"
@@ -14,6 +15,10 @@
 #include "left_view.h"
 #include "shell_tree_ctrl.h"
 
+#include "name_order_proxy.h"
+
+#include "skin/file_filters.h"
+#include "skin/file_type_names.h"
 #include "skin/message_box.h"
 
 #include "bench_application.h"
@@ -25,12 +30,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 
 namespace {
@@ -281,5 +291,109 @@ void BM_SlowCardLongestTurn(benchmark::State& state)
     shelf->ExitInstance();
 }
 BENCHMARK(BM_SlowCardLongestTurn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One listing of folder by a file dialog made as the browser's Open makes
+// it, typing its files by their names (the program's) or as Qt does (by
+// reading each file whose name its MIME database does not know): from the
+// dialog shown until every file is listed and painted.
+struct Listing {
+    double ms = 0;
+    double maxTurnMs = 0;
+    double maxTurnCpuMs = 0;
+};
+
+Listing ListInOpenDialog(const QString& folder, int files, bool byName)
+{
+    static QFileIconProvider qtTypes;
+    QFileDialog dialog(nullptr, QString(), folder,
+                       skin::FileDialogFilter(QStringLiteral("红外图像文件 (*.vni;*.vnv;*.jpg);;所有文件 (*.*)")));
+    if (byName)
+        skin::NameFileTypesByName(dialog);
+    else
+        dialog.setIconProvider(&qtTypes);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setProxyModel(new heatshelf::NameOrderProxy(&dialog));
+    dialog.proxyModel()->sort(0);
+    dialog.resize(900, 600);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    Listing out;
+    if (model == nullptr)
+        return out;
+    bench::TurnMeter turns;
+    QElapsedTimer clock;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        turns.Start();
+        clock.start();
+        dialog.show();
+        shown = true;
+    });
+    const QModelIndex root = model->index(folder);
+    while (!shown || model->rowCount(root) < files)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < 3; ++i) {
+        dialog.repaint();
+        QApplication::processEvents();
+    }
+    turns.Stop();
+    out.ms = double(clock.nsecsElapsed()) / 1e6;
+    out.maxTurnMs = turns.longestMs;
+    out.maxTurnCpuMs = turns.longestCpuMs;
+    dialog.hide();
+    return out;
+}
+
+// The browser's Open dialog over 650 distinct camera files (hard links to
+// the first 650 of the benchmark folder, their pages in the system's cache
+// after the first listing), from the dialog shown until all are listed:
+// max_turn_ms the longest event-loop turn, list_ms the time. Each iteration
+// lists with the program's dialog and, paired with it, with Qt's own typing
+// (qt_ counters), as the dialog did before. Under a tracer slowing every
+// read (see awaitTracer; trace=read,pread64) Qt's typing is left out: it
+// reads each file once.
+void BM_OpenDialogLongestTurn(benchmark::State& state)
+{
+    bench::EnsureApplication("bench_heatshelf_tree");
+    constexpr int kFiles = 650;
+    const QString source = QStringLiteral(HEATSHELF_BENCH_DIR "/folder1000");
+    QTemporaryDir dir(QStringLiteral(HEATSHELF_BENCH_DIR "/open-dialog-XXXXXX"));
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("IR%1.VNI").arg(i, 4, 10, QLatin1Char('0'));
+        const QByteArray from = QFile::encodeName(QDir(source).filePath(name));
+        const QByteArray to = QFile::encodeName(dir.filePath(name));
+        if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(QString::fromLocal8Bit(from), dir.filePath(name))) {
+            state.SkipWithError("no benchmark folder");
+            return;
+        }
+    }
+    awaitTracer();
+    const bool withQt = !awaitsTracer();
+    Listing ours, qt;
+    for (auto _ : state) {
+        const Listing a = ListInOpenDialog(dir.path(), kFiles, true);
+        ours.ms += a.ms;
+        ours.maxTurnMs = std::max(ours.maxTurnMs, a.maxTurnMs);
+        ours.maxTurnCpuMs = std::max(ours.maxTurnCpuMs, a.maxTurnCpuMs);
+        if (withQt) {
+            const Listing b = ListInOpenDialog(dir.path(), kFiles, false);
+            qt.ms += b.ms;
+            qt.maxTurnMs = std::max(qt.maxTurnMs, b.maxTurnMs);
+            qt.maxTurnCpuMs = std::max(qt.maxTurnCpuMs, b.maxTurnCpuMs);
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["list_ms"] = ours.ms / n;
+    state.counters["max_turn_ms"] = ours.maxTurnMs;
+    state.counters["max_turn_cpu_ms"] = ours.maxTurnCpuMs;
+    if (withQt) {
+        state.counters["qt_list_ms"] = qt.ms / n;
+        state.counters["qt_max_turn_ms"] = qt.maxTurnMs;
+        state.counters["qt_max_turn_cpu_ms"] = qt.maxTurnCpuMs;
+    }
+    awaitTracerGone(state);
+}
+BENCHMARK(BM_OpenDialogLongestTurn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -4,14 +4,15 @@
 // reports the median of the rounds' ratios (ours / TurboJPEG, aim at most
 // 1.0) with its quartiles, both medians in milliseconds and both stream
 // sizes. The pictures: a smooth thermal picture (a palette over a warm blob,
-// a slope and an edge) and a detailed photograph (texture at every scale,
-// hard edges, colour and sensor noise), each at 640 x 480 and 4000 x 3000,
+// a slope and an edge) and real photographs (see Photograph), each at
+// 640 x 480 and 4000 x 3000,
 // at qualities 75, 85 and 95. Our codec runs with this processor's kernel
 // set (what the programs use).
 //
 // Beside them, unpaired: encoding with the generic kernels (USECPU=0) and at
-// 4:4:4, progressive encoding, decoding beside tjDecompress2
-// (TJFLAG_FASTUPSAMPLE, block replication as our default). Run once more
+// 4:4:4, progressive encoding. Decoding beside tjDecompress2
+// (TJFLAG_FASTUPSAMPLE, block replication as our default) is paired as
+// encoding is, on the same cases. Run once more
 // with JSIMD_FORCENONE=1 in the environment to time libjpeg-turbo's plain C
 // path.
 //
@@ -91,94 +92,70 @@ std::vector<uint8_t> Scene(int width, int height)
     return p;
 }
 
-// Value noise: a lattice of random levels every `cell` pixels, bilinear
-// between them.
-class ValueNoise {
-public:
-    ValueNoise(int width, int height, int cell, uint32_t seed)
-        : m_cell(cell), m_columns(width / cell + 2), m_levels(static_cast<size_t>(m_columns) * (height / cell + 2))
-    {
-        std::mt19937 random(seed);
-        for (float& level : m_levels)
-            level = static_cast<float>(random() % 2001) / 1000.0f - 1.0f;
-    }
-    float At(int x, int y) const
-    {
-        const int cx = x / m_cell, cy = y / m_cell;
-        const float fx = static_cast<float>(x % m_cell) / static_cast<float>(m_cell);
-        const float fy = static_cast<float>(y % m_cell) / static_cast<float>(m_cell);
-        const float* row = &m_levels[static_cast<size_t>(cy) * m_columns + cx];
-        const float top = row[0] + (row[1] - row[0]) * fx;
-        const float bottom = row[m_columns] + (row[m_columns + 1] - row[m_columns]) * fx;
-        return top + (bottom - top) * fy;
-    }
+// The photographs: real pictures from Debian's mate-backgrounds (a test
+// package, scripts/packages/thermjpeg.txt), read once with our decoder into
+// B, G, R. 640 x 480: grass on a dune before the sea and sky (the middle
+// 1280 x 960 of 1680 x 1050) averaged over 2 x 2 pixels, as a camera of that
+// size would see it; 4000 x 3000: the
+// middle of a photographed painting (5640 x 3172, progressive). Empty when
+// the package is missing or the size has no photograph.
+constexpr const char* kPhotoDirectory = "/usr/share/backgrounds/mate/";
 
-private:
-    int m_cell;
-    int m_columns;
-    std::vector<float> m_levels;
-};
+std::vector<uint8_t> ReadPhoto(const char* name, int& width, int& height)
+{
+    const std::string path = std::string(kPhotoDirectory) + name;
+    JPEG_PROPERTIES p{};
+    JpegInit(&p);
+    p.JpegFile = path.c_str();
+    std::vector<uint8_t> pixels;
+    if (JpegRead(&p, JPEG_MODE_HEADER_FILE) == 0 && JpegPictureFits(p.JpegWidth, p.JpegHeight, 3)) {
+        width = p.JpegWidth;
+        height = p.JpegHeight;
+        pixels.resize(static_cast<size_t>(width) * height * 3);
+        p.ImageBytes = pixels.data();
+        p.ImageWidth = width;
+        p.ImageHeight = height;
+        p.ImageChannels = 3;
+        p.ImageColour = JPEG_COLOUR_BGR;
+        if (JpegRead(&p, JPEG_MODE_READ_FILE) != 0)
+            pixels.clear();
+    }
+    JpegFree(&p);
+    return pixels;
+}
 
-// A detailed photograph, in B, G, R: texture at every scale from 2 pixels to
-// half the picture (amplitude growing with the scale, as in natural
-// pictures), hard-edged shapes of their own colour and texture, slowly
-// varying colour and sensor noise. The shapes stand at the same places of
-// the picture at every size; the texture keeps its detail per pixel.
 std::vector<uint8_t> Photograph(int width, int height)
 {
-    std::vector<ValueNoise> octaves;
-    std::vector<float> amplitude;
-    for (int cell = 2; cell <= std::max(width, height) / 2; cell *= 2) {
-        octaves.emplace_back(width, height, cell, 100u + static_cast<uint32_t>(cell));
-        amplitude.push_back(6.0f * std::pow(static_cast<float>(cell), 0.55f));
-    }
-    const ValueNoise tintA(width, height, std::max(8, width / 6), 7), tintB(width, height, std::max(8, width / 9), 8);
-    struct Shape {
-        float x0, y0, x1, y1; // in parts of the picture
-        bool disc;
-        int r, g, b;
-    };
-    std::vector<Shape> shapes;
-    std::mt19937 random(42);
-    for (int i = 0; i < 40; ++i) {
-        const float x = static_cast<float>(random() % 1000) / 1000.0f, y = static_cast<float>(random() % 1000) / 1000.0f;
-        const float w = 0.02f + static_cast<float>(random() % 200) / 1000.0f;
-        const float h = 0.02f + static_cast<float>(random() % 200) / 1000.0f;
-        shapes.push_back({x, y, x + w, y + h, random() % 2 == 0, static_cast<int>(random() % 256),
-                          static_cast<int>(random() % 256), static_cast<int>(random() % 256)});
-    }
-    std::vector<uint8_t> p(static_cast<size_t>(width) * height * 3);
-    uint32_t state = 99;
-    for (int y = 0; y < height; ++y) {
-        const float fy = static_cast<float>(y) / static_cast<float>(height);
-        for (int x = 0; x < width; ++x) {
-            const float fx = static_cast<float>(x) / static_cast<float>(width);
-            float texture = 0;
-            for (size_t o = 0; o < octaves.size(); ++o)
-                texture += amplitude[o] * octaves[o].At(x, y);
-            float r = 120 + texture + 40 * tintA.At(x, y), g = 115 + texture, b = 105 + texture + 40 * tintB.At(x, y);
-            for (const Shape& shape : shapes) {
-                bool inside = fx >= shape.x0 && fx < shape.x1 && fy >= shape.y0 && fy < shape.y1;
-                if (inside && shape.disc) {
-                    const float dx = (fx - (shape.x0 + shape.x1) / 2) / (shape.x1 - shape.x0);
-                    const float dy = (fy - (shape.y0 + shape.y1) / 2) / (shape.y1 - shape.y0);
-                    inside = dx * dx + dy * dy < 0.25f;
-                }
-                if (inside) {
-                    r = static_cast<float>(shape.r) + texture * 0.5f;
-                    g = static_cast<float>(shape.g) + texture * 0.5f;
-                    b = static_cast<float>(shape.b) + texture * 0.5f;
+    int w = 0, h = 0;
+    std::vector<uint8_t> out;
+    if (width == 640 && height == 480) {
+        const std::vector<uint8_t> dune = ReadPhoto("nature/Dune.jpg", w, h);
+        if (dune.empty() || w < width * 2 || h < height * 2)
+            return out;
+        out.resize(static_cast<size_t>(width) * height * 3);
+        const int left = (w - width * 2) / 2, top = (h - height * 2) / 2;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const auto at = [&](int dx, int dy) {
+                        return int{dune[(static_cast<size_t>(top + y * 2 + dy) * w + left + x * 2 + dx) * 3 + c]};
+                    };
+                    out[(static_cast<size_t>(y) * width + x) * 3 + c] =
+                        static_cast<uint8_t>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
                 }
             }
-            state = state * 1103515245u + 12345u;
-            const float noise = static_cast<float>(static_cast<int>((state >> 16) & 7) - 4);
-            uint8_t* q = &p[(static_cast<size_t>(y) * width + x) * 3];
-            q[0] = static_cast<uint8_t>(std::clamp(b + noise, 0.0f, 255.0f));
-            q[1] = static_cast<uint8_t>(std::clamp(g + noise, 0.0f, 255.0f));
-            q[2] = static_cast<uint8_t>(std::clamp(r + noise, 0.0f, 255.0f));
         }
+    } else if (width == 4000 && height == 3000) {
+        const std::vector<uint8_t> painting = ReadPhoto("abstract/Elephants_5640x3172.jpg", w, h);
+        if (painting.empty() || w < width || h < height)
+            return out;
+        out.resize(static_cast<size_t>(width) * height * 3);
+        const int left = (w - width) / 2, top = (h - height) / 2;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&out[static_cast<size_t>(y) * width * 3], &painting[(static_cast<size_t>(top + y) * w + left) * 3],
+                        static_cast<size_t>(width) * 3);
     }
-    return p;
+    return out;
 }
 
 // A picture of each size made by make, made once.
@@ -386,16 +363,75 @@ double ThreadSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// One paired case: every iteration is a round that runs ours and theirs
+// once each, in alternating order, so that a busy machine slows both alike.
+// Reports the medians and quartiles of the rounds' ratios (ours / theirs,
+// aim at most 1.0): `cpu_ratio` (the thread's processor time, the figure to
+// read on a busy machine) and `ratio` (wall time), and both medians in
+// milliseconds. ours and theirs return false on failure.
+template <typename Ours, typename Theirs>
+void PairedRounds(benchmark::State& state, Ours&& ours, Theirs&& theirs, const char* theirError)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> oursMs, theirsMs, ratios, processorRatios;
+    // One round of each first, uncounted: the pictures and buffers are
+    // touched and the code is in the cache for both.
+    ours();
+    theirs();
+    for (auto _ : state) {
+        double wall[2] = {}, processor[2] = {};
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + static_cast<int>(oursMs.size())) % 2; // 0: ours
+            const double c0 = ThreadSeconds();
+            const auto t0 = Clock::now();
+            const bool ok = which == 0 ? ours() : theirs();
+            wall[which] = std::chrono::duration<double>(Clock::now() - t0).count();
+            processor[which] = ThreadSeconds() - c0;
+            if (!ok)
+                state.SkipWithError(which == 0 ? "thermjpeg failed" : theirError);
+        }
+        state.SetIterationTime(wall[0]);
+        oursMs.push_back(wall[0] * 1e3);
+        theirsMs.push_back(wall[1] * 1e3);
+        ratios.push_back(wall[0] / wall[1]);
+        processorRatios.push_back(processor[0] / processor[1]);
+    }
+    state.counters["ratio"] = bench::Median(ratios);
+    state.counters["ratio_q1"] = bench::Quantile(ratios, 0.25);
+    state.counters["ratio_q3"] = bench::Quantile(ratios, 0.75);
+    state.counters["ratio_aim"] = 1.0;
+    state.counters["cpu_ratio"] = bench::Median(processorRatios);
+    state.counters["cpu_ratio_q1"] = bench::Quantile(processorRatios, 0.25);
+    state.counters["cpu_ratio_q3"] = bench::Quantile(processorRatios, 0.75);
+    state.counters["ms"] = bench::Median(oursMs);
+    state.counters["turbo_ms"] = bench::Median(theirsMs);
+}
+
+// The picture of a case (range 0), or null with the benchmark skipped when
+// the photograph is missing.
+const std::vector<uint8_t>* CasePicture(benchmark::State& state, int width, int height)
+{
+    const std::vector<uint8_t>& pixels = static_cast<PictureKind>(state.range(0)) == kThermal
+                                             ? SceneOfSize(width, height)
+                                             : PhotographOfSize(width, height);
+    if (pixels.empty()) {
+        state.SkipWithError("no photograph of this size (install mate-backgrounds)");
+        return nullptr;
+    }
+    return &pixels;
+}
+
 // Ranges: picture, width, height, quality, sampling (0: 4:2:0, 1: 4:4:4).
-// Each iteration is one round: both encoders once, in alternating order.
 void BM_EncodeBesideTurboJpeg(benchmark::State& state)
 {
-    const auto picture = static_cast<PictureKind>(state.range(0));
     const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
     const int quality = static_cast<int>(state.range(3));
     const bool full = state.range(4) != 0;
     SelectSet("cpu");
-    const std::vector<uint8_t>& pixels = picture == kThermal ? SceneOfSize(width, height) : PhotographOfSize(width, height);
+    const std::vector<uint8_t>* picture = CasePicture(state, width, height);
+    if (picture == nullptr)
+        return;
+    const std::vector<uint8_t>& pixels = *picture;
     std::vector<uint8_t> ours(static_cast<size_t>(width) * height * 3 + 65536);
     tjhandle handle = tjInitCompress();
     std::vector<unsigned char> theirs(tjBufSize(width, height, full ? TJSAMP_444 : TJSAMP_420));
@@ -414,43 +450,65 @@ void BM_EncodeBesideTurboJpeg(benchmark::State& state)
         benchmark::DoNotOptimize(buffer);
         return ok;
     };
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> oursMs, theirsMs, ratios, processorRatios;
-    // One round of each first, uncounted: the pictures and buffers are
-    // touched and the code is in the cache for both.
-    encodeOurs();
-    encodeTheirs();
-    for (auto _ : state) {
-        double wall[2] = {}, processor[2] = {};
-        for (int turn = 0; turn < 2; ++turn) {
-            const int which = (turn + static_cast<int>(oursMs.size())) % 2; // 0: ours
-            const double c0 = ThreadSeconds();
-            const auto t0 = Clock::now();
-            const bool ok = which == 0 ? encodeOurs() : encodeTheirs();
-            wall[which] = std::chrono::duration<double>(Clock::now() - t0).count();
-            processor[which] = ThreadSeconds() - c0;
-            if (!ok)
-                state.SkipWithError(which == 0 ? "JpegWrite failed" : tjGetErrorStr2(handle));
-        }
-        state.SetIterationTime(wall[0]);
-        oursMs.push_back(wall[0] * 1e3);
-        theirsMs.push_back(wall[1] * 1e3);
-        ratios.push_back(wall[0] / wall[1]);
-        processorRatios.push_back(processor[0] / processor[1]);
-    }
+    PairedRounds(state, encodeOurs, encodeTheirs, tjGetErrorStr2(handle));
     tjDestroy(handle);
-    state.counters["ratio"] = bench::Median(ratios);
-    state.counters["ratio_q1"] = bench::Quantile(ratios, 0.25);
-    state.counters["ratio_q3"] = bench::Quantile(ratios, 0.75);
-    state.counters["ratio_aim"] = 1.0;
-    state.counters["cpu_ratio"] = bench::Median(processorRatios);
-    state.counters["ms"] = bench::Median(oursMs);
-    state.counters["turbo_ms"] = bench::Median(theirsMs);
     state.counters["bytes"] = static_cast<double>(ourSize);
     state.counters["turbo_bytes"] = static_cast<double>(theirSize);
 }
 
-// The cases of one picture size: both pictures at the three qualities at
+// Decoding beside tjDecompress2 with its fast upsampling (block replication,
+// as ours): both decode the same stream, the one TurboJPEG makes of the
+// case's picture (standard tables), into B, G, R. Ranges as above.
+void BM_DecodeBesideTurboJpeg(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const int quality = static_cast<int>(state.range(3));
+    const int sampling = state.range(4) != 0 ? TJSAMP_444 : TJSAMP_420;
+    SelectSet("cpu");
+    const std::vector<uint8_t>* picture = CasePicture(state, width, height);
+    if (picture == nullptr)
+        return;
+    tjhandle compressor = tjInitCompress();
+    unsigned char* stream = nullptr;
+    unsigned long streamSize = 0;
+    const bool made = tjCompress2(compressor, picture->data(), width, 0, height, TJPF_BGR, &stream, &streamSize,
+                                  sampling, quality, 0) == 0;
+    tjDestroy(compressor);
+    if (!made) {
+        tjFree(stream);
+        state.SkipWithError("tjCompress2 failed");
+        return;
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3), theirPixels(pixels.size());
+    JPEG_PROPERTIES p{};
+    JpegInit(&p);
+    p.ImageBytes = pixels.data();
+    p.ImageWidth = width;
+    p.ImageHeight = height;
+    p.ImageChannels = 3;
+    p.ImageColour = JPEG_COLOUR_BGR;
+    p.JpegBytes = stream;
+    p.JpegSize = static_cast<int32_t>(streamSize);
+    tjhandle handle = tjInitDecompress();
+    const auto decodeOurs = [&] {
+        const bool ok = JpegRead(&p, JPEG_MODE_READ_MEMORY) == 0;
+        benchmark::DoNotOptimize(pixels.data());
+        return ok;
+    };
+    const auto decodeTheirs = [&] {
+        const bool ok = tjDecompress2(handle, stream, streamSize, theirPixels.data(), width, 0, height, TJPF_BGR,
+                                      TJFLAG_FASTUPSAMPLE) == 0;
+        benchmark::DoNotOptimize(theirPixels.data());
+        return ok;
+    };
+    PairedRounds(state, decodeOurs, decodeTheirs, tjGetErrorStr2(handle));
+    tjDestroy(handle);
+    JpegFree(&p);
+    tjFree(stream);
+    state.counters["bytes"] = static_cast<double>(streamSize);
+}
+
+// The cases of one picture size (encoding and decoding alike): both pictures at the three qualities at
 // 4:2:0, and at 4:4:4 at quality 85.
 void EncodePairs(benchmark::internal::Benchmark* b, int width, int height)
 {
@@ -467,6 +525,16 @@ BENCHMARK(BM_EncodeBesideTurboJpeg)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeBesideTurboJpeg)
+    ->Apply([](benchmark::internal::Benchmark* b) { EncodePairs(b, 4000, 3000); })
+    ->Iterations(12)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeBesideTurboJpeg)
+    ->Apply([](benchmark::internal::Benchmark* b) { EncodePairs(b, 640, 480); })
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeBesideTurboJpeg)
     ->Apply([](benchmark::internal::Benchmark* b) { EncodePairs(b, 4000, 3000); })
     ->Iterations(12)
     ->UseManualTime()

@@ -16,6 +16,7 @@
 #include "platform/settings.h"
 #include "skin/file_dialog_columns.h"
 #include "skin/file_filters.h"
+#include "skin/file_type_names.h"
 #include "skin/message_box.h"
 #include "skin/skin_colors.h"
 #include "skin/skin_style.h"
@@ -60,6 +61,8 @@ CHeatshelfApp::CHeatshelfApp(StartupOptions options) : m_options(std::move(optio
                                                        LoadStringRes(res::AFX_IDS_ALLFILTER));
         // The files in the order the tree and the image view give them.
         QFileDialog dialog(m_mainFrame.get(), QString(), folder, filters);
+        // The camera's types by their extensions: no file is read to type it.
+        skin::NameFileTypesByName(dialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setProxyModel(new NameOrderProxy(&dialog));

@@ -290,6 +290,14 @@ void CHeatshelfView::onStepped(const StepAnswer& answer)
         playVoiceNote(answer);
         return;
     }
+    if (answer.place) {
+        // The file given, shown already, has found its place: Previous,
+        // Next and the grid go on from it.
+        core().TakePlace(*answer.place);
+        if (!m_bThumbnails)
+            takeWalkFlags();
+        return;
+    }
     if (answer.tag == kOpenFileTag) {
         // The caller hears of it after this step (its message box runs
         // outside the stepper's answer).
@@ -339,13 +347,20 @@ void CHeatshelfView::onStepped(const StepAnswer& answer)
         const QString text = ShownFileChangeText(*change);
         QTimer::singleShot(0, this, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
     }
-    const WalkResult& w = core().walk();
-    m_bNoFile = w.index == -1;
-    m_bAtFirst = w.index == 0;
-    m_bAtLast = w.atLast;
+    takeWalkFlags();
     RenderCurrent();
     OnCategoryClick();
     startTimer1();
+}
+
+void CHeatshelfView::takeWalkFlags()
+{
+    // A file shown before its place is known is neither the first nor the
+    // last: a step pressed meanwhile goes on once the place is found.
+    const WalkResult& w = core().walk();
+    m_bNoFile = w.index == -1 && w.placed;
+    m_bAtFirst = w.index == 0;
+    m_bAtLast = w.placed && w.atLast;
 }
 
 void CHeatshelfView::RenderCurrent()
@@ -780,7 +795,7 @@ void CHeatshelfView::clearThumbs()
 
 // Each result costs the same whatever the folder's size: the grid fills
 // while the user scrolls.
-void CHeatshelfView::onThumbRendered(int batch, const QString& path, const QByteArray& dib)
+void CHeatshelfView::onThumbRendered(int batch, const QString& path, const QByteArray&, const QImage& picture)
 {
     if (batch != m_thumbBatch || !m_bThumbnails)
         return;
@@ -793,7 +808,7 @@ void CHeatshelfView::onThumbRendered(int batch, const QString& path, const QByte
     GridThumb& t = m_thumbs[size_t(*found)];
     if (t.state != GridThumb::Pending)
         return;
-    t.picture = platform::DibToImage(dib);
+    t.picture = picture;
     t.state = t.picture.isNull() ? GridThumb::Failed : GridThumb::Ready;
     m_thumbCache.Insert(path, t.stamp, t.picture);
     update(ThumbCellRect(*found));

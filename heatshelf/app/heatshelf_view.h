@@ -238,7 +238,9 @@ private:
     void startTimer1() { m_timer1.start(); }
     void startTimer2() { m_timer2.start(); }
     void clearThumbs();
-    void onThumbRendered(int batch, const QString& path, const QByteArray& dib);
+    // Previous, next and no file from the shown core's walk.
+    void takeWalkFlags();
+    void onThumbRendered(int batch, const QString& path, const QByteArray& dib, const QImage& picture);
     void onFilesFound(int batch, const QList<ScannedFile>& files, bool finished);
     // The grid's folder has changed (or the window is active again): its
     // files are found again and the grid brought in line with them.

@@ -13,6 +13,7 @@
 #include "resource_ids.h"
 #include "shell_tree_ctrl.h"
 
+#include "file_open_watch.h"
 #include "heatshelf/folder_read_hook.h"
 #include "platform/open_refusal.h"
 #include "platform/recording_voice_player.h"
@@ -23,13 +24,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <iostream>
 
 using namespace heatshelf;
@@ -234,6 +239,110 @@ TEST(SlowCard, OpeningPlayingAndRenamingNeverWaitForTheCard)
     EXPECT_EQ(slow.onWindowThread, 0) << "a file was read on the window's thread";
     EXPECT_LT(turns.longestMs, kDelayMs) << "the window waited for a file";
     RecordProperty("longest_turn_ms", QString::number(turns.longestMs, 'f', 1).toStdString());
+}
+
+// A file chosen in File > Open on a slow card is shown as soon as it
+// opens, before any other file of its folder is tested; its place among
+// them is found next. Here every read of another file is held until the
+// file is shown: it shows, neither first nor last, and a Next pressed
+// meanwhile waits for its place, then shows the file after it.
+TEST(SlowCard, AFileOpenedShowsBeforeItsFolderIsTested)
+{
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    QTemporaryDir folder;
+    QStringList names;
+    for (int i = 0; i < 8; ++i) {
+        names << QStringLiteral("IR%1.VNI").arg(i, 4, 10, QLatin1Char('0'));
+        CopyFixture(folder, QStringLiteral("walk/a.VNI"), names.back());
+    }
+    const QString chosen = folder.filePath(names[6]);
+    std::atomic<bool> hold{true};
+    std::atomic<int> heldReads{0};
+    SetFolderReadHook([&](const QString& path, FolderRead kind) {
+        if (kind != FolderRead::File || path == chosen || !under(path, folder.path()))
+            return;
+        ++heldReads;
+        for (int waited = 0; hold && waited < 60000; waited += 5)
+            QThread::msleep(5);
+    });
+    struct Unhook {
+        std::atomic<bool>& hold;
+        ~Unhook()
+        {
+            hold = false;
+            SetFolderReadHook({});
+        }
+    } unhook{hold};
+
+    f.app->askFileToOpen = [&](const QString&) { return chosen; };
+    f.frame->UpdateCommandUI();
+    f.frame->RunCommand(res::ID_FILE_OPEN);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.CurrentFileName() == chosen && !v.Core().picture().isNull(); }, 30000))
+        << "the file waits for the files before it";
+    // Listed as recent once shown (told after the step).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.app->RecentFiles().Files().value(0) == chosen; }, 5000));
+    EXPECT_FALSE(v.NoFile());
+    EXPECT_FALSE(v.IsFirst());
+    EXPECT_FALSE(v.IsLast());
+    EXPECT_TRUE(v.IsStepping()) << "its place is being found";
+    f.frame->UpdateCommandUI();
+    f.frame->RunCommand(res::ID_NEXT);
+
+    hold = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.IsStepping(); }, 60000));
+    EXPECT_GT(heldReads, 0);
+    EXPECT_EQ(shownName(v), names[7]);
+    EXPECT_EQ(v.CurrentIndex(), 7);
+    EXPECT_TRUE(v.IsLast());
+    f.Run(res::ID_PREVIOUS);
+    EXPECT_EQ(shownName(v), names[6]);
+    EXPECT_EQ(v.CurrentIndex(), 6);
+    EXPECT_FALSE(v.IsLast());
+}
+
+// The Open dialog over a folder of camera files, run where their MIME
+// types are not installed (the build tree): it reads none of them, and
+// types them by their extensions.
+TEST(SlowCard, TheOpenDialogReadsNoFileToTypeIt)
+{
+    ViewFixture f;
+    ASSERT_NE(f.frame, nullptr);
+    QTemporaryDir folder;
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        names << QStringLiteral("IR%1.VNI").arg(i, 4, 10, QLatin1Char('0'));
+        CopyFixture(folder, QStringLiteral("walk/a.VNI"), names.back());
+    }
+    suite::test::FileOpenWatch watch(folder.path());
+    ASSERT_TRUE(watch.isValid());
+    QStringList types;
+    bool seen = false;
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            QTimer::singleShot(50, look);
+            return;
+        }
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (model != nullptr) {
+            const QModelIndex root = model->index(folder.path());
+            (void)QTest::qWaitFor([&] { return model->rowCount(root) == int(names.size()); }, 10000);
+            QTest::qWait(150);
+            for (int row = 0; row < model->rowCount(root); ++row)
+                types << model->index(row, 2, root).data().toString();
+        }
+        seen = true;
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    CurrentFolder() = folder.path();
+    f.frame->RunCommand(res::ID_FILE_OPEN);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(types.size(), names.size());
+    EXPECT_EQ(types.count(QStringLiteral("红外图像文件")), names.size()) << types.join(u',').toStdString();
+    EXPECT_EQ(watch.Opened(), QStringList()) << "a file was read to type it";
 }
 
 // A branch of 1,000 subfolders shows their names as soon as they are read,

@@ -10,13 +10,18 @@
 #include "string_table.h"
 #include "template_select_dlg.h"
 
+#include "platform/program_folder.h"
+#include "platform/program_ini.h"
 #include "platform/settings.h"
 #include "skin/file_filters.h"
+#include "skin/file_type_names.h"
 #include "skin/message_box.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QUrl>
 
@@ -72,6 +77,32 @@ void CAppEnvironment::SetSavePath(const QString& folder)
     m_app.GetSettings().writeString(QStringLiteral("SavePath"), QStringLiteral("SavePath"), folder);
 }
 
+QString CAppEnvironment::RestoreInstalledFile(const QString& path, const QString& cause)
+{
+    // Only a file of the program folder has an installed default, under the
+    // same name in the same subfolder.
+    const QDir programDir(m_app.GetAppDirectory());
+    const QString defaults = m_app.GetDefaultDataDirectory();
+    const QString inside = programDir.relativeFilePath(QFileInfo(path).absoluteFilePath());
+    if (defaults.isEmpty() || m_app.GetAppDirectory().isEmpty() || inside.startsWith(QLatin1String("..")) ||
+        QDir::isAbsolutePath(inside))
+        return {};
+    const QString installed = platform::ResolveProgramFile(defaults, inside);
+    if (!QFileInfo(installed).isFile())
+        return {};
+    const QString shown = QDir::toNativeSeparators(path);
+    const platform::DefaultRestore restored = platform::RestoreInstalledDefault(path, installed);
+    QString text;
+    if (restored.copied && !restored.aside.isEmpty())
+        text = QStringLiteral("模板文件“%1”无法使用：%2\n原文件已改名保存为“%3”，并换上了安装时的默认模板。")
+                   .arg(shown, cause, QDir::toNativeSeparators(restored.aside));
+    else
+        text = QStringLiteral("模板文件“%1”无法使用：%2\n本次使用安装时的默认模板“%3”。")
+                   .arg(shown, cause, QDir::toNativeSeparators(installed));
+    MessageBox(text, kOk | kIconExclamation, 0);
+    return restored.copied ? path : installed;
+}
+
 void CAppEnvironment::SetPicPath(const QString& path)
 {
     m_app.m_picPath = path;
@@ -95,8 +126,8 @@ QString CAppEnvironment::PromptSaveFileName(const QString& proposed, bool replac
         if (const CDI_RptTemplate* t = m_app.GetDocTemplate())
             types = t->GetDocString(CDI_RptTemplate::filterName);
     }
-    return QFileDialog::getSaveFileName(m_app.GetMainFrame(), LoadStringRes(res::AFX_IDS_SAVEFILE), proposed,
-                                        skin::FileDialogFilter(types));
+    return skin::GetSaveFileName(m_app.GetMainFrame(), LoadStringRes(res::AFX_IDS_SAVEFILE), proposed,
+                                 skin::FileDialogFilter(types));
 }
 
 void CAppEnvironment::OpenWithDefaultApplication(const QString& path)

@@ -36,6 +36,7 @@ public:
     int PaletteCount() const override;
     QByteArray PaletteTable() const override;
     QString TemporaryFolder() const override;
+    QString RestoreInstalledFile(const QString& path, const QString& cause) override;
     void SetPicPath(const QString& path) override;
     QString PicPath() const override;
     QStringList DataFileNames() const override;

@@ -225,6 +225,16 @@ inline constexpr int IDS_REPORT_NAME = 61497;
 inline constexpr int IDS_PAGE_IMAGE_FAILED = 61716;
 inline constexpr int IDS_TEMPLATE_DAMAGED = 61717;
 inline constexpr int IDS_OPEN_ELSEWHERE = 61740; // %1: a report another instance has open
-inline constexpr int IDS_RECOVER_REPORT = 61741; // %1: the report a recovery copy was made of
+inline constexpr int IDS_RECOVER_REPORT = 61741; // %1: the report a recovery copy was made of, %2: when
+inline constexpr int IDS_RECOVERY_ELSEWHERE = 61742; // %1: the folder a recovery copy went to instead
+inline constexpr int IDS_RECOVERY_DAMAGED = 61743;   // %1: the reports whose recovery copies do not open
+inline constexpr int IDS_RECOVERY_DISCARD = 61744;   // %1: how many recovery copies are to be discarded
+// The list of the recovery copies a start found.
+inline constexpr int IDD_RECOVERY = 1510;
+inline constexpr int IDC_RECOVERY_LIST = 1511;
+inline constexpr int IDC_RECOVER = 1512;
+inline constexpr int IDC_DISCARD = 1513;
+inline constexpr int IDC_RECOVER_ALL = 1514;
+inline constexpr int IDC_DISCARD_ALL = 1515;
 
 } // namespace res

@@ -8,6 +8,7 @@
 #include "palette_loader.h"
 #include "print_service.h"
 #include "recovery_copies.h"
+#include "recovery_dlg.h"
 #include "report_open_marks.h"
 #include "platform/program_folder.h"
 #include "platform/program_ini.h"
@@ -27,6 +28,7 @@
 #include "platform/save_leftovers.h"
 #include "platform/settings.h"
 #include "skin/file_dialog_columns.h"
+#include "skin/file_type_names.h"
 #include "skin/file_filters.h"
 #include "skin/skin_style.h"
 
@@ -173,7 +175,7 @@ bool CDI_RptApp::InitInstance()
     for (const QString& recent : m_recentFiles.Files())
         platform::RemoveSaveLeftovers(recent);
     const QString stateFolder = m_options.stateFolder.isEmpty() ? platform::DefaultStateFolder() : m_options.stateFolder;
-    m_recovery = std::make_unique<RecoveryCopies>(stateFolder);
+    m_recovery = std::make_unique<RecoveryCopies>(stateFolder, m_options.spareRecoveryFolders);
     m_openMarks = std::make_unique<ReportOpenMarks>(stateFolder);
     // 11: strings of the override file beside the program.
     m_languageLoaded = LoadStringOverrides(m_options.executableFolder + QLatin1Char('/') +
@@ -184,6 +186,15 @@ bool CDI_RptApp::InitInstance()
     TakeDefaultPageSize();
     // 13.
     skin::InstallMenuBorderHook();
+    // 22, before anything can open a dialog: the first report of a start
+    // shows the template chooser, whose wizard adds pictures from the
+    // remembered folder. Nothing remembered yet: the dialogs propose the
+    // user's documents folder (platform::ProposedFolder), never the hidden
+    // program folder; templates are looked for where they are kept.
+    m_picPath = m_settings->readString(QStringLiteral("PicPath"), QStringLiteral("PicPath"));
+    m_savePath = m_settings->readString(QStringLiteral("SavePath"), QStringLiteral("SavePath"));
+    m_templatePath = m_settings->readString(QStringLiteral("TemplatePath"), QStringLiteral("TemplatePath"),
+                                            m_programDir + QStringLiteral("/template"));
     // 14: the document template: reports open in a child frame of their own.
     m_docEnv = std::make_unique<CAppEnvironment>(*this);
     m_template = std::make_unique<CDI_RptTemplate>(res::IDR_REPORTTYPE);
@@ -218,15 +229,8 @@ bool CDI_RptApp::InitInstance()
     frame->SetCaptionActive(true);
     if (m_options.showMainFrame)
         frame->ShowMaximizedAtStart();
-    // 21-22: unit texts and folders.
+    // 21: unit texts (the folders were read before the first report).
     UpdateUnitTexts();
-    // Nothing remembered yet: the dialogs propose the user's documents
-    // folder (platform::ProposedFolder), never the hidden program folder;
-    // templates are looked for where they are kept.
-    m_picPath = m_settings->readString(QStringLiteral("PicPath"), QStringLiteral("PicPath"));
-    m_savePath = m_settings->readString(QStringLiteral("SavePath"), QStringLiteral("SavePath"));
-    m_templatePath = m_settings->readString(QStringLiteral("TemplatePath"), QStringLiteral("TemplatePath"),
-                                            m_programDir + QStringLiteral("/template"));
     // 23: the card reader's firmware, once the window has first been
     // painted (the loader shows nothing of its own).
     if (m_options.showMainFrame)
@@ -390,12 +394,20 @@ int CDI_RptApp::WriteRecoveryCopies()
         doc->EndViewEditing();
         if (!doc->IsModified() || m_recovery == nullptr)
             continue;
-        QString error;
-        if (m_recovery->Write(*doc, &error)) {
+        const RecoveryCopies::Written copy = m_recovery->Write(*doc);
+        if (copy && !copy.elsewhere) {
             ++written;
+            continue;
+        }
+        QString refusals = copy.refusals;
+        refusals.replace(QLatin1Char('\n'), QStringLiteral("\n  "));
+        if (copy) {
+            ++written;
+            std::fprintf(stderr, "pagewright: the recovery copy of %s is kept in %s, as the usual places took none:\n  %s\n",
+                         qUtf8Printable(doc->GetTitle()), qUtf8Printable(copy.report), qUtf8Printable(refusals));
         } else {
-            std::fprintf(stderr, "pagewright: cannot keep a recovery copy of %s in %s: %s\n",
-                         qUtf8Printable(doc->GetTitle()), qUtf8Printable(m_recovery->Folder()), qUtf8Printable(error));
+            std::fprintf(stderr, "pagewright: the unsaved changes of %s are lost: no place took a recovery copy:\n  %s\n",
+                         qUtf8Printable(doc->GetTitle()), qUtf8Printable(refusals));
         }
     }
     return written;
@@ -414,23 +426,115 @@ bool CDI_RptApp::CommitSessionData(bool interactionAllowed)
     return true;
 }
 
+namespace {
+
+// A copy is named by its report: the report's file, or the title of one
+// never saved.
+QString RecoveryName(const RecoveryCopies::Copy& copy)
+{
+    return copy.original.isEmpty() ? copy.title : QDir::toNativeSeparators(copy.original);
+}
+
+QString RecoveryFolder(const RecoveryCopies::Copy& copy)
+{
+    return QFileInfo(copy.report).absolutePath();
+}
+
+QString RecoveryTime(const RecoveryCopies::Copy& copy)
+{
+    return copy.written.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace
+
 int CDI_RptApp::OfferRecoveryCopies()
 {
     if (m_recovery == nullptr)
         return 0;
-    int restored = 0;
-    for (const RecoveryCopies::Copy& copy : m_recovery->List()) {
-        const QString name = copy.original.isEmpty() ? copy.title : QDir::toNativeSeparators(copy.original);
-        const int answer = ShowMessageBox(
-            {LoadStringRes(res::IDS_RECOVER_REPORT).arg(name), QString(), MB_YESNO | MB_ICONQUESTION, res::IDS_RECOVER_REPORT});
-        if (answer == IDNO_ANSWER) {
-            RecoveryCopies::Discard(copy);
-        } else if (answer == IDYES_ANSWER && RestoreRecoveryCopy(copy.report, copy.original, copy.title)) {
-            RecoveryCopies::Discard(copy);
-            ++restored;
-        }
+    // A copy beside a report is looked for beside the recent ones as well.
+    QStringList folders;
+    for (const QString& recent : m_recentFiles.Files()) {
+        const QString folder = QFileInfo(recent).absolutePath();
+        if (!folders.contains(folder))
+            folders.push_back(folder);
     }
+    const std::vector<RecoveryCopies::Copy> copies = m_recovery->List(folders);
+    if (copies.size() > 1)
+        return OfferRecoveryList(copies);
+    if (copies.empty())
+        return 0;
+    const RecoveryCopies::Copy& copy = copies.front();
+    const QString where = copy.elsewhere ? LoadStringRes(res::IDS_RECOVERY_ELSEWHERE)
+                                               .arg(QDir::toNativeSeparators(RecoveryFolder(copy)))
+                                         : QString();
+    const int answer = ShowMessageBox({LoadStringRes(res::IDS_RECOVER_REPORT).arg(RecoveryName(copy), RecoveryTime(copy), where),
+                                       QString(), MB_YESNO | MB_ICONQUESTION, res::IDS_RECOVER_REPORT});
+    if (answer == IDNO_ANSWER) {
+        RecoveryCopies::Discard(copy);
+    } else if (answer == IDYES_ANSWER) {
+        if (RestoreRecoveryCopy(copy.report, copy.original, copy.title)) {
+            RecoveryCopies::Discard(copy);
+            return 1;
+        }
+        AskDiscardDamaged({&copy});
+    }
+    return 0;
+}
+
+int CDI_RptApp::OfferRecoveryList(const std::vector<RecoveryCopies::Copy>& copies)
+{
+    std::vector<CRecoveryDlg::Row> rows;
+    for (const RecoveryCopies::Copy& copy : copies)
+        rows.push_back({RecoveryName(copy), copy.written, RecoveryFolder(copy)});
+    CRecoveryDlg dlg(rows, m_mainFrame);
+    int restored = 0;
+    dlg.SetHandler([&](CRecoveryDlg::Action action, const std::vector<int>& chosen) {
+        std::vector<int> done;
+        if (action == CRecoveryDlg::Action::Discard) {
+            if (ShowMessageBox({LoadStringRes(res::IDS_RECOVERY_DISCARD).arg(chosen.size()), QString(),
+                                MB_YESNO | MB_ICONQUESTION, res::IDS_RECOVERY_DISCARD}) != IDYES_ANSWER)
+                return done;
+            for (const int i : chosen)
+                RecoveryCopies::Discard(copies[std::size_t(i)]);
+            return chosen;
+        }
+        std::vector<int> damaged;
+        std::vector<const RecoveryCopies::Copy*> damagedCopies;
+        for (const int i : chosen) {
+            const RecoveryCopies::Copy& copy = copies[std::size_t(i)];
+            if (RestoreRecoveryCopy(copy.report, copy.original, copy.title)) {
+                RecoveryCopies::Discard(copy);
+                done.push_back(i);
+                ++restored;
+            } else {
+                damaged.push_back(i);
+                damagedCopies.push_back(&copy);
+            }
+        }
+        const bool discarded = !damaged.empty() && AskDiscardDamaged(damagedCopies);
+        for (const int i : damaged) {
+            if (discarded)
+                done.push_back(i);
+            else
+                dlg.MarkDamaged(i);
+        }
+        return done;
+    });
+    dlg.DoModal();
     return restored;
+}
+
+bool CDI_RptApp::AskDiscardDamaged(const std::vector<const RecoveryCopies::Copy*>& damaged)
+{
+    QStringList names;
+    for (const RecoveryCopies::Copy* copy : damaged)
+        names.push_back(RecoveryName(*copy));
+    if (ShowMessageBox({LoadStringRes(res::IDS_RECOVERY_DAMAGED).arg(platform::FileListText(names)), QString(),
+                        MB_YESNO | MB_ICONEXCLAMATION, res::IDS_RECOVERY_DAMAGED}) != IDYES_ANSWER)
+        return false;
+    for (const RecoveryCopies::Copy* copy : damaged)
+        RecoveryCopies::Discard(*copy);
+    return true;
 }
 
 bool CDI_RptApp::RestoreRecoveryCopy(const QString& report, const QString& original, const QString& title)
@@ -438,7 +542,7 @@ bool CDI_RptApp::RestoreRecoveryCopy(const QString& report, const QString& origi
     if (m_mainFrame == nullptr || m_docEnv == nullptr)
         return false;
     auto doc = std::make_unique<CDI_RptDoc>(m_docEnv.get());
-    if (!doc->OnOpenDocument(report))
+    if (!doc->OpenRecoveryCopy(report))
         return false;
     // Unsaved work without a file: the first save asks where, proposing the
     // original.
@@ -500,7 +604,7 @@ void CDI_RptApp::OnFileOpen()
     if (!QFileInfo::exists(name))
         name = folder;
     const QString filter = skin::FileDialogFilter(m_template->GetDocString(CDI_RptTemplate::filterName) + QStringLiteral(";;*"));
-    const QString path = QFileDialog::getOpenFileName(m_mainFrame, LoadStringRes(res::AFX_IDS_OPENFILE), name, filter);
+    const QString path = skin::GetOpenFileName(m_mainFrame, LoadStringRes(res::AFX_IDS_OPENFILE), name, filter);
     if (path.isEmpty())
         return;
     const QFileInfo info(path);

@@ -41,6 +41,7 @@ class CDI_RptView;
 class CSplitFrame;
 class CDI_RptDoc;
 class RecoveryCopies;
+struct RecoveryCopyEntry;
 class ReportOpenMarks;
 
 // Where start-up finds and keeps things; every empty field takes the
@@ -50,6 +51,9 @@ struct StartupOptions {
     QString defaultDataFolder; // installed defaults seeded into it
     QString configFolder;      // folder of kestrelworksA/Pagewright.conf
     QString stateFolder;       // the per-user state folder (recovery copies, marks of open reports)
+    // Where a recovery copy goes when neither the state folder nor the
+    // report's own folder takes it (unset: RecoveryCopies::SpareFolders()).
+    std::optional<QStringList> spareRecoveryFolders;
     QString executableFolder;  // override strings and Cardpull are looked for here
     QStringList arguments;     // command line, without the program name
     // Printable width and height of the default printer in millimetres;
@@ -98,6 +102,8 @@ public:
 
     // The folder of the running program (the per-user program folder).
     QString GetAppDirectory() const { return m_programDir; }
+    // The installed defaults the program folder is seeded from.
+    QString GetDefaultDataDirectory() const { return m_defaultDataDir; }
     QString FieldIniPath() const;
 
     platform::Settings& GetSettings() const { return *m_settings; }
@@ -161,9 +167,12 @@ public:
     bool OpenReport(const QString& path);
     // The reports open in the main frame's windows.
     std::vector<CDI_RptDoc*> OpenDocuments() const;
-    // The program must end without asking (SIGTERM, SIGHUP): every report
-    // with unsaved work is written to a recovery copy in the state folder,
-    // never over its file. Returns how many were written.
+    // The program must end without asking (SIGTERM, SIGHUP, SIGINT): every
+    // report with unsaved work is written to a recovery copy in the state
+    // folder, never over its file; where that takes none, to a second place
+    // (said on standard error, and at the next start), and only when no
+    // place takes it is the loss written to standard error. Returns how many
+    // were written.
     int WriteRecoveryCopies();
     // The desktop session is about to end and lets the program keep the
     // user's work. With interaction allowed every report with unsaved work
@@ -171,10 +180,12 @@ public:
     // user cancelled (the session is then asked not to end). Without it
     // the recovery copies are written.
     bool CommitSessionData(bool interactionAllowed);
-    // Offers each recovery copy left by an earlier run: restored, it opens
-    // as an unsaved report named after its original; discarded, it goes; a
-    // question not answered keeps it for the next start. Returns how many
-    // were restored.
+    // Offers the recovery copies left by an earlier run (those beside the
+    // recent reports too): one in a question, several in one list. Restored,
+    // a copy opens as an unsaved report named after its original;
+    // discarded, it goes; one not answered for stays for the next start. A
+    // copy that does not open is named by its report and offered for
+    // discarding. Returns how many were restored.
     int OfferRecoveryCopies();
     RecoveryCopies& GetRecoveryCopies() const { return *m_recovery; }
     ReportOpenMarks& GetOpenMarks() const { return *m_openMarks; }
@@ -205,9 +216,14 @@ private:
     void WriteTemplateLayout(const QString& templatePath);
     // Gives an opened document a child frame of its own, in front.
     void ShowDocument(std::unique_ptr<CDI_RptDoc> doc);
-    // Restores a recovery copy as an unsaved report; false when it did not
-    // open (the report said why).
+    // Restores a recovery copy as an unsaved report; false, saying nothing,
+    // when it did not open.
     bool RestoreRecoveryCopy(const QString& report, const QString& original, const QString& title);
+    // The list of several copies.
+    int OfferRecoveryList(const std::vector<RecoveryCopyEntry>& copies);
+    // Names the reports whose copies did not open and asks to discard them;
+    // true when they were.
+    bool AskDiscardDamaged(const std::vector<const RecoveryCopyEntry*>& damaged);
     // A new report read from a private copy of templatePath, in a window of
     // its own; null when it did not open.
     CSplitFrame* OpenNewFromTemplate(const QString& templatePath);

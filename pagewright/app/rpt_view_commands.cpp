@@ -24,6 +24,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
 #include "skin/file_filters.h"
+#include "skin/file_type_names.h"
 #include "skin/skin_scroll_bar.h"
 
 #include <QApplication>
@@ -621,7 +622,7 @@ void CDI_RptView::OnLogo()
     CDI_RptDoc* doc = GetDocument();
     const QString filter = skin::FileDialogFilter(QString::fromLatin1(CDrawPhoto::kPictureFilter));
     DocumentEnvironment& env = doc->Environment();
-    const QString path = QFileDialog::getOpenFileName(this, QString(), platform::ProposedFolder(env.PicPath()), filter);
+    const QString path = skin::GetOpenFileName(this, QString(), platform::ProposedFolder(env.PicPath()), filter);
     if (path.isEmpty())
         return;
     env.SetPicPath(path);

@@ -12,7 +12,7 @@
 void InstallSessionEnd(QGuiApplication& qapp, platform::QuitOnSignals& quitOnSignals, CDI_RptApp& app)
 {
     quitOnSignals.setOnSignal([&app](int signalNumber) {
-        if (signalNumber == SIGTERM || signalNumber == SIGHUP)
+        if (signalNumber == SIGTERM || signalNumber == SIGHUP || signalNumber == SIGINT)
             app.WriteRecoveryCopies();
     });
     QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &qapp, [&app](QSessionManager& manager) {

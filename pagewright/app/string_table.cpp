@@ -76,8 +76,12 @@ constexpr Entry kStrings[] = {
     {res::IDS_OPEN_ELSEWHERE, "报告“%1”已在另一个正在运行的本程序中打开。\n"
                               "两处都修改并保存时，后保存的会覆盖先保存的。\n\n仍要打开它吗？"},
     {res::IDS_RECOVER_REPORT, "程序上次被结束（注销、关机或被终止）时，报告“%1”有未保存的修改，"
-                              "已为它保留了一份恢复副本。\n\n"
+                              "已于 %2 为它保留了一份恢复副本。%3\n\n"
                               "要恢复它吗？选“是”将它作为未保存的报告打开，选“否”丢弃这份副本。"},
+    {res::IDS_RECOVERY_ELSEWHERE, "\n通常的恢复文件夹无法写入，这份副本保存在：\n%1"},
+    {res::IDS_RECOVERY_DAMAGED, "下列报告的恢复副本已损坏，无法恢复：\n%1\n\n"
+                                "要丢弃损坏的副本吗？选“否”则保留，下次启动时再提示。"},
+    {res::IDS_RECOVERY_DISCARD, "要丢弃这 %1 份恢复副本吗？其中未保存的修改将无法找回。"},
     {res::ID_INDICATOR_LOCKED, "Locked"},
     {res::ID_INDICATOR_NONE, "None"},
     {res::ID_INDICATOR_CAPS, "大写"},

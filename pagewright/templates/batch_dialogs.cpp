@@ -9,6 +9,7 @@
 #include "platform/ini_file.h"
 #include "platform/settings.h"
 #include "skin/file_filters.h"
+#include "skin/file_type_names.h"
 #include "skin/message_box.h"
 
 #include <QButtonGroup>
@@ -37,6 +38,7 @@ BatchChoosers SystemChoosers()
     c.openFiles = [](QWidget* parent, const QString& filter, int& filterIndex, const QString& folder) {
         const QStringList filters = skin::FileDialogFilters(filter);
         QFileDialog dlg(parent, QString(), folder);
+        skin::NameFileTypesByName(dlg);
         dlg.setNameFilters(filters);
         dlg.setFileMode(QFileDialog::ExistingFiles);
         dlg.setOption(QFileDialog::ReadOnly, false);
@@ -53,7 +55,7 @@ BatchChoosers SystemChoosers()
         return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
     };
     c.openTemplate = [](QWidget* parent, const QString& filter, const QString& folder) {
-        return QFileDialog::getOpenFileName(parent, QString(), folder, skin::FileDialogFilter(filter));
+        return skin::GetOpenFileName(parent, QString(), folder, skin::FileDialogFilter(filter));
     };
     return c;
 }

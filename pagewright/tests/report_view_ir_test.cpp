@@ -33,22 +33,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The program's image class in the standard registry while it lives (the
-// tests' program registers none).
-struct ImageClassRegistration {
-    DrawClassRegistry saved = DrawClassRegistry::Standard();
-    ImageClassRegistration() { CDrawIR::Register(DrawClassRegistry::Standard()); }
-    ~ImageClassRegistration()
-    {
-        SetToolObjectFactory(kShapeIRImage, {});
-        DrawClassRegistry::Standard() = saved;
-    }
-};
-
-} // namespace
-
 class ReportViewIRTest : public ::testing::Test {
 protected:
     explicit ReportViewIRTest(int files = 6) : fileCount(files) {}

@@ -6,10 +6,17 @@
 //   saved    the work was saved
 // Arguments: MODE DEFAULTS_FOLDER REPORT. The folders are the process's own
 // (HOME, XDG_*, KESTRELWORKS_PROGRAM_DIR), as the program's are.
+//
+// Mode "copies" (arguments: copies STATE_FOLDER TAG COUNT) is one of two
+// programs ended at the same moment: once a line comes on standard input it
+// writes COUNT recovery copies into STATE_FOLDER, every one under the same
+// stamp, of reports titled "TAG-<i>" whose first page is titled so too.
+#include "recovery_copies.h"
 #include "rpt_app.h"
 #include "session_end.h"
 #include "split_frame.h"
 
+#include "document/document_environment.h"
 #include "document/rpt_doc.h"
 #include "platform/quit_on_signals.h"
 
@@ -22,11 +29,39 @@
 #include <cstdio>
 #include <functional>
 
+namespace {
+
+int WriteCopies(const QString& stateFolder, const QString& tag, int count)
+{
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[8];
+    if (std::fgets(go, sizeof go, stdin) == nullptr)
+        return 5;
+    DocumentEnvironment env;
+    RecoveryCopies copies(stateFolder, QStringList{}, [] { return QStringLiteral("20261213-000000-000"); });
+    for (int i = 0; i < count; ++i) {
+        CDI_RptDoc doc(&env);
+        const QString title = QStringLiteral("%1-%2").arg(tag).arg(i);
+        if (!doc.OnNewDocument())
+            return 6;
+        doc.SetTitle(title);
+        doc.SetPageTitle(0, title);
+        if (!copies.Write(doc))
+            return 7;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     platform::QuitOnSignals quitOnSignals;
     const QStringList args = QApplication::arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("copies"))
+        return WriteCopies(args[2], args[3], args[4].toInt());
     if (args.size() != 4)
         return 2;
     const QString mode = args[1];

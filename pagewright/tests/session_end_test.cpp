@@ -1,26 +1,39 @@
-// The end of a session: SIGTERM and SIGHUP keep unsaved work in recovery
-// copies and never write the user's file (also with "save the changes?"
-// open, which such an end never answers); the next start offers the copies;
-// a logout asks as the exit command asks. Another instance's open report is
-// said at open, and a killed save's leftovers go at the next start.
+// The end of a session: SIGTERM, SIGHUP and SIGINT keep unsaved work in
+// recovery copies and never write the user's file (also with "save the
+// changes?" open, which such an end never answers); a copy the state folder
+// cannot take goes to a second place; programs ended at once never share a
+// copy's name; the next start offers the copies, several in one list, and a
+// damaged one by its report's name; a logout asks as the exit command asks.
+// Another instance's open report is said at open, and a killed save's
+// leftovers go at the next start.
 #include "child_program.h"
 #include "test_path.h"
 #include "test_support.h"
 
 #include "recovery_copies.h"
+#include "recovery_dlg.h"
 #include "report_open_marks.h"
 #include "resource_ids.h"
 #include "string_table.h"
 
 #include "document/rpt_doc.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +62,44 @@ void AnswerWith(StartupSandbox& sandbox, std::map<int, int> answers)
     });
 }
 
+// The folders a child program's copies go to when its state folder and the
+// report's folder take none: its temporary folder's and runtime folder's.
+QStringList ChildSpares(const suite::test::ChildProgram& program)
+{
+    return {program.Path(QStringLiteral("tmp/kestrelworksA-recovery-%1").arg(::geteuid())),
+            program.Path(QStringLiteral("runtime/kestrelworksA-recovery"))};
+}
+
+// A recovery copy of an unsaved report titled title whose first page is
+// titled so too, made from the file original (none when empty).
+RecoveryCopies::Written WriteCopy(RecoveryCopies& copies, const QString& title, const QString& original = {})
+{
+    DocumentEnvironment env;
+    CDI_RptDoc doc(&env);
+    if (!doc.OnNewDocument())
+        return {};
+    doc.SetTitle(title);
+    doc.SetPageTitle(0, title);
+    doc.SetProposedPath(original);
+    return copies.Write(doc);
+}
+
+// A copy cut short, as a full disk or a kill in the middle leaves it.
+bool Damage(const QString& report)
+{
+    QFile file(report);
+    return file.open(QIODevice::ReadWrite) && file.resize(file.size() / 2);
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size();
+}
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
 } // namespace
 
 // The child edits its report (and, in one mode, is closing it, the question
@@ -62,14 +113,20 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
     struct Case {
         int signalNumber;
         const char* mode;
+        bool blocked; // a plain file where the recovery folder would be
     };
-    for (const Case c : {Case{SIGTERM, "edited"}, Case{SIGHUP, "edited"}, Case{SIGTERM, "asking"},
-                         Case{SIGHUP, "asking"}, Case{SIGTERM, "saved"}}) {
-        SCOPED_TRACE(testing::Message() << c.mode << " " << c.signalNumber);
+    for (const Case c : {Case{SIGTERM, "edited", false}, Case{SIGHUP, "edited", false},
+                         Case{SIGINT, "edited", false}, Case{SIGTERM, "asking", false},
+                         Case{SIGHUP, "asking", false}, Case{SIGINT, "asking", false},
+                         Case{SIGTERM, "saved", false}, Case{SIGINT, "edited", true}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.signalNumber << (c.blocked ? " blocked" : ""));
         suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_SESSION_END_CHILD));
         program.Environment().insert(QStringLiteral("XDG_STATE_HOME"), program.Path(QStringLiteral("state")));
         const QString report = program.Path(QStringLiteral("home/k_rename.rpt"));
         ASSERT_TRUE(QFile::copy(NewTemplate(), report));
+        if (c.blocked) {
+            ASSERT_TRUE(WriteFile(program.Path(QStringLiteral("state/kestrelworksA/recovery")), "not a folder"));
+        }
         const QByteArray original = FileBytes(report);
         program.Start({QString::fromLatin1(c.mode), suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA), report},
                       QProcess::SeparateChannels);
@@ -80,10 +137,10 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         })) << program.Process().readAllStandardError().toStdString();
         program.Signal(c.signalNumber);
         ASSERT_TRUE(program.WaitForExit());
-        EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber))
-            << program.Process().readAllStandardError().toStdString();
+        const QString errors = QString::fromUtf8(program.Process().readAllStandardError());
+        EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber)) << errors.toStdString();
 
-        const RecoveryCopies copies(program.Path(QStringLiteral("state/kestrelworksA")));
+        const RecoveryCopies copies(program.Path(QStringLiteral("state/kestrelworksA")), ChildSpares(program));
         if (QByteArray(c.mode) == "saved") {
             EXPECT_NE(FileBytes(report), original);
             EXPECT_TRUE(copies.List().empty());
@@ -91,18 +148,27 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         }
         EXPECT_EQ(FileBytes(report), original);
         ASSERT_EQ(copies.List().size(), 1u);
-        EXPECT_EQ(copies.List().front().original, report);
+        const RecoveryCopies::Copy kept = copies.List().front();
+        EXPECT_EQ(kept.original, report);
+        // Blocked, the copy lies beside the report, and the program said so.
+        const QString folder = c.blocked ? QFileInfo(report).absolutePath() : copies.Folder();
+        EXPECT_EQ(QFileInfo(kept.report).absolutePath(), folder);
+        EXPECT_EQ(kept.elsewhere, c.blocked);
+        EXPECT_EQ(errors.contains(kept.report), c.blocked) << errors.toStdString();
 
-        // The next start offers it; restored, it is the edited report,
-        // unsaved, named after the original, and the copy is gone.
+        // The next start offers it (saying where it is when that is not the
+        // usual place); restored, it is the edited report, unsaved, named
+        // after the original, and the copy is gone.
         StartupSandbox sandbox;
         AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDYES_ANSWER}});
         StartupOptions options = sandbox.Options();
         options.stateFolder = copies.Folder().chopped(QStringLiteral("/recovery").size());
+        options.spareRecoveryFolders = ChildSpares(program);
         const std::unique_ptr<CDI_RptApp> app = sandbox.Start(options);
         ASSERT_NE(app, nullptr);
         ASSERT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), 1);
         EXPECT_TRUE(sandbox.messages.front().text.contains(report));
+        EXPECT_EQ(sandbox.messages.front().text.contains(Native(folder) + QLatin1Char('\n')), c.blocked);
         ASSERT_EQ(app->OpenDocuments().size(), 1u); // in place of a new report
         CDI_RptDoc& doc = *app->OpenDocuments().front();
         EXPECT_EQ(doc.GetPageTitle(0), QStringLiteral("编辑过的页"));
@@ -121,14 +187,14 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
 TEST(SessionEnd, ARecoveryCopyDiscardedGoesAndOneNotAnsweredStays)
 {
     StartupSandbox sandbox;
-    const RecoveryCopies copies(sandbox.StateFolder());
+    const RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
     {
         DocumentEnvironment env;
         CDI_RptDoc edited(&env);
         ASSERT_TRUE(edited.OnNewDocument());
         edited.SetTitle(QStringLiteral("Survey"));
         edited.SetPageTitle(0, QStringLiteral("unsaved"));
-        RecoveryCopies writer(sandbox.StateFolder());
+        RecoveryCopies writer(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
         ASSERT_TRUE(writer.Write(edited));
     }
     for (const int answer : {IDCANCEL_ANSWER, IDNO_ANSWER}) {
@@ -237,4 +303,322 @@ TEST(SessionEnd, TheNextStartRemovesAKilledSavesLeftoversOfRecentReports)
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(QFileInfo::exists(mine));
     EXPECT_TRUE(QFileInfo::exists(report));
+}
+
+// Where the state folder takes no copy, the copy goes beside the report,
+// else into the spare folder; the next start finds it there (by its note,
+// or beside a recent report) and says where it is. Only when no place
+// takes it is it lost, and then nothing half-written is left anywhere.
+TEST(SessionEnd, ACopyTheRecoveryFolderCannotTakeGoesToASecondPlace)
+{
+    enum Where { kBeside, kSpare, kNowhere };
+    struct Way {
+        const char* name;
+        bool saved;  // the report has a file (else it was never saved)
+        Where where; // where its copy goes
+        bool rootCanWrite; // the block is by permissions, which root passes
+        std::function<void(StartupSandbox&, const QString& docs)> block;
+    };
+    const auto plainFile = [](const QString& path) { ASSERT_TRUE(WriteFile(path, "not a folder")); };
+    const auto readOnly = [](const QString& path) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0500), 0);
+    };
+    const std::vector<Way> ways{
+        {"a plain file in the recovery folder's place", true, kBeside, false,
+         [&](StartupSandbox& sb, const QString&) { plainFile(sb.StateFolder() + QStringLiteral("/recovery")); }},
+        {"a state folder not writable", true, kBeside, true,
+         [&](StartupSandbox& sb, const QString&) { readOnly(sb.StateFolder()); }},
+        {"a read-only home", true, kSpare, true,
+         [&](StartupSandbox& sb, const QString& docs) {
+             readOnly(sb.StateFolder());
+             readOnly(docs);
+         }},
+        {"a report never saved", false, kSpare, false,
+         [&](StartupSandbox& sb, const QString&) { plainFile(sb.StateFolder() + QStringLiteral("/recovery")); }},
+        {"no note anywhere: found beside a recent report", true, kBeside, false,
+         [&](StartupSandbox& sb, const QString&) {
+             plainFile(sb.StateFolder() + QStringLiteral("/recovery"));
+             plainFile(sb.SpareFolder());
+         }},
+        {"no place at all", false, kNowhere, false,
+         [&](StartupSandbox& sb, const QString&) {
+             plainFile(sb.StateFolder() + QStringLiteral("/recovery"));
+             plainFile(sb.SpareFolder());
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (way.rootCanWrite && ::geteuid() == 0)
+            continue; // root writes into read-only folders
+        StartupSandbox sandbox;
+        const QString docs = sandbox.Path(QStringLiteral("docs"));
+        ASSERT_TRUE(QDir().mkpath(docs));
+        const QString report = docs + QStringLiteral("/survey.rpt");
+        ASSERT_TRUE(QFile::copy(NewTemplate(), report));
+        std::unique_ptr<CDI_RptApp> app = sandbox.Start();
+        ASSERT_NE(app, nullptr);
+        if (way.saved) {
+            ASSERT_TRUE(app->OpenReport(report));
+        }
+        CDI_RptDoc* doc = nullptr;
+        for (CDI_RptDoc* open : app->OpenDocuments())
+            doc = (open->GetPathName() == report) == way.saved ? open : doc;
+        ASSERT_NE(doc, nullptr);
+        const QString title = doc->GetTitle();
+        doc->SetPageTitle(0, QStringLiteral("编辑过的页"));
+        way.block(sandbox, docs);
+
+        EXPECT_EQ(app->WriteRecoveryCopies(), way.where == kNowhere ? 0 : 1);
+        app.reset();
+
+        const RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+        // What the next start finds, the block still there (the report's
+        // folder is a recent report's).
+        const std::vector<RecoveryCopies::Copy> found = copies.List(QStringList{docs});
+        if (way.where == kNowhere) {
+            EXPECT_TRUE(found.empty());
+            EXPECT_EQ(QDir(docs).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("survey.rpt")});
+        } else {
+            ASSERT_EQ(found.size(), 1u);
+            const QString folder = way.where == kBeside ? docs : sandbox.SpareFolder();
+            EXPECT_EQ(QFileInfo(found.front().report).absolutePath(), folder);
+            EXPECT_TRUE(found.front().elsewhere);
+            EXPECT_EQ(found.front().title, title);
+
+            AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDYES_ANSWER}});
+            app = sandbox.Start();
+            ASSERT_NE(app, nullptr);
+            ASSERT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), 1);
+            const QString text = sandbox.messages.back().text;
+            EXPECT_TRUE(text.contains(Native(folder) + QLatin1Char('\n'))) << text.toStdString();
+            ASSERT_EQ(app->OpenDocuments().size(), 1u);
+            EXPECT_EQ(app->OpenDocuments().front()->GetPageTitle(0), QStringLiteral("编辑过的页"));
+            EXPECT_TRUE(app->OpenDocuments().front()->IsModified());
+            app.reset();
+            EXPECT_TRUE(copies.List(QStringList{docs}).empty());
+        }
+        // What the user had stays as it was.
+        EXPECT_EQ(FileBytes(report), FileBytes(NewTemplate()));
+        for (const QString& folder : {sandbox.StateFolder(), docs})
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+}
+
+// A full disk: every write of the copy fails part way. Nothing half-written
+// is left to be offered, and the call says no copy was kept.
+TEST(SessionEnd, ACopyCutShortByAFullDiskLeavesNothingBehind)
+{
+    StartupSandbox sandbox;
+    const QString docs = sandbox.Path(QStringLiteral("docs"));
+    ASSERT_TRUE(QDir().mkpath(docs));
+    RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = before;
+    full.rlim_cur = 512; // a copy's first block does not fit
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const RecoveryCopies::Written written = WriteCopy(copies, QStringLiteral("survey"), docs + QStringLiteral("/survey.rpt"));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.refusals.count(QLatin1Char('\n')), 2) << written.refusals.toStdString(); // three places
+    EXPECT_TRUE(copies.List(QStringList{docs}).empty());
+    for (const QString& folder : {copies.Folder(), docs, sandbox.SpareFolder()})
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty()) << folder.toStdString();
+}
+
+// Two programs ended at the same moment write their copies under the same
+// stamp: each copy gets a name of its own, and none replaces another.
+TEST(SessionEnd, TwoProgramsEndedAtOnceNeverShareACopysName)
+{
+    EnsureQApplication();
+    constexpr int kCopies = 12;
+    QTemporaryDir state;
+    std::vector<std::unique_ptr<suite::test::ChildProgram>> programs;
+    for (const char* tag : {"A", "B"}) {
+        programs.push_back(std::make_unique<suite::test::ChildProgram>(suite::test::qTestPath(PAGEWRIGHT_SESSION_END_CHILD)));
+        programs.back()->Start({QStringLiteral("copies"), state.path(), QString::fromLatin1(tag), QString::number(kCopies)},
+                               QProcess::SeparateChannels);
+    }
+    for (auto& program : programs)
+        ASSERT_TRUE(program->WaitUntil([&] { return program->Process().canReadLine(); }));
+    for (auto& program : programs) {
+        program->Process().write("go\n");
+        ASSERT_TRUE(program->Process().waitForBytesWritten());
+    }
+    for (auto& program : programs) {
+        ASSERT_TRUE(program->WaitForExit());
+        EXPECT_TRUE(program->EndedNormallyWith(0)) << program->Process().readAllStandardError().toStdString();
+    }
+    const RecoveryCopies copies(state.path(), QStringList{});
+    QSet<QString> titles;
+    DocumentEnvironment env;
+    for (const RecoveryCopies::Copy& copy : copies.List()) {
+        CDI_RptDoc doc(&env);
+        ASSERT_TRUE(doc.OnOpenDocument(copy.report)) << copy.report.toStdString();
+        EXPECT_EQ(doc.GetPageTitle(0), copy.title); // the copy is the one its description names
+        titles.insert(copy.title);
+    }
+    EXPECT_EQ(titles.size(), 2 * kCopies);
+}
+
+// A copy that does not open is named by the report it belongs to, never by
+// the copy's own file, and is offered for discarding: yes, it goes; no, it
+// stays for the next start.
+TEST(SessionEnd, ADamagedCopyIsNamedByItsReportAndOfferedForDiscarding)
+{
+    for (const int answer : {IDYES_ANSWER, IDNO_ANSWER}) {
+        SCOPED_TRACE(answer);
+        StartupSandbox sandbox;
+        RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+        const QString original = sandbox.Path(QStringLiteral("docs/survey.rpt"));
+        const RecoveryCopies::Written written = WriteCopy(copies, QStringLiteral("survey"), original);
+        ASSERT_TRUE(written);
+        ASSERT_TRUE(Damage(written.report));
+        AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDYES_ANSWER}, {res::IDS_RECOVERY_DAMAGED, answer}});
+        const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(sandbox.Shown(doc_string::kOpenFailed), 0);
+        ASSERT_EQ(sandbox.Shown(res::IDS_RECOVERY_DAMAGED), 1);
+        for (const MessageBoxRequest& message : sandbox.messages) {
+            EXPECT_FALSE(message.text.contains(QStringLiteral("/recovery/"))) << message.text.toStdString();
+            if (message.stringId == res::IDS_RECOVERY_DAMAGED) {
+                EXPECT_TRUE(message.text.contains(Native(original))) << message.text.toStdString();
+            }
+        }
+        // The start goes on with a new report, as without the copy.
+        EXPECT_EQ(app->OpenDocuments().size(), 1u);
+        EXPECT_EQ(copies.List().size(), answer == IDYES_ANSWER ? 0u : 1u);
+    }
+}
+
+namespace {
+
+// The row of the recovery list whose report's name holds name; -1 if none.
+int RowOf(const CRecoveryDlg& dlg, const QString& name)
+{
+    for (int i = 0; i < dlg.List()->topLevelItemCount(); ++i) {
+        if (dlg.List()->topLevelItem(i)->text(0).contains(name))
+            return dlg.List()->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+// Many copies come in one list, not a question each: each row names its
+// report, the copy's time and folder; the chosen rows or all of them are
+// restored or discarded; a damaged one, asked about once, stays marked when
+// kept; "later" keeps the rest.
+TEST(SessionEnd, ManyCopiesAreOfferedInOneList)
+{
+    StartupSandbox sandbox;
+    RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+    constexpr int kCount = 12;
+    const auto name = [](int i) { return QStringLiteral("巡检报告%1").arg(i, 2, 10, QLatin1Char('0')); };
+    for (int i = 0; i < kCount; ++i) {
+        const RecoveryCopies::Written written =
+            WriteCopy(copies, name(i), sandbox.Path(QStringLiteral("docs/%1.rpt").arg(name(i))));
+        ASSERT_TRUE(written);
+        if (i == 3) {
+            ASSERT_TRUE(Damage(written.report));
+        }
+    }
+    AnswerWith(sandbox, {{res::IDS_RECOVERY_DISCARD, IDYES_ANSWER}, {res::IDS_RECOVERY_DAMAGED, IDNO_ANSWER}});
+
+    bool looked = false;
+    const auto check = [&](CRecoveryDlg* dlg) {
+        looked = true;
+        EXPECT_EQ(dlg->Remaining().size(), std::size_t(kCount));
+        for (int i = 0; i < kCount; ++i) {
+            const int row = RowOf(*dlg, name(i));
+            ASSERT_GE(row, 0) << i;
+            const QTreeWidgetItem* item = dlg->List()->topLevelItem(row);
+            EXPECT_TRUE(item->text(0).contains(Native(sandbox.Path(QStringLiteral("docs")))));
+            EXPECT_FALSE(item->text(1).isEmpty());
+            EXPECT_EQ(item->text(2), Native(copies.Folder()));
+        }
+        dlg->SelectRows({RowOf(*dlg, name(0)), RowOf(*dlg, name(1))});
+        dlg->ClickButton(res::IDC_RECOVER);
+        EXPECT_EQ(dlg->Remaining().size(), std::size_t(kCount - 2));
+        dlg->SelectRows({RowOf(*dlg, name(4))});
+        dlg->ClickButton(res::IDC_DISCARD);
+        EXPECT_EQ(dlg->Remaining().size(), std::size_t(kCount - 3));
+        dlg->ClickButton(res::IDC_RECOVER_ALL);
+        // All but the damaged one opened; it stays, marked.
+        ASSERT_EQ(dlg->Remaining(), std::vector<int>{RowOf(*dlg, name(3))});
+        EXPECT_TRUE(dlg->List()->topLevelItem(0)->text(1).contains(QStringLiteral("已损坏")));
+        dlg->ClickButton(CDialog::kIdCancel);
+    };
+    // Looks for the list while the start waits in it (the timer goes with
+    // the test, whatever the start shows).
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<CRecoveryDlg*>(QApplication::activeModalWidget());
+        if (dlg == nullptr)
+            return;
+        poll.stop();
+        check(dlg);
+        if (dlg->isVisible()) // a check failed part way
+            dlg->ClickButton(CDialog::kIdCancel);
+    });
+    poll.start();
+    const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
+    poll.stop();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), 0);
+    EXPECT_EQ(sandbox.Shown(res::IDS_RECOVERY_DISCARD), 1);
+    EXPECT_EQ(sandbox.Shown(res::IDS_RECOVERY_DAMAGED), 1);
+    EXPECT_EQ(sandbox.Shown(doc_string::kOpenFailed), 0);
+    // The restored reports, each with its own edits, and no new report.
+    QSet<QString> restored;
+    for (CDI_RptDoc* doc : app->OpenDocuments()) {
+        EXPECT_EQ(doc->GetPageTitle(0), doc->GetTitle());
+        EXPECT_TRUE(doc->IsModified());
+        restored.insert(doc->GetTitle());
+    }
+    QSet<QString> expected;
+    for (int i = 0; i < kCount; ++i) {
+        if (i != 3 && i != 4)
+            expected.insert(name(i));
+    }
+    EXPECT_EQ(restored, expected);
+    ASSERT_EQ(copies.List().size(), 1u);
+    EXPECT_EQ(copies.List().front().title, name(3));
+}
+
+// What lies in the recovery folders beside the copies is passed over,
+// never waited on: a pipe or a folder as a description, a description
+// without its report, one too long to be ours, a note that points at a
+// file that is no copy.
+TEST(SessionEnd, OnlyWholeCopiesAreListedAndNothingElseThereIsOpened)
+{
+    StartupSandbox sandbox;
+    RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+    ASSERT_TRUE(WriteCopy(copies, QStringLiteral("whole")));
+    const QDir folder(copies.Folder());
+    const QByteArray report = FileBytes(copies.List().front().report);
+    const auto pair = [&](const char* stem, const QByteArray& source) {
+        ASSERT_TRUE(WriteFile(folder.filePath(QString::fromLatin1(stem) + QStringLiteral(".rpt")), report));
+        if (!source.isNull()) {
+            ASSERT_TRUE(WriteFile(folder.filePath(QString::fromLatin1(stem) + QStringLiteral(".source")), source));
+        }
+    };
+    pair("pipe", QByteArray());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.source"))).constData(), 0600), 0);
+    pair("folder", QByteArray());
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("folder.source")));
+    ASSERT_TRUE(WriteFile(folder.filePath(QStringLiteral("alone.source")), "\nalone\n"));
+    pair("long", QByteArray(128 * 1024, 'x'));
+    const QString elsewhere = sandbox.Path(QStringLiteral("docs/survey.rpt"));
+    ASSERT_TRUE(WriteFile(elsewhere, report));
+    ASSERT_TRUE(WriteFile(folder.filePath(QStringLiteral("0123.where")), elsewhere.toUtf8() + '\n'));
+
+    const std::vector<RecoveryCopies::Copy> listed = copies.List();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().title, QStringLiteral("whole"));
 }

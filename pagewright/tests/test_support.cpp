@@ -62,6 +62,7 @@ StartupOptions StartupSandbox::Options() const
     o.programFolder = ProgramFolder();
     o.configFolder = ConfigFolder();
     o.stateFolder = StateFolder();
+    o.spareRecoveryFolders = QStringList{SpareFolder()};
     o.defaultDataFolder = DefaultsFolder();
     o.executableFolder = m_root.filePath(QStringLiteral("bin"));
     o.printablePageMm = [] { return std::nullopt; };

@@ -30,6 +30,9 @@ public:
     QString ProgramFolder() const { return m_root.filePath(QStringLiteral("program")); }
     QString ConfigFolder() const { return m_root.filePath(QStringLiteral("config")); }
     QString StateFolder() const { return m_root.filePath(QStringLiteral("state")); }
+    // Where a recovery copy goes when the state folder and the report's
+    // folder take none (the temporary folder's part).
+    QString SpareFolder() const { return m_root.filePath(QStringLiteral("spare")); }
     QString DefaultsFolder() const { return suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA); }
     QString Path(const QString& name) const { return m_root.filePath(name); }
 

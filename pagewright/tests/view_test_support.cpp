@@ -7,6 +7,7 @@
 #include "content/text_objects.h"
 #include "document/draw_poly.h"
 #include "document/draw_tool.h"
+#include "irimage/draw_ir.h"
 
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
@@ -40,6 +41,17 @@ ToolFactoryOverride::ToolFactoryOverride(int kind, ToolObjectFactory factory)
 }
 
 ToolFactoryOverride::~ToolFactoryOverride() { SetToolObjectFactory(m_kind, std::move(m_saved)); }
+
+ImageClassRegistration::ImageClassRegistration() : m_saved(DrawClassRegistry::Standard())
+{
+    CDrawIR::Register(DrawClassRegistry::Standard());
+}
+
+ImageClassRegistration::~ImageClassRegistration()
+{
+    SetToolObjectFactory(kShapeIRImage, {});
+    DrawClassRegistry::Standard() = m_saved;
+}
 
 FakeIRRegistration::FakeIRRegistration()
     : m_saved(DrawClassRegistry::Standard()),

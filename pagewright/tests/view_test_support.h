@@ -81,6 +81,20 @@ private:
     ToolFactoryOverride m_tool;
 };
 
+// The program's image class in the standard registry while it lives (the
+// tests' program registers none); the registry comes back afterwards and
+// the image tool makes no object of it.
+class ImageClassRegistration {
+public:
+    ImageClassRegistration();
+    ~ImageClassRegistration();
+    ImageClassRegistration(const ImageClassRegistration&) = delete;
+    ImageClassRegistration& operator=(const ImageClassRegistration&) = delete;
+
+private:
+    DrawClassRegistry m_saved;
+};
+
 class ViewFixture {
 public:
     ViewFixture();

@@ -59,6 +59,18 @@ QString MoveAside(const QString& path)
 
 } // namespace
 
+DefaultRestore RestoreInstalledDefault(const QString& path, const QString& installed)
+{
+    DefaultRestore result;
+    // The damaged copy is kept under another name and the default put in
+    // its place, so that the next start and every write find a good file.
+    result.aside = Exists(path) ? MoveAside(path) : QString();
+    result.copied = !Exists(path) && QFile::copy(installed, path);
+    if (result.copied)
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    return result;
+}
+
 ProgramIni LoadProgramIni(const QString& folder, const QString& defaults, const QString& name,
                           const IniRequirement& requirement)
 {
@@ -84,17 +96,11 @@ ProgramIni LoadProgramIni(const QString& folder, const QString& defaults, const 
     result.doc = *installed;
 
     const QString shown = QDir::toNativeSeparators(result.path);
-    // The damaged copy is kept under another name and the default put in
-    // its place, so that the next start and every write find a good file.
-    const QString aside = Exists(result.path) ? MoveAside(result.path) : QString();
-    const bool cleared = !Exists(result.path);
-    const bool copied = cleared && QFile::copy(fallback, result.path);
-    if (copied)
-        QFile::setPermissions(result.path, QFile::permissions(result.path) | QFileDevice::WriteOwner);
-    if (copied && !aside.isEmpty()) {
+    const DefaultRestore restored = RestoreInstalledDefault(result.path, fallback);
+    if (restored.copied && !restored.aside.isEmpty()) {
         result.problem = QStringLiteral("配置文件“%1”无法使用：%2。\n原文件已改名保存为“%3”，并换上了安装时的默认配置。")
-                             .arg(shown, cause, QDir::toNativeSeparators(aside));
-    } else if (copied) {
+                             .arg(shown, cause, QDir::toNativeSeparators(restored.aside));
+    } else if (restored.copied) {
         result.problem = QStringLiteral("配置文件“%1”不存在，已换上安装时的默认配置。").arg(shown);
     } else {
         result.problem = QStringLiteral("配置文件“%1”无法使用：%2。\n本次使用安装时的默认配置“%3”启动，对设置的更改不能保存。")

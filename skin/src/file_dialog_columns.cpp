@@ -1,5 +1,7 @@
 #include "skin/file_dialog_columns.h"
 
+#include "skin/file_type_names.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -16,7 +18,9 @@ enum Column { kName = 0, kSize = 1, kType = 2, kDate = 3 };
 
 constexpr char kFittedProperty[] = "skinColumnsFitted";
 
-// Fits each file dialog once, when it is first shown.
+// Fits each file dialog once, when it is first shown, and types its files
+// by their names (a dialog the programs make has its types from its
+// construction on; those of QFileDialog's static functions from here).
 class FileDialogWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -25,8 +29,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog != nullptr)
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog != nullptr) {
+                NameFileTypesByName(*dialog);
                 FitFileDialogColumns(*dialog);
+            }
         }
         return QObject::eventFilter(watched, event);
     }

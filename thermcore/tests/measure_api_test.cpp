@@ -2,6 +2,7 @@
 // marks and the board rectangle, through the interface.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -300,44 +301,51 @@ std::vector<uint8_t> recordBlock() {
     return b;
 }
 
+// The marks are stored for an image 640 pixels wide and reach the image in
+// proportion to its width (v * width / 640, toward zero): halved at 320,
+// kept at 640, and at 384 and 500 still inside the picture, where a whole
+// divisor 640 / width would keep them as stored, beyond its right edge.
 TEST(StoredMarks, ScaledToTheImageWidth) {
     const std::vector<uint8_t> block = recordBlock();
-    for (int w : {160, 320, 500, 640, 1280}) {
-        SCOPED_TRACE(w);
-        IfrHandle h = IFR_Init(nullptr, w, 4);
+    // Stored: points 0 and 3 at (600, 400) and x 300; rectangle 1 at
+    // (50, 30), 200 x 100, its mark at (120, 80); line 2 from (10, 22) to
+    // (600, 440), its mark at (300, 220).
+    struct Row {
+        int width;
+        int p0x, p0y, p3x;
+        int rx, ry, rw, rh, rmx, rmy;
+        int lx1, ly1, lx2, ly2, lmx, lmy;
+    };
+    const Row rows[] = {
+        {160, 150, 100, 75, 12, 7, 50, 25, 30, 20, 2, 5, 150, 110, 75, 55},
+        {320, 300, 200, 150, 25, 15, 100, 50, 60, 40, 5, 11, 300, 220, 150, 110},
+        {384, 360, 240, 180, 30, 18, 120, 60, 72, 48, 6, 13, 360, 264, 180, 132},
+        {500, 468, 312, 234, 39, 23, 156, 78, 93, 62, 7, 17, 468, 343, 234, 171},
+        {640, 600, 400, 300, 50, 30, 200, 100, 120, 80, 10, 22, 600, 440, 300, 220},
+        {1280, 1200, 800, 600, 100, 60, 400, 200, 240, 160, 20, 44, 1200, 880, 600, 440},
+    };
+    for (const Row& e : rows) {
+        SCOPED_TRACE(e.width);
+        IfrHandle h = IFR_Init(nullptr, e.width, 4);
         ASSERT_NE(h, nullptr);
         ASSERT_EQ(IFR_LoadInfraredParamFromStream(h, block.data()), 0);
-        auto s = [w](int v) { return static_cast<int>(int64_t{v} * w / 640); };
         IfrPointInfo p[4];
         IfrRectInfo r[3];
         IfrLineInfo l[3];
         ASSERT_EQ(IFR_GetPointInfo(h, p), 0);
         ASSERT_EQ(IFR_GetRectInfo(h, r), 0);
         ASSERT_EQ(IFR_GetLineInfo(h, l), 0);
-        EXPECT_EQ(p[0].x, s(600));
-        EXPECT_EQ(p[0].y, s(400));
-        EXPECT_EQ(p[3].x, s(300));
-        EXPECT_EQ(p[0].state, 1);  // other fields as stored
+        EXPECT_EQ((std::array<int, 3>{p[0].x, p[0].y, p[3].x}), (std::array<int, 3>{e.p0x, e.p0y, e.p3x}));
+        EXPECT_EQ((std::array<int, 6>{r[1].x, r[1].y, r[1].width, r[1].height, r[1].markX, r[1].markY}),
+                  (std::array<int, 6>{e.rx, e.ry, e.rw, e.rh, e.rmx, e.rmy}));
+        EXPECT_EQ((std::array<int, 6>{l[2].x1, l[2].y1, l[2].x2, l[2].y2, l[2].markX, l[2].markY}),
+                  (std::array<int, 6>{e.lx1, e.ly1, e.lx2, e.ly2, e.lmx, e.lmy}));
+        // The other fields as stored.
+        EXPECT_EQ(p[0].state, 1);
         EXPECT_EQ(p[1].value100, 3651.0f);
-        EXPECT_EQ(r[1].x, s(50));
-        EXPECT_EQ(r[1].y, s(30));
-        EXPECT_EQ(r[1].width, s(200));
-        EXPECT_EQ(r[1].height, s(100));
-        EXPECT_EQ(r[1].markX, s(120));
-        EXPECT_EQ(r[1].markY, s(80));
         EXPECT_EQ(r[1].emissivity100, 95);
         EXPECT_EQ(r[1].value100, 4100.0f);
-        EXPECT_EQ(l[2].x1, s(10));
-        EXPECT_EQ(l[2].y1, s(22));
-        EXPECT_EQ(l[2].x2, s(600));
-        EXPECT_EQ(l[2].y2, s(440));
-        EXPECT_EQ(l[2].markX, s(300));
-        EXPECT_EQ(l[2].markY, s(220));
         EXPECT_EQ(l[2].value100, 3900.0f);
-        if (w == 320) {
-            EXPECT_EQ(p[0].x, 300);
-            EXPECT_EQ(p[0].y, 200);
-        }
         EXPECT_EQ(IFR_GetPointInfo(h, nullptr), -1);
         IFR_Free(h);
     }

@@ -6,7 +6,10 @@
 //                                               [-progressive] [-restart N]
 //
 // Exit 0 on success; 1 with the codec's result code and text on stderr when
-// the codec refuses a file; 2 for a usage or PNM error.
+// the codec refuses a file; 2 for a usage or PNM error; 3 when a decoded
+// stream ended early (its data ran out before the last row, or the file
+// before its end-of-image marker): the picture holds what the data held, the
+// rows it did not reach are black, and stderr says so.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +181,18 @@ int Refused(int code)
     return 1;
 }
 
+// A read that ended early: its data ran out before the frame's last row
+// (the read gives 0) or the file before EOI (-23). Either way the picture
+// holds what the data held and is written.
+bool EndedEarly(int rc, const JPEG_PROPERTIES& p) { return p.EndedEarly != 0 && (rc == 0 || rc == JPEG_FILE_ERROR); }
+
+int ReportEndedEarly(int rc, const char* in)
+{
+    std::fprintf(stderr, "thermjpeg-tool: %s: the stream ended early (%s); the rows its data did not reach are black\n",
+                 in, rc == 0 ? "its data ran out before the last row" : "no end-of-image marker");
+    return 3;
+}
+
 int Usage(std::FILE* out = stderr)
 {
     std::fprintf(out,
@@ -200,7 +215,8 @@ struct Record {
 
 // The picture in one read, for streams that cannot be put out in strips: a
 // second scan follows a sequential scan of every component.
-int DecodeWhole(JPEG_PROPERTIES& p, PnmOutput& output, int width, int height, int channels, const char* out)
+int DecodeWhole(JPEG_PROPERTIES& p, PnmOutput& output, int width, int height, int channels, const char* in,
+                const char* out)
 {
     const size_t size = size_t(width) * size_t(height) * size_t(channels);
     // Fresh pages read as zero without being written: rows no data reaches stay 0.
@@ -210,13 +226,15 @@ int DecodeWhole(JPEG_PROPERTIES& p, PnmOutput& output, int width, int height, in
         return Refused(JPEG_MEMORY_ERROR);
     p.ImageBytes = pixels.get();
     p.StripRows = 0;
-    if (int rc = JpegRead(&p, JPEG_MODE_READ_FILE))
+    const int rc = JpegRead(&p, JPEG_MODE_READ_FILE);
+    const bool early = EndedEarly(rc, p);
+    if (rc != 0 && !early)
         return Refused(rc);
     if (!output.Begin(width, height, channels) || !output.Write(pixels.get(), size) || !output.Commit()) {
         std::fprintf(stderr, "thermjpeg-tool: cannot write %s\n", out);
         return 2;
     }
-    return 0;
+    return early ? ReportEndedEarly(rc, in) : 0;
 }
 
 int Decode(const char* in, const char* out)
@@ -266,16 +284,23 @@ int Decode(const char* in, const char* out)
         done = end;
     }
     if (rc == JPEG_NOT_SUPPORTED)
-        return DecodeWhole(p, output, width, height, channels, out);
-    if (rc != 0)
+        return DecodeWhole(p, output, width, height, channels, in, out);
+    const bool early = EndedEarly(rc, p);
+    if (rc != 0 && !early)
         return Refused(rc);
     if (done == 0)
         writing = output.Begin(width, height, channels);
+    // Rows no strip brought (the stream ended before they were put out) are black.
+    std::memset(strip.get(), 0, rowBytes * kStripRows);
+    for (int rows = 0; done < height; done += rows) {
+        rows = std::min(kStripRows, height - done);
+        writing = output.Write(strip.get(), size_t(rows) * rowBytes) && writing;
+    }
     if (!writing || !output.Commit()) {
         std::fprintf(stderr, "thermjpeg-tool: cannot write %s\n", out);
         return 2;
     }
-    return 0;
+    return early ? ReportEndedEarly(rc, in) : 0;
 }
 
 int NotPnm(const char* path)

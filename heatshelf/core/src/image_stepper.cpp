@@ -38,7 +38,7 @@ namespace {
 
 // A step relative to the file shown: previous, next, again.
 bool isRelative(const StepRequest& request) {
-    return !request.voiceNote && !request.file.has_value() && request.what != kWalkFirst;
+    return !request.voiceNote && !request.placeOnly && !request.file.has_value() && request.what != kWalkFirst;
 }
 
 // Why the file given to a step that must open it does not: the file
@@ -126,10 +126,15 @@ void ImageStepper::run() {
                 answer.voiceResult = 1;
                 answer.voicePath = path;
             }
-        } else {
-            if (request.fileMustOpen && request.file) answer.why = refusalOf(*request.file, core.openTest());
+        } else if (request.placeOnly) {
+            answer.place = core.PlaceOfCurrent();
+        } else if (request.fileMustOpen && request.file) {
+            // Shown first; its place is found next.
+            answer.why = refusalOf(*request.file, core.openTest());
             answer.refused = answer.why != platform::OpenRefusal::None;
-            if (!answer.refused) core.ChooseFile(request.what, request.palette, request.steps);
+            if (!answer.refused) core.ShowCurrentUnplaced(request.palette);
+        } else {
+            core.ChooseFile(request.what, request.palette, request.steps);
         }
         QEvent* wake = nullptr;
         {
@@ -160,7 +165,17 @@ void ImageStepper::finished() {
     m_running = false;
     const bool givenUp = m_runningGivenUp;
     m_runningGivenUp = false;
-    if (!givenUp && !answer.refused && !answer.voiceNote) std::swap(m_shown, m_spare);
+    if (!givenUp && !answer.refused && !answer.voiceNote && !answer.place) std::swap(m_shown, m_spare);
+    // A file shown before its place was known: the place is found before
+    // any step asked for meanwhile (which goes on from it).
+    if (!givenUp && !answer.refused && !answer.voiceNote && !answer.place && !m_shown->walk().placed) {
+        StepRequest place;
+        place.placeOnly = true;
+        place.folder = m_shown->folder();
+        place.file = m_shown->currentFile();
+        place.tag = answer.tag;
+        m_waiting.insert(m_waiting.begin(), place);
+    }
     // The next step goes on from what is shown now.
     if (!givenUp) emit stepped(answer);
     startNext();

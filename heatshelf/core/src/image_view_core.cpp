@@ -102,6 +102,31 @@ void ImageViewCore::ChooseFileAmong(int what, int palette, int steps) {
     RenderCurrent();
 }
 
+bool ImageViewCore::ShowCurrentUnplaced(int palette) {
+    m_shownFileChange.reset();
+    m_palette = palette;
+    m_walk = WalkResult{};
+    if (m_currentPath.isEmpty()) return RenderCurrent();
+    m_walk.current = QFileInfo(m_currentPath).fileName();
+    m_walk.noFile = false;
+    m_walk.atLast = false;
+    m_walk.placed = false;
+    return RenderCurrent();
+}
+
+WalkResult ImageViewCore::PlaceOfCurrent() {
+    const QString name = QFileInfo(m_currentPath).fileName();
+    if (name.isEmpty()) return {};
+    return WalkFolder(
+        InfraredCandidates(ListFolder(m_folder)), [this](const QString& n) { return (*m_openTest)(join(n)); },
+        kWalkAgain, name);
+}
+
+void ImageViewCore::TakePlace(const WalkResult& place) {
+    if (place.current.isEmpty() || place.current != QFileInfo(m_currentPath).fileName()) return;
+    m_walk = place;
+}
+
 bool ImageViewCore::openInHolder(const QString& path) {
     BeforeFolderRead(path, FolderRead::File);
     m_image.Close();

@@ -145,6 +145,7 @@ struct ThumbnailWorker::Shared {
         int batch;
         QString path;
         QByteArray dib;
+        QImage picture;
     };
     std::vector<Result> done;     // rendered, not yet delivered
     // The wake-up for deliver(), made on the worker object's thread; none
@@ -279,7 +280,7 @@ void ThumbnailWorker::deliver() {
         results.swap(m_shared->done);
         if (m_shared->wake == nullptr) m_shared->wake = NewWakeEvent();
     }
-    for (const Shared::Result& r : results) emit rendered(r.batch, r.path, r.dib);
+    for (const Shared::Result& r : results) emit rendered(r.batch, r.path, r.dib, r.picture);
 }
 
 void ThumbnailWorker::run(CIrImage& holder) {
@@ -302,6 +303,9 @@ void ThumbnailWorker::run(CIrImage& holder) {
             ++s.busy;
         }
         QByteArray dib = RenderThumbnail(holder, path, m_cell, scratch, m_palettes);
+        // Converted here: a grid of hundreds fills without the window
+        // converting each picture.
+        QImage picture = platform::DibToImage(dib);
         {
             // A result reaches the grid through its event loop: it waits in
             // the shared list (handed over under the mutex), and one queued
@@ -311,7 +315,7 @@ void ThumbnailWorker::run(CIrImage& holder) {
             std::lock_guard lock(s.mutex);
             ++s.renders;
             if (batch == s.batch && !s.stop) {
-                s.done.push_back({batch, std::move(path), std::move(dib)});
+                s.done.push_back({batch, std::move(path), std::move(dib), std::move(picture)});
                 if (QEvent* wake = std::exchange(s.wake, nullptr)) QCoreApplication::postEvent(this, wake);
             }
             --s.busy;

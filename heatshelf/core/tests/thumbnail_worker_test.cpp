@@ -30,9 +30,10 @@ struct Collector {
     explicit Collector(ThumbnailWorker& w) {
         ensureApplication();
         QObject::connect(&w, &ThumbnailWorker::rendered, &context,
-                         [this](int batch, const QString& path, const QByteArray& dib) {
+                         [this](int batch, const QString& path, const QByteArray& dib, const QImage& picture) {
                              order.push_back(path);
                              results[path] = dib;
+                             pictures[path] = picture;
                              batches.push_back(batch);
                          });
     }
@@ -49,6 +50,7 @@ struct Collector {
     std::vector<QString> order;
     std::vector<int> batches;
     std::map<QString, QByteArray> results;
+    std::map<QString, QImage> pictures;  // made on the rendering threads
 };
 
 QString copyInto(const QTemporaryDir& dir, const QString& fixtureName, const QString& as) {
@@ -73,6 +75,9 @@ TEST(ThumbnailWorkerTest, PicturesAreScaledToTheCellAndFailuresAreEmpty) {
     // The warm spot lies right of the middle: brighter there than at the left edge.
     EXPECT_NE(image.pixel(40, 22), image.pixel(2, 22));
     EXPECT_TRUE(c.results[cut].isEmpty());
+    // The picture comes made, as the bitmap reads.
+    EXPECT_EQ(c.pictures[big], image);
+    EXPECT_TRUE(c.pictures[cut].isNull());
 }
 
 // The thumbnail is the picture the single view shows, shrunk smoothly: each

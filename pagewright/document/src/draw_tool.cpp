@@ -648,6 +648,12 @@ public:
         (void)flags, (void)point;
         CDI_RptDoc* doc = view.GetDocument();
         CDrawPoly* poly = doc != nullptr ? Current(*doc) : nullptr;
+        // Fewer than two points once the rubber point goes: the polygon goes,
+        // as one closed on its first point does.
+        if (poly != nullptr && poly->GetPointCount() <= 2) {
+            Close(view, *doc, *poly);
+            return;
+        }
         SaveBefore(view, CDI_RptDoc::kUndoChange, poly);
         view.ReleaseCapture();
         if (poly != nullptr && !poly->points.empty()) {
@@ -780,7 +786,9 @@ void CAnalysisTool::OnLButtonUp(DrawView& view, int flags, QPoint point)
             break;
         case kModeEllipseAnalysis: {
             // Square from the horizontal extent, keeping the drag's vertical
-            // direction.
+            // direction; without one (a click) there is no circle.
+            if (anchor.x() == local.x())
+                break;
             const std::int64_t ex = std::int64_t(anchor.x()) - local.x();
             const std::int64_t ey = std::int64_t(anchor.y()) - local.y();
             const bool sameSign = (ex > 0 && ey > 0) || (ex < 0 && ey < 0);

@@ -214,11 +214,22 @@ bool CDI_RptDoc::ReadContentsCatching(const std::function<void()>& read, QString
 void CDI_RptDoc::ReportOpenFailure(const QString& path, const QString& reason)
 {
     m_lastError = m_env->LoadString(doc_string::kOpenFailed).arg(QDir::toNativeSeparators(path), reason);
+    if (m_quietOpen)
+        return;
     m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
                       doc_string::kOpenFailed);
 }
 
 bool CDI_RptDoc::ReadReport(const QString& path, platform::CSummaryInfo& summary)
+{
+    const QString error = ReadReportQuietly(path, summary);
+    if (error.isEmpty())
+        return true;
+    ReportOpenFailure(path, error);
+    return false;
+}
+
+QString CDI_RptDoc::ReadReportQuietly(const QString& path, platform::CSummaryInfo& summary)
 {
     m_lastError.clear();
     QString error;
@@ -229,25 +240,20 @@ bool CDI_RptDoc::ReadReport(const QString& path, platform::CSummaryInfo& summary
         // container library called it.
         if (why == platform::OpenRefusal::Damaged || error.isEmpty())
             error = m_env->LoadString(doc_string::kBadFormat);
-        ReportOpenFailure(path, error);
-        return false;
+        return error;
     }
     // The archive is read from its stream as it goes: a report of many
     // camera files is never held twice.
     const std::unique_ptr<platform::Stream> contents = root->openStream(kContentsStream);
-    if (contents == nullptr || contents->size() > kMaxContentsBytes) {
-        ReportOpenFailure(path, m_env->LoadString(doc_string::kBadFormat));
-        return false;
-    }
-    if (!LoadContents(*contents, &error)) {
-        ReportOpenFailure(path, error);
-        return false;
-    }
+    if (contents == nullptr || contents->size() > kMaxContentsBytes)
+        return m_env->LoadString(doc_string::kBadFormat);
+    if (!LoadContents(*contents, &error))
+        return error.isEmpty() ? m_env->LoadString(doc_string::kBadFormat) : error;
     summary.ReadFromStorage(*root); // a missing or damaged summary keeps the one made for the open
     ReadOwnLogo(*root);
     ResetUndoHistory();
     SetModifiedFlag(false);
-    return true;
+    return {};
 }
 
 bool CDI_RptDoc::OnOpenDocument(const QString& path)
@@ -313,6 +319,14 @@ bool CDI_RptDoc::WriteReportFile(const QString& path, QString* error)
         return false;
     }
     return platform::saveCompoundFile(root, {contents}, path, error);
+}
+
+bool CDI_RptDoc::OpenRecoveryCopy(const QString& path)
+{
+    m_quietOpen = true;
+    const bool opened = OnOpenDocument(path);
+    m_quietOpen = false;
+    return opened;
 }
 
 bool CDI_RptDoc::WriteRecoveryCopy(const QString& path, QString* error)
@@ -474,6 +488,33 @@ void CDI_RptDoc::RemoveWorkingCopy()
     m_workingCopy.clear();
 }
 
+bool CDI_RptDoc::ReadThroughWorkingCopy(const QString& source)
+{
+    if (!CopyToWorkingCopy(source)) {
+        const platform::OpenRefusal why = platform::CheckReadable(source);
+        ReportOpenFailure(source, why != platform::OpenRefusal::None ? platform::OpenRefusalText(why, source)
+                                                                     : QString());
+        return false;
+    }
+    const QString error = ReadReportQuietly(m_workingCopy, *m_pSummInfo);
+    if (error.isEmpty())
+        return true;
+    RemoveWorkingCopy();
+    // A template the program installed is put back as installed (the
+    // damaged file kept aside) and the report made from that.
+    const QString installed = m_env->RestoreInstalledFile(source, error);
+    if (installed.isEmpty() || !CopyToWorkingCopy(installed)) {
+        ReportOpenFailure(source, error);
+        return false;
+    }
+    const QString again = ReadReportQuietly(m_workingCopy, *m_pSummInfo);
+    if (again.isEmpty())
+        return true;
+    RemoveWorkingCopy();
+    ReportOpenFailure(installed, again);
+    return false;
+}
+
 bool CDI_RptDoc::OnNewDocument()
 {
     DeleteContents();
@@ -498,16 +539,8 @@ bool CDI_RptDoc::OnNewDocument()
     if (!source.isEmpty()) {
         // The report is read from a private copy; the document keeps no path,
         // so the first save asks for one.
-        if (!CopyToWorkingCopy(source)) {
-            const platform::OpenRefusal why = platform::CheckReadable(source);
-            ReportOpenFailure(source, why != platform::OpenRefusal::None ? platform::OpenRefusalText(why, source)
-                                                                         : QString());
+        if (!ReadThroughWorkingCopy(source))
             return false;
-        }
-        if (!ReadReport(m_workingCopy, *m_pSummInfo)) {
-            RemoveWorkingCopy();
-            return false;
-        }
         // What was read is the template's (or the filled copy's) history:
         // this report begins now.
         MarkAsNewReport();

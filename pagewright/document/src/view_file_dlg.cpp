@@ -1,6 +1,7 @@
 #include "document/view_file_dlg.h"
 
 #include "skin/file_filters.h"
+#include "skin/file_type_names.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -60,6 +61,8 @@ CViewFileDlg::CViewFileDlg(bool open, const QString& defaultExt, const QString& 
                            QWidget* parent)
     : QFileDialog(parent)
 {
+    // Types by the files' names: listing a folder reads none of its files.
+    skin::NameFileTypesByName(*this);
     setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

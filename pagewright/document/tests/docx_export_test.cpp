@@ -589,14 +589,15 @@ TEST(DocxExport, ALongResultTableIsNotCutWhenLaidOutTaller)
     ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
     const QJsonObject result = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
     EXPECT_EQ(result["pages"].toInt(), 1);
-    // Each label on one line (pdftotext spaces the digits off the Chinese).
+    // Each row whole on one line of the page, its label and its value
+    // (pdftotext spaces the digits off the Chinese): "区域01平均温度21.5",
+    // not a line that merely holds "21.5".
     QStringList lines = result["text"].toString().split(QLatin1Char('\n'));
     for (QString& line : lines)
         line.remove(QLatin1Char(' '));
-    const QString pdfText = lines.join(QLatin1Char('\n'));
     for (int i = 0; i < labels.size(); ++i) {
-        EXPECT_TRUE(pdfText.contains(labels[i])) << labels[i].toStdString();
-        EXPECT_TRUE(pdfText.contains(QStringLiteral("%1.5").arg(21 + i))) << i;
+        const QString row = labels[i] + QStringLiteral("%1.5").arg(21 + i);
+        EXPECT_TRUE(lines.contains(row)) << row.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "skin/file_filters.h"
+#include "skin/file_type_names.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ CIRFileDlg::CIRFileDlg(DocumentEnvironment& env, bool open, const QString& defau
                        const QString& filter, QWidget* parent)
     : QFileDialog(parent), m_env(env), m_files(env)
 {
+    // Types by the files' names: listing a folder reads none of its files.
+    skin::NameFileTypesByName(*this);
     setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setDefaultSuffix(defaultExt);

@@ -4,6 +4,7 @@
 #include "document/document_environment.h"
 #include "platform/dialog_folder.h"
 #include "skin/file_filters.h"
+#include "skin/file_type_names.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 QString PromptIRSaveFile(DocumentEnvironment& env, const QString& proposed, const QString& filter, int* filterIndex)
 {
     QFileDialog dialog;
+    skin::NameFileTypesByName(dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

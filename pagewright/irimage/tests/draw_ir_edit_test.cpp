@@ -333,16 +333,82 @@ TEST(DrawIrEdit, NewAnalysesShowTheirReadingOnTheirMarks)
         PageDC dc(painter, PageMapping::ForZoom(1));
         r.ir->Draw(dc);
     }
-    // A Chinese word and the digits after it are set in different faces:
-    // the texts are read in drawing order, joined.
-    const QString page = device.Texts().join(QString());
-    EXPECT_TRUE(page.contains(QString::fromUtf8("点01 ") + shown(readOut(100, 100)))) << page.toStdString();
+    // Whole labels: "点01 26.7" is not "点01 26.71".
+    const QStringList labels = device.Labels();
+    const auto after = [&labels](const QString& label) {
+        const qsizetype at = labels.indexOf(label);
+        return at >= 0 && at + 1 < labels.size() ? labels[at + 1] : QString();
+    };
+    const auto named = [&labels](const QString& name) {
+        for (const QString& label : labels) {
+            if (label.startsWith(name))
+                return label;
+        }
+        return QString();
+    };
+    EXPECT_EQ(named(QString::fromUtf8("点01")), QString::fromUtf8("点01 ") + shown(readOut(100, 100)))
+        << labels.join(QLatin1Char('|')).toStdString();
     // The line walker leaves out the line's end point.
-    EXPECT_TRUE(page.contains(QString::fromUtf8("线01 ") + shown(hottest(40, 60, 139, 60)))) << page.toStdString();
+    EXPECT_EQ(named(QString::fromUtf8("线01")), QString::fromUtf8("线01 ") + shown(hottest(40, 60, 139, 60)))
+        << labels.join(QLatin1Char('|')).toStdString();
     // An area's name stands at its corner, its maximum beside the cross on
     // its hottest pixel (the rectangle's right column and lower row are its
     // edge, not measured).
-    EXPECT_TRUE(page.contains(QString::fromUtf8("区域01") + shown(hottest(160, 120, 219, 159)))) << page.toStdString();
+    EXPECT_EQ(named(QString::fromUtf8("区域01")), QString::fromUtf8("区域01"));
+    EXPECT_EQ(after(QString::fromUtf8("区域01")), shown(hottest(160, 120, 219, 159)))
+        << labels.join(QLatin1Char('|')).toStdString();
+}
+
+// An area over no pixel (a circle of no radius, a rectangle of no width,
+// as a report or a handle drag may leave them) keeps the empty start
+// values and shows no temperature: its mark has its name only, its fields
+// "--", never a reading of 0.0 or of the start values.
+TEST(DrawIrEdit, AnAreaOverNoPixelShowsNoTemperature)
+{
+    struct Case {
+        const char* what;
+        std::int32_t kind;
+        IRShape shape;
+    };
+    const Case cases[] = {
+        {"circle one pixel wide", kAnalysisEllipse, {100, 100, 101, 101}},
+        {"circle one pixel wide and tall", kAnalysisEllipse, {100, 100, 101, 140}},
+        {"rectangle of no width", kAnalysisRect, {100, 100, 100, 140}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditReport r;
+        IRAnalysisItem item;
+        item.kind = c.kind;
+        item.shape = c.shape;
+        item.number = 1;
+        item.labelMode = IRAnalysisItem::kLabelMaximum;
+        item.emissivity = r.ir->m_fEmissivity;
+        item.distance = r.ir->m_fDistance;
+        item.SetName(QString::fromUtf8("区域01"));
+        r.ir->MeasureAnalysis(item);
+        EXPECT_EQ(item.maximum, IRAnalysisItem::kNoMaximum);
+        EXPECT_EQ(item.minimum, IRAnalysisItem::kNoMinimum);
+        const auto labels = [&r] {
+            PaintedText device;
+            QPainter painter(&device);
+            PageDC dc(painter, PageMapping::ForZoom(1));
+            r.ir->Draw(dc);
+            painter.end();
+            return device.Labels();
+        };
+        QStringList added = labels();
+        r.ir->m_analyses.Add(item);
+        for (const QString& label : labels())
+            added.contains(label) ? void(added.removeOne(label)) : void(added << QStringLiteral("+") + label);
+        // What the area adds to the picture: its name, and nothing else.
+        EXPECT_EQ(added, QStringList{QString::fromUtf8("+区域01")});
+        for (int id : {33700, 33701, 33703}) { // maximum, minimum, average
+            QString text;
+            r.ir->GetAreaText(1, id, text, false);
+            EXPECT_EQ(text, NoTemperatureText()) << id;
+        }
+    }
 }
 
 TEST(DrawIrEdit, WithoutAPictureEveryAddTellsTheUserAndChangesNothing)

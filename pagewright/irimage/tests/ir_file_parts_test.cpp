@@ -3,6 +3,8 @@
 #include "command_support.h"
 #include "test_path.h"
 
+#include "document/view_file_dlg.h"
+#include "file_open_watch.h"
 #include "irimage/ir_file_dlg.h"
 #include "irimage/ir_file_parts.h"
 
@@ -10,10 +12,15 @@
 #include "platform/recording_voice_player.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QLineEdit>
+
+#include <functional>
+#include <memory>
 
 using namespace irtest;
 
@@ -208,4 +215,50 @@ TEST(IRFileDialog, SeveralTypedNamesAreRefusedWhenOneFileIsTaken)
     EXPECT_TRUE(env.messageTexts.isEmpty());
     EXPECT_EQ(several.result(), QDialog::Accepted);
     EXPECT_EQ(several.selectedFiles().size(), 2);
+}
+
+// The designer's dialogs over camera files (Insert > 红外图像, the wizard's
+// pictures, a photo or logo): listing a folder reads none of its files,
+// wherever the camera's types are not installed, and the camera's files
+// are typed by their extensions.
+TEST(IRFileDialog, ListingAFolderReadsNoFile)
+{
+    CommandEnvironment env;
+    QTemporaryDir folder;
+    const QStringList names = {QStringLiteral("IR_0001.VNI"), QStringLiteral("IR_0002.vnv"),
+                               QStringLiteral("IR_0003.JPG"), QStringLiteral("报表.rpt")};
+    for (const QString& name : names)
+        ASSERT_TRUE(QFile::copy(ExtractFixture("x_seq_l1.vnv"), folder.filePath(name)));
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QFileDialog>()>>> dialogs = {
+        {"infrared image",
+         [&] { return std::make_unique<CIRFileDlg>(env, true, QString(), QString(), QStringLiteral("所有文件 (*)|*||")); }},
+        {"picture", [] { return std::make_unique<CViewFileDlg>(true, QString(), QString(), QStringLiteral("*")); }},
+    };
+    for (const auto& [what, make] : dialogs) {
+        SCOPED_TRACE(what);
+        suite::test::FileOpenWatch watch(folder.path());
+        ASSERT_TRUE(watch.isValid());
+        const std::unique_ptr<QFileDialog> dialog = make();
+        dialog->setDirectory(folder.path());
+        dialog->show();
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex root = model->index(folder.path());
+        QElapsedTimer waited;
+        waited.start();
+        while (model->rowCount(root) < int(names.size()) && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(model->rowCount(root), int(names.size()));
+        // Until the gatherer has given every entry its details.
+        for (waited.start(); waited.elapsed() < 150;)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QStringList types;
+        for (int row = 0; row < model->rowCount(root); ++row)
+            types << model->index(row, 2, root).data().toString();
+        types.sort();
+        EXPECT_EQ(types.count(QStringLiteral("红外图像文件")), 1) << types.join(u',').toStdString();
+        EXPECT_EQ(types.count(QStringLiteral("红外图像序列")), 1) << types.join(u',').toStdString();
+        EXPECT_EQ(watch.Opened(), QStringList()) << "a file was read to list it";
+        dialog->hide();
+    }
 }

@@ -12,6 +12,8 @@
 #include "content/draw_result_table.h"
 #include "content/draw_table.h"
 #include "content/text_format_ops.h"
+#include "template_select_dlg.h"
+#include "wizard_dialogs.h"
 #include "document/page_render.h"
 #include "wizard_file.h"
 #include "wizard_state.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace convtest;
 
@@ -412,6 +415,109 @@ TEST(NewReport, APageWithoutImageOrRoomUsesTheCompactClosingTexts)
     expected.Page(QStringLiteral("回路 1"), false, false);
     ExpectObjects(*b.doc, expected);
     EXPECT_TRUE(b.view->GetIRObjects().empty());
+}
+
+// The empty template the program installed, damaged in the program folder
+// (cut short, emptied, replaced by text): the new report is made all the
+// same, from the installed template, which takes the damaged one's place;
+// the damaged file is kept beside it, and the message names it, never a
+// scratch copy. Both ways to a new report: the wizard, and 新建报表 chosen
+// in the chooser.
+TEST(NewReport, ADamagedInstalledTemplateIsKeptAsideAndTheInstalledOneMakesTheReport)
+{
+    const QString installed = suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA "/template/NewTemp.rpt");
+    QFile installedFile(installed);
+    ASSERT_TRUE(installedFile.open(QIODevice::ReadOnly));
+    const QByteArray good = installedFile.readAll();
+    ASSERT_GT(good.size(), 2048);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool chooser; // else the wizard
+    };
+    const Case cases[] = {
+        {"cut to half", good.left(good.size() / 2), false},
+        {"cut after its header", good.left(512), false},
+        {"cut short before the last sector", good.chopped(512), false},
+        {"empty", QByteArray(), false},
+        {"a text", QByteArrayLiteral("not a report\r\n"), false},
+        {"cut to half, chosen as 新建报表", good.left(good.size() / 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Conversion conv;
+        ASSERT_NE(conv.app, nullptr);
+        const QString newTemp = conv.ProgramFile(QStringLiteral("template/NewTemp.rpt"));
+        {
+            QFile damaged(newTemp);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write(c.bytes);
+        }
+        const int windows = conv.WindowCount();
+        conv.box.messages.clear();
+        CDI_RptDoc* doc = nullptr;
+        if (c.chooser) {
+            // The chooser's second entry, 新建报表, with OK.
+            SetWizardDialogRunner([](CDialog& dialog) {
+                auto& chooser = static_cast<CTemplateSelectDlg&>(dialog);
+                QTimer::singleShot(0, &chooser, [&chooser] {
+                    chooser.List()->setCurrentRow(1);
+                    chooser.ClickButton(CDialog::kIdOk);
+                });
+                return dialog.DoModal();
+            });
+            conv.app->OnFileNew();
+            SetWizardDialogRunner([](CDialog&) { return CDialog::kIdOk; });
+            ASSERT_EQ(conv.WindowCount(), windows + 1);
+            doc = conv.ActiveView()->GetDocument();
+        } else {
+            SetWizard(conv, {batchtest::SharedInputs().a}, {});
+            doc = Build(conv, newTemp).doc;
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(doc->GetPageCount(), 2) << "the cover and the image's page";
+            EXPECT_EQ(doc->GetTitle(), QStringLiteral("Plant survey"));
+        }
+        ASSERT_NE(doc, nullptr);
+
+        ASSERT_EQ(conv.box.messages.size(), 1u);
+        const QString said = conv.box.messages[0].text;
+        const QString aside = newTemp + QStringLiteral(".damaged");
+        EXPECT_TRUE(said.startsWith(QStringLiteral("模板文件“%1”无法使用").arg(QDir::toNativeSeparators(newTemp))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("“%1”").arg(QDir::toNativeSeparators(aside)))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral(".rp1"))) << said.toStdString();
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        QFile restored(newTemp);
+        ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(restored.readAll(), good);
+    }
+}
+
+// A template of the user's own (not installed) that is damaged is named
+// as it is, never through its scratch copy, and left where it is.
+TEST(NewReport, ADamagedTemplateOfTheUsersOwnIsNamedAndLeftAlone)
+{
+    Conversion conv;
+    ASSERT_NE(conv.app, nullptr);
+    const QString mine = conv.ProgramFile(QStringLiteral("template/Mine.rpm"));
+    {
+        QFile damaged(mine);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a report");
+    }
+    const int windows = conv.WindowCount();
+    conv.box.messages.clear();
+    SetWizard(conv, {}, {});
+    conv.app->ConvertReportTemplate(mine, QStringLiteral("Mine"), 1);
+    EXPECT_EQ(conv.WindowCount(), windows);
+    ASSERT_EQ(conv.box.messages.size(), 1u);
+    EXPECT_TRUE(conv.box.messages[0].text.startsWith(
+        QStringLiteral("无法打开文件“%1”。").arg(QDir::toNativeSeparators(mine))))
+        << conv.box.messages[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_FALSE(QFile::exists(mine + QStringLiteral(".damaged")));
 }
 
 TEST(NewReport, NoImagesGiveTheCoverOnly)

@@ -23,6 +23,16 @@ struct ProgramIni {
 // Why a text read from the file is of no use to a program; empty when it is.
 using IniRequirement = std::function<QString(const IniDocument&)>;
 
+// A damaged per-user file of the program folder put right: the file moved
+// aside (renamed to "<name>.damaged", or "<name>.damaged-2" and on when
+// that is taken) and the installed default copied into its place, made
+// writable for the user.
+struct DefaultRestore {
+    QString aside;       // where the damaged file went; empty when it could not be moved or was not there
+    bool copied = false; // the default is in the file's place
+};
+DefaultRestore RestoreInstalledDefault(const QString& path, const QString& installed);
+
 // The file name of folder (seeded from defaults) checked as above. When the
 // installed default is missing or of no use itself, the per-user text is
 // returned as it was read (an empty text for a file that cannot be read)

@@ -16,7 +16,8 @@ namespace skin {
 void FitFileDialogColumns(QFileDialog& dialog);
 
 // Does the same for every file dialog the application shows from now on,
-// those of QFileDialog's static functions among them.
+// those of QFileDialog's static functions among them, and types their files
+// by name (skin/file_type_names.h).
 void FitEveryFileDialog(QApplication& app);
 
 } // namespace skin

@@ -264,6 +264,14 @@ typedef struct JPEG_PROPERTIES {
      * height (and the image's) is refused with -8. InterruptFlag is not read in
      * strip calls. */
     int32_t StripRows;
+
+    /* After an image read (every call, strips and interrupts included): non-zero
+     * when the stream ended before its picture did, that is its entropy-coded data
+     * ran out before the last block of the frame (or of the region), or the stream
+     * ended before EOI (the read then gives -23 from a file, -5 from memory). What
+     * the data held has been put out; the rows it did not reach are left as the
+     * buffer held them. 0 after a complete stream and after header reads. */
+    int32_t EndedEarly;
 } JPEG_PROPERTIES;
 
 int JpegInit(JPEG_PROPERTIES* properties);

@@ -36,6 +36,7 @@ void JpegBitReaderInit(BitReader& r, const uint8_t* data, size_t size)
     r.consumed = 0;
     r.marker = 0;
     r.eobRun = 0;
+    r.endedEarly = false;
 }
 
 int JpegFillBits(BitReader& r, int wanted)
@@ -65,7 +66,11 @@ int JpegFillBits(BitReader& r, int wanted)
         r.bitBuffer |= uint64_t{byte} << (56 - r.bitCount);
         r.bitCount += 8;
     }
-    return r.bitCount < wanted ? kStatusNoMoreBits : 0;
+    if (r.bitCount < wanted) {
+        r.endedEarly = true;
+        return kStatusNoMoreBits;
+    }
+    return 0;
 }
 
 } // namespace thermjpeg

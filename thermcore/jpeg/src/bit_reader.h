@@ -31,6 +31,7 @@ struct BitReader {
     uint64_t consumed = 0;         // input bytes taken so far
     int marker = 0;                // marker code met in the data, 0 while none
     uint32_t eobRun = 0;           // end-of-band run of progressive AC scans
+    bool endedEarly = false; // the data ended before the decoding did (a block wanted bits it did not hold)
     BitReaderRefill refill = nullptr; // null: memory input
     void* refillContext = nullptr;
 };
@@ -41,8 +42,9 @@ void JpegBitReaderInit(BitReader& reader, const uint8_t* data, size_t size);
 // Loads whole bytes while 56 or fewer bits are valid, so that one fill
 // serves several symbols. Stops at a marker (recorded in reader.marker) and
 // at the end of the input. Returns 0 when at least `wanted` bits are valid,
-// kStatusNoMoreBits when fewer are, -21 when memory input ends inside a run
-// of 0xFF bytes, or the refill's error.
+// kStatusNoMoreBits when fewer are (and sets endedEarly: the bits were
+// wanted), -21 when memory input ends inside a run of 0xFF bytes, or the
+// refill's error.
 int JpegFillBits(BitReader& reader, int wanted);
 
 // The next n bits (0..32), right-aligned, without taking them.

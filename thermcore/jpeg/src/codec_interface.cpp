@@ -503,6 +503,7 @@ int Read(JPEG_PROPERTIES& p, CodecState& s, int mode)
     }
 
     int rc = JpegReadStream(s, p, mode);
+    p.EndedEarly = !JpegIsHeaderMode(mode) && d.source.bits.endedEarly ? 1 : 0;
     if (rc == JPEG_INTERRUPTED) {
         d.suspendedMode = mode;
         p.InterruptColumn = d.interruptX;

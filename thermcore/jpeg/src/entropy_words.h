@@ -50,13 +50,6 @@ inline constexpr ZigzagBits kZigzagBits = MakeZigzagBits();
 
 namespace {
 
-// Whether any byte of the word is 0xFF.
-inline bool HasFfByte64(uint64_t word)
-{
-    const uint64_t x = ~word;
-    return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
-}
-
 // The bit length of a magnitude (0 for 0).
 inline int Category(uint32_t magnitude) { return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude); }
 

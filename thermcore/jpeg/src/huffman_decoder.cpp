@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "baseline_block_decoder.h"
 #include "huffman_count.h"
 #include "thermjpeg.h"
 #include "zigzag.h"
@@ -77,120 +78,7 @@ inline int ReceiveExtend(BitReader& r, int s, int32_t& value)
     uint32_t bits;
     if (int rc = JpegTakeBits(r, s, bits))
         return rc;
-    value = static_cast<int32_t>(bits);
-    if (value < (1 << (s - 1)))
-        value += 1 - (1 << s);
-    return 0;
-}
-
-inline int DecodeDc(BitReader& r, const HuffmanDecoder& dc, int32_t* predictor)
-{
-    if (int rc = Refill(r))
-        return rc;
-    if (const uint32_t entry = JpegFastEntry(r, dc)) {
-        JpegSkipEntry(r, entry);
-        const int16_t v = static_cast<int16_t>(entry >> 16); // 0 only for category 0
-        if (v != 0)
-            *predictor = static_cast<int16_t>(*predictor + v);
-        return 0;
-    }
-    return JpegDecodeDcSlow(r, dc, predictor);
-}
-
-// Places the value of a combined-table entry at its position; false at an
-// end of block.
-template <bool kStore>
-inline bool PlaceFast(uint32_t entry, int16_t* block, int& k)
-{
-    if (entry & kHuffmanFastEob)
-        return false;
-    // ZRL stores a zero 15 places on, which is the same as skipping 16.
-    k += static_cast<int>(entry >> 8) & 15;
-    if (k > 63)
-        k = 63;
-    if constexpr (kStore)
-        block[kZigzag[k]] = static_cast<int16_t>(entry >> 16);
-    ++k;
-    return true;
-}
-
-// One AC symbol through the reader, when the locals of DecodeAc cannot
-// serve it; the reader has been refilled. Sets `end` at an end of block.
-template <bool kStore>
-int AcStep(BitReader& r, const HuffmanDecoder& ac, int16_t* block, int& k, bool& end)
-{
-    if (const uint32_t entry = JpegFastEntry(r, ac)) {
-        JpegSkipEntry(r, entry);
-        end = !PlaceFast<kStore>(entry, block, k);
-        return 0;
-    }
-    const int rc = JpegDecodeAcSlow(r, ac, k, kStore ? block : nullptr);
-    end = rc == kStatusEndOfBlock;
-    return end ? 0 : rc;
-}
-
-// The AC coefficients. The common case (whole non-0xFF bytes to refill
-// from, a symbol the combined table serves) runs on the reader's bits and
-// input position held in locals; anything else goes back to the reader and
-// takes one AcStep, exactly as if every symbol had gone through it.
-template <bool kStore>
-int DecodeAc(BitReader& r, const HuffmanDecoder& ac, int16_t* block)
-{
-    int k = 1;
-    while (k < 64) {
-        uint64_t bits = r.bitBuffer;
-        int count = r.bitCount;
-        const uint8_t* next = r.next;
-        size_t left = r.bytesLeft;
-        bool done = false, fill = false;
-        for (;;) {
-            if (k >= 64) {
-                done = true;
-                break;
-            }
-            if (count < 32) {
-                if (r.marker == 0) {
-                    while (left > 0 && *next != 0xFF && count <= 56) {
-                        bits |= uint64_t{*next} << (56 - count);
-                        count += 8;
-                        ++next;
-                        --left;
-                    }
-                }
-                if (count <= 56) {
-                    fill = true; // JpegFillBits takes over
-                    break;
-                }
-            }
-            const uint32_t entry = ac.fast[bits >> (64 - kHuffmanFastBits)];
-            const int n = static_cast<int>(entry & 0xFF);
-            if (entry == 0 || n > count)
-                break; // a symbol for AcStep
-            bits <<= n;
-            count -= n;
-            if (!PlaceFast<kStore>(entry, block, k)) {
-                done = true;
-                break;
-            }
-        }
-        r.bitBuffer = bits;
-        r.bitCount = count;
-        r.consumed += static_cast<uint64_t>(next - r.next);
-        r.next = next;
-        r.bytesLeft = left;
-        if (done)
-            break;
-        if (fill) {
-            // The rest of Refill: the whole bytes ran out before 57 bits.
-            if (int rc = JpegFillBits(r, 0); rc < 0)
-                return rc;
-        }
-        bool end = false;
-        if (int rc = AcStep<kStore>(r, ac, block, k, end))
-            return rc;
-        if (end)
-            break;
-    }
+    value = ExtendBits(bits, s);
     return 0;
 }
 
@@ -345,13 +233,6 @@ int DecodeAcFirst(BitReader& r, int16_t* block, const HuffmanDecoder& ac, int ss
     return 0;
 }
 
-// s bits (1..15) as a signed value (T.81 EXTEND).
-constexpr int32_t Extend(uint32_t bits, int s)
-{
-    const int32_t value = static_cast<int32_t>(bits);
-    return value < (1 << (s - 1)) ? value + 1 - (1 << s) : value;
-}
-
 // Fills d.fast from the canonical codes already in d.minCode / d.maxCode.
 void BuildFastTable(HuffmanDecoder& d, const uint8_t* values)
 {
@@ -365,6 +246,10 @@ void BuildFastTable(HuffmanDecoder& d, const uint8_t* values)
             const int s = symbol & 15;
             const int free = bits - length; // bits after the code
             const uint32_t first = static_cast<uint32_t>(code) << free;
+            const uint32_t run0 = s == 0 && run != 15 ? 0u : static_cast<uint32_t>(run); // end of block: no run
+            const auto codeEntry = static_cast<uint16_t>(static_cast<uint32_t>(length) | static_cast<uint32_t>(s) << 8 | run0 << 12);
+            for (uint32_t j = 0; j < (1u << free); ++j)
+                d.codes[first | j] = codeEntry;
             if (s == 0) {
                 // DC category 0, AC end of block or ZRL: no extra bits.
                 const uint32_t entry = static_cast<uint32_t>(length) | (run == 15 ? 15u << 8 : kHuffmanFastEob);
@@ -375,7 +260,7 @@ void BuildFastTable(HuffmanDecoder& d, const uint8_t* values)
             if (s > free)
                 continue; // the extra bits reach past the look-ahead
             for (uint32_t extra = 0; extra < (1u << s); ++extra) {
-                const uint32_t value = static_cast<uint16_t>(Extend(extra, s));
+                const uint32_t value = static_cast<uint16_t>(ExtendBits(extra, s));
                 const uint32_t entry = (value << 16) | (static_cast<uint32_t>(run) << 8) |
                                        static_cast<uint32_t>(length + s);
                 const uint32_t prefix = first | (extra << (free - s));
@@ -480,30 +365,18 @@ int JpegDecodeBlock(BitReader& r, const HuffmanDecoder& dc, const HuffmanDecoder
                     int16_t* block)
 {
     std::memset(block, 0, 64 * sizeof(int16_t));
-    int rc = DecodeDc(r, dc, dcPredictor);
-    if (rc == 0) {
-        block[0] = static_cast<int16_t>(*dcPredictor);
-        rc = DecodeAc<true>(r, ac, block);
-    } else if (rc == kStatusNoMoreBits) {
-        block[0] = static_cast<int16_t>(*dcPredictor);
-    }
-    return BlockResult(rc);
+    return DecodeBlockCommon<true, false>(r, dc, ac, dcPredictor, block);
 }
 
 int JpegDecodeBlockDcOnly(BitReader& r, const HuffmanDecoder& dc, const HuffmanDecoder& ac, int32_t* dcPredictor,
                           int16_t* dcOut)
 {
-    int rc = DecodeDc(r, dc, dcPredictor);
-    if (dcOut != nullptr)
-        *dcOut = static_cast<int16_t>(*dcPredictor);
-    if (rc == 0)
-        rc = DecodeAc<false>(r, ac, nullptr);
-    return BlockResult(rc);
+    return DecodeBlockCommon<false, false>(r, dc, ac, dcPredictor, dcOut);
 }
 
 int JpegDecodeDcFirst(BitReader& r, const HuffmanDecoder& dc, int16_t* coefficient, int32_t* dcPredictor, int al)
 {
-    const int rc = DecodeDc(r, dc, dcPredictor);
+    const int rc = DecodeDcCommon<false>(r, dc, dcPredictor);
     if (rc == 0)
         *coefficient = static_cast<int16_t>(*dcPredictor * (1 << al));
     return BlockResult(rc);

@@ -39,6 +39,11 @@ struct HuffmanDecoder {
     // extra bits (the decoded value) when both fit, else 0. The entries
     // serve DC decoding too, which reads only the length and the value.
     uint32_t fast[1 << kHuffmanFastBits] = {};
+    // Indexed by the next kHuffmanFastBits bits: the code there alone, when
+    // it is no longer than that: bits 0..4 its length, 8..11 the size of
+    // its extra bits, 12..15 its zero run (0 for an end of block, so that
+    // bits 8..15 are 0 exactly there; 15 with size 0 for ZRL); else 0.
+    uint16_t codes[1 << kHuffmanFastBits] = {};
     // Per code length L (1..16; index 17 holds the sentinel): the smallest
     // and largest code of that length (largest -1 when there is none) and
     // the index in `symbols` of its first symbol.

@@ -67,6 +67,7 @@ void JpegSourceReset(JpegSource& s)
     b.marker = 0;
     b.eobRun = 0;
     b.consumed = 0;
+    b.endedEarly = false;
     if (s.isFile()) {
         b.next = s.buffer;
         b.bytesLeft = 0;

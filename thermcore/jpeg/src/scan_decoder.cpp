@@ -105,18 +105,38 @@ void Dequantize(CodecState& s, int component, int16_t* block)
     s.kernels.dequantizeCurrent(block, s.dec.dequant[s.dec.components[component].quantNumber]);
 }
 
-// True when the scan's entropy-coded data has run out: no bit left, no
-// end-of-band run pending, and the input ends (or a marker other than a
-// restart marker comes) before another byte of it. Every MCU after that
-// would be made of nothing, so the scan stops there instead of walking a
-// frame of any claimed size.
-bool EntropyDataEnded(BitReader& bits)
+// True when the scan's entropy-coded data has run out before a row that is
+// still to come: no end-of-band run pending, fewer than 8 bits left, and the
+// input ends (or a marker other than a restart marker comes) before another
+// byte of it. The bits left are then the padding of the last byte (ones, or
+// zeros as this codec writes them) or the last coded bits of a unit, which
+// `tryUnit` tells apart: it decodes the row's first unit (an MCU, or a block
+// of a one-component scan), and on the reader and the predictors put back
+// afterwards, the data has ended when that unit wanted more bits than there
+// are. Every MCU after that would be made of nothing (padding decoded as
+// symbols gives a row of noise), so the scan stops there instead of walking
+// a frame of any claimed size, and the reader records that the stream ended
+// early.
+template <typename TryUnit>
+bool EntropyDataEnded(BitReader& bits, int32_t* predictors, TryUnit&& tryUnit)
 {
-    if (bits.bitCount > 0 || bits.eobRun > 0)
+    if (bits.eobRun > 0 || bits.bitCount >= 8)
         return false;
-    if (JpegFillBits(bits, 1) != kStatusNoMoreBits)
-        return false;
-    return bits.bitCount == 0 && !(bits.marker >= 0xD0 && bits.marker <= 0xD7);
+    const int left = bits.bitCount;
+    const bool before = bits.endedEarly; // the look ahead wants no bit yet
+    bool ended = JpegFillBits(bits, left + 1) == kStatusNoMoreBits && bits.bitCount == left &&
+                 !(bits.marker >= 0xD0 && bits.marker <= 0xD7);
+    if (ended && left > 0) {
+        const BitReader reader = bits; // no input is left: the copy puts it all back
+        int32_t saved[4];
+        std::copy(predictors, predictors + 4, saved);
+        bits.endedEarly = false;
+        ended = tryUnit() >= 0 && bits.endedEarly;
+        bits = reader;
+        std::copy(saved, saved + 4, predictors);
+    }
+    bits.endedEarly = before || ended;
+    return ended;
 }
 
 // ---- Restart index.
@@ -237,7 +257,8 @@ int DecodeDirect(CodecState& s, JPEG_PROPERTIES& p, DecodeScanRecord& scan)
     }
     for (int row = startRow; row <= dec.r1; ++row) {
         // A strip read checks at every row but its first, as one call does.
-        if (!scan.dataEnded && (row > startRow || (strips && row > 0)) && EntropyDataEnded(d.source.bits)) {
+        if (!scan.dataEnded && (row > startRow || (strips && row > 0)) &&
+            EntropyDataEnded(d.source.bits, scan.dcPredictor, [&] { return DecodeMcu(s, scan, false); })) {
             if (!strips) {
                 SinkFinish(s, out, row - 1);
                 return region ? JPEG_ROI_SUCCESS : 0;
@@ -328,7 +349,13 @@ int DecodeBuffered(CodecState& s, JPEG_PROPERTIES& p, DecodeScanRecord& scan)
     const int cols = single ? (d.componentWidth[c0] + 7) / 8 : d.mcusPerRow;
     const int rows = single ? (d.componentHeight[c0] + 7) / 8 : d.mcuRows;
     for (int row = scan.resumeRow; row < rows; ++row) {
-        if (row > scan.resumeRow && EntropyDataEnded(d.source.bits))
+        const auto tryBlock = [&] {
+            const DecodeScanComponent& sc = scan.components[0];
+            int16_t copy[64];
+            std::copy_n(StoreBlock(d, store, sc.index, 0, row * (single ? 1 : sc.v)), 64, copy);
+            return DecodeStoreBlock(s, scan, 0, copy, progressive);
+        };
+        if (row > scan.resumeRow && EntropyDataEnded(d.source.bits, scan.dcPredictor, tryBlock))
             return 0;
         for (int column = row == scan.resumeRow ? scan.resumeColumn : 0; column < cols; ++column) {
             for (int k = 0; k < scan.ns; ++k) {

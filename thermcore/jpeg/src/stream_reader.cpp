@@ -613,6 +613,7 @@ int JpegReadStream(CodecState& s, JPEG_PROPERTIES& props, int mode)
         switch (code) {
         case kEndOfData:
             if (!header && d.frameSeen) {
+                d.source.bits.endedEarly = true; // no EOI: what was decoded goes out
                 rc = FinishImage(s, StreamEndCode(s));
                 if (rc < 0 || rc == JPEG_INTERRUPTED)
                     return rc;

@@ -27,6 +27,12 @@ inline bool HasFfByte(uint32_t word)
     return ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
 }
 
+inline bool HasFfByte64(uint64_t word)
+{
+    const uint64_t x = ~word;
+    return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+}
+
 } // namespace thermjpeg
 
 #endif

@@ -43,6 +43,7 @@ ReadResult ReadJpeg(const Bytes& jpeg, int imageColour, int channels, int mode,
     if (setup)
         setup(p);
     result.rc = JpegRead(&p, mode);
+    result.endedEarly = p.EndedEarly;
     return result;
 }
 

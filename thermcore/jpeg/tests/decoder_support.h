@@ -14,6 +14,7 @@ namespace thermjpeg::test {
 struct ReadResult {
     int rc = 0;
     Image image;
+    int endedEarly = -1; // the record's EndedEarly after the image read
 };
 
 // Reads a stream from memory (or from `file` when given: the even mode)

@@ -378,5 +378,126 @@ TEST(MalformedStream, AFrameClaimingMoreThanItsDataStopsWhereTheDataEnds)
     JpegFree(&p);
 }
 
+// A stream that ends early, one rule for every way it can: the read puts
+// out what the data held, leaves the rows it did not reach as the buffer
+// held them (a progressive image puts out what its coefficients hold) and
+// sets EndedEarly; the result is 0 when the stream still ends with EOI, -23
+// from a file and -5 from memory when it ends before EOI. Baseline and
+// progressive streams, file and memory, whole reads and reads in strips.
+TEST(MalformedStream, AStreamThatEndsEarlyPutsOutWhatItsDataHeldAndSaysSo)
+{
+    const Image picture = MakeImage(48, 64, 3, 5); // four MCU rows at 4:2:0
+    const Bytes baseline = Encode(picture, JPEG_COLOUR_BGR);
+    const Bytes progressive = Encode(picture, JPEG_COLOUR_BGR, [](JPEG_PROPERTIES& p) { p.Progressive = 1; });
+    // The middle of the last scan's data, keeping or dropping what follows.
+    const auto cutData = [](Bytes s, bool keepEoi) {
+        size_t sos = 0;
+        for (size_t at = FindMarker(s, 0xDA); at != kNone; at = FindMarker(s, 0xDA, at + 2))
+            sos = at;
+        s.erase(s.begin() + static_cast<long>((sos + s.size()) / 2), s.end() - (keepEoi ? 2 : 0));
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Bytes&)> make;
+        int height;         // of the frame, the buffer's
+        bool ended;         // EndedEarly
+        bool endsBeforeEoi; // -5 from memory, -23 from a file
+        int wholeRows;      // rows equal to the complete stream's
+        int filledFrom;     // baseline: rows from here on keep the fill
+    };
+    const Case cases[] = {
+        {"complete", [](const Bytes& s) { return s; }, 64, false, false, 64, 64},
+        {"no EOI", [](const Bytes& s) { return Bytes(s.begin(), s.end() - 2); }, 64, true, true, 64, 64},
+        {"frame taller than its data",
+         [](const Bytes& s) {
+             Bytes t = s;
+             Sof(t, 5, 0);
+             Sof(t, 6, 128);
+             return t;
+         },
+         128, true, false, 64, 64},
+        {"data cut, EOI kept", [&](const Bytes& s) { return cutData(s, true); }, 64, true, false, 16, 48},
+        {"data cut, no EOI", [&](const Bytes& s) { return cutData(s, false); }, 64, true, true, 16, 48},
+    };
+    for (const bool isProgressive : {false, true}) {
+        const Bytes& whole = isProgressive ? progressive : baseline;
+        const ReadResult complete = ReadJpeg(whole, JPEG_COLOUR_RGB, 3);
+        ASSERT_EQ(complete.rc, 0);
+        const size_t rowBytes = 48 * 3;
+        for (const Case& c : cases) {
+            const Bytes stream = c.make(whole);
+            for (const int mode : {JPEG_MODE_READ_MEMORY, JPEG_MODE_READ_FILE}) {
+                for (const int stripRows : {0, 16}) {
+                    SCOPED_TRACE(std::string(c.name) + (isProgressive ? ", progressive" : ", baseline") +
+                                 (mode == JPEG_MODE_READ_FILE ? ", file" : ", memory") +
+                                 (stripRows ? ", strips" : ", whole"));
+                    // Strips: each call's rows go to their place in one picture.
+                    Image got;
+                    int rc = 0, ended = -1;
+                    if (stripRows == 0) {
+                        const ReadResult r = ReadJpeg(stream, JPEG_COLOUR_RGB, 3, mode, {}, 48, c.height);
+                        got = r.image;
+                        rc = r.rc;
+                        ended = r.endedEarly;
+                    } else {
+                        TempDir dir;
+                        const std::string path = dir.Path("in.jpg").string();
+                        WriteFileBytes(path, stream);
+                        Bytes copy = stream;
+                        Codec codec;
+                        JPEG_PROPERTIES& p = codec.p;
+                        p.JpegFile = path.c_str();
+                        p.JpegBytes = copy.data();
+                        p.JpegSize = static_cast<int32_t>(copy.size());
+                        got = {48, c.height, 3, Bytes(rowBytes * static_cast<size_t>(c.height), 0x5A)};
+                        Bytes strip(rowBytes * static_cast<size_t>(stripRows));
+                        p.ImageWidth = 48;
+                        p.ImageHeight = c.height;
+                        p.ImageChannels = 3;
+                        p.ImageColour = JPEG_COLOUR_RGB;
+                        p.StripRows = stripRows;
+                        int done = 0, calls = 0;
+                        do {
+                            std::fill(strip.begin(), strip.end(), 0x5A);
+                            p.ImageBytes = strip.data();
+                            rc = JpegRead(&p, mode);
+                            if (rc == JPEG_INTERRUPTED) {
+                                std::copy_n(strip.begin(), rowBytes * static_cast<size_t>(p.InterruptRow - done),
+                                            got.pixels.begin() + static_cast<long>(rowBytes * static_cast<size_t>(done)));
+                                done = p.InterruptRow;
+                            }
+                        } while (rc == JPEG_INTERRUPTED && ++calls < 100); // the call after the last strip gives the result
+                        ended = p.EndedEarly;
+                    }
+                    const int wantRc = !c.endsBeforeEoi ? 0
+                                       : mode == JPEG_MODE_READ_FILE ? JPEG_FILE_ERROR
+                                                                     : JPEG_MEMORY_ERROR;
+                    EXPECT_EQ(rc, wantRc);
+                    EXPECT_EQ(ended, c.ended ? 1 : 0);
+                    const auto rows = [&](const Image& image, int from, int to) {
+                        return Bytes(image.pixels.begin() + static_cast<long>(rowBytes * static_cast<size_t>(from)),
+                                     image.pixels.begin() + static_cast<long>(rowBytes * static_cast<size_t>(to)));
+                    };
+                    if (!isProgressive || c.wholeRows == 64) {
+                        EXPECT_EQ(rows(got, 0, c.wholeRows), rows(complete.image, 0, c.wholeRows));
+                    }
+                    if (!isProgressive) {
+                        EXPECT_EQ(rows(got, c.filledFrom, c.height),
+                                  Bytes(rowBytes * static_cast<size_t>(c.height - c.filledFrom), 0x5A));
+                    }
+                }
+            }
+        }
+    }
+    // A header read says nothing of the data.
+    Codec codec;
+    Bytes cut = cutData(baseline, false);
+    codec.p.JpegBytes = cut.data();
+    codec.p.JpegSize = static_cast<int32_t>(cut.size());
+    ASSERT_EQ(JpegRead(&codec.p, JPEG_MODE_HEADER_MEMORY), 0);
+    EXPECT_EQ(codec.p.EndedEarly, 0);
+}
+
 } // namespace
 } // namespace thermjpeg::test

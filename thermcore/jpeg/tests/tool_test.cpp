@@ -95,6 +95,7 @@ TEST(ThermjpegTool, OutputEqualsTheCodecInMemory)
 
 // Bad input: the codec's code and text, or the PNM message, as before the
 // tool streamed; a failed decode leaves an existing output file as it was.
+// (A stream that merely ends early is decoded: see below.)
 TEST(ThermjpegTool, BadInputKeepsCodesAndOutputFile)
 {
     TempDir dir;
@@ -107,12 +108,22 @@ TEST(ThermjpegTool, BadInputKeepsCodesAndOutputFile)
         return std::string(text.begin(), text.end());
     };
 
-    // Cut inside the entropy data: the codec's file error, the old file kept.
-    const std::string cut = dir.Path("cut.jpg").string();
-    WriteFileBytes(cut, Bytes(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() * 2 / 3)));
+    // A second frame after the picture's data, met once every strip has been
+    // written: the codec's code and text, the old file kept.
+    const std::string twoFrames = dir.Path("two-frames.jpg").string();
+    {
+        Bytes stream(jpeg.begin(), jpeg.end() - 2);
+        size_t sof = 0;
+        while (!(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0))
+            ++sof;
+        const size_t sofLength = static_cast<size_t>(jpeg[sof + 2] << 8 | jpeg[sof + 3]) + 2;
+        stream.insert(stream.end(), jpeg.begin() + static_cast<long>(sof), jpeg.begin() + static_cast<long>(sof + sofLength));
+        stream.insert(stream.end(), {0xFF, 0xD9});
+        WriteFileBytes(twoFrames, stream);
+    }
     WriteFileBytes(out, previous);
-    EXPECT_EQ(test::Run(Tool() + " decode '" + cut + "' '" + out + "' 2> '" + err + "'"), 1);
-    EXPECT_NE(message().find(std::to_string(JPEG_FILE_ERROR) + " " + JpegErrorText(JPEG_FILE_ERROR)),
+    EXPECT_EQ(test::Run(Tool() + " decode '" + twoFrames + "' '" + out + "' 2> '" + err + "'"), 1);
+    EXPECT_NE(message().find(std::to_string(JPEG_MULTIPLE_FRAMES) + " " + JpegErrorText(JPEG_MULTIPLE_FRAMES)),
               std::string::npos)
         << message();
     EXPECT_EQ(ReadFileBytes(out), previous);
@@ -151,6 +162,76 @@ TEST(ThermjpegTool, RefusesAFrameBeyondThePictureBound)
     EXPECT_NE(std::string(message.begin(), message.end()).find("65535 x 65535 pixels is beyond the limit"),
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A stream that ends early, whichever way, is decoded to what its data held
+// and reported: the picture written at its full size (the rows the data did
+// not reach black), the reason on stderr, exit 3. Baseline and progressive
+// (the progressive one puts out what its coefficients hold).
+TEST(ThermjpegTool, AStreamThatEndsEarlyIsWrittenWithWhatItsDataHeldAndReported)
+{
+    TempDir dir;
+    const Image image = MakeImage(64, 96, 3, 23);
+    const std::string jpg = dir.Path("in.jpg").string(), out = dir.Path("out.ppm").string(),
+                      err = dir.Path("err.txt").string();
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Bytes&)> make;
+        int exit;
+        const char* reason;
+        int height, wholeRows; // of the output; rows equal to the complete stream's
+    };
+    const auto taller = [](const Bytes& s) {
+        Bytes t = s;
+        size_t sof = 0;
+        while (!(t[sof] == 0xFF && (t[sof + 1] == 0xC0 || t[sof + 1] == 0xC2)))
+            ++sof;
+        t[sof + 5] = 0;
+        t[sof + 6] = 192; // twice the rows the data holds
+        return t;
+    };
+    const Case cases[] = {
+        {"complete", [](const Bytes& s) { return s; }, 0, nullptr, 96, 96},
+        {"no EOI", [](const Bytes& s) { return Bytes(s.begin(), s.end() - 2); }, 3, "no end-of-image marker", 96, 96},
+        {"frame taller than its data", taller, 3, "its data ran out before the last row", 192, 96},
+        {"cut in the data", [](const Bytes& s) { return Bytes(s.begin(), s.begin() + static_cast<long>(s.size() * 2 / 3)); },
+         3, "no end-of-image marker", 96, 16},
+    };
+    for (const bool progressive : {false, true}) {
+        const Bytes whole = Encode(image, JPEG_COLOUR_RGB, [&](JPEG_PROPERTIES& p) { p.Progressive = progressive; });
+        const ReadResult complete = ReadJpeg(whole, JPEG_COLOUR_RGB, 3);
+        ASSERT_EQ(complete.rc, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (progressive ? ", progressive" : ", baseline"));
+            const Bytes stream = c.make(whole);
+            WriteFileBytes(jpg, stream);
+            std::filesystem::remove(out);
+            ASSERT_EQ(test::Run(Tool() + " decode '" + jpg + "' '" + out + "' 2> '" + err + "'"), c.exit);
+            const Bytes text = ReadFileBytes(err);
+            const std::string message(text.begin(), text.end());
+            if (c.reason != nullptr) {
+                EXPECT_NE(message.find(jpg + ": the stream ended early (" + c.reason + ")"), std::string::npos) << message;
+            } else {
+                EXPECT_EQ(message, "");
+            }
+            const Image back = ReadPnm(out);
+            ASSERT_EQ(back.width, 64);
+            ASSERT_EQ(back.height, c.height);
+            const size_t rowBytes = 64 * 3;
+            if (!progressive || c.wholeRows == 96) {
+                EXPECT_TRUE(std::equal(back.pixels.begin(), back.pixels.begin() + static_cast<long>(rowBytes * c.wholeRows),
+                                       complete.image.pixels.begin()));
+            }
+            // The codec in memory gives the same picture and says the same.
+            const ReadResult direct = ReadJpeg(stream, JPEG_COLOUR_RGB, 3, JPEG_MODE_READ_MEMORY, [](JPEG_PROPERTIES&) {},
+                                               64, c.height);
+            EXPECT_EQ(direct.endedEarly, c.exit == 3 ? 1 : 0);
+            if (!progressive && c.height == 192) {
+                EXPECT_EQ(Bytes(back.pixels.begin() + static_cast<long>(rowBytes * 96), back.pixels.end()),
+                          Bytes(rowBytes * 96, 0)) << "the rows below the data are black";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -43,6 +43,9 @@ struct WalkResult {
     bool noFile = true;   // index is -1
     bool atFirst = false; // index is 0
     bool atLast = true;   // no file that opens follows
+    // False while a file given to be opened is shown before its place
+    // among the folder's files is known (index -1, noFile false).
+    bool placed = true;
 };
 
 // One step from the current file (its name; empty for none) among the

@@ -13,6 +13,11 @@
 // waiting), and replaces a relative step waiting before it; previous or
 // next pressed again while one waits adds a file to its way.
 //
+// A file given that must open (chosen to be opened, a cell of the grid) is
+// shown as soon as it opens, before the files before it are tested: its
+// place among them is found by a second step, queued at once, whose answer
+// (place) the view takes without showing anything anew.
+//
 // The voice note of a file is read on the same thread (the file opened, a
 // sequence's note read from it): it waits its turn behind the steps asked
 // for before it and changes nothing shown.
@@ -53,6 +58,8 @@ struct StepRequest {
     // No step: the voice note of file is written to a file of the
     // stepper's own, to be played.
     bool voiceNote = false;
+    // No step: where file stands among the files of folder that open.
+    bool placeOnly = false;
 };
 
 struct StepAnswer {
@@ -67,6 +74,8 @@ struct StepAnswer {
     bool voiceNote = false;
     int voiceResult = 0;
     QString voicePath;
+    // The answer to a place asked for (the shown core did not change).
+    std::optional<WalkResult> place;
 };
 
 class ImageStepper : public QObject {

@@ -97,6 +97,17 @@ public:
     // After a step again: what became of the file that was shown, when it
     // changed on disk since it was shown (once; cleared by the next step).
     const std::optional<ShownFileChange>& shownFileChange() const { return m_shownFileChange; }
+    // Shows the current file (a file given to be opened) before its place
+    // among the folder's files is known: no other file is tested. walk()
+    // names it, not yet placed. palette as for ChooseFile.
+    bool ShowCurrentUnplaced(int palette = -1);
+    // Where the current file stands among the files of its folder that
+    // open (testing those before it and the one after): a step again that
+    // opens and renders nothing, and changes nothing here.
+    WalkResult PlaceOfCurrent();
+    // Takes a place found for the current file; ignored when it names
+    // another file (the file shown went meanwhile).
+    void TakePlace(const WalkResult& place);
     // Opens and renders the current file: false, with no picture, when
     // there is none or it does not open.
     bool RenderCurrent();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -62,10 +63,12 @@ public:
     int renders() const;
 
 signals:
-    // A picture of batch: a packed 24-bit bitmap of the cell's size; empty
-    // when the file did not open or render. Emitted on the thread the
-    // worker object belongs to, for each result in the order made.
-    void rendered(int batch, const QString& path, const QByteArray& dib);
+    // A picture of batch: a packed 24-bit bitmap of the cell's size and the
+    // same as an image, made on the rendering thread (the window only
+    // draws it); both empty when the file did not open or render. Emitted
+    // on the thread the worker object belongs to, for each result in the
+    // order made.
+    void rendered(int batch, const QString& path, const QByteArray& dib, const QImage& picture);
 
 protected:
     // The threads' wake-up: deliver().

@@ -171,6 +171,16 @@ public:
     // list reads the titles from the view in front).
     virtual void FillPageTitles(int count, int current) { (void)count, (void)current; }
 
+    // A file of the program's that cannot be read for cause (a template cut
+    // short): when the program installed it, the damaged file is kept aside,
+    // the installed default put in its place and the user told; the file to
+    // read instead, empty when there is none (headless: none).
+    virtual QString RestoreInstalledFile(const QString& path, const QString& cause)
+    {
+        (void)path, (void)cause;
+        return {};
+    }
+
     // Folder of the working copies of templates.
     virtual QString TemporaryFolder() const;
 

@@ -282,6 +282,10 @@ public:
     // message, and the document's path, summary and modified flag stay.
     // False with the cause in *error when it could not be written.
     bool WriteRecoveryCopy(const QString& path, QString* error = nullptr);
+    // Reads a recovery copy as OnOpenDocument reads a report, but a copy
+    // that does not open says nothing (GetLastError has why): the caller
+    // names the report the copy belongs to, not the copy's own file.
+    bool OpenRecoveryCopy(const QString& path);
     // The file the first save of a document without a path proposes (a
     // report restored from its recovery copy proposes its original file).
     void SetProposedPath(const QString& path) { m_proposedPath = path; }
@@ -391,6 +395,9 @@ private:
     void MarkChanged();
     void FitPageRecords();
     bool ReadReport(const QString& path, platform::CSummaryInfo& summary);
+    // Why the report at path cannot be read (nothing shown); empty when it
+    // was read.
+    QString ReadReportQuietly(const QString& path, platform::CSummaryInfo& summary);
     void AdoptContents(Contents&& contents);
     QString MessageForArchiveError(int code) const;
     void ReportOpenFailure(const QString& path, const QString& reason);
@@ -399,6 +406,9 @@ private:
     bool WriteReportFile(const QString& path, QString* error);
     bool CopyToWorkingCopy(const QString& source);
     void RemoveWorkingCopy();
+    // A new report's start (a template or a filled copy) read through a
+    // working copy; a failure names source, never the copy.
+    bool ReadThroughWorkingCopy(const QString& source);
 
     // Snapshots.
     std::vector<UndoPair> SelectionPairs() const;
@@ -464,6 +474,7 @@ private:
     QString m_title;
     bool m_modified = false;
     QString m_lastError;
+    bool m_quietOpen = false; // OpenRecoveryCopy: a failure is not shown
     QString m_workingCopy;
     QString m_proposedPath;
     std::optional<platform::FileStamp> m_diskStamp;
