@@ -12,6 +12,7 @@
 #include "skin/skin_scroll_frame.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QMdiArea>
 #include <QPainter>

@@ -2,6 +2,7 @@
 // object's commands stand in its own context menu (or on a shown toolbar),
 // and every command the report's view, its document, the frames and the
 // application handle is in a menu, a context menu, a shown toolbar or a key.
+#include "answer_when_shown.h"
 #include "every_object_report.h"
 
 #include "frame_resources.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QTimer>
 
 #include <algorithm>
 #include <set>
@@ -181,13 +181,12 @@ TEST(CommandReach, AnEditedCellShowsTheCellMenu)
     // Shift+F10 and the menu key: the same menu, shown at the caret.
     for (const QKeyCombination key : {QKeyCombination(Qt::ShiftModifier, Qt::Key_F10), QKeyCombination(Qt::Key_Menu)}) {
         std::vector<int> shown;
-        QTimer::singleShot(50, [&shown] {
-            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                shown = MenuIds(*popup);
-                popup->close();
-            }
+        const suite::test::AnswerWhenShown<QMenu> answer([&shown](QMenu& popup) {
+            shown = MenuIds(popup);
+            popup.close();
         });
         QTest::keyClick(editor, key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(answer.answered()) << key.key();
         EXPECT_EQ(shown, MenuIds(*menu)) << key.key();
     }
 }

@@ -1,4 +1,5 @@
 // Every file dialog of the report designer lists the files of its kind.
+#include "answer_when_shown.h"
 #include "test_support.h"
 #include "view_test_support.h"
 
@@ -22,7 +23,6 @@
 #include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -111,14 +111,13 @@ TEST(FileDialogs, TheSavePromptIsTitledSaveAs)
     for (const bool replace : {true, false}) {
         QString title;
         QString typed;
-        QTimer::singleShot(50, [&] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                title = dialog->windowTitle();
-                typed = dialog->selectedFiles().value(0);
-                dialog->reject();
-            }
+        const suite::test::AnswerWhenShown<QFileDialog> answer([&](QFileDialog& dialog) {
+            title = dialog.windowTitle();
+            typed = dialog.selectedFiles().value(0);
+            dialog.reject();
         });
         EXPECT_TRUE(env.PromptSaveFileName(f.box.Path(QStringLiteral("报表.rpt")), replace).isEmpty());
+        ASSERT_TRUE(answer.answered());
         EXPECT_EQ(title, QStringLiteral("另存为"));
         EXPECT_EQ(QFileInfo(typed).fileName(), QStringLiteral("报表.rpt"));
     }

@@ -1,5 +1,6 @@
 // The main frame with a report frame in it: command routing, page combo,
 // the child frame's maximised state, scroll bars and closing.
+#include "answer_when_shown.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -34,7 +35,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QTimer>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -662,14 +662,13 @@ TEST_F(FrameTest, SaveAsTemplateNamesTheWindowAndItsMenuEntryAfterTheTemplate)
 
     const QString survey = QDir(box.ProgramFolder()).filePath(QStringLiteral("template/Survey.rpm"));
     QString proposed;
-    QTimer::singleShot(50, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            proposed = dialog->selectedFiles().value(0);
-            dialog->selectFile(survey);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
+    const suite::test::AnswerWhenShown<QFileDialog> answer([&](QFileDialog& dialog) {
+        proposed = dialog.selectedFiles().value(0);
+        dialog.selectFile(survey);
+        QMetaObject::invokeMethod(&dialog, "accept");
     });
     frame->ExecuteCommand(res::ID_SAVE_AS_TEMPLATE);
+    ASSERT_TRUE(answer.answered());
     EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("plan.rpm"));
     ASSERT_TRUE(QFileInfo::exists(survey));
     EXPECT_EQ(report->windowTitle(), QStringLiteral("Survey"));

@@ -1,5 +1,6 @@
 // The report view in the running program: opening reports, mouse scripts of
 // the drawing tools, the editing commands, pages and zoom.
+#include "answer_when_shown.h"
 #include "view_test_support.h"
 #include "app_environment.h"
 
@@ -1147,15 +1148,14 @@ TEST_F(ReportViewTest, MenuKeysShowTheSelectedObjectsMenuAtTheObject)
         QApplication::processEvents();
         std::vector<int> shown;
         QPoint at;
-        QTimer::singleShot(50, [&] {
-            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                shown = ids(*popup);
-                at = f.View()->mapFromGlobal(popup->pos());
-                popup->close();
-            }
+        const suite::test::AnswerWhenShown<QMenu> answer([&](QMenu& popup) {
+            shown = ids(popup);
+            at = f.View()->mapFromGlobal(popup.pos());
+            popup.close();
         });
         QTest::keyClick(f.View(), key.key(), key.keyboardModifiers());
         QApplication::processEvents();
+        ASSERT_TRUE(answer.answered());
         EXPECT_EQ(shown, tableMenu);
         EXPECT_LE((at - tableMiddle).manhattanLength(), 40) << at.x() << "," << at.y();
         ASSERT_EQ(f.View()->GetSelection().size(), 1u);

@@ -1,6 +1,7 @@
 // Text boxes edited in place in the report view: the editor over the box
 // where its text was drawn, formatting through the view's commands, undo and
 // redo from the view.
+#include "answer_when_shown.h"
 #include "test_path.h"
 #include "view_test_support.h"
 
@@ -31,7 +32,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
-#include <QTimer>
+#include <QDialog>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -590,15 +591,6 @@ void TypeTextAtFocus(const QString& text)
     QApplication::processEvents();
 }
 
-// Closes the modal dialog open now (a file chooser nobody answers).
-void CloseModalSoon()
-{
-    QTimer::singleShot(50, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-}
-
 } // namespace
 
 // Whatever ends the editing of a text box keeps what was typed into it,
@@ -654,8 +646,10 @@ TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
          }},
         {"export",
          [](ViewFixture& f, const QString&) {
-             CloseModalSoon();
+             // The file chooser, which nobody answers, is closed.
+             const suite::test::AnswerWhenShown<QDialog> close([](QDialog& chooser) { chooser.close(); });
              f.Command(res::ID_EXPORT_WORD);
+             EXPECT_TRUE(close.answered());
          }},
     };
     for (const Case& c : cases) {

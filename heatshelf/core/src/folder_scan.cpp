@@ -1,18 +1,12 @@
 #include "heatshelf/folder_scan.h"
 
 #include <QDir>
-#include <QCoreApplication>
-
-#include "heatshelf/wake_event.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <string>
 #include <utility>
-
-#include <pthread.h>
 
 namespace heatshelf {
 
@@ -30,9 +24,6 @@ struct FolderScan::Shared {
     qsizetype next = 0;      // the next candidate to hand out
     qsizetype reported = 0;  // the first candidate not yet reported
     bool finishedReported = false;
-    // The wake-up for deliver(), made on the scan object's thread; none
-    // while one is on its way.
-    QEvent* wake = nullptr;
 
     // Something is left to hand out to a thread.
     bool work() const { return phase == NeedList || (phase == Testing && next < names.size()); }
@@ -42,29 +33,15 @@ struct FolderScan::Shared {
 };
 
 FolderScan::FolderScan(OpenTest& test, int threads) : m_test(test), m_shared(std::make_unique<Shared>()) {
-    m_shared->wake = NewWakeEvent();
-    const int count = std::clamp(threads, 1, 8);
-    for (int i = 0; i < count; ++i) {
-        m_threads.emplace_back([this, i] {
-            const std::string name = "folder-scan-" + std::to_string(i);
-            pthread_setname_np(pthread_self(), name.c_str());
-            run();
-        });
-    }
+    m_threads.Start(std::clamp(threads, 1, 8), "folder-scan", true, [this](int) { run(); });
 }
 
 FolderScan::~FolderScan() {
-    {
-        std::lock_guard lock(m_shared->mutex);
-        m_shared->stop = true;
-    }
-    m_shared->changed.notify_all();
-    for (std::thread& t : m_threads) t.join();
-    delete m_shared->wake;
+    m_threads.Stop(m_shared->mutex, m_shared->changed, [this] { m_shared->stop = true; });
 }
 
 bool FolderScan::event(QEvent* e) {
-    if (e->type() != WakeEventType()) return QObject::event(e);
+    if (!WorkerThreads::IsWake(e)) return QObject::event(e);
     deliver();
     return true;
 }
@@ -120,9 +97,7 @@ void FolderScan::run() {
     Shared& s = *m_shared;
     // Hands the results to the scan object's thread: one queued call at a
     // time reports all that are ready. Called with the mutex held.
-    const auto post = [this, &s] {
-        if (QEvent* wake = std::exchange(s.wake, nullptr)) QCoreApplication::postEvent(this, wake);
-    };
+    const auto post = [this] { m_threads.PostWake(); };
     for (;;) {
         std::unique_lock lock(s.mutex);
         s.changed.wait(lock, [&] { return s.stop || s.work(); });
@@ -175,7 +150,7 @@ void FolderScan::deliver() {
     {
         std::lock_guard lock(m_shared->mutex);
         Shared& s = *m_shared;
-        if (s.wake == nullptr) s.wake = NewWakeEvent();
+        m_threads.Rearm();
         if (s.phase != Shared::Testing || s.finishedReported) return;
         batch = s.batch;
         const qsizetype count = s.names.size();
@@ -186,8 +161,7 @@ void FolderScan::deliver() {
         finished = s.reported == count;
         s.finishedReported = finished;
         // A report cut short leaves answers waiting: the next turn takes them.
-        if (!finished && s.answers[size_t(s.reported)] >= 0)
-            QCoreApplication::postEvent(this, std::exchange(s.wake, nullptr));
+        if (!finished && s.answers[size_t(s.reported)] >= 0) m_threads.PostWake();
     }
     if (finished) m_shared->changed.notify_all();
     if (!files.isEmpty() || finished) emit found(batch, files, finished);

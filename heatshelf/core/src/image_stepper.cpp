@@ -1,13 +1,8 @@
 #include "heatshelf/image_stepper.h"
 
-#include "heatshelf/wake_event.h"
-
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <utility>
-
-#include <pthread.h>
 
 namespace heatshelf {
 
@@ -18,20 +13,11 @@ ImageStepper::ImageStepper(std::unique_ptr<ImageViewCore> shown, std::unique_ptr
     // record is the window's, and the view gives no window.
     m_shown->holder().SetSharesFrameRecord(false);
     m_spare->holder().SetSharesFrameRecord(false);
-    m_thread = std::thread([this] {
-        pthread_setname_np(pthread_self(), "image-stepper");
-        run();
-    });
+    m_thread.Start(1, "image-stepper", false, [this](int) { run(); });
 }
 
 ImageStepper::~ImageStepper() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
-    delete m_wake;
+    m_thread.Stop(m_mutex, m_changed, [this] { m_stop = true; });
 }
 
 namespace {
@@ -91,7 +77,7 @@ void ImageStepper::startNext() {
         std::lock_guard lock(m_mutex);
         m_current = next;
         m_work = m_spare.get();
-        if (m_wake == nullptr) m_wake = NewWakeEvent();
+        m_thread.Rearm();
     }
     m_changed.notify_all();
 }
@@ -136,20 +122,18 @@ void ImageStepper::run() {
         } else {
             core.ChooseFile(request.what, request.palette, request.steps);
         }
-        QEvent* wake = nullptr;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop) return;
             m_answer = std::move(answer);
             m_done = true;
-            wake = std::exchange(m_wake, nullptr);
+            m_thread.PostWake();
         }
-        if (wake != nullptr) QCoreApplication::postEvent(this, wake);
     }
 }
 
 bool ImageStepper::event(QEvent* e) {
-    if (e->type() != WakeEventType()) return QObject::event(e);
+    if (!WorkerThreads::IsWake(e)) return QObject::event(e);
     finished();
     return true;
 }

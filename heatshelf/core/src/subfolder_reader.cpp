@@ -2,11 +2,9 @@
 
 #include "heatshelf/folder_read_hook.h"
 #include "heatshelf/name_collation.h"
-#include "heatshelf/wake_event.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 
@@ -14,10 +12,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <string>
 #include <utility>
 
-#include <pthread.h>
 
 namespace heatshelf {
 namespace {
@@ -70,9 +66,6 @@ struct SubfolderReader::Shared {
     // What has been read and not yet handed on: the latest report of each
     // folder (a newer one replaces it), in order of arrival.
     std::vector<std::pair<QString, SubfolderList>> ready;
-    // The wake-up the threads post when they leave something ready; none
-    // while one is on its way (it takes all that is ready).
-    QEvent* wake = nullptr;
     // This object's thread only: the folders asked for whose complete
     // answers have not come, each with whether it was asked for again.
     QHash<QString, bool> pending;
@@ -81,26 +74,14 @@ struct SubfolderReader::Shared {
 SubfolderReader::SubfolderReader(int threads, QObject* parent)
     : QObject(parent), m_shared(std::make_unique<Shared>()) {
     qRegisterMetaType<heatshelf::SubfolderList>();
-    m_shared->wake = NewWakeEvent();
-    const int count = std::clamp(threads, 1, 8);
-    for (int i = 0; i < count; ++i) {
-        m_threads.emplace_back([this, i] {
-            const std::string name = "subfolders-" + std::to_string(i);
-            pthread_setname_np(pthread_self(), name.c_str());
-            run();
-        });
-    }
+    m_threads.Start(std::clamp(threads, 1, 8), "subfolders", true, [this](int) { run(); });
 }
 
 SubfolderReader::~SubfolderReader() {
-    {
-        std::lock_guard lock(m_shared->mutex);
+    m_threads.Stop(m_shared->mutex, m_shared->changed, [this] {
         m_shared->stop = true;
         m_shared->stopFlag = true;
-    }
-    m_shared->changed.notify_all();
-    for (std::thread& t : m_threads) t.join();
-    delete m_shared->wake;
+    });
 }
 
 int SubfolderReader::Pending() const { return int(m_shared->pending.size()); }
@@ -141,7 +122,7 @@ void SubfolderReader::run() {
             same->second = std::move(list);
         else
             s.ready.emplace_back(path, std::move(list));
-        if (QEvent* wake = std::exchange(s.wake, nullptr)) QCoreApplication::postEvent(this, wake);
+        m_threads.PostWake();
     };
     for (;;) {
         QString path;
@@ -182,7 +163,7 @@ void SubfolderReader::run() {
 }
 
 bool SubfolderReader::event(QEvent* e) {
-    if (e->type() != WakeEventType()) return QObject::event(e);
+    if (!WorkerThreads::IsWake(e)) return QObject::event(e);
     deliver();
     return true;
 }
@@ -191,7 +172,7 @@ void SubfolderReader::deliver() {
     std::vector<std::pair<QString, SubfolderList>> ready;
     {
         std::lock_guard lock(m_shared->mutex);
-        if (m_shared->wake == nullptr) m_shared->wake = NewWakeEvent();
+        m_threads.Rearm();
         ready.swap(m_shared->ready);
     }
     for (auto& [path, list] : ready) {

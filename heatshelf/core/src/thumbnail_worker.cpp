@@ -1,25 +1,20 @@
 #include "heatshelf/thumbnail_worker.h"
 
 #include <QHash>
-#include <QCoreApplication>
 #include <QImage>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "heatshelf/image_view_core.h"
 #include "heatshelf/ir_image.h"
-#include "heatshelf/wake_event.h"
 #include "platform/dib.h"
 
 namespace heatshelf {
@@ -148,42 +143,30 @@ struct ThumbnailWorker::Shared {
         QImage picture;
     };
     std::vector<Result> done;     // rendered, not yet delivered
-    // The wake-up for deliver(), made on the worker object's thread; none
-    // while one is on its way.
-    QEvent* wake = nullptr;
 };
 
 ThumbnailWorker::ThumbnailWorker(QString appDirectory, QSize cell, const thermcore::IfrCalls& calls, int threads,
                                  QByteArray palettes)
     : m_cell(cell), m_palettes(std::move(palettes)), m_shared(std::make_unique<Shared>()) {
-    m_shared->wake = NewWakeEvent();
+    // Each thread has a holder of its own: a handle serves one thread.
     const int count = std::clamp(threads, 1, 8);
+    std::vector<std::shared_ptr<CIrImage>> holders;
     for (int i = 0; i < count; ++i) {
-        // Each thread has a holder of its own: a handle serves one thread.
-        auto holder = std::make_shared<CIrImage>(appDirectory, calls);
-        holder->SetSharesFrameRecord(false);
-        m_threads.emplace_back([this, holder, i] {
-            const std::string name = "thumbnails-" + std::to_string(i);
-            pthread_setname_np(pthread_self(), name.c_str());
-            run(*holder);
-        });
+        holders.push_back(std::make_shared<CIrImage>(appDirectory, calls));
+        holders.back()->SetSharesFrameRecord(false);
     }
+    m_threads.Start(count, "thumbnails", true, [this, holders](int i) { run(*holders[size_t(i)]); });
 }
 
 ThumbnailWorker::~ThumbnailWorker() {
-    {
-        std::lock_guard lock(m_shared->mutex);
+    m_threads.Stop(m_shared->mutex, m_shared->changed, [this] {
         m_shared->stop = true;
         m_shared->queue.clear();
-    }
-    m_shared->changed.notify_all();
-    // Joined before the shared state goes: nothing of a thread outlives it.
-    for (std::thread& t : m_threads) t.join();
-    delete m_shared->wake;
+    });
 }
 
 bool ThumbnailWorker::event(QEvent* e) {
-    if (e->type() != WakeEventType()) return QObject::event(e);
+    if (!WorkerThreads::IsWake(e)) return QObject::event(e);
     deliver();
     return true;
 }
@@ -278,7 +261,7 @@ void ThumbnailWorker::deliver() {
     {
         std::lock_guard lock(m_shared->mutex);
         results.swap(m_shared->done);
-        if (m_shared->wake == nullptr) m_shared->wake = NewWakeEvent();
+        m_threads.Rearm();
     }
     for (const Shared::Result& r : results) emit rendered(r.batch, r.path, r.dib, r.picture);
 }
@@ -316,7 +299,7 @@ void ThumbnailWorker::run(CIrImage& holder) {
             ++s.renders;
             if (batch == s.batch && !s.stop) {
                 s.done.push_back({batch, std::move(path), std::move(dib), std::move(picture)});
-                if (QEvent* wake = std::exchange(s.wake, nullptr)) QCoreApplication::postEvent(this, wake);
+                m_threads.PostWake();
             }
             --s.busy;
         }

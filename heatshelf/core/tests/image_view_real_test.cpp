@@ -247,7 +247,7 @@ TEST_F(ImageViewRealTest, ChoosingWalksAndRendersAndThumbnailsCoverTheFolder) {
 // A sequence opens only when its first frame can be read: one without a
 // frame has no picture and no temperatures to show.
 TEST(ImageViewFixturesTest, ASequenceWhoseFirstFrameFailsDoesNotOpen) {
-    const QDir dir(qEnvironmentVariable("THERMCORE_FIXTURE_DIR"));
+    const QDir dir(heatshelf_test::thermcoreFixtureDir());
     const struct {
         const char* file;
         int open;
@@ -258,7 +258,7 @@ TEST(ImageViewFixturesTest, ASequenceWhoseFirstFrameFailsDoesNotOpen) {
         {"seqbad_l1_param_small.vnv", -1},
         {"seqbad_l3_param_big.vnv", -1},
     };
-    CIrImage image(qEnvironmentVariable("SUITE_DEFAULT_DATA"));
+    CIrImage image(heatshelf_test::defaultDataDir());
     OpenTest opens;  // the folder walk's and the grid's test agree with the holder
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.file));
@@ -266,7 +266,7 @@ TEST(ImageViewFixturesTest, ASequenceWhoseFirstFrameFailsDoesNotOpen) {
         EXPECT_EQ(image.Open(path, nullptr), c.open) << c.file;
         EXPECT_EQ(opens(path), c.open == 1) << c.file;
     }
-    ImageViewCore view(qEnvironmentVariable("SUITE_DEFAULT_DATA"));
+    ImageViewCore view(heatshelf_test::defaultDataDir());
     view.SetFolder(dir.path());
     view.SetCurrentFile(dir.filePath(QStringLiteral("seqbad_l1_param_oversize.vnv")));
     EXPECT_FALSE(view.RenderCurrent());
@@ -276,12 +276,12 @@ TEST(ImageViewFixturesTest, ASequenceWhoseFirstFrameFailsDoesNotOpen) {
 // Every camera file the library's tests use, damaged ones included, through
 // everything the view does with a file: nothing may crash or read astray.
 TEST(ImageViewFixturesTest, EveryFixtureGoesThroughTheViewSafely) {
-    const QDir dirs[] = {QDir(qEnvironmentVariable("THERMCORE_FIXTURE_DIR")),
+    const QDir dirs[] = {QDir(heatshelf_test::thermcoreFixtureDir()),
                          QDir(heatshelf_test::fixture(QStringLiteral("walk")))};
     int shown = 0;
     int files = 0;
     for (const QDir& dir : dirs) {
-        ImageViewCore view(qEnvironmentVariable("SUITE_DEFAULT_DATA"));
+        ImageViewCore view(heatshelf_test::defaultDataDir());
         view.SetFolder(dir.path());
         for (const QString& name : dir.entryList(QDir::Files)) {
             ++files;
@@ -325,10 +325,10 @@ TEST(ImageViewFixturesTest, EveryFixtureGoesThroughTheViewSafely) {
 TEST(ImageViewFixturesTest, ThePictureIsMadeWithTheImagesSceneWhateverWasMeasuredLast) {
     // Read-outs measure with a scene of their own; the picture, mapped by
     // temperature, stays the one the freshly opened file gives.
-    const QDir fixtures(qEnvironmentVariable("THERMCORE_FIXTURE_DIR"));
+    const QDir fixtures(heatshelf_test::thermcoreFixtureDir());
     for (const char* name : {"k4_320.vni", "k8_640.vni", "k9.vni", "k11.vni"}) {
         SCOPED_TRACE(name);
-        CIrImage holder(qEnvironmentVariable("SUITE_DEFAULT_DATA"));
+        CIrImage holder(heatshelf_test::defaultDataDir());
         ASSERT_EQ(holder.Open(fixtures.filePath(QLatin1String(name))), 1);
         const int capacity = ThermcoreDibFileSize(holder.imageWidth(), holder.imageHeight());
         const auto picture = [&] {
@@ -349,7 +349,7 @@ TEST(ImageViewFixturesTest, ThePictureIsMadeWithTheImagesSceneWhateverWasMeasure
 }
 
 TEST(ImageViewFixturesTest, NextAndPreviousShowAFileWithItsOwnTemperatures) {
-    const QDir fixtures(qEnvironmentVariable("THERMCORE_FIXTURE_DIR"));
+    const QDir fixtures(heatshelf_test::thermcoreFixtureDir());
     const struct {
         const char* family;
         const char* a;
@@ -365,7 +365,7 @@ TEST(ImageViewFixturesTest, NextAndPreviousShowAFileWithItsOwnTemperatures) {
         QTemporaryDir folder;
         ASSERT_TRUE(QFile::copy(fixtures.filePath(QLatin1String(c.a)), folder.filePath(QStringLiteral("1.vni"))));
         ASSERT_TRUE(QFile::copy(fixtures.filePath(QLatin1String(c.b)), folder.filePath(QStringLiteral("2.vni"))));
-        ImageViewCore view(qEnvironmentVariable("SUITE_DEFAULT_DATA"));
+        ImageViewCore view(heatshelf_test::defaultDataDir());
         view.SetFolder(folder.path());
         // Everything shown of the current file, as bytes.
         const auto read = [&view] {

@@ -13,6 +13,10 @@ void ensureApplication();
 
 // A file written by shelf_fixtures.py.
 QString fixture(const QString& name);
+// The folder of thermcore's camera files (tools/vnigen.py).
+QString thermcoreFixtureDir();
+// The program folder's default data (palettes, settings).
+QString defaultDataDir();
 
 // Runs the suite's Python on thermcore's extract_check.py with args:
 // its exit status, its standard output in *out.

@@ -10,10 +10,9 @@
 #include <QString>
 
 #include <memory>
-#include <thread>
-#include <vector>
 
 #include "heatshelf/folder_walk.h"
+#include "heatshelf/worker_threads.h"
 
 namespace heatshelf {
 
@@ -65,7 +64,7 @@ private:
     struct Shared;
     OpenTest& m_test;
     std::unique_ptr<Shared> m_shared;
-    std::vector<std::thread> m_threads;
+    WorkerThreads m_threads{*this};
 };
 
 }  // namespace heatshelf

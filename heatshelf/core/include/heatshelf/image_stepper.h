@@ -30,10 +30,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "heatshelf/image_view_core.h"
+#include "heatshelf/worker_threads.h"
 #include "platform/open_refusal.h"
 
 namespace heatshelf {
@@ -130,9 +130,10 @@ private:
     // thread.
     ImageViewCore* m_work = nullptr;
     bool m_done = false;  // the step has ended
-    QEvent* m_wake = nullptr;  // made here, posted by the thread when done
     StepAnswer m_answer;
-    std::thread m_thread;
+    // The stepping thread; its wake-up is made here, posted by the thread
+    // when a step is done.
+    WorkerThreads m_thread{*this};
 };
 
 }  // namespace heatshelf

@@ -12,8 +12,8 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
-#include <vector>
+
+#include "heatshelf/worker_threads.h"
 
 namespace heatshelf {
 
@@ -77,7 +77,7 @@ private:
 
     struct Shared;
     std::unique_ptr<Shared> m_shared;
-    std::vector<std::thread> m_threads;
+    WorkerThreads m_threads{*this};
 };
 
 }  // namespace heatshelf

@@ -17,9 +17,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "heatshelf/worker_threads.h"
 #include "thermcore_calls.h"
 
 namespace heatshelf {
@@ -84,7 +84,7 @@ private:
     QSize m_cell;
     QByteArray m_palettes;
     std::unique_ptr<Shared> m_shared;
-    std::vector<std::thread> m_threads;
+    WorkerThreads m_threads{*this};
 };
 
 // The picture of one file scaled to a cell, rendered through a holder of
