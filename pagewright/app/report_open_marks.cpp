@@ -47,8 +47,7 @@ int TakeMark(const QByteArray& path)
         if (fd < 0)
             return -1;
         int locked = 0;
-        while ((locked = ::flock(fd, LOCK_SH)) != 0 && errno == EINTR) {
-        }
+        while ((locked = ::flock(fd, LOCK_SH)) != 0 && errno == EINTR) {}
         if (locked != 0) {
             const int error = errno;
             ::close(fd);
@@ -102,9 +101,8 @@ QStringList ReportOpenMarks::MarkPaths(const QString& path) const
     QStringList marks{folder.filePath(QString::fromLatin1(hash) + QStringLiteral(".lock"))};
     struct stat st {};
     if (::stat(platform::EncodeFileName(path).constData(), &st) == 0)
-        marks << folder.filePath(QStringLiteral("id-%1-%2.lock")
-                                     .arg(quint64(st.st_dev), 0, 16)
-                                     .arg(quint64(st.st_ino), 0, 16));
+        marks << folder.filePath(
+            QStringLiteral("id-%1-%2.lock").arg(quint64(st.st_dev), 0, 16).arg(quint64(st.st_ino), 0, 16));
     return marks;
 }
 

@@ -24,7 +24,8 @@ namespace {
 
 // A step relative to the file shown: previous, next, again.
 bool isRelative(const StepRequest& request) {
-    return !request.voiceNote && !request.placeOnly && !request.file.has_value() && request.what != kWalkFirst;
+    return !request.voiceNote && !request.placeOnly && !request.file.has_value() &&
+           request.what != kWalkFirst;
 }
 
 // Why the file given to a step that must open it does not: the file

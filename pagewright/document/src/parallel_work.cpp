@@ -124,7 +124,8 @@ bool AnsweringWindow::Answer()
 void RunAnswering(const std::function<void()>& work, AnsweringWindow& answering)
 {
     if (answering.Answers())
-        RunBeside(work, [] {}, &answering);
+        RunBeside(
+            work, [] {}, &answering);
     else
         RunCatching(work);
 }

@@ -113,7 +113,8 @@ TEST(PrintPreparations, APrintMakesEachPagesPictureOnceAndLetsGoOfItOnceThePageI
             ASSERT_EQ(doc.GetPageCount(), kPages);
             std::vector<PreparedProbe*> probes;
             for (int p = 0; p < kPages; ++p)
-                probes.push_back(static_cast<PreparedProbe*>(doc.AddNoUndo(std::make_unique<PreparedProbe>(probes, p))));
+                probes.push_back(
+                    static_cast<PreparedProbe*>(doc.AddNoUndo(std::make_unique<PreparedProbe>(probes, p))));
             probes[kShown]->DrawingPreparation()();
             doc.SetCurPage(kShown); // the page the window shows
 
@@ -189,8 +190,7 @@ public:
     void Draw(PageDC& dc) override
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);
-        while (std::chrono::steady_clock::now() < until) {
-        }
+        while (std::chrono::steady_clock::now() < until) {}
         dc.Rectangle(position);
     }
 };

@@ -60,8 +60,8 @@ TEST(FileLayer, APipeIsRefusedAtOnceAndOnlyRegularFilesAreRead)
         bool opens;
     };
     const Case cases[] = {
-        {pipe, FileAccess::ReadOnly, false},     {pipe, FileAccess::ReadWrite, false},
-        {folder, FileAccess::ReadOnly, false},   {"/dev/zero", FileAccess::ReadOnly, false},
+        {pipe, FileAccess::ReadOnly, false},        {pipe, FileAccess::ReadWrite, false},
+        {folder, FileAccess::ReadOnly, false},      {"/dev/zero", FileAccess::ReadOnly, false},
         {"/dev/null", FileAccess::ReadWrite, true},
     };
     for (const Case& c : cases) {

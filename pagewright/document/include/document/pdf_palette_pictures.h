@@ -65,6 +65,6 @@ private:
     std::unique_ptr<QTemporaryFile> m_spill;
     bool m_spillFailed = false;
     std::vector<Picture> m_pictures;
-    std::size_t m_compressed = 0; // the pictures before it are compressed and kept
+    std::size_t m_compressed = 0;       // the pictures before it are compressed and kept
     std::vector<QByteArray> m_palettes; // 256 x red, green, blue; each once
 };
