@@ -6,6 +6,7 @@
 // dialog's note names it (skin/tests/file_dialog_foreign_names_test.cpp).
 #include "view_test_support.h"
 
+#include "app_environment.h"
 #include "resource_ids.h"
 
 #include "platform/file_names.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
