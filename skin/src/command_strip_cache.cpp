@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -84,25 +85,27 @@ bool writeStrip(QIODevice& out, const QImage& strip, QImage::Format format = QIm
     return true;
 }
 
-// The strip stored in file when it is one of pixels; null otherwise.
+// The strip stored in file when it is one of pixels; null otherwise. Read
+// whole through the regular-file check, which also closes what it opened
+// itself (the cache is read while the browser's workers open folders).
 QImage readStrip(const QString& file, QSize pixels, QImage::Format format = QImage::Format_ARGB32)
 {
-    QFile in;
     const qint64 row = qint64(pixels.width()) * 4;
-    if (pixels.isEmpty() || !platform::OpenRegularFile(in, file, nullptr) ||
-        in.size() != kStripHeader + row * pixels.height())
+    if (pixels.isEmpty())
         return {};
-    char header[kStripHeader];
-    if (in.read(header, kStripHeader) != kStripHeader || !std::equal(std::begin(kStripMagic), std::end(kStripMagic), header) ||
+    const qint64 expected = kStripHeader + row * pixels.height();
+    QByteArray bytes;
+    if (platform::ReadRegularFile(file, expected, &bytes) != platform::OpenRefusal::None || bytes.size() != expected)
+        return {};
+    const char* header = bytes.constData();
+    if (!std::equal(std::begin(kStripMagic), std::end(kStripMagic), header) ||
         getU32(header + 8) != quint32(pixels.width()) || getU32(header + 12) != quint32(pixels.height()))
         return {};
     QImage strip(pixels, format);
     if (strip.isNull())
         return {};
-    for (int y = 0; y < pixels.height(); ++y) {
-        if (in.read(reinterpret_cast<char*>(strip.scanLine(y)), row) != row)
-            return {};
-    }
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(strip.scanLine(y), header + kStripHeader + row * y, size_t(row));
     return strip;
 }
 
