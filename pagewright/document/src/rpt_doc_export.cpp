@@ -8,6 +8,7 @@
 #include "platform/dialog_folder.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -22,65 +23,34 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
     // The list may not change while objects export themselves.
     const std::vector<CDrawObj*> objects = m_objects;
     const auto exported = [this](const CDrawObj* obj) { return obj->page < std::uint32_t(m_nPages); };
-    // The objects export a run at a time, as many as there are threads to
-    // work on: the run's pictures are made first, all at once, each on a
-    // thread of its own while no object exports (an object exporting may
-    // read the image it is bound to), the window answering meanwhile (but
-    // the shown page's, which the window may draw, are made as they
-    // export); the objects then export with their pictures made, and let go
-    // of those made for the export alone: an export holds a few pictures at
-    // a time, not every page's. Between objects the window answers too.
-    // With one thread each object makes its picture as it exports.
-    const std::size_t threads = std::size_t(WorkThreads());
-    AnsweringWindow answering;
+    // The objects' pictures are made ahead, as many at once as there are
+    // processors, each on a thread of its own while nothing else runs; the
+    // objects then export with their pictures made, and let go of those
+    // made for the export alone: an export holds a few pictures at a time,
+    // not every page's.
+    const std::size_t together = std::size_t(std::max(1, QThread::idealThreadCount()));
     std::vector<bool> prepared(objects.size(), false);
-    for (std::size_t from = 0; from < objects.size(); from += threads) {
-        const std::size_t to = std::min(objects.size(), from + threads);
+    for (std::size_t next = 0; next < objects.size();) {
         std::vector<std::function<void()>> preparations;
-        for (std::size_t i = from; i < to; ++i) {
-            if (!exported(objects[i]))
+        std::size_t end = next;
+        for (; end < objects.size() && preparations.size() < together; ++end) {
+            if (!exported(objects[end]))
                 continue;
-            if (std::function<void()> work = objects[i]->DrawingPreparation()) {
-                prepared[i] = true;
-                if (objects[i]->page != std::uint32_t(m_nCurPage))
-                    preparations.push_back(std::move(work));
+            if (std::function<void()> work = objects[end]->DrawingPreparation()) {
+                preparations.push_back(std::move(work));
+                prepared[end] = true;
             }
         }
-        if (threads > 1 && !preparations.empty())
-            RunAnswering([&preparations] { RunTogether(preparations); }, answering);
-        for (std::size_t i = from; i < to; ++i) {
-            if (!exported(objects[i]))
+        RunTogether(preparations);
+        for (; next < end; ++next) {
+            if (!exported(objects[next]))
                 continue;
-            exporter.GoToPage(int(objects[i]->page));
-            objects[i]->ExportToWord(exporter);
-            if (prepared[i])
-                objects[i]->DropDrawingPreparation();
-            answering.Answer();
+            exporter.GoToPage(int(objects[next]->page));
+            objects[next]->ExportToWord(exporter);
+            if (prepared[next])
+                objects[next]->DropDrawingPreparation();
         }
     }
-}
-
-bool CDI_RptDoc::ExportPagesToDocx(const QString& path)
-{
-    DocxExport exporter;
-    bool saved = false;
-    {
-        // The notice while the document is made and written (with a window
-        // system only); one pass of events paints it.
-        std::unique_ptr<CWordWaitDlg> wait;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-            wait = std::make_unique<CWordWaitDlg>();
-            wait->show();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        // Objects render their pictures offscreen and leave their rich text
-        // as it was; the view stays on its page.
-        ExportPages(exporter);
-        // The pictures still being encoded are waited for and the package
-        // written on another thread: nothing else uses the exporter.
-        RunAnswering([&] { saved = exporter.SaveAs(path); });
-    }
-    return saved;
 }
 
 bool CDI_RptDoc::OnExportToWord()
@@ -91,8 +61,22 @@ bool CDI_RptDoc::OnExportToWord()
         QString::fromLatin1(kWordFileFilter));
     if (path.isEmpty())
         return false;
+    DocxExport exporter;
+    {
+        // The notice while the document is made (with a window system only);
+        // one pass of events paints it.
+        std::unique_ptr<CWordWaitDlg> wait;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+            wait = std::make_unique<CWordWaitDlg>();
+            wait->show();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        // Objects render their pictures offscreen and leave their rich text
+        // as it was; the view stays on its page.
+        ExportPages(exporter);
+    }
     // The file is replaced only by a complete document.
-    if (!ExportPagesToDocx(path)) {
+    if (!exporter.SaveAs(path)) {
         m_env->MessageBox(doc_string::kTargetInUse, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation);
         return false;
     }
