@@ -99,16 +99,18 @@ function(suite_compile_in_batches)
   endforeach()
 endfunction()
 
-# _suite_uses_qt_widgets(<out> <target>...): whether any of the targets, or
-# what they link, links Qt Widgets.
-function(_suite_uses_qt_widgets out)
+# _suite_first_linked(<out> <items> <through_imported> <target>...): the
+# first of the items (a ;-list of target names) that any of the targets, or
+# what they link, however indirectly, links; empty when none. What imported
+# targets link is followed only when through_imported is true.
+function(_suite_first_linked out items through_imported)
   set(_seen)
   set(_todo ${ARGN})
-  set(_found FALSE)
+  set(_found "")
   while(_todo)
     list(POP_FRONT _todo _item)
-    if(_item STREQUAL "Qt6::Widgets")
-      set(_found TRUE)
+    if(_item IN_LIST items)
+      set(_found ${_item})
       break()
     endif()
     if(NOT TARGET ${_item} OR _item IN_LIST _seen)
@@ -116,17 +118,48 @@ function(_suite_uses_qt_widgets out)
     endif()
     list(APPEND _seen ${_item})
     get_target_property(_imported ${_item} IMPORTED)
+    set(_direct)
     if(_imported)
-      continue()
+      if(NOT through_imported)
+        continue()
+      endif()
+    else()
+      get_target_property(_direct ${_item} LINK_LIBRARIES)
     endif()
-    get_target_property(_direct ${_item} LINK_LIBRARIES)
     get_target_property(_interface ${_item} INTERFACE_LINK_LIBRARIES)
     foreach(_lib IN LISTS _direct _interface)
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _lib "${_lib}")
       list(APPEND _todo ${_lib})
     endforeach()
   endwhile()
-  set(${out} ${_found} PARENT_SCOPE)
+  set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
+# _suite_uses_qt_widgets(<out> <target>...): whether any of the targets, or
+# what they link, links Qt Widgets.
+function(_suite_uses_qt_widgets out)
+  _suite_first_linked(_found "Qt6::Widgets" FALSE ${ARGN})
+  if(_found)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# suite_forbid_linked(<target> <item>...): configuring fails when target
+# links any of the items, however indirectly (checked once every folder has
+# been read, so links added later count too).
+function(suite_forbid_linked target)
+  cmake_language(EVAL CODE "
+    cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+      CALL _suite_check_forbidden_links [[${target}]] [[${ARGN}]])")
+endfunction()
+
+function(_suite_check_forbidden_links target items)
+  _suite_first_linked(_found "${items}" TRUE ${target})
+  if(_found)
+    message(FATAL_ERROR "${target} must not link ${_found}, yet it does through what it links")
+  endif()
 endfunction()
 
 if(SUITE_BUILD_TESTS)

@@ -4,7 +4,7 @@
 #include "irimage/draw_ir.h"
 
 #include "document/draw_view.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 #include "document/rpt_doc.h"
 
 #include "bench_fixture.h"

@@ -22,6 +22,7 @@
 #include "unit_dlg.h"
 
 #include "document/rpt_doc.h"
+#include "document_ui/register_document_dialogs.h"
 
 #include "platform/after_first_paint.h"
 #include "platform/dialog_folder.h"
@@ -77,6 +78,9 @@ CDI_RptApp::CDI_RptApp(StartupOptions options)
     : m_options(std::move(options))
 {
     g_app = this;
+    // The document's own dialogs (summary, picture and image-number
+    // choosers, the export's notice) are this program's windows.
+    RegisterDocumentDialogs();
     SetupCommands();
 }
 

@@ -509,7 +509,7 @@ void CDI_RptView::SetToolTipText(const QString& text)
     if (text.isEmpty())
         QToolTip::hideText();
     else if (isVisible())
-        QToolTip::showText(mapToGlobal(g_lastClientPoint), text, this);
+        QToolTip::showText(mapToGlobal(DrawTools().lastClientPoint), text, this);
 }
 
 void CDI_RptView::UpdateWindow()

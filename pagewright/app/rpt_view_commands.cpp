@@ -83,7 +83,7 @@ void CDI_RptView::SetupCommands()
             const bool band = kind == kShapeText || kind == kShapeIRImage || kind == kShapeField ||
                               kind == kShapeTable || (kind >= kShapeResultTable && kind <= kShapeTimeProfile);
             ui.Enable(!band || HasToolObjectFactory(kind));
-            ui.SetRadio(g_currentKind == kind);
+            ui.SetRadio(DrawTools().currentKind == kind);
         });
     }
     // The number pane names the selection of this report as it is now: the
@@ -123,15 +123,15 @@ void CDI_RptView::SetTool(int kind)
 {
     CDI_RptDoc* doc = GetDocument();
     if (kind != kShapeSelect && doc != nullptr && doc->IsLocked()) {
-        g_currentKind = kShapeSelect;
-        g_toolMode = kModeNone;
+        DrawTools().currentKind = kShapeSelect;
+        DrawTools().toolMode = kModeNone;
         return;
     }
     if (kind != kShapeSelect)
         EndEditing();
-    g_currentKind = kind;
+    DrawTools().currentKind = kind;
     if (kind == kShapeSelect)
-        g_toolMode = kModeNone;
+        DrawTools().toolMode = kModeNone;
 }
 
 bool CDI_RptView::VersionMismatch()
@@ -153,12 +153,12 @@ constexpr int kDeleteColumnCommand = 32978;
 void CDI_RptView::SetupEditCommands()
 {
     const auto hasSelection = [this](CCmdUI& ui) { ui.Enable(!GetSelection().empty()); };
-    const auto editable = [this](CCmdUI& ui) { ui.Enable(!GetSelection().empty() && g_currentKind == kShapeSelect); };
+    const auto editable = [this](CCmdUI& ui) { ui.Enable(!GetSelection().empty() && DrawTools().currentKind == kShapeSelect); };
     const auto oneSelected = [this](CCmdUI& ui) { ui.Enable(GetSelection().size() == 1); };
 
     // Selecting.
     const auto selectAllUpdate = [this](CCmdUI& ui) {
-        ui.Enable(GetDocument() != nullptr && !GetDocument()->GetObjects().empty() && g_currentKind == kShapeSelect);
+        ui.Enable(GetDocument() != nullptr && !GetDocument()->GetObjects().empty() && DrawTools().currentKind == kShapeSelect);
     };
     CCmdTarget::OnCommand(res::ID_EDIT_SELECT_ALL, [this](int) {
         for (CDrawObj* obj : std::vector<CDrawObj*>(GetDocument()->GetObjects()))
@@ -225,7 +225,7 @@ void CDI_RptView::SetupEditCommands()
     CCmdTarget::OnUpdate(res::ID_EDIT_PASTE, [](CCmdUI& ui) {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         ui.Enable(data != nullptr && data->hasFormat(QString::fromLatin1(kClipboardFormat)) &&
-                  g_currentKind == kShapeSelect);
+                  DrawTools().currentKind == kShapeSelect);
     });
 
     // Stacking order of the first selected object.
@@ -308,19 +308,19 @@ void CDI_RptView::SetupEditCommands()
     });
     CCmdTarget::OnUpdate(ID_SHOW_OBJECTS, [](CCmdUI& ui) { ui.SetCheck(g_showOleItems ? 1 : 0); });
     CCmdTarget::OnCommand(ID_PROPERTIES, [this](int) {
-        if (GetSelection().size() == 1 && g_currentKind == kShapeSelect)
+        if (GetSelection().size() == 1 && DrawTools().currentKind == kShapeSelect)
             FindTool(kShapeSelect)->OnEditProperties(*this);
     });
     CCmdTarget::OnUpdate(ID_PROPERTIES, [this](CCmdUI& ui) {
-        ui.Enable(GetSelection().size() == 1 && g_currentKind == kShapeSelect);
+        ui.Enable(GetSelection().size() == 1 && DrawTools().currentKind == kShapeSelect);
     });
     CCmdTarget::OnCommand(kCancelCommand, [this](int) {
         CloseInPlaceItem();
         ReleaseCapture();
-        if (CDrawTool* tool = FindTool(g_currentKind))
+        if (CDrawTool* tool = FindTool(DrawTools().currentKind))
             tool->OnCancel();
-        g_currentKind = kShapeSelect;
-        g_toolMode = kModeNone;
+        DrawTools().currentKind = kShapeSelect;
+        DrawTools().toolMode = kModeNone;
         SetBand({});
     });
 
@@ -515,9 +515,9 @@ void CDI_RptView::OnEditPaste()
 QMenu* CDI_RptView::BuildContextMenu(QPoint client)
 {
     CDI_RptDoc* doc = GetDocument();
-    if (doc == nullptr || (g_toolMode >= kModePointAnalysis && g_toolMode <= kModeScaleIsotherm))
+    if (doc == nullptr || (DrawTools().toolMode >= kModePointAnalysis && DrawTools().toolMode <= kModeScaleIsotherm))
         return nullptr;
-    if (g_currentKind == kShapePoly) {
+    if (DrawTools().currentKind == kShapePoly) {
         // A right click ends the polygon being drawn.
         CDrawTool* poly = FindTool(kShapePoly);
         poly->OnLButtonDown(*this, 0, client);
@@ -542,8 +542,8 @@ QMenu* CDI_RptView::BuildSelectionMenu(QPoint* at)
     }
     if (at != nullptr)
         *at = point;
-    if (GetDocument() == nullptr || (g_toolMode >= kModePointAnalysis && g_toolMode <= kModeScaleIsotherm) ||
-        g_currentKind == kShapePoly)
+    if (GetDocument() == nullptr || (DrawTools().toolMode >= kModePointAnalysis && DrawTools().toolMode <= kModeScaleIsotherm) ||
+        DrawTools().currentKind == kShapePoly)
         return nullptr;
     return BuildObjectMenu(obj);
 }

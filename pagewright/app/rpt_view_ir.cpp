@@ -166,8 +166,8 @@ void CDI_RptView::OnUpdateIRCommand(CCmdUI& ui)
             picture = picture || (ir != nullptr && ir->HasImage());
         }
         ui.Enable(picture);
-        ui.SetRadio(m.mode == kModePointAnalysis ? g_toolMode == m.mode
-                                                 : g_currentKind == kShapeAnalysis && g_toolMode == m.mode);
+        ui.SetRadio(m.mode == kModePointAnalysis ? DrawTools().toolMode == m.mode
+                                                 : DrawTools().currentKind == kShapeAnalysis && DrawTools().toolMode == m.mode);
         return;
     }
     CDrawIR* ir = SelectedImage();

@@ -4,7 +4,7 @@
 #include "rpt_app.h"
 #include "string_table.h"
 
-#include "document/view_file_dlg.h"
+#include "document_ui/view_file_dlg.h"
 #include "irimage/ir_file_dlg.h"
 #include "platform/dialog_folder.h"
 #include "skin/dialog_base.h"

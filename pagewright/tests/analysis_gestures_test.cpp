@@ -61,8 +61,8 @@ protected:
     }
     void TearDown() override
     {
-        g_currentKind = kShapeSelect;
-        g_toolMode = kModeNone;
+        DrawTools().currentKind = kShapeSelect;
+        DrawTools().toolMode = kModeNone;
     }
 
     // The page point in the middle of pixel (px, py), and a quarter pixel
@@ -153,8 +153,8 @@ TEST_F(AnalysisGestures, NoAnalysisOfNoExtentAndWhatIsMadeReadsItsPixels)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << Name(c.gesture));
         ir->m_analyses.SetSize(0);
         const int undo = view->GetDocument()->GetUndoCount();
-        g_currentKind = kShapeAnalysis;
-        g_toolMode = c.mode;
+        DrawTools().currentKind = kShapeAnalysis;
+        DrawTools().toolMode = c.mode;
         Make(c.gesture);
         if (!c.makes) {
             EXPECT_EQ(ir->m_analyses.GetSize(), 0u);
@@ -215,15 +215,15 @@ TEST_F(AnalysisGestures, APolygonOfOnePointIsNotKept)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_currentKind = kShapePoly;
+        DrawTools().currentKind = kShapePoly;
         c.gesture();
         QApplication::processEvents();
         EXPECT_EQ(polygons(), 0);
-        EXPECT_EQ(g_currentKind, kShapeSelect);
+        EXPECT_EQ(DrawTools().currentKind, kShapeSelect);
         EXPECT_FALSE(view->HasCapture());
     }
     // Two points make a polygon.
-    g_currentKind = kShapePoly;
+    DrawTools().currentKind = kShapePoly;
     f.Click(at);
     QTest::mouseMove(view, f.Client(at + QPoint(600, -300)));
     DoubleClick(at + QPoint(600, -300));

@@ -11,7 +11,7 @@
 
 #include "document/draw_photo.h"
 #include "document/rpt_doc.h"
-#include "document/view_file_dlg.h"
+#include "document_ui/view_file_dlg.h"
 #include "irimage/ir_file_dlg.h"
 #include "irimage/ir_file_prompt.h"
 #include "skin/file_filters.h"

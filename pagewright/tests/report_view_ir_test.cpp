@@ -266,14 +266,14 @@ TEST_F(ReportViewIRTest, UpdateRulesFollowTheSelectionAndTheList)
     }
     view->m_bPlaying = false;
 
-    g_currentKind = kShapeSelect;
-    g_toolMode = kModePointAnalysis;
+    DrawTools().currentKind = kShapeSelect;
+    DrawTools().toolMode = kModePointAnalysis;
     bool checked = false;
     Enabled(32842, &checked);
     EXPECT_TRUE(checked);
     Enabled(32843, &checked);
     EXPECT_FALSE(checked);
-    g_toolMode = kModeNone;
+    DrawTools().toolMode = kModeNone;
 
     ir->SetSortMode(1);
     Enabled(32839, &checked);
@@ -362,11 +362,11 @@ TEST_F(ReportViewIRTest, ImageCommandsReachOnlyAnImageFirstInTheSelection)
     EXPECT_FALSE(view->m_bAppendFrames);
 
     // The sub-mode commands go to the document's first image regardless.
-    g_toolMode = kModeNone;
+    DrawTools().toolMode = kModeNone;
     view->OnIRObjectCommand(32843);
-    EXPECT_EQ(g_toolMode, kModeLineAnalysis);
-    g_toolMode = kModeNone;
-    g_currentKind = kShapeSelect;
+    EXPECT_EQ(DrawTools().toolMode, kModeLineAnalysis);
+    DrawTools().toolMode = kModeNone;
+    DrawTools().currentKind = kShapeSelect;
 
     view->Select(ir);
     Run(32799);

@@ -110,14 +110,14 @@ TEST_F(ReportViewTest, NewAndOpenShowReportsInMaximisedChildFrames)
 TEST_F(ReportViewTest, RectangleClickGivesFiftyUnitsAndOneStep)
 {
     f.Command(32772);
-    EXPECT_EQ(g_currentKind, kShapeRect);
+    EXPECT_EQ(DrawTools().currentKind, kShapeRect);
     f.Click({2000, -2000});
     ASSERT_EQ(Objects().size(), 1u);
     const DocRect r = Objects()[0]->position.Normalized();
     EXPECT_EQ(r.Width(), 50);
     EXPECT_EQ(r.Height(), 50);
     EXPECT_EQ(Steps(), 1);
-    EXPECT_EQ(g_currentKind, kShapeSelect);
+    EXPECT_EQ(DrawTools().currentKind, kShapeSelect);
     f.Command(res::ID_UNDO);
     EXPECT_TRUE(Objects().empty());
 }
@@ -172,7 +172,7 @@ TEST_F(ReportViewTest, PolygonClosesOnItsFirstPointOrRemovesItself)
     auto* poly = dynamic_cast<CDrawPoly*>(Objects()[0]);
     ASSERT_NE(poly, nullptr);
     EXPECT_EQ(poly->GetPointCount(), 3);
-    EXPECT_EQ(g_currentKind, kShapeSelect);
+    EXPECT_EQ(DrawTools().currentKind, kShapeSelect);
     EXPECT_FALSE(f.View()->HasCapture());
 
     // One point and back to it: too few points, the polygon goes.
@@ -183,7 +183,7 @@ TEST_F(ReportViewTest, PolygonClosesOnItsFirstPointOrRemovesItself)
     EXPECT_EQ(Objects().size(), 2u);
     f.Click({6000, -6000});
     EXPECT_EQ(Objects().size(), 1u);
-    EXPECT_EQ(g_currentKind, kShapeSelect);
+    EXPECT_EQ(DrawTools().currentKind, kShapeSelect);
     // Its steps undo cleanly and leave the first polygon alone.
     for (int i = Steps(); i > before; --i)
         f.Command(res::ID_UNDO);
@@ -200,20 +200,20 @@ TEST_F(ReportViewTest, ALockedReportTakesOnlyTheSelectionAndAnalysisTools)
         f.Doc()->AddNoUndo(std::make_unique<FakeIRImage>(f.View(), DocRect(5000, -2000, 7000, -4000))));
     f.Doc()->SetLocked(true);
     f.Command(32772);
-    EXPECT_EQ(g_currentKind, kShapeSelect);
+    EXPECT_EQ(DrawTools().currentKind, kShapeSelect);
 
-    g_currentKind = kShapeRect; // set behind the command's back: the mouse is still refused
+    DrawTools().currentKind = kShapeRect; // set behind the command's back: the mouse is still refused
     f.Click({1000, -6000});
     EXPECT_EQ(Objects().size(), 2u);
-    g_currentKind = kShapeSelect;
+    DrawTools().currentKind = kShapeSelect;
 
     const DocRect start = rect->position;
     f.Drag({3000, -3000}, {3500, -3600});
     EXPECT_EQ(rect->position, start);
     EXPECT_EQ(f.View()->GetSelection(), std::vector<CDrawObj*>{rect}); // selecting still works
 
-    g_currentKind = kShapeAnalysis;
-    g_toolMode = kModePointAnalysis;
+    DrawTools().currentKind = kShapeAnalysis;
+    DrawTools().toolMode = kModePointAnalysis;
     f.Click({6000, -3000});
     EXPECT_EQ(image->analyses.size(), 1u);
 }
@@ -568,7 +568,7 @@ TEST_F(ReportViewTest, ContextMenusFollowTheObjectUnderTheMouse)
     for (int gone : {32824, 32825, 57856, 57857, 57872, 32785})
         EXPECT_EQ(std::find(pageIds.begin(), pageIds.end(), gone), pageIds.end()) << gone;
     // Inside an analysis sub-mode there is no menu.
-    g_toolMode = kModeLineAnalysis;
+    DrawTools().toolMode = kModeLineAnalysis;
     EXPECT_EQ(f.View()->BuildContextMenu(f.Client({3000, -3000})), nullptr);
 }
 
@@ -851,7 +851,7 @@ TEST_F(ReportViewTest, TheAnalysisToolMeasuresOnImagesAndReadsTemperatures)
         f.Doc()->AddNoUndo(std::make_unique<FakeIRImage>(f.View(), DocRect(2000, -2000, 9000, -5000))));
     CDI_RptView* view = f.View();
     const auto local = [&](QPoint doc) { return ToolDocPoint(*view, f.Client(doc)); };
-    g_currentKind = kShapeAnalysis;
+    DrawTools().currentKind = kShapeAnalysis;
 
     struct Case {
         int mode;
@@ -866,7 +866,7 @@ TEST_F(ReportViewTest, TheAnalysisToolMeasuresOnImagesAndReadsTemperatures)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.mode);
-        g_toolMode = k.mode;
+        DrawTools().toolMode = k.mode;
         f.Drag(k.from, k.to);
         ASSERT_FALSE(image->analyses.empty());
         const QPoint a = local(k.from);
@@ -878,22 +878,22 @@ TEST_F(ReportViewTest, TheAnalysisToolMeasuresOnImagesAndReadsTemperatures)
             end.setY((ex > 0) == (ey > 0) && ex != 0 && ey != 0 ? a.y() - ex : a.y() + ex);
         }
         EXPECT_EQ(image->analyses.back(), DocRect(a, end));
-        EXPECT_EQ(g_currentKind, kShapeAnalysis); // the tool stays while a sub-mode is set
+        EXPECT_EQ(DrawTools().currentKind, kShapeAnalysis); // the tool stays while a sub-mode is set
         EXPECT_FALSE(view->HasCapture());
     }
     // A point is added on the button-down; a drag that ends off the image
     // adds nothing.
-    g_toolMode = kModePointAnalysis;
+    DrawTools().toolMode = kModePointAnalysis;
     const std::size_t before = image->analyses.size();
     f.Click({4000, -3000});
     ASSERT_EQ(image->analyses.size(), before + 1);
     EXPECT_EQ(image->analyses.back(), DocRect(local({4000, -3000}), local({4000, -3000})));
-    g_toolMode = kModeLineAnalysis;
+    DrawTools().toolMode = kModeLineAnalysis;
     f.Drag({4000, -3000}, {4000, -7000});
     EXPECT_EQ(image->analyses.size(), before + 1);
 
     // Read-outs: the spot's temperature is its picture column here.
-    g_toolMode = kModeSpotReadout;
+    DrawTools().toolMode = kModeSpotReadout;
     const QPoint spot = local({5500, -3000});
     DispatchToolEvent(*view, ToolEvent::Move, 0, f.Client({5500, -3000}));
     const int px = int((spot.x() - 2000) * (100.0 / 7000.0));
@@ -907,7 +907,7 @@ TEST_F(ReportViewTest, TheAnalysisToolMeasuresOnImagesAndReadsTemperatures)
     EXPECT_TRUE(view->GetToolTipText().isEmpty());
     // The colour bar: 50 units right of 1.33333 x the height, 260 wide,
     // 300 in from each end; linear from the range's low to its high.
-    g_toolMode = kModeScaleIsotherm;
+    DrawTools().toolMode = kModeScaleIsotherm;
     const QPoint bar = local({6150, -3500});
     DispatchToolEvent(*view, ToolEvent::Move, 0, f.Client({6150, -3500}));
     const double t = 100.0 * (bar.y() - (-4700)) / 2400.0;
@@ -971,7 +971,7 @@ TEST_F(ReportViewTest, EscapeEndsThePolygonBeingDrawn)
     ASSERT_TRUE(f.View()->HasCapture());
     QTest::keyClick(f.View(), Qt::Key_Escape);
     EXPECT_FALSE(f.View()->HasCapture());
-    EXPECT_EQ(g_currentKind, kShapeSelect);
+    EXPECT_EQ(DrawTools().currentKind, kShapeSelect);
     // The next click of the selection tool starts no polygon.
     f.Click({5000, -5000});
     EXPECT_EQ(Objects().size(), 1u);

@@ -5,6 +5,7 @@
 #include "wizard_dialogs.h"
 
 #include "document/document_environment.h"
+#include "document_ui/register_document_dialogs.h"
 
 #include "platform/codepage.h"
 #include "platform/dib.h"
@@ -27,6 +28,7 @@ void EnsureQApplication()
 {
     static char name[] = "pagewright_tests";
     suite::test::EnsureApplication<QApplication>(name);
+    RegisterDocumentDialogs();
 }
 
 namespace {

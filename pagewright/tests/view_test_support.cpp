@@ -79,14 +79,14 @@ ViewFixture::ViewFixture()
     frame->resize(1200, 900);
     frame->show();
     QApplication::processEvents();
-    g_currentKind = kShapeSelect;
-    g_toolMode = kModeNone;
+    DrawTools().currentKind = kShapeSelect;
+    DrawTools().toolMode = kModeNone;
 }
 
 ViewFixture::~ViewFixture()
 {
-    g_currentKind = kShapeSelect;
-    g_toolMode = kModeNone;
+    DrawTools().currentKind = kShapeSelect;
+    DrawTools().toolMode = kModeNone;
     if (app != nullptr && app->GetMainFrame() != nullptr) {
         // Nothing is saved on the way out.
         for (QMdiSubWindow* w : app->GetMainFrame()->GetMdiClient()->subWindowList()) {

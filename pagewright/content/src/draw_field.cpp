@@ -9,7 +9,7 @@
 #include "document/document_environment.h"
 #include "document/draw_view.h"
 #include "document/page_dc.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 #include "document/rpt_doc.h"
 #include "irimage/draw_ir.h"
 #include "platform/archive_reader.h"

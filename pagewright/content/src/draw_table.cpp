@@ -640,7 +640,7 @@ void CDrawTable::SelectColumn(int column, DrawView* v)
     m_nSelRow = -1;
     m_nSelColumn = column;
     SetHighlightOfSelection(true);
-    g_toolMode = kModeMove;
+    DrawTools().toolMode = kModeMove;
     InvalidateIn(v);
 }
 
@@ -651,7 +651,7 @@ void CDrawTable::SelectRow(int row, DrawView* v)
     m_nSelColumn = -1;
     m_nSelRow = row;
     SetHighlightOfSelection(true);
-    g_toolMode = kModeMove;
+    DrawTools().toolMode = kModeMove;
     InvalidateIn(v);
 }
 

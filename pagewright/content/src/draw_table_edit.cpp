@@ -10,7 +10,7 @@
 #include "content/text_format_ops.h"
 #include "document/document_environment.h"
 #include "document/draw_view.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 #include "document/rpt_doc.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "content/chart_helpers.h"
 #include "document/document_environment.h"
 #include "document/rpt_doc.h"
-#include "document/word_wait_dlg.h"
+#include "document_ui/word_wait_dlg.h"
 #include "irimage/ir_file_prompt.h"
 #include "irimage/ir_strings.h"
 #include "irimage/workbook_file.h"

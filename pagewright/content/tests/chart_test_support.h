@@ -11,7 +11,7 @@
 #include "content/draw_histogram.h"
 #include "content/draw_profile.h"
 #include "document/page_dc.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 
 #include <QDir>
 #include <QImage>

@@ -5,7 +5,7 @@
 
 #include "content/field_prop.h"
 #include "document/page_dc.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 #include "document/word_export.h"
 
 #include <QImage>

@@ -5,7 +5,7 @@
 
 #include "content/field_prop.h"
 #include "content/text_edit_view.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 #include "document/record_values.h"
 
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "content/field_prop.h"
 #include "content/table_dialogs.h"
 #include "content/text_format_ops.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 #include "skin/color_combo_box.h"
 #include "skin/message_box.h"
 #include "skin/skin_resources.h"

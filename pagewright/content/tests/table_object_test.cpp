@@ -166,10 +166,10 @@ TEST(TableObject, StripClicksInvertMoveAndKeepTheInversion)
     t->CellAt(1)->textStore.Assign(Rtf("x"));
     const QByteArray text = t->CellAt(1)->textStore.ToByteArray();
     const auto plain = ColorsOf(t->CellAt(1));
-    g_toolMode = kModeNone;
+    DrawTools().toolMode = kModeNone;
     t->HitTest(QPoint(2300, -1020), &r.view, true, 1); // column 1
     EXPECT_EQ(t->GetSelectedColumn(), 1);
-    EXPECT_EQ(g_toolMode, kModeMove);
+    EXPECT_EQ(DrawTools().toolMode, kModeMove);
     EXPECT_EQ(ColorsOf(t->CellAt(1)), std::pair(plain.first ^ 0xFFFFFFu, plain.second ^ 0xFFFFFFu));
     EXPECT_TRUE(t->IsHighlighted(t->CellAt(4)));
     EXPECT_FALSE(t->IsHighlighted(t->CellAt(0)));

@@ -7,7 +7,7 @@
 
 #include "content/cell_format.h"
 #include "content/field_prop.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 
 #include <QDir>
 #include <QRadioButton>

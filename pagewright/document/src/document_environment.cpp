@@ -1,8 +1,9 @@
 #include "document/document_environment.h"
 
+#include "document/document_dialogs.h"
+
 #include "platform/program_folder.h"
 
-#include <QDialog>
 #include <QDir>
 
 #include <algorithm>
@@ -90,7 +91,8 @@ QString DocumentEnvironment::MessageBoxCaption(int stringId) const
 
 bool DocumentEnvironment::RunDialog(QDialog& dialog)
 {
-    return dialog.exec() == QDialog::Accepted;
+    const auto& run = GetDocumentDialogs().runDialog;
+    return run && run(dialog);
 }
 
 namespace {

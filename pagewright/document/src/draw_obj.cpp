@@ -1,6 +1,7 @@
 #include "document/draw_obj.h"
 #include "document/shown_drawings.h"
 
+#include "document/draw_tool.h"
 #include "document/draw_view.h"
 #include "document/page_dc.h"
 #include "document/record_values.h"
@@ -12,8 +13,6 @@
 #include <QJsonArray>
 
 #include <cmath>
-
-int g_dragHandle = 0;
 
 const DrawClass CDrawObj::kClass{
     {"CDrawObj", 0, &platform::createArchiveObject<CDrawObj>}, nullptr, &CreateDrawObjForUndo<CDrawObj>};
@@ -30,7 +29,7 @@ CDrawObj::CDrawObj(DrawView* v, const DocRect& rect) : position(rect), view(v)
 CDrawObj::~CDrawObj()
 {
     shown_drawings::Forget(this);
-    g_dragHandle = 0;
+    DrawTools().dragHandle = 0;
 }
 
 void CDrawObj::Serialize(platform::ArchiveWriter& ar) const

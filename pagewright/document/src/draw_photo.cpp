@@ -1,12 +1,11 @@
 #include "document/draw_photo.h"
 
+#include "document/document_dialogs.h"
 #include "document/draw_rect.h"
 #include "document/draw_view.h"
-#include "document/image_number_dlg.h"
 #include "document/page_dc.h"
 #include "document/record_values.h"
 #include "document/rpt_doc.h"
-#include "document/view_file_dlg.h"
 #include "document/word_export.h"
 
 #include "platform/archive_reader.h"
@@ -14,7 +13,6 @@
 #include "platform/dialog_folder.h"
 #include "platform/picture_refusal.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 
@@ -413,11 +411,11 @@ void CDrawPhoto::ChoosePicture()
     if (document == nullptr)
         return;
     DocumentEnvironment& env = document->Environment();
-    CViewFileDlg dialog(true, QString(), QString(), QString::fromLatin1(kPictureFilter), QApplication::activeWindow());
-    dialog.setDirectory(platform::ProposedFolder(env.PicPath()));
-    if (!env.RunDialog(dialog))
+    const auto& choose = GetDocumentDialogs().choosePicture;
+    const std::optional<QString> chosen = choose ? choose(env, platform::ProposedFolder(env.PicPath())) : std::nullopt;
+    if (!chosen)
         return;
-    const QString path = dialog.GetPathName();
+    const QString path = *chosen;
     env.SetPicPath(path);
     platform::CDibImage loaded;
     if (!loaded.Load(path) || loaded.GetWidth() <= 0 || loaded.GetHeight() <= 0) {
@@ -436,17 +434,17 @@ void CDrawPhoto::ChooseImageNumber()
 {
     if (document == nullptr)
         return;
-    CImageNumberDlg dialog(QApplication::activeWindow());
-    dialog.m_number = imageNumber;
-    if (!document->Environment().RunDialog(dialog))
+    const auto& choose = GetDocumentDialogs().chooseImageNumber;
+    const std::optional<int> number = choose ? choose(document->Environment(), imageNumber) : std::nullopt;
+    if (!number)
         return;
     DrawView* v = view != nullptr ? view : document->GetView();
-    CDrawObj* found = v != nullptr ? v->FindIRObject(dialog.m_number) : nullptr;
+    CDrawObj* found = v != nullptr ? v->FindIRObject(*number) : nullptr;
     IRImageObject* image = AsIRImage(found);
     if (image == nullptr)
         return; // no image carries that number: nothing changes
     SaveRedoSnapshot();
-    imageNumber = dialog.m_number;
+    imageNumber = *number;
     const QString photo = image->WriteVisiblePhoto(document->Environment().TemporaryFolder());
     if (!photo.isEmpty()) {
         LoadPicture(photo);

@@ -12,16 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 
-std::vector<CDrawTool*> g_toolList;
-int g_currentKind = kShapeSelect;
-int g_toolMode = kModeNone;
-QPoint g_downPoint;
-QPoint g_lastClientPoint;
-QPoint g_lastDocPoint;
-bool g_moveStarted = false;
-QPoint g_analysisAnchor;
-bool g_analysisBanding = false;
-int g_analysisHitHandle = 0;
+DrawToolState& DrawTools()
+{
+    static DrawToolState state;
+    return state;
+}
 
 namespace {
 
@@ -120,21 +115,21 @@ void CloneSelection(DrawView& view)
 
 CDrawTool::CDrawTool(int kind) : m_kind(kind)
 {
-    g_toolList.push_back(this);
+    DrawTools().toolList.push_back(this);
 }
 
 CDrawTool::~CDrawTool()
 {
-    std::erase(g_toolList, this);
+    std::erase(DrawTools().toolList, this);
 }
 
 namespace {
 
 void ModeCursor(DrawView& view)
 {
-    if (g_toolMode == kModeMove)
+    if (DrawTools().toolMode == kModeMove)
         view.SetToolCursor(HandleCursor::Drag);
-    else if (g_toolMode == kModeSize)
+    else if (DrawTools().toolMode == kModeSize)
         view.SetToolCursor(HandleCursor::Cross);
 }
 
@@ -145,8 +140,8 @@ void CDrawTool::OnLButtonDown(DrawView& view, int flags, QPoint point)
     (void)flags;
     view.CloseInPlaceItem();
     view.SetCapture();
-    g_downPoint = point;
-    g_lastClientPoint = point;
+    DrawTools().downPoint = point;
+    DrawTools().lastClientPoint = point;
     ModeCursor(view);
 }
 
@@ -159,13 +154,13 @@ void CDrawTool::OnLButtonUp(DrawView& view, int flags, QPoint point)
 {
     (void)flags, (void)point;
     view.ReleaseCapture();
-    g_currentKind = kShapeSelect;
+    DrawTools().currentKind = kShapeSelect;
 }
 
 void CDrawTool::OnMouseMove(DrawView& view, int flags, QPoint point)
 {
     (void)flags;
-    g_lastClientPoint = point;
+    DrawTools().lastClientPoint = point;
     ModeCursor(view);
 }
 
@@ -176,12 +171,12 @@ void CDrawTool::OnEditProperties(DrawView& view)
 
 void CDrawTool::OnCancel()
 {
-    g_currentKind = kShapeSelect;
+    DrawTools().currentKind = kShapeSelect;
 }
 
 CDrawTool* FindTool(int kind)
 {
-    for (CDrawTool* tool : g_toolList) {
+    for (CDrawTool* tool : DrawTools().toolList) {
         if (tool->m_kind == kind)
             return tool;
     }
@@ -190,18 +185,18 @@ CDrawTool* FindTool(int kind)
 
 void DispatchToolEvent(DrawView& view, ToolEvent event, int flags, QPoint point)
 {
-    CDrawTool* tool = FindTool(g_currentKind);
+    CDrawTool* tool = FindTool(DrawTools().currentKind);
     if (tool == nullptr)
         return;
     if (event == ToolEvent::DoubleClick) {
         tool->OnLButtonDblClk(view, flags, point);
         return;
     }
-    if (IsLocked(view) && g_currentKind != kShapeSelect && g_currentKind != kShapeAnalysis)
+    if (IsLocked(view) && DrawTools().currentKind != kShapeSelect && DrawTools().currentKind != kShapeAnalysis)
         return;
     // A drawing tool starts its object only once the edit in progress has
     // been kept: the text typed is a step of undo before the new object's.
-    if (event == ToolEvent::Down && g_currentKind != kShapeSelect)
+    if (event == ToolEvent::Down && DrawTools().currentKind != kShapeSelect)
         view.EndEditing();
     switch (event) {
     case ToolEvent::Down: tool->OnLButtonDown(view, flags, point); break;
@@ -253,16 +248,16 @@ void CSelectionTool::OnLButtonDown(DrawView& view, int flags, QPoint point)
         first->BeginEdit(&view, 0);
         view.HideTextEditor();
     }
-    g_toolMode = kModeNone;
+    DrawTools().toolMode = kModeNone;
     if (view.GetSelection().size() == 1) {
         // The click may pick an inner item (a table's column, row or cell).
-        g_dragHandle = first->HitTest(local, &view, true, 1);
-        if (g_dragHandle >= 1 && g_dragHandle <= 8) {
-            g_toolMode = kModeSize;
+        DrawTools().dragHandle = first->HitTest(local, &view, true, 1);
+        if (DrawTools().dragHandle >= 1 && DrawTools().dragHandle <= 8) {
+            DrawTools().toolMode = kModeSize;
             SaveBefore(view, CDI_RptDoc::kUndoChange, first);
         }
     }
-    if (g_toolMode == kModeNone) {
+    if (DrawTools().toolMode == kModeNone) {
         CDrawObj* obj = PickObject(*doc, local);
         // A click away from a table ends the editing of its cell while the
         // table is still selected: the typed text goes into the cell as one
@@ -272,7 +267,7 @@ void CSelectionTool::OnLButtonDown(DrawView& view, int flags, QPoint point)
         if (obj == nullptr) {
             view.SetStatusText(view.LoadString(doc_string::kNone));
         } else {
-            g_toolMode = kModeMove;
+            DrawTools().toolMode = kModeMove;
             if (!view.IsSelected(obj))
                 view.Select(obj, (flags & MK_SHIFT) != 0);
             const int number = ShownNumber(obj);
@@ -280,31 +275,31 @@ void CSelectionTool::OnLButtonDown(DrawView& view, int flags, QPoint point)
             if ((flags & MK_CONTROL) != 0)
                 CloneSelection(view);
         }
-        if (g_toolMode == kModeNone) {
+        if (DrawTools().toolMode == kModeNone) {
             if ((flags & MK_SHIFT) == 0) {
                 view.Select(nullptr, false);
                 view.UpdateWindow();
             }
-            g_toolMode = kModeNetSelect;
+            DrawTools().toolMode = kModeNetSelect;
             view.SetBand({BandOverlay::FocusRect, point, point});
         }
     }
-    if (g_toolMode == kModeMove) {
+    if (DrawTools().toolMode == kModeMove) {
         CDrawObj* at = doc->ObjectAt(local);
         if (at != nullptr) {
             if (at->HitTest(local, &view, false, 0) > 8) {
-                g_toolMode = kModeNone;
+                DrawTools().toolMode = kModeNone;
                 if (AsIRImage(at) != nullptr)
                     SaveBefore(view, CDI_RptDoc::kUndoChange, at);
             } else {
-                g_moveStarted = false;
+                DrawTools().moveStarted = false;
             }
         } else {
-            g_moveStarted = false;
+            DrawTools().moveStarted = false;
             view.InvalidateAll();
         }
     }
-    g_lastDocPoint = local;
+    DrawTools().lastDocPoint = local;
     CDrawTool::OnLButtonDown(view, flags, point);
 }
 
@@ -315,43 +310,43 @@ void CSelectionTool::OnMouseMove(DrawView& view, int flags, QPoint point)
     if (doc == nullptr)
         return;
     QPoint local = ToolDocPoint(view, point);
-    if (view.HasCapture() && g_toolMode != kModeNetSelect) {
-        const std::int64_t dx = std::int64_t(local.x()) - g_lastDocPoint.x();
-        const int dy = SnapY(ClampToInt(std::int64_t(local.y()) - g_lastDocPoint.y()));
+    if (view.HasCapture() && DrawTools().toolMode != kModeNetSelect) {
+        const std::int64_t dx = std::int64_t(local.x()) - DrawTools().lastDocPoint.x();
+        const int dy = SnapY(ClampToInt(std::int64_t(local.y()) - DrawTools().lastDocPoint.y()));
         const bool locked = doc->IsLocked();
         const std::vector<CDrawObj*> selection = view.GetSelection();
-        if (g_toolMode == kModeMove && !locked) {
-            if (g_moveStarted) {
+        if (DrawTools().toolMode == kModeMove && !locked) {
+            if (DrawTools().moveStarted) {
                 for (CDrawObj* obj : selection)
                     obj->MoveTo(obj->position.Translated(dx, dy), flags, &view);
-            } else if (std::abs(point.x() - g_downPoint.x()) >= 3 || std::abs(point.y() - g_downPoint.y()) >= 3) {
+            } else if (std::abs(point.x() - DrawTools().downPoint.x()) >= 3 || std::abs(point.y() - DrawTools().downPoint.y()) >= 3) {
                 // Past the dead zone: the move is armed, with one before
                 // snapshot for all the selected objects.
-                g_moveStarted = true;
-                if (!(g_dragHandle != 0 && IsKindOfName(FirstSelected(view), "CDrawTable")))
+                DrawTools().moveStarted = true;
+                if (!(DrawTools().dragHandle != 0 && IsKindOfName(FirstSelected(view), "CDrawTable")))
                     SaveBefore(view, CDI_RptDoc::kUndoChange, FirstSelected(view));
                 for (CDrawObj* obj : selection)
                     obj->CommitEditText();
                 view.HideTextEditor();
             }
-        } else if (g_toolMode != kModeMove && g_dragHandle != 0 && !locked) {
-            if (g_dragHandle >= 1 && g_dragHandle <= 8)
+        } else if (DrawTools().toolMode != kModeMove && DrawTools().dragHandle != 0 && !locked) {
+            if (DrawTools().dragHandle >= 1 && DrawTools().dragHandle <= 8)
                 local.setY(SnapY(local.y()));
             for (CDrawObj* obj : selection) {
                 obj->CommitEditText();
                 view.HideTextEditor();
-                obj->MoveHandleTo(g_dragHandle, local, flags, &view);
+                obj->MoveHandleTo(DrawTools().dragHandle, local, flags, &view);
             }
         }
-        g_lastDocPoint = QPoint(ClampToInt(g_lastDocPoint.x() + dx), ClampToInt(std::int64_t(g_lastDocPoint.y()) + dy));
+        DrawTools().lastDocPoint = QPoint(ClampToInt(DrawTools().lastDocPoint.x() + dx), ClampToInt(std::int64_t(DrawTools().lastDocPoint.y()) + dy));
         return;
     }
-    if (view.HasCapture() && g_toolMode == kModeNetSelect) {
-        view.SetBand({BandOverlay::FocusRect, g_downPoint, point});
+    if (view.HasCapture() && DrawTools().toolMode == kModeNetSelect) {
+        view.SetBand({BandOverlay::FocusRect, DrawTools().downPoint, point});
         CDrawTool::OnMouseMove(view, flags, point);
         return;
     }
-    if (g_currentKind != kShapeSelect)
+    if (DrawTools().currentKind != kShapeSelect)
         return;
     if (view.GetSelection().size() == 1) {
         CDrawObj* obj = FirstSelected(view);
@@ -375,10 +370,10 @@ void CSelectionTool::OnLButtonUp(DrawView& view, int flags, QPoint point)
     CDI_RptDoc* doc = view.GetDocument();
     const QPoint local = ToolDocPoint(view, point);
     CDrawObj* first = FirstSelected(view);
-    switch (g_toolMode) {
+    switch (DrawTools().toolMode) {
     case kModeNetSelect: {
         view.SetBand({});
-        const DocRect band = NormalRect(ToolDocPoint(view, g_downPoint), local);
+        const DocRect band = NormalRect(ToolDocPoint(view, DrawTools().downPoint), local);
         if (doc != nullptr) {
             const auto page = static_cast<std::uint32_t>(doc->GetCurPage());
             const std::vector<CDrawObj*> objects = doc->GetObjects();
@@ -402,7 +397,7 @@ void CSelectionTool::OnLButtonUp(DrawView& view, int flags, QPoint point)
                 first->PlaceEditor(&view);
             }
         }
-        if (g_dragHandle == 0 && g_moveStarted)
+        if (DrawTools().dragHandle == 0 && DrawTools().moveStarted)
             SaveAfter(view, CDI_RptDoc::kUndoChange, first);
         break;
     case kModeSize:
@@ -427,7 +422,7 @@ void CSelectionTool::OnLButtonUp(DrawView& view, int flags, QPoint point)
             doc->UpdateAllViews(nullptr, DrawView::kHintAll);
         break;
     }
-    if (g_dragHandle != 0)
+    if (DrawTools().dragHandle != 0)
         view.InvalidateAll();
     CDrawTool::OnLButtonUp(view, flags, point);
 }
@@ -481,9 +476,9 @@ public:
         }
         CDrawObj* added = doc->AddNoUndo(std::move(obj));
         view.Select(added, false);
-        g_toolMode = kModeSize;
-        g_dragHandle = 1;
-        g_lastDocPoint = local;
+        DrawTools().toolMode = kModeSize;
+        DrawTools().dragHandle = 1;
+        DrawTools().lastDocPoint = local;
         view.SetBand({BandOverlay::FocusRect, point, point});
     }
 
@@ -493,11 +488,11 @@ public:
     {
         view.SetBand({});
         CDrawObj* obj = FirstSelected(view);
-        if (point == g_downPoint && obj != nullptr && g_dragHandle != 0) {
+        if (point == DrawTools().downPoint && obj != nullptr && DrawTools().dragHandle != 0) {
             // A click without a drag gives the default 50 x 50 size.
-            QPoint p = ToolDocPoint(view, g_downPoint);
+            QPoint p = ToolDocPoint(view, DrawTools().downPoint);
             p.setY(SnapY(p.y()));
-            obj->MoveHandleTo(g_dragHandle, QPoint(p.x() + 50, p.y() - 50), CDrawObj::kMoveNoUndo, &view);
+            obj->MoveHandleTo(DrawTools().dragHandle, QPoint(p.x() + 50, p.y() - 50), CDrawObj::kMoveNoUndo, &view);
         }
         if (obj != nullptr) {
             SaveBefore(view, CDI_RptDoc::kUndoAdd, obj);
@@ -520,12 +515,12 @@ public:
     void OnLButtonDown(DrawView& view, int flags, QPoint point) override
     {
         CDrawTool::OnLButtonDown(view, flags, point);
-        g_toolMode = kModeSize;
-        g_dragHandle = 1;
+        DrawTools().toolMode = kModeSize;
+        DrawTools().dragHandle = 1;
         QPoint local = ToolDocPoint(view, point);
         if (m_style != BandStyle::Plain)
             local.setY(SnapY(local.y()));
-        g_lastDocPoint = local;
+        DrawTools().lastDocPoint = local;
         if (m_focusAtDown)
             view.SetBand({BandOverlay::FocusRect, point, BandEnd(point)});
     }
@@ -535,8 +530,8 @@ public:
         view.SetToolCursor(HandleCursor::Cross);
         if ((flags & MK_LBUTTON) == 0)
             return;
-        g_lastClientPoint = point;
-        view.SetBand({BandOverlay::FocusRect, g_downPoint, BandEnd(point)});
+        DrawTools().lastClientPoint = point;
+        view.SetBand({BandOverlay::FocusRect, DrawTools().downPoint, BandEnd(point)});
     }
 
     void OnLButtonUp(DrawView& view, int flags, QPoint point) override
@@ -544,11 +539,11 @@ public:
         (void)flags;
         view.SetBand({});
         view.ReleaseCapture();
-        g_currentKind = kShapeSelect;
+        DrawTools().currentKind = kShapeSelect;
         CDI_RptDoc* doc = view.GetDocument();
         if (doc == nullptr || !HasToolObjectFactory(m_kind))
             return;
-        QPoint a = ToolDocPoint(view, g_downPoint);
+        QPoint a = ToolDocPoint(view, DrawTools().downPoint);
         QPoint b = ToolDocPoint(view, BandEnd(point));
         if (m_style == BandStyle::ResultTable) {
             // One line high: both edges move by the lower edge's remainder.
@@ -556,7 +551,7 @@ public:
             const int shift = n.top % 100; // the lower edge on a y-up page
             a.setY(a.y() - shift);
             b.setY(b.y() - shift);
-            if (std::abs(point.x() - g_downPoint.x()) < 15)
+            if (std::abs(point.x() - DrawTools().downPoint.x()) < 15)
                 b.setX(ClampToInt(std::int64_t(a.x()) + 200));
         } else {
             a.setY(SnapY(a.y()));
@@ -595,7 +590,7 @@ public:
 private:
     QPoint BandEnd(QPoint point) const
     {
-        return m_style == BandStyle::ResultTable ? QPoint(point.x(), g_downPoint.y() + 20) : point;
+        return m_style == BandStyle::ResultTable ? QPoint(point.x(), DrawTools().downPoint.y() + 20) : point;
     }
 
     BandStyle m_style;
@@ -630,9 +625,9 @@ public:
         }
         const QPoint rubber(ClampToInt(std::int64_t(local.x()) + 1), local.y());
         poly->AddPoint(rubber, &view);
-        g_toolMode = kModeSize;
-        g_dragHandle = poly->GetHandleCount();
-        g_lastDocPoint = rubber;
+        DrawTools().toolMode = kModeSize;
+        DrawTools().dragHandle = poly->GetHandleCount();
+        DrawTools().lastDocPoint = rubber;
     }
 
     void OnMouseMove(DrawView& view, int flags, QPoint point) override;
@@ -662,7 +657,7 @@ public:
             poly->Invalidate();
         }
         m_pDrawObj = nullptr;
-        g_currentKind = kShapeSelect;
+        DrawTools().currentKind = kShapeSelect;
         SaveAfter(view, CDI_RptDoc::kUndoChange, poly);
     }
 
@@ -702,7 +697,7 @@ private:
             poly.Remove();
         }
         m_pDrawObj = nullptr;
-        g_currentKind = kShapeSelect;
+        DrawTools().currentKind = kShapeSelect;
     }
 };
 
@@ -744,7 +739,7 @@ void CAnalysisTool::OnLButtonDown(DrawView& view, int flags, QPoint point)
     if (!view.IsSelected(obj))
         view.Select(obj, (flags & MK_SHIFT) != 0);
     IRImageObject* image = AsIRImage(obj);
-    switch (g_toolMode) {
+    switch (DrawTools().toolMode) {
     case kModePointAnalysis:
     case kModeSpotReadout:
         image->AddPointAnalysis(local);
@@ -755,8 +750,8 @@ void CAnalysisTool::OnLButtonDown(DrawView& view, int flags, QPoint point)
     case kModeEllipseAnalysis:
     case kModeIsothermMark:
     case kModeScaleIsotherm:
-        g_analysisAnchor = local;
-        g_analysisBanding = true;
+        DrawTools().analysisAnchor = local;
+        DrawTools().analysisBanding = true;
         break;
     default: break;
     }
@@ -770,12 +765,12 @@ void CAnalysisTool::OnLButtonUp(DrawView& view, int flags, QPoint point)
     if (doc == nullptr)
         return;
     const QPoint local = ToolDocPoint(view, point);
-    const QPoint anchor = g_analysisAnchor;
+    const QPoint anchor = DrawTools().analysisAnchor;
     CDrawObj* atAnchor = ImageAt(*doc, anchor);
     CDrawObj* atPoint = ImageAt(*doc, local);
-    if (g_analysisBanding && atAnchor != nullptr && atAnchor == atPoint) {
+    if (DrawTools().analysisBanding && atAnchor != nullptr && atAnchor == atPoint) {
         IRImageObject* image = AsIRImage(atPoint);
-        switch (g_toolMode) {
+        switch (DrawTools().toolMode) {
         case kModeLineAnalysis:
             if (anchor != local)
                 image->AddLineAnalysis(DocRect(anchor, local));
@@ -796,7 +791,7 @@ void CAnalysisTool::OnLButtonUp(DrawView& view, int flags, QPoint point)
             image->AddEllipseAnalysis(DocRect(anchor, QPoint(local.x(), y2)));
             break;
         }
-        case kModeIsothermMark: image->DeleteHandleOwner(g_analysisHitHandle); break;
+        case kModeIsothermMark: image->DeleteHandleOwner(DrawTools().analysisHitHandle); break;
         case kModeScaleIsotherm: image->SetIsothermAtPoint(anchor.x(), anchor.y(), local.x(), local.y()); break;
         default: break;
         }
@@ -805,13 +800,13 @@ void CAnalysisTool::OnLButtonUp(DrawView& view, int flags, QPoint point)
         atAnchor->Invalidate();
     if (atPoint != nullptr && atPoint != atAnchor)
         atPoint->Invalidate();
-    g_analysisBanding = false;
+    DrawTools().analysisBanding = false;
     view.SetBand({});
-    if ((flags & MK_CONTROL) != 0 || (g_toolMode >= kModePointAnalysis && g_toolMode <= kModeScaleIsotherm)) {
+    if ((flags & MK_CONTROL) != 0 || (DrawTools().toolMode >= kModePointAnalysis && DrawTools().toolMode <= kModeScaleIsotherm)) {
         view.ReleaseCapture();
         return;
     }
-    g_toolMode = kModeNone;
+    DrawTools().toolMode = kModeNone;
     CDrawTool::OnLButtonUp(view, flags, point);
     view.SetToolTipText({});
 }
@@ -822,39 +817,39 @@ void CAnalysisTool::OnMouseMove(DrawView& view, int flags, QPoint point)
     if (doc == nullptr)
         return;
     const QPoint local = ToolDocPoint(view, point);
-    switch (g_toolMode) {
+    switch (DrawTools().toolMode) {
     case kModePointAnalysis:
         view.SetToolCursor(HandleCursor::Cross);
         view.SetToolTipText({});
         break;
     case kModeLineAnalysis:
-        if (g_analysisBanding) {
-            view.SetBand({BandOverlay::Line, g_downPoint, point});
+        if (DrawTools().analysisBanding) {
+            view.SetBand({BandOverlay::Line, DrawTools().downPoint, point});
             CDrawTool::OnMouseMove(view, flags, point);
         }
         break;
     case kModeAreaAnalysis:
-        if (g_analysisBanding) {
-            view.SetBand({BandOverlay::FocusRect, g_downPoint, point});
-            g_lastClientPoint = point;
+        if (DrawTools().analysisBanding) {
+            view.SetBand({BandOverlay::FocusRect, DrawTools().downPoint, point});
+            DrawTools().lastClientPoint = point;
         }
         break;
     case kModeEllipseAnalysis:
-        if (g_analysisBanding) {
+        if (DrawTools().analysisBanding) {
             // A circle: the box is made square from its horizontal extent.
-            const int w = point.x() - g_downPoint.x();
-            const int h = point.y() - g_downPoint.y();
+            const int w = point.x() - DrawTools().downPoint.x();
+            const int h = point.y() - DrawTools().downPoint.y();
             const int side = std::abs(w);
-            const QPoint end(point.x(), g_downPoint.y() + (h < 0 ? -side : side));
-            view.SetBand({BandOverlay::Ellipse, g_downPoint, end});
-            g_lastClientPoint = end;
+            const QPoint end(point.x(), DrawTools().downPoint.y() + (h < 0 ? -side : side));
+            view.SetBand({BandOverlay::Ellipse, DrawTools().downPoint, end});
+            DrawTools().lastClientPoint = end;
         }
         break;
     case kModeIsothermMark: {
         CDrawObj* obj = ImageAt(*doc, local);
         if (obj != nullptr && AsIRImage(obj)->HasPicture()) {
-            g_analysisHitHandle = obj->HitTest(local, &view, true, 0);
-            view.SetToolCursor(obj->GetHandleCursor(g_analysisHitHandle));
+            DrawTools().analysisHitHandle = obj->HitTest(local, &view, true, 0);
+            view.SetToolCursor(obj->GetHandleCursor(DrawTools().analysisHitHandle));
         } else {
             view.SetToolTipText({});
         }
@@ -978,9 +973,9 @@ void CPolylineTool::OnMouseMove(DrawView& view, int flags, QPoint point)
     if (poly != nullptr && (flags & MK_LBUTTON) != 0) {
         const QPoint local = ToolDocPoint(view, point);
         poly->AddPoint(local, &view);
-        g_dragHandle = poly->GetHandleCount();
-        g_lastDocPoint = local;
-        g_lastClientPoint = point;
+        DrawTools().dragHandle = poly->GetHandleCount();
+        DrawTools().lastDocPoint = local;
+        DrawTools().lastClientPoint = point;
         view.SetToolCursor(HandleCursor::Pencil);
         return;
     }

@@ -2,11 +2,11 @@
 // format is in rpt_doc_file.cpp, undo and redo in rpt_doc_undo.cpp.
 #include "document/rpt_doc.h"
 
+#include "document/document_dialogs.h"
 #include "document/draw_obj.h"
 #include "document/draw_rect.h"
 #include "document/draw_view.h"
 #include "document/page_dc.h"
-#include "document/summary_pages.h"
 
 #include "platform/codepage.h"
 #include "platform/file_names.h"
@@ -462,10 +462,12 @@ void CDI_RptDoc::OnBackgroundColor()
 
 bool CDI_RptDoc::OnFileSummaryInfo()
 {
-    CSummarySheet sheet(*m_pSummInfo, m_env->LoadString(doc_string::kPropertiesTitle));
-    if (!m_env->RunDialog(sheet))
+    const auto& edit = GetDocumentDialogs().editSummary;
+    const DocumentDialogs::Edit done = edit ? edit(*m_env, *m_pSummInfo, m_env->LoadString(doc_string::kPropertiesTitle))
+                                            : DocumentDialogs::Edit::Cancelled;
+    if (done == DocumentDialogs::Edit::Cancelled)
         return false;
-    if (sheet.Apply(*m_pSummInfo))
+    if (done == DocumentDialogs::Edit::Changed)
         MarkChanged();
     return true;
 }

@@ -1,13 +1,12 @@
 // The report's export to a word-processor document.
 #include "document/rpt_doc.h"
 
+#include "document/document_dialogs.h"
 #include "document/docx_export.h"
 #include "document/draw_obj.h"
 #include "document/parallel_work.h"
-#include "document/word_wait_dlg.h"
 #include "platform/dialog_folder.h"
 
-#include <QApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -63,14 +62,10 @@ bool CDI_RptDoc::OnExportToWord()
         return false;
     DocxExport exporter;
     {
-        // The notice while the document is made (with a window system only);
-        // one pass of events paints it.
-        std::unique_ptr<CWordWaitDlg> wait;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-            wait = std::make_unique<CWordWaitDlg>();
-            wait->show();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+        // The notice while the document is made.
+        std::shared_ptr<void> wait;
+        if (const auto& notice = GetDocumentDialogs().showWordWaitNotice)
+            wait = notice();
         // Objects render their pictures offscreen and leave their rich text
         // as it was; the view stays on its page.
         ExportPages(exporter);

@@ -6,14 +6,12 @@
 #include "document/docx_export.h"
 #include "document/page_dc.h"
 #include "document/draw_photo.h"
-#include "document/word_wait_dlg.h"
 
 #include "platform/dialog_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -825,24 +823,7 @@ TEST(ReportExport, AsksForTheFileWritesItWholeAndOffersToOpenIt)
     EXPECT_EQ(env.savePath, dir.path()) << "a failed export is not remembered";
 }
 
-namespace {
-
-// Notes whether the wait notice is on screen while it exports.
-class NoticeProbe : public CDrawObj {
-public:
-    using CDrawObj::CDrawObj;
-    void ExportToWord(CWordExport& exporter) override
-    {
-        (void)exporter;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            noticeShown = noticeShown || (qobject_cast<CWordWaitDlg*>(w) != nullptr && w->isVisible());
-    }
-    bool noticeShown = false;
-};
-
-} // namespace
-
-TEST(ReportExport, PhotosAndLogosExportTheirPicturesWhileTheNoticeShows)
+TEST(ReportExport, PhotosAndLogosExportTheirPictures)
 {
     QTemporaryDir dir;
     RecordingEnvironment env;
@@ -858,8 +839,6 @@ TEST(ReportExport, PhotosAndLogosExportTheirPicturesWhileTheNoticeShows)
     auto* logo =
         static_cast<CDrawLogo*>(doc.AddNoUndo(std::make_unique<CDrawLogo>(nullptr, DocRect(4000, -1000, 5008, -2008))));
     logo->page = 0;
-    auto* probe = static_cast<NoticeProbe*>(doc.AddNoUndo(std::make_unique<NoticeProbe>()));
-    probe->page = 0;
 
     RecordingExport ex;
     doc.ExportPages(ex);
@@ -871,15 +850,10 @@ TEST(ReportExport, PhotosAndLogosExportTheirPicturesWhileTheNoticeShows)
     EXPECT_EQ(ex.pictures[0], photo->ExportPicture());
     EXPECT_EQ(ex.calls[4], QStringLiteral("image 4000,-1000 1008x1008 96x96 0"));
     EXPECT_EQ(ex.pictures[1], logo->ExportPicture());
-    EXPECT_FALSE(probe->noticeShown);
 
-    // The menu command shows the notice while the objects export, and
-    // closes it.
+    // The menu command writes the same.
     env.promptAnswer = dir.filePath(QStringLiteral("out.docx"));
     ASSERT_TRUE(doc.OnExportToWord());
-    EXPECT_TRUE(probe->noticeShown);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_EQ(qobject_cast<CWordWaitDlg*>(w), nullptr);
     const QJsonArray objects = Objects(Dump(env.promptAnswer), 0);
     // The photo, its "NO.1" beside it as the page shows it, the logo.
     ASSERT_EQ(objects.size(), 3);

@@ -2,6 +2,7 @@
 // handles, cursors, hit tests, moving, colours and their undo records.
 #include "test_support.h"
 
+#include "document/draw_tool.h"
 #include "document/page_dc.h"
 #include "document/word_export.h"
 
@@ -298,10 +299,10 @@ TEST(DrawObj, OpenEditsThePropertiesAndDoCommandRecordsAChange)
     EXPECT_EQ(obj->DoCommand(CDrawObj::kFormatCommand, QStringLiteral("3"), 12), 1);
     EXPECT_EQ(doc.GetUndoCount(), 1);
     EXPECT_TRUE(doc.IsModified());
-    g_dragHandle = 5;
+    DrawTools().dragHandle = 5;
     doc.Remove(obj);
     obj->Remove();
-    EXPECT_EQ(g_dragHandle, 0);
+    EXPECT_EQ(DrawTools().dragHandle, 0);
     doc.SetView(nullptr);
 }
 

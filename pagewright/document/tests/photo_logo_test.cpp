@@ -7,18 +7,16 @@
 
 #include "pdf_images.h"
 
+#include "document/document_dialogs.h"
 #include "document/draw_photo.h"
 #include "document/embedded_item.h"
-#include "document/image_number_dlg.h"
 #include "document/ir_image_object.h"
 #include "document/page_dc.h"
 #include "document/page_render.h"
-#include "document/view_file_dlg.h"
 
 #include "platform/archive_writer.h"
-#include "skin/message_box.h"
+#include "platform/dialog_folder.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,8 +26,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -40,18 +36,6 @@
 using namespace rpt_test;
 
 namespace {
-
-// A picture file of the given size: a red left half and a blue right half.
-QString WritePicture(const QString& path, int w, int h, const char* format)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QPainter p(&image);
-    p.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
-    p.end();
-    EXPECT_TRUE(image.save(path, format));
-    return path;
-}
 
 // An infrared image as the view sees it, with a photo it can write.
 class FakeImage : public CDrawObj, public IRImageObject {
@@ -97,11 +81,7 @@ protected:
         m_doc.SetView(&m_view);
         m_jpeg = WritePicture(Path("photo.jpg"), 640, 480, "JPG");
     }
-    ~PhotoTest() override
-    {
-        m_doc.SetView(nullptr);
-        SetMessageBoxHook({});
-    }
+    ~PhotoTest() override { m_doc.SetView(nullptr); }
 
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -132,6 +112,22 @@ protected:
         return write("cut.jpg", whole.read(600)) &&
                write("old.tga", QByteArray("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x18\0", 18) + QByteArray(6, '\x7f'));
     }
+
+    // The photo's choosers, answered by the tests (unset: cancelled).
+    std::function<std::optional<QString>(const QString& folder)> m_pictureAnswer;
+    std::function<std::optional<int>(int number)> m_numberAnswer;
+    ScopedDocumentDialogs m_dialogs{[this] {
+        DocumentDialogs d;
+        d.choosePicture = [this](DocumentEnvironment& env, const QString& folder) -> std::optional<QString> {
+            EXPECT_EQ(&env, &m_env);
+            return m_pictureAnswer ? m_pictureAnswer(folder) : std::nullopt;
+        };
+        d.chooseImageNumber = [this](DocumentEnvironment& env, int number) -> std::optional<int> {
+            EXPECT_EQ(&env, &m_env);
+            return m_numberAnswer ? m_numberAnswer(number) : std::nullopt;
+        };
+        return d;
+    }()};
 
     QTemporaryDir m_dir;
     QTemporaryDir m_scratch;
@@ -386,17 +382,13 @@ TEST_F(PhotoTest, ChoosingAPictureIsOneUndoStepBackToTheEmptyPhoto)
 {
     CDrawPhoto* photo = AddPhoto(DocRect(1000, -3000, 2000, -2000));
     QString offered;
-    m_env.dialogHook = [&](QDialog& d) {
-        auto* dlg = dynamic_cast<CViewFileDlg*>(&d);
-        EXPECT_NE(dlg, nullptr);
-        if (dlg == nullptr)
-            return false;
-        offered = dlg->windowTitle();
-        dlg->selectFile(m_jpeg);
-        return true;
+    m_pictureAnswer = [&](const QString& folder) {
+        offered = folder;
+        return m_jpeg;
     };
     photo->OnEditProperties();
-    EXPECT_EQ(offered, QStringLiteral("Picture select"));
+    EXPECT_EQ(offered, platform::DocumentsFolder()) << "no picture chosen yet";
+    EXPECT_EQ(m_env.picPath, m_jpeg);
     ASSERT_TRUE(photo->HasPicture());
     EXPECT_EQ(photo->position, DocRect(1000, -3000, 2333, -2000));
     EXPECT_EQ(m_doc.GetUndoCount(), 1);
@@ -416,13 +408,14 @@ TEST_F(PhotoTest, ChoosingAPictureIsOneUndoStepBackToTheEmptyPhoto)
     // Cancelled, or a file that is no picture: no step.
     m_view.Select(photo);
     const int steps = m_doc.GetUndoCount();
-    m_env.dialogHook = [](QDialog&) { return false; };
+    m_pictureAnswer = [](const QString&) { return std::nullopt; };
     photo->DoCommand(CDrawPhoto::kChoosePicture, QString(), 0);
-    m_env.dialogHook = [&](QDialog& d) {
-        static_cast<CViewFileDlg&>(d).selectFile(m_dir.path() + QStringLiteral("/nothing.jpg"));
-        return true;
+    m_pictureAnswer = [&](const QString& folder) {
+        offered = folder;
+        return m_dir.path() + QStringLiteral("/nothing.jpg");
     };
     photo->DoCommand(CDrawPhoto::kChoosePicture, QString(), 0);
+    EXPECT_EQ(offered, m_dir.path()) << "the next chooser opens beside the picture last chosen";
     EXPECT_EQ(m_doc.GetUndoCount(), steps);
     EXPECT_TRUE(photo->HasPicture());
 }
@@ -452,10 +445,7 @@ TEST_F(PhotoTest, AnUnreadablePictureIsNamedAndThePhotoKeepsItsPicture)
         const QString path = Path(QString::fromLatin1(c.file));
         m_env.messages.clear();
         const int steps = m_doc.GetUndoCount();
-        m_env.dialogHook = [&](QDialog& d) {
-            static_cast<CViewFileDlg&>(d).selectFile(path);
-            return true;
-        };
+        m_pictureAnswer = [&](const QString&) { return path; };
         photo->DoCommand(CDrawPhoto::kChoosePicture, QString(), 0);
         ASSERT_EQ(m_env.messages.size(), 1u);
         EXPECT_TRUE(m_env.messages[0].text.contains(QDir::toNativeSeparators(path))) << m_env.messages[0].text.toStdString();
@@ -476,11 +466,9 @@ TEST_F(PhotoTest, ImageNumberTakesAnExistingImageAndItsPhotoThroughAScratchFile)
     CDrawPhoto* photo = AddPhoto(DocRect(1000, -3000, 2000, -2000));
     int offered = 0;
     const auto answer = [&](int number) {
-        m_env.dialogHook = [&offered, number](QDialog& d) {
-            auto& dlg = dynamic_cast<CImageNumberDlg&>(d);
-            offered = dlg.m_number;
-            dlg.m_number = number;
-            return true;
+        m_numberAnswer = [&offered, number](int current) {
+            offered = current;
+            return number;
         };
     };
 
@@ -507,7 +495,7 @@ TEST_F(PhotoTest, ImageNumberTakesAnExistingImageAndItsPhotoThroughAScratchFile)
     EXPECT_TRUE(photo->HasPicture());
     EXPECT_EQ(m_doc.GetUndoCount(), 2);
 
-    m_env.dialogHook = [](QDialog&) { return false; };
+    m_numberAnswer = [](int) { return std::nullopt; };
     photo->DoCommand(CDrawPhoto::kImageNumber, QString(), 0);
     EXPECT_EQ(photo->imageNumber, 2);
     EXPECT_EQ(m_doc.GetUndoCount(), 2);
@@ -571,98 +559,6 @@ TEST_F(PhotoTest, PagesAndExportPicturesShowThePlaceholdersPicturesAndNumbers)
     const QImage empty = dynamic_cast<CDrawPhoto*>(m_doc.GetObjects()[0])->ExportPicture();
     SaveArtifact(empty, QStringLiteral("photo-empty-export.png"));
     EXPECT_EQ(empty.pixelColor(empty.width() / 2, 10), QColor(0xC0, 0xC0, 0xC0)); // the object's brush
-}
-
-TEST(PictureDialog, PreviewShowsTheSizeDateAndTimeAndKeepsThemForNonPictures)
-{
-    QTemporaryDir dir;
-    const QString file = WritePicture(dir.filePath(QStringLiteral("visible.bmp")), 640, 480, "BMP");
-    const QDateTime when(QDate(2024, 5, 17), QTime(14, 3, 9));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
-    }
-    QFileInfo info(file);
-    const QDateTime shown = info.birthTime().isValid() ? info.birthTime() : when;
-
-    CViewFileDlg dlg(true, QString(), QString(), QString::fromLatin1(CDrawPhoto::kPictureFilter));
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Picture select"));
-    EXPECT_EQ(dlg.nameFilters().front(),
-              QStringLiteral("(*.bmp *.BMP *.gif *.GIF *.jpg *.JPG *.pcx *.PCX *.tga *.TGA *.tif *.TIF)"));
-    const auto text = [&dlg](int id) { return static_cast<QLabel*>(dlg.GetDlgItem(id))->text(); };
-    ASSERT_NE(dlg.GetDlgItem(CViewFileDlg::kPlayVoice), nullptr);
-    EXPECT_FALSE(dlg.GetDlgItem(CViewFileDlg::kPlayVoice)->isEnabled());
-
-    dlg.setDirectory(dir.path());
-    dlg.RefreshPreview(file);
-    EXPECT_EQ(text(CViewFileDlg::kSize), QStringLiteral("640 * 480"));
-    EXPECT_EQ(text(CViewFileDlg::kDate), shown.toString(QStringLiteral("yyyy-MM-dd")));
-    EXPECT_EQ(text(CViewFileDlg::kTime), shown.toString(QStringLiteral("HH:mm:ss")));
-    EXPECT_EQ(dlg.PreviewPicture().GetWidth(), 640);
-    dlg.resize(900, 500);
-    dlg.show();
-    QApplication::processEvents();
-    QDir().mkpath(suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS));
-    dlg.grab().save(suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/picture-dialog.png"));
-
-    // A folder or a file that is no picture: everything stays.
-    QFile other(dir.filePath(QStringLiteral("notes.txt")));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("text");
-    other.close();
-    for (const QString& path : {dir.path(), other.fileName()}) {
-        dlg.RefreshPreview(path);
-        EXPECT_EQ(dlg.PreviewPicture().GetWidth(), 640) << path.toStdString();
-        EXPECT_EQ(text(CViewFileDlg::kSize), QStringLiteral("640 * 480"));
-    }
-    EXPECT_EQ(text(CViewFileDlg::kDate), shown.toString(QStringLiteral("yyyy-MM-dd")));
-    // A recognised picture that does not load: no picture, the size kept.
-    QFile broken(dir.filePath(QStringLiteral("broken.bmp")));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write(QByteArray("BM") + QByteArray(60, '\x7f'));
-    broken.close();
-    dlg.RefreshPreview(broken.fileName());
-    EXPECT_TRUE(dlg.PreviewPicture().IsEmpty());
-    EXPECT_EQ(text(CViewFileDlg::kSize), QStringLiteral("640 * 480"));
-    // A name typed into the file-name box is previewed too.
-    auto* nameEdit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(nameEdit, nullptr);
-    nameEdit->setText(QStringLiteral("visible.bmp"));
-    EXPECT_EQ(dlg.PreviewPicture().GetWidth(), 640);
-    dlg.hide();
-}
-
-TEST(ImageNumberDialog, NumbersOutsideOneToAThousandAreRefused)
-{
-    std::vector<QString> shown;
-    SetMessageBoxHook([&shown](const MessageBoxRequest& r) {
-        shown.push_back(r.text);
-        return IDOK_ANSWER;
-    });
-    struct Case {
-        const char* typed;
-        bool accepted;
-        int number;
-    };
-    for (const Case c : {Case{"0", false, 7}, Case{"1001", false, 7}, Case{"abc", false, 7}, Case{"1", true, 1},
-                         Case{"1000", true, 1000}, Case{" 42 ", true, 42}}) {
-        CImageNumberDlg dlg;
-        dlg.m_number = 7;
-        dlg.show();
-        auto* edit = dlg.GetDlgItemAs<QLineEdit>(CImageNumberDlg::kNumberEdit);
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->text(), QStringLiteral("7"));
-        edit->setText(QString::fromLatin1(c.typed));
-        shown.clear();
-        dlg.ClickButton(CDialog::kIdOk);
-        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted) << c.typed;
-        EXPECT_EQ(dlg.isVisible(), !c.accepted) << c.typed;
-        EXPECT_EQ(shown.size(), c.accepted ? 0u : 1u) << c.typed;
-        EXPECT_EQ(dlg.m_number, c.number);
-        dlg.hide();
-    }
-    SetMessageBoxHook({});
 }
 
 TEST(EmbeddedItems, AReportHoldingOneIsRefusedWithItsOwnMessage)

@@ -5,7 +5,6 @@
 
 #include "document/page_dc.h"
 #include "document/record_values.h"
-#include "document/summary_pages.h"
 
 #include "platform/dialog_folder.h"
 #include "platform/ini_file.h"
@@ -17,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -612,19 +610,33 @@ TEST_F(ReportFileTest, EveryChangeOfTheSavedFileMarksTheDocumentModified)
         doc.SetView(nullptr);
     }
 
-    // A summary edit changes only the summary stream.
+    // A summary edit changes only the summary stream. Without a summary
+    // sheet (headless) the command is cancelled.
     RecordingEnvironment env;
-    env.dialogHook = [](QDialog& dialog) {
-        auto& sheet = dynamic_cast<CSummarySheet&>(dialog);
-        sheet.SummaryPage()->Edit(CSummPage::kAuthor)->setText(QStringLiteral("Bo"));
-        return true;
-    };
     CDI_RptDoc doc(&env);
+    EXPECT_FALSE(doc.OnFileSummaryInfo());
+    EXPECT_FALSE(doc.IsModified());
+    QString title;
+    DocumentDialogs::Edit answer = DocumentDialogs::Edit::Changed;
+    DocumentDialogs sheet;
+    sheet.editSummary = [&](DocumentEnvironment& with, platform::CSummaryInfo& summary, const QString& caption) {
+        EXPECT_EQ(&with, &env);
+        title = caption;
+        if (answer == DocumentDialogs::Edit::Changed)
+            summary.SetAuthor(QStringLiteral("Bo"));
+        return answer;
+    };
+    const ScopedDocumentDialogs registered(std::move(sheet));
     ASSERT_TRUE(doc.OnFileSummaryInfo());
+    EXPECT_EQ(title, QStringLiteral("Analysis Objects Property"));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.GetSummaryInfo().GetAuthor(), QStringLiteral("Bo"));
     doc.SetModifiedFlag(false);
+    answer = DocumentDialogs::Edit::Unchanged;
     ASSERT_TRUE(doc.OnFileSummaryInfo()); // OK without a change
+    EXPECT_FALSE(doc.IsModified());
+    answer = DocumentDialogs::Edit::Cancelled;
+    EXPECT_FALSE(doc.OnFileSummaryInfo());
     EXPECT_FALSE(doc.IsModified());
 }
 

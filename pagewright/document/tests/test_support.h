@@ -1,6 +1,7 @@
 // Helpers shared by the report document tests.
 #pragma once
 
+#include "document/document_dialogs.h"
 #include "document/document_environment.h"
 #include "document/draw_poly.h"
 #include "document/draw_rect.h"
@@ -12,12 +13,14 @@
 #include "platform/storage.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -69,6 +72,8 @@ public:
         return colorAnswer;
     }
     bool RunDialog(QDialog& dialog) override { return dialogHook ? dialogHook(dialog) : false; }
+    void SetPicPath(const QString& path) override { picPath = path; }
+    QString PicPath() const override { return picPath; }
     void SetLockIndicator(bool locked) override { lockIndicator = locked; }
     void FillPageTitles(int count, int current) override
     {
@@ -93,10 +98,26 @@ public:
     QString promptAnswer;
     std::optional<COLORREF> colorAnswer;
     std::function<bool(QDialog&)> dialogHook;
+    QString picPath;
     bool lockIndicator = false;
     int pageListCount = -1;
     int pageListCurrent = -1;
     QString tempFolder;
+};
+
+// Dialogs registered for the life of a test; the ones before come back.
+class ScopedDocumentDialogs {
+public:
+    explicit ScopedDocumentDialogs(DocumentDialogs dialogs) : m_before(GetDocumentDialogs())
+    {
+        SetDocumentDialogs(std::move(dialogs));
+    }
+    ~ScopedDocumentDialogs() { SetDocumentDialogs(std::move(m_before)); }
+    ScopedDocumentDialogs(const ScopedDocumentDialogs&) = delete;
+    ScopedDocumentDialogs& operator=(const ScopedDocumentDialogs&) = delete;
+
+private:
+    DocumentDialogs m_before;
 };
 
 // An exporter that records the calls it gets, one line each.
@@ -249,6 +270,18 @@ inline void BuildSampleReport(CDI_RptDoc& doc, DrawView* view = nullptr)
 }
 
 // A file's bytes (none when it cannot be read).
+// A picture file of the given size: a red left half and a blue right half.
+inline QString WritePicture(const QString& path, int w, int h, const char* format)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPainter p(&image);
+    p.fillRect(w / 2, 0, w - w / 2, h, Qt::blue);
+    p.end();
+    EXPECT_TRUE(image.save(path, format));
+    return path;
+}
+
 inline QByteArray FileBytes(const QString& path)
 {
     QFile f(path);

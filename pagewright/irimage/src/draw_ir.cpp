@@ -95,7 +95,7 @@ CDrawIR::CDrawIR(DrawView* view, const DocRect& rect)
 
 CDrawIR::~CDrawIR()
 {
-    g_analysisBanding = false;
+    DrawTools().analysisBanding = false;
     RemoveLiveImage(this);
     for (IRImageDependent* d : m_dependents)
         d->m_images.erase(std::remove(d->m_images.begin(), d->m_images.end(), this), d->m_images.end());

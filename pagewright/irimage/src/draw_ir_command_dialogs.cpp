@@ -11,7 +11,7 @@
 #include "document/draw_photo.h"
 #include "document/draw_view.h"
 #include "document/rpt_doc.h"
-#include "document/word_wait_dlg.h"
+#include "document_ui/word_wait_dlg.h"
 
 #include "platform/codepage.h"
 #include "platform/regular_file.h"

@@ -80,8 +80,8 @@ int CDrawIR::DoCommand(unsigned id, const QString& text, int value)
         return CDrawObj::DoCommand(id, text, value);
     }
     if (const int mode = SubModeOf(id); mode >= 0) {
-        g_currentKind = kShapeAnalysis;
-        g_toolMode = g_toolMode == mode ? kModeNone : mode;
+        DrawTools().currentKind = kShapeAnalysis;
+        DrawTools().toolMode = DrawTools().toolMode == mode ? kModeNone : mode;
         return 1;
     }
     switch (id) {

@@ -34,7 +34,7 @@ int HandleCount(std::int32_t kind)
     }
 }
 
-bool DeleteMode() { return g_toolMode == kModeIsothermMark; }
+bool DeleteMode() { return DrawTools().toolMode == kModeIsothermMark; }
 
 bool Within(QPoint p, QPoint c, int d) { return std::abs(p.x() - c.x()) <= d && std::abs(p.y() - c.y()) <= d; }
 

@@ -3,7 +3,7 @@
 // number), the quantity of the chosen target, and the object-type presets.
 #pragma once
 
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 
 #include <QString>
 

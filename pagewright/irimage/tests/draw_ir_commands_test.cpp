@@ -41,15 +41,15 @@ TEST(DrawIrCommands, SubModeCommandsSwitchTheAnalysisToolOnAndOff)
                                               {32845, kModeIsothermMark},  {32855, kModeSpotReadout},
                                               {32865, kModeScaleIsotherm}};
     for (const auto& [id, mode] : modes) {
-        g_currentKind = kShapeSelect;
-        g_toolMode = kModeNone;
+        DrawTools().currentKind = kShapeSelect;
+        DrawTools().toolMode = kModeNone;
         EXPECT_EQ(r.ir->DoCommand(id, QString(), 0), 1);
-        EXPECT_EQ(g_currentKind, kShapeAnalysis);
-        EXPECT_EQ(g_toolMode, mode) << id;
+        EXPECT_EQ(DrawTools().currentKind, kShapeAnalysis);
+        EXPECT_EQ(DrawTools().toolMode, mode) << id;
         r.ir->DoCommand(id, QString(), 0);
-        EXPECT_EQ(g_toolMode, kModeNone) << id;
+        EXPECT_EQ(DrawTools().toolMode, kModeNone) << id;
     }
-    g_currentKind = kShapeSelect;
+    DrawTools().currentKind = kShapeSelect;
     // Unknown identifiers and the border command do nothing.
     EXPECT_EQ(r.ir->DoCommand(32846, QString(), 0), 1);
     EXPECT_EQ(r.ir->DoCommand(40000, QString(), 0), 1);

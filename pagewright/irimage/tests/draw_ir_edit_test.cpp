@@ -80,8 +80,8 @@ void AddFourShapes(CDrawIR& ir)
 }
 
 struct ModeGuard {
-    explicit ModeGuard(int mode) { g_toolMode = mode; }
-    ~ModeGuard() { g_toolMode = kModeNone; }
+    explicit ModeGuard(int mode) { DrawTools().toolMode = mode; }
+    ~ModeGuard() { DrawTools().toolMode = kModeNone; }
 };
 
 } // namespace
@@ -450,9 +450,9 @@ TEST(DrawIrEdit, DestroyingAnImageEndsABandDragInProgress)
 {
     {
         EditReport r(false);
-        g_analysisBanding = true;
+        DrawTools().analysisBanding = true;
     }
-    EXPECT_FALSE(g_analysisBanding);
+    EXPECT_FALSE(DrawTools().analysisBanding);
 }
 
 // An image with an isotherm band dragged out on its colour bar (60 down to

@@ -3,7 +3,7 @@
 #include "command_support.h"
 #include "test_path.h"
 
-#include "document/view_file_dlg.h"
+#include "document_ui/view_file_dlg.h"
 #include "file_open_watch.h"
 #include "irimage/ir_file_dlg.h"
 #include "irimage/ir_file_parts.h"

@@ -5,7 +5,7 @@
 
 #include "document/draw_photo.h"
 #include "document/draw_view.h"
-#include "document/image_number_dlg.h"
+#include "document_ui/image_number_dlg.h"
 #include "document/rpt_doc.h"
 
 #include <QProcess>

@@ -8,7 +8,7 @@
 #include "test_support.h"
 
 #include "document/draw_view.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 #include "document/rpt_doc.h"
 
 #include <QLineEdit>

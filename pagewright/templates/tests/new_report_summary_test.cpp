@@ -9,7 +9,7 @@
 #include "batch_fixtures.h"
 #include "batch_run.h"
 
-#include "document/summary_pages.h"
+#include "document_ui/summary_pages.h"
 #include "platform/summary_info.h"
 
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "document/geometry.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 
 class CColorComboBox;
 class DocumentEnvironment;

@@ -5,7 +5,7 @@
 // the program's unit.
 #pragma once
 
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 #include "platform/colorref.h"
 
 #include <QString>

@@ -8,7 +8,7 @@
 // refused with the data exchange's range message, the focus on its edit.
 #pragma once
 
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 
 #include <QList>
 

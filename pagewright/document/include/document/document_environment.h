@@ -162,7 +162,8 @@ public:
         (void)initial;
         return std::nullopt;
     }
-    // Runs a modal dialog; true when it was accepted (headless: exec()).
+    // Runs a modal dialog; true when it was accepted (by default through
+    // the registered DocumentDialogs::runDialog; headless: cancelled).
     virtual bool RunDialog(QDialog& dialog);
 
     // The main frame's lock indicator (status-bar pane 1).

@@ -39,10 +39,6 @@ class CWordExport;
 class DrawView;
 class PageDC;
 
-// The handle being dragged by the drawing tools (0 = none); every draw
-// object resets it when it is destroyed.
-extern int g_dragHandle;
-
 // The cursors that handles and tools show: the standard shapes and the
 // program's own images (Pencil 107, Move 137, Drag 139; for the bands and
 // analyses of infrared images: DeleteBand 168, BandEdge 308, ShapeEdge 316,

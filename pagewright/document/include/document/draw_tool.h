@@ -1,5 +1,5 @@
 // Drawing tools: every mouse action on a report page goes through the tool
-// of the current shape kind (g_currentKind). The selection tool selects,
+// of the current shape kind (DrawTools().currentKind). The selection tool selects,
 // moves and resizes; the shape and polygon tools make shapes; the band
 // tools make one object each from a rubber-band rectangle through a factory
 // that the object's module registers (SetToolObjectFactory); the analysis
@@ -51,7 +51,7 @@ enum DrawShapeKind {
     kShapeKindCount = 19
 };
 
-// g_toolMode: 0 none, 1 net selection, 2 move, 3 size; 4-10 the analysis
+// Tool modes: 0 none, 1 net selection, 2 move, 3 size; 4-10 the analysis
 // tool's sub-modes (point, line, rectangle, circle, isotherm mark, spot
 // read-out, scale isotherm).
 enum ToolMode {
@@ -90,19 +90,39 @@ public:
     int m_kind;
 };
 
-// Shared tool state (one user-interface thread).
-extern std::vector<CDrawTool*> g_toolList;
-extern int g_currentKind;
-extern int g_toolMode;
-extern QPoint g_downPoint;
-extern QPoint g_lastClientPoint;
-extern QPoint g_lastDocPoint;
-extern bool g_moveStarted;
-extern QPoint g_analysisAnchor;
-extern bool g_analysisBanding;
-extern int g_analysisHitHandle;
+// What the tools share between mouse events: one program-wide instance
+// (DrawTools()), used on the user-interface thread only.
+struct DrawToolState {
+    // Every tool object, in construction order.
+    std::vector<CDrawTool*> toolList;
+    // The kind whose tool receives the view's mouse events.
+    int currentKind = kShapeSelect;
+    // ToolMode: what the selection or analysis tool is doing.
+    int toolMode = kModeNone;
+    // The client point of the last button-down.
+    QPoint downPoint;
+    // The client point of the last mouse move a tool saw.
+    QPoint lastClientPoint;
+    // The document point last used for moving and sizing.
+    QPoint lastDocPoint;
+    // A move has passed the 3-pixel dead zone.
+    bool moveStarted = false;
+    // The handle being dragged (0 = none): 1-8 an object's resize handles, 9
+    // and above an inner item of the object; every draw object resets it
+    // when it is destroyed.
+    int dragHandle = 0;
+    // The analysis tool's button-down point (document), whether it has a
+    // rubber band in progress, and the hit-test answer it keeps while
+    // moving an isotherm mark.
+    QPoint analysisAnchor;
+    bool analysisBanding = false;
+    int analysisHitHandle = 0;
+};
 
-// The first tool of g_toolList of that kind, or null.
+// The program's one tool state.
+DrawToolState& DrawTools();
+
+// The first tool of the tool list of that kind, or null.
 CDrawTool* FindTool(int kind);
 
 // y - (y rem 100): a multiple of 100 nearer to zero.

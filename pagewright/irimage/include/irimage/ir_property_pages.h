@@ -12,7 +12,7 @@
 #include "irimage/ir_analysis.h"
 #include "irimage/ir_file_entry.h"
 
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 #include "platform/colorref.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "document/word_wait_dlg.h"
+#include "document_ui/word_wait_dlg.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "document/view_file_dlg.h"
+#include "document_ui/view_file_dlg.h"
 
 #include "platform/open_refusal.h"
 #include "skin/file_filters.h"

@@ -1,4 +1,4 @@
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 
 #include "document/document_environment.h"
 #include "skin/dialog_base.h"

@@ -2,7 +2,7 @@
 // checked when a page is left and on OK, OK and Cancel reaching only the
 // pages that were shown, creation by class name.
 #include "document/document_environment.h"
-#include "document/property_sheet.h"
+#include "document_ui/property_sheet.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // writes back.
 #include "test_support.h"
 
-#include "document/summary_pages.h"
+#include "document_ui/summary_pages.h"
 
 #include "platform/summary_info.h"
 

@@ -1,4 +1,4 @@
-#include "document/image_number_dlg.h"
+#include "document_ui/image_number_dlg.h"
 
 #include "skin/message_box.h"
 

@@ -1,4 +1,4 @@
-#include "document/summary_pages.h"
+#include "document_ui/summary_pages.h"
 
 #include "platform/summary_info.h"
 
