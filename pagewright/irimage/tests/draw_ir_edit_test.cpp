@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include "irimage/draw_ir.h"
+#include "irimage/temperature_text.h"
 
 #include "document/draw_tool.h"
 #include "document/page_dc.h"
