@@ -5,8 +5,8 @@
 #include "table_test_support.h"
 #include "test_path.h"
 
+#include "document_ui/property_sheet.h"
 #include "irimage/ir_property_pages.h"
-#include "document/property_sheet.h"
 
 #include <QLineEdit>
 
