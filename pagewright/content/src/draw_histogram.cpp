@@ -41,28 +41,28 @@ constexpr float kNoImageHigh = 45.0f;
 // Where the chart's parts go, in page units (y up; the class axis runs up
 // from the bottom of the inner rectangle, the frequency axis across its top).
 struct HistogramLayout {
-    int titleBand;      // above the plot: the frequency labels and the title
-    int axisBottom;     // the class axis starts this far above the bottom
-    int axisTop;        // and ends this far under the top
-    int valuesColumn;   // the frequencies' column, where a class is taller than this
-    int rangesColumn;   // the class edges' column
-    int bandMarkDx;     // the coloured marks of the out-of-range classes, left of the axis
-    int majorTick;      // the whole-degree scale: a major tick, its label
+    int titleBand;    // above the plot: the frequency labels and the title
+    int axisBottom;   // the class axis starts this far above the bottom
+    int axisTop;      // and ends this far under the top
+    int valuesColumn; // the frequencies' column, where a class is taller than this
+    int rangesColumn; // the class edges' column
+    int bandMarkDx;   // the coloured marks of the out-of-range classes, left of the axis
+    int majorTick;    // the whole-degree scale: a major tick, its label
     int degreeLabelDx;
     int minorTick;
-    int edgeTick;       // the class edges: a tick, its label
+    int edgeTick; // the class edges: a tick, its label
     int edgeLabelDx;
-    int unitLabelDx;    // the unit under the class edges
-    int footLabelDy;    // the unit and "%" under the axis's end
-    int valueLabelDx;   // a class's frequency, and "%"
-    int percentRight;   // the frequency axis ends this far inside the right edge
-    int percentTick;    // a labelled percent: its tick and label above the axis
+    int unitLabelDx;  // the unit under the class edges
+    int footLabelDy;  // the unit and "%" under the axis's end
+    int valueLabelDx; // a class's frequency, and "%"
+    int percentRight; // the frequency axis ends this far inside the right edge
+    int percentTick;  // a labelled percent: its tick and label above the axis
     int percentMinorTick;
-    int titleTop;       // the title's band above the axis
+    int titleTop; // the title's band above the axis
     int titleBottom;
 };
 
-constexpr HistogramLayout kLayout{
+constexpr HistogramLayout kHistogramLayout{
     .titleBand = 400,
     .axisBottom = 50,
     .axisTop = 150,
@@ -329,7 +329,7 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
         m_frequencies.assign(std::size_t(n), 0.0f);
     const bool outOfRange = m_bOutOfRange != 0;
     const int classes = outOfRange ? n + 2 : n;
-    const HistogramLayout& L = kLayout;
+    const HistogramLayout& L = kHistogramLayout;
     const std::int64_t axisStart = std::int64_t(r.top) + L.axisBottom;
     const std::int64_t axisEnd = std::int64_t(r.bottom) - L.axisTop;
     const double length = double(axisEnd - axisStart);
@@ -427,7 +427,8 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
             dc.SelectPen(chart::ThinPen(0));
             if (q % step == 0) {
                 dc.Line(QPoint(x, r.top), QPoint(x, r.top - L.percentTick));
-                chart::TextAt(dc, x, r.top - L.percentTick, QString::number(q), kLabelFont, m_clrText, Qt::AlignHCenter);
+                chart::TextAt(dc, x, r.top - L.percentTick, QString::number(q), kLabelFont, m_clrText,
+                              Qt::AlignHCenter);
                 if (m_bGrid != 0 && q > 0) {
                     dc.SelectPen(chart::GridPen());
                     dc.Line(QPoint(x, r.top), QPoint(x, ClampToInt(axisEnd)));
@@ -481,7 +482,7 @@ void CDrawHistogram::DrawContents(PageDC& dc, const DocRect& rect)
     const DocRect object = rect.Normalized();
     const int pen = penOn != 0 ? ScaledPenWidth(this->pen.widthX) : 0;
     DocRect inner = chart::Deflated(object, pen);
-    inner.top = ClampToInt(std::int64_t(inner.top) + kLayout.titleBand);
+    inner.top = ClampToInt(std::int64_t(inner.top) + kHistogramLayout.titleBand);
     if (m_bCustomScale != 0)
         ComputeEdges(chart::ToUnit(m_fCustomMax, unit), chart::ToUnit(m_fCustomMin, unit));
     else

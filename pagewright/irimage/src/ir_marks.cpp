@@ -180,8 +180,9 @@ void DrawAreaMark(PageDC& dc, const IRAnalysisItem& item, const DocRect& shape, 
         const bool max = mode == 1;
         const QPoint p = ExtremeOnPage(rect, map, max ? item.maxX : item.minX, max ? item.maxY : item.minY);
         Cross(dc, p.x(), p.y(), kMarkLayout.areaExtremeArm);
-        DrawLabel(dc, p.x() + kMarkLayout.extremeLabelDx, p.y(), FormatTempLabel(max ? item.maximum : item.minimum, range.high, range.low),
-                  colour, kLabelHeight, labelBounds);
+        DrawLabel(dc, p.x() + kMarkLayout.extremeLabelDx, p.y(),
+                  FormatTempLabel(max ? item.maximum : item.minimum, range.high, range.low), colour, kLabelHeight,
+                  labelBounds);
     } else if (mode == 3) {
         const QPoint p = ExtremeOnPage(rect, map, item.maxX, item.maxY);
         // The triangle's half-width is 50 x the sine of 30 radians (about
@@ -192,8 +193,8 @@ void DrawAreaMark(PageDC& dc, const IRAnalysisItem& item, const DocRect& shape, 
                                    QPoint(TruncateTo<int>(p.x() - s), p.y() + m.triangleBaseDy),
                                    QPoint(TruncateTo<int>(p.x() + s), p.y() + m.triangleBaseDy)};
         dc.FillPolygon(triangle, int(std::size(triangle)), colour, true);
-        DrawLabel(dc, p.x() + m.triangleLabelDx, p.y(), FormatTempLabel(item.maximum, range.high, range.low), colour, kLabelHeight,
-                  labelBounds);
+        DrawLabel(dc, p.x() + m.triangleLabelDx, p.y(), FormatTempLabel(item.maximum, range.high, range.low), colour,
+                  kLabelHeight, labelBounds);
     }
 }
 
@@ -212,8 +213,9 @@ void DrawCircleMark(PageDC& dc, const IRAnalysisItem& item, const DocRect& shape
     const bool max = mode == 1;
     const QPoint p = ExtremeOnPage(rect, map, max ? item.maxX : item.minX, max ? item.maxY : item.minY);
     Cross(dc, p.x(), p.y(), kMarkLayout.circleExtremeArm);
-    DrawLabel(dc, p.x() + kMarkLayout.extremeLabelDx, p.y(), FormatTempLabel(max ? item.maximum : item.minimum, range.high, range.low),
-              colour, kLabelHeight, labelBounds);
+    DrawLabel(dc, p.x() + kMarkLayout.extremeLabelDx, p.y(),
+              FormatTempLabel(max ? item.maximum : item.minimum, range.high, range.low), colour, kLabelHeight,
+              labelBounds);
 }
 
 } // namespace ir_marks
