@@ -34,7 +34,7 @@ QString CopyFixture(const QTemporaryDir& dir, const QString& name, const QString
 QStringList ThumbNames(const heatshelf::CHeatshelfView& v)
 {
     QStringList out;
-    for (const heatshelf::CHeatshelfView::GridThumb& t : v.Thumbs())
+    for (const heatshelf::ThumbnailGrid::GridThumb& t : v.Grid().Thumbs())
         out << t.name;
     return out;
 }
@@ -96,7 +96,7 @@ void ViewFixture::Settle(int ms)
 
 bool ViewFixture::WaitForGrid(int ms)
 {
-    return QTest::qWaitFor([this] { return !view->IsThumbnails() || !view->IsListing(); }, ms);
+    return QTest::qWaitFor([this] { return !view->IsThumbnails() || !view->Grid().IsListing(); }, ms);
 }
 
 void ViewFixture::ShowFolder(const QString& folder)

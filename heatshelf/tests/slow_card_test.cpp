@@ -136,9 +136,9 @@ TEST(SlowCard, ChoosingAndSteppingNeverWaitForTheCard)
 
     // A cell of the grid double-clicked opens its file off the thread too.
     f.frame->RunCommand(res::ID_THUMBNAILS);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v.IsThumbnails() && !v.IsListing(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.IsThumbnails() && !v.Grid().IsListing(); }, 60000));
     ASSERT_EQ(ThumbNames(v), names);
-    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(4).center());
+    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(4).center());
     ASSERT_TRUE(stepped());
     EXPECT_FALSE(v.IsThumbnails());
     EXPECT_EQ(shownName(v), names[4]);
@@ -224,15 +224,15 @@ TEST(SlowCard, OpeningPlayingAndRenamingNeverWaitForTheCard)
     // holder has another file open): none for a.VNI, b.vni's for b.vni.
     f.Run(res::ID_THUMBNAILS);
     ASSERT_EQ(ThumbNames(v), (QStringList{QStringLiteral("a.VNI"), QStringLiteral("b.vni")}));
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(0).center());
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(0).center());
     EXPECT_EQ(PlayVoice(v), 0);
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(1).center());
     ASSERT_EQ(v.CurrentFileName(), noted);
     EXPECT_EQ(PlayVoice(v), 1);
     ASSERT_EQ(player.played.size(), 2u);
     EXPECT_EQ(player.played[1].bytes, note);
     // Renamed in the grid, the file keeps its cell without being read again.
-    EXPECT_EQ(v.RenameThumbnail(1, QStringLiteral("d.vni")), RenameOutcome::Renamed);
+    EXPECT_EQ(v.Grid().RenameThumbnail(1, QStringLiteral("d.vni")), RenameOutcome::Renamed);
     EXPECT_EQ(ThumbNames(v), (QStringList{QStringLiteral("a.VNI"), QStringLiteral("d.vni")}));
     turns.Stop();
 
@@ -463,8 +463,8 @@ TEST(SlowCard, TheGridFollowsFilesAddedRemovedAndRenamed)
     f.ShowFolder(folder.path());
     f.Run(res::ID_THUMBNAILS);
     ASSERT_EQ(ThumbNames(v), (QStringList{"f1.VNI", "f3.VNI", "f5.VNI", "f7.VNI"}));
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(2).center());
-    ASSERT_EQ(v.SelectedThumb(), 2);
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(2).center());
+    ASSERT_EQ(v.Grid().SelectedThumb(), 2);
 
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("f3.VNI"))));
     for (const char* name : {"f0.VNI", "f4.VNI", "f9.VNI"})
@@ -472,17 +472,17 @@ TEST(SlowCard, TheGridFollowsFilesAddedRemovedAndRenamed)
     ASSERT_TRUE(QFile::rename(folder.filePath(QStringLiteral("f7.VNI")), folder.filePath(QStringLiteral("f8.VNI"))));
     const QStringList expected = {"f0.VNI", "f1.VNI", "f4.VNI", "f5.VNI", "f8.VNI", "f9.VNI"};
     EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v) == expected; }, 20000)) << ThumbNames(v).join(' ').toStdString();
-    EXPECT_EQ(v.SelectedThumb(), 3) << "the selection stays on f5.VNI";
+    EXPECT_EQ(v.Grid().SelectedThumb(), 3) << "the selection stays on f5.VNI";
     EXPECT_EQ(shownName(v), QStringLiteral("f5.VNI"));
     const auto allReady = [&] {
-        return std::all_of(v.Thumbs().begin(), v.Thumbs().end(),
-                           [](const CHeatshelfView::GridThumb& t) { return t.state == CHeatshelfView::GridThumb::Ready; });
+        return std::all_of(v.Grid().Thumbs().begin(), v.Grid().Thumbs().end(),
+                           [](const ThumbnailGrid::GridThumb& t) { return t.state == ThumbnailGrid::GridThumb::Ready; });
     };
     EXPECT_TRUE(QTest::qWaitFor(allReady, 60000)) << "the new cells get their pictures";
 
     // The selected file removed: the cell in its place is selected.
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("f5.VNI"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v).size() == 5; }, 20000));
-    EXPECT_EQ(v.SelectedThumb(), 3);
+    EXPECT_EQ(v.Grid().SelectedThumb(), 3);
     EXPECT_EQ(shownName(v), QStringLiteral("f8.VNI"));
 }
