@@ -198,14 +198,14 @@ CDrawIR::ScaleEnds CDrawIR::DrawContents(PageDC& dc, const DocRect& r)
     return scale;
 }
 
-void CDrawIR::DrawFrameAndNumber(PageDC& dc, const DocRect& r, QPoint numberAt, bool number)
+void CDrawIR::DrawFrameAndNumber(PageDC& dc, const DocRect& r, QPoint numberAt, bool number, bool frame)
 {
     LogPen widened = pen;
     widened.widthX = ScaledPenWidth(pen.widthX);
     widened.widthY = ScaledPenWidth(pen.widthY);
     if (!PageDC::CanCreatePen(widened))
         return;
-    if (penOn != 0)
+    if (penOn != 0 && frame)
         dc.SelectPen(widened);
     else
         dc.SelectNullPen();

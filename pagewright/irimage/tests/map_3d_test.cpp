@@ -629,6 +629,11 @@ public:
             text += run.text;
         texts.push_back({box, text});
     }
+    void ExportRectangle(float l, float t, float w, float h, float weight, COLORREF) override
+    {
+        frames.push_back({l, t, w, h, weight});
+    }
+    std::vector<std::array<float, 5>> frames;
     std::vector<std::array<float, 4>> places;
     std::vector<QImage> pictures;
     std::vector<std::pair<TextBox, QString>> texts;
@@ -710,13 +715,19 @@ TEST(Map3DDraw, AfterOkTheFrameAndItsNumberStayOnThePageWhole)
         EXPECT_FALSE(DarkIn(printed, QRect(pageOnPaper.right() - 3, 0, 4, printed.height())))
             << "nothing runs off the page";
 
-        // The word-processor export: the picture shows the whole outline; the
-        // number is a text of its own beside it, on the page.
+        // The word-processor export: the picture at the frame, the outline a
+        // rectangle of its own where the page draws it (a pen of one pixel,
+        // 10.5 units, 0.75 pt: its middle half the rule inside the frame);
+        // the number is a text of its own beside it, on the page.
         LabelledExport exporter;
         map->ExportToWord(exporter);
         ASSERT_EQ(exporter.pictures.size(), 1u);
-        const QImage& picture = exporter.pictures[0];
-        ExpectWholeOutline(picture, QRect(0, 0, picture.width() - 1, picture.height() - 1), "exported");
+        ASSERT_EQ(map->pen.widthX, 1);
+        const float half = 10.5f / 2;
+        ASSERT_EQ(exporter.frames.size(), 1u);
+        EXPECT_EQ(exporter.frames[0], (std::array<float, 5>{float(frame.left) + half, float(frame.bottom) - half,
+                                                             float(frame.Width()) - 2 * half,
+                                                             float(frame.Height()) - 2 * half, 0.75f}));
         EXPECT_FLOAT_EQ(exporter.places[0][0], float(frame.left));
         EXPECT_LE(exporter.places[0][0] + exporter.places[0][2], float(page.right));
         ASSERT_EQ(exporter.texts.size(), 1u);

@@ -215,13 +215,13 @@ public:
     // ---- whole-object rendering and exports (draw_ir_render.cpp)
     // Draws the whole object into dc (picture, bar, marks, frame, and "NO.n"
     // inside the upper right, clear of the colour scale, unless
-    // m_bHideNumberOnce, which it clears).
+    // m_bHideNumberOnce or m_bHideFrameOnce, which it clears).
     void RenderFrame(PageDC& dc);
     // The whole object on white, the size of its rectangle on the view at
     // zoom (96 pixels per 1008 units x zoom); null without a picture.
-    // As the page shows it (asPage): no number inside, and one pixel more
-    // to the right and below, where the page draws the frame's right and
-    // lower lines.
+    // As the page shows it (asPage): no number inside, one pixel more to
+    // the right and below, where the page draws the frame's right and lower
+    // lines, and no frame where the export makes it a shape.
     QImage RenderFrameImage(double zoom, bool asPage = false);
     // The word-processor export: the picture as the page shows it at the
     // view's zoom (1 without a view) in a borderless box at the object's
@@ -247,8 +247,9 @@ public:
     // slots), and their crosses on the line analyses.
     void CollectProfileLinks();
     void DrawProfileMarkers(PageDC& dc, const DocRect& picture);
-    // Hides "NO.n" in the next RenderFrame only (not stored).
+    // Hides "NO.n", or the frame, in the next RenderFrame only (not stored).
     bool m_bHideNumberOnce = false;
+    bool m_bHideFrameOnce = false;
 
     // A profile chart's cursors as collected (ten slots; only ten charts can
     // be linked).
@@ -536,7 +537,7 @@ private:
     ScaleEnds DrawScale(PageDC& dc, const DocRect& bar);
     void DrawBoardRect(PageDC& dc, const DocRect& rect);
     void DrawMarks(PageDC& dc, const DocRect& rect);
-    void DrawFrameAndNumber(PageDC& dc, const DocRect& rect, QPoint numberAt, bool number);
+    void DrawFrameAndNumber(PageDC& dc, const DocRect& rect, QPoint numberAt, bool number, bool frame = true);
     // The upper left corner of "NO.n" in the whole-object picture: inside
     // its upper right corner, else its lower right corner, whichever keeps
     // clear of the scale's values (the upper one when neither does).
