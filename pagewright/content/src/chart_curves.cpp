@@ -217,7 +217,7 @@ IntRange ImageScaleOf(const CDrawIR* image, int unit)
 {
     if (image == nullptr || !image->HasImage())
         return {15, 45};
-    return ImageScale(image->m_fLimits[5], image->m_fLimits[4], unit);
+    return ImageScale(image->DisplayLow(), image->DisplayHigh(), unit);
 }
 
 IntRange ModeScale(int mode, IntRange image, IntRange automatic, float customMinC, float customMaxC, int unit)

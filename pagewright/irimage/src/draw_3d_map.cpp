@@ -161,8 +161,8 @@ CDrawIR* CDraw3DMap::FindImage(int number) const
 
 const IRAnalysisItem* CDraw3DMap::FindRectangle(const CDrawIR& image, int number)
 {
-    for (std::size_t i = 0; i < image.m_analyses.GetSize(); ++i) {
-        const IRAnalysisItem& item = image.m_analyses[i];
+    for (std::size_t i = 0; i < image.Analyses().GetSize(); ++i) {
+        const IRAnalysisItem& item = image.Analyses()[i];
         if (item.kind == kAnalysisRect && item.number == number)
             return &item;
     }

@@ -132,7 +132,7 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
     m_image->SetPalette(palette);
     AllocateDib();
     ReadDisplayRange();
-    m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
+    m_image->SetRangeTemps(DisplayHigh(), DisplayLow());
     ApplyIsotherms();
     Render();
     m_fTransmittance = AtmosphericTransmittance(m_image->Atmosphere(), m_image->Humidity() * 100.0f,

@@ -60,9 +60,11 @@ struct RenderReport : ReportWithView {
     {
         EXPECT_TRUE(ir->LoadIRFile(Fixture("k4_320.vni")));
         ir->position = DocRect(1000, -3400, 5199, -1000);
-        ir->m_analyses.Add(Shape(kAnalysisRect, {50, 50, 150, 120}));
-        ir->m_analyses[0].labelMode = 1;
-        ir->m_analyses[0].color = 0xFFFF00;
+        ir->AddAnalysis(Shape(kAnalysisRect, {50, 50, 150, 120}));
+        ir->ModifyAnalysis(0, [](IRAnalysisItem& a) {
+            a.labelMode = 1;
+            a.color = 0xFFFF00;
+        });
         ir->RecomputeAll();
         doc.SetShowNumbers(true);
     }
@@ -151,8 +153,7 @@ TEST(DrawIrRender, TheNumberSitsInACornerClearOfTheColourScaleUnlessHiddenOnce)
         r.ir->SetNumber(c.number);
         r.ir->position = DocRect(1000, -3400, 5199, -1000);
         if (c.high > c.low) {
-            r.ir->m_fLimits[4] = c.high;
-            r.ir->m_fLimits[5] = c.low;
+            r.ir->SetDisplayRange(c.high, c.low);
         }
         const QImage plain = render(true, false);
         const QImage numbered = render(true, true);
@@ -223,10 +224,10 @@ TEST(DrawIrRender, TheVisiblePhotoIsWrittenOnlyWhenTheFileHasOne)
 TEST(DrawIrRender, ProfileChartsMarkTheirCursorOnLineOneInTenSlotsAtMost)
 {
     RenderReport r;
-    r.ir->m_analyses.RemoveAll();
+    r.ir->ClearAnalyses();
     IRAnalysisItem line = Shape(kAnalysisLine, {20, 120, 220, 120});
     line.number = 1;
-    r.ir->m_analyses.Add(line);
+    r.ir->AddAnalysis(line);
     r.doc.AddNoUndo(std::make_unique<FakeProfile>(3, 0x00FF00, 0.5f));
     r.doc.AddNoUndo(std::make_unique<FakeProfile>(4, 0x0000FF, 0.25f)); // another image's
     for (int i = 0; i < 10; ++i)

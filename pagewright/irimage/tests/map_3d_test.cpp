@@ -70,9 +70,9 @@ struct Report {
             auto image = std::make_unique<CDrawIR>(&view, DocRect(100, -100, 4000, -3000));
             image->SetNumber(1);
             EXPECT_TRUE(image->LoadIRFile(Fixture("k4_320.vni")));
-            image->m_analyses.Add(Rectangle(1, {50, 60, 90, 80}));   // 40 x 20
-            image->m_analyses.Add(Rectangle(2, {100, 100, 110, 110})); // 10 x 10
-            image->m_analyses.Add(Rectangle(3, {5, 5, 5, 30}));       // empty
+            image->AddAnalysis(Rectangle(1, {50, 60, 90, 80}));     // 40 x 20
+            image->AddAnalysis(Rectangle(2, {100, 100, 110, 110})); // 10 x 10
+            image->AddAnalysis(Rectangle(3, {5, 5, 5, 30}));        // empty
             ir = static_cast<CDrawIR*>(doc.AddNoUndo(std::move(image)));
         }
         map = static_cast<CDraw3DMap*>(
@@ -84,12 +84,12 @@ struct Report {
     void RemoveRectangle(int number)
     {
         IRAnalysisArray kept;
-        for (std::size_t i = 0; i < ir->m_analyses.GetSize(); ++i)
-            if (!(ir->m_analyses[i].kind == kAnalysisRect && ir->m_analyses[i].number == number))
-                kept.Add(ir->m_analyses[i]);
-        ir->m_analyses.RemoveAll();
+        for (std::size_t i = 0; i < ir->Analyses().GetSize(); ++i)
+            if (!(ir->Analyses()[i].kind == kAnalysisRect && ir->Analyses()[i].number == number))
+                kept.Add(ir->Analyses()[i]);
+        ir->ClearAnalyses();
         for (std::size_t i = 0; i < kept.GetSize(); ++i)
-            ir->m_analyses.Add(kept[i]);
+            ir->AddAnalysis(kept[i]);
     }
 };
 
@@ -364,10 +364,10 @@ TEST(Map3DData, AreasArriveColumnByColumnAndTheWholeImageLeavesTwoPixels)
 
     // A rectangle reaching past the picture: its colours come from inside
     // the picture only (the sanitizers watch the reads).
-    r.ir->m_analyses.Add(Rectangle(9, {300, 230, 340, 250}));
+    r.ir->AddAnalysis(Rectangle(9, {300, 230, 340, 250}));
     EXPECT_NE(r.map->GetAreaColors(1, true, 9, &size), nullptr);
     EXPECT_EQ(size, QSize(40, 20));
-    r.ir->m_analyses.Add(Rectangle(10, {-5000, -5000, 5000, 5000}));
+    r.ir->AddAnalysis(Rectangle(10, {-5000, -5000, 5000, 5000}));
     EXPECT_EQ(r.map->GetAreaColors(1, true, 10, &size), nullptr) << "larger than the image";
 }
 

@@ -6,9 +6,16 @@
 // folder it was opened from (each read when it is shown, measured or saved)
 // and the objects bound to it by its number (dependents).
 //
-// Temperatures are held in degrees Celsius: m_fLimits [0..1] the histogram
-// span, [2..3] the range found at opening, [4..5] the display range (high,
-// low). Analysis statistics are in the display unit at measuring time.
+// Temperatures are held in degrees Celsius: the image's own span
+// (HistogramHigh/Low), the range found at opening (OpenedHigh/Low) and the
+// display range (DisplayHigh/Low); only the record reader and writer know
+// them as the record's six limits. Analysis statistics are in the display
+// unit at measuring time.
+//
+// The analyses are changed only through the object (AddAnalysis,
+// SetAnalysis, ModifyAnalysis, RemoveAnalysis, SetAnalyses): each change
+// tells the dependents and linked objects (result tables, charts) and
+// hints the document's views to repaint the image.
 // Humidity is a fraction of 1.
 //
 // Record (class "CDrawIR", schema 0), written at record version 6 and read
@@ -267,6 +274,16 @@ public:
     std::uint64_t ChangeCount() const { return m_changeCount; }
 
     // ---- analyses
+    const IRAnalysisArray& Analyses() const { return m_analyses; }
+    // Each of these changes the analyses as given (nothing measured, no undo
+    // step), then tells the dependents and the objects linked to the image
+    // and repaints the image in the document's views.
+    void AddAnalysis(const IRAnalysisItem& item);
+    void SetAnalysis(std::size_t index, const IRAnalysisItem& item);
+    void ModifyAnalysis(std::size_t index, const std::function<void(IRAnalysisItem&)>& change);
+    void RemoveAnalysis(std::size_t index);
+    void SetAnalyses(const IRAnalysisArray& analyses);
+    void ClearAnalyses() { SetAnalyses({}); }
     int NextAnalysisNumber(int category) const;
     void ComputeAnalysis(std::size_t index);
     void RecomputeAll();
@@ -354,10 +371,23 @@ public:
     // Every live image object (for the unit observer and tests).
     static const std::vector<CDrawIR*>& LiveImages();
 
+    // ---- temperature limits (degrees Celsius)
+    // The display range: the colour bar's top and bottom, what the picture
+    // is rendered in.
+    float DisplayHigh() const;
+    float DisplayLow() const;
+    void SetDisplayRange(float high, float low);
+    // The range the file was shown in when opened (kept by its entry).
+    float OpenedHigh() const;
+    float OpenedLow() const;
+    void SetOpenedRange(float high, float low);
+    // The image's own span, the bounds the range dialog offers.
+    float HistogramHigh() const;
+    float HistogramLow() const;
+
     // ---- members (names of the object's record)
     COLORREF m_clrScaleText = 0;
     std::uint32_t m_nHolderFlag = 0;
-    IRAnalysisArray m_analyses;
     CIRItemArray m_oldItems;
     float m_fScaleX = 0;
     float m_fScaleY = 0;
@@ -381,7 +411,6 @@ public:
     std::int32_t m_nRefNumber = 1;
     std::int32_t m_nRefIndex = 1;
     std::uint32_t m_bInverted = 0;
-    std::array<float, 6> m_fLimits{};
     float m_fFileLow = 0;
     float m_fFileHigh = 0;
     std::int32_t m_nNumber = 0;
@@ -399,6 +428,15 @@ public:
     std::array<QString, 4> m_strInfo;
 
 private:
+    // The record's six limits: the histogram span, the opened range and the
+    // display range, each high then low (read and written in
+    // draw_ir_record.cpp, which names the places).
+    std::array<float, 6> m_fLimits{};
+    IRAnalysisArray m_analyses;
+    // After a change of the analyses: the dependents and linked objects are
+    // told, and the image repainted in v (null: every view of the document).
+    void AnalysesChanged(DrawView* v = nullptr);
+
     // Commands (draw_ir_commands.cpp, draw_ir_command_dialogs.cpp).
     int OnOpenCommand();
     // The holder's display range, isotherms and (withPalette) palette
