@@ -614,7 +614,7 @@ void ThumbnailGrid::OnRename()
         // A camera file given an extension the browser does not show is
         // asked about first; "no" keeps the dialog open.
         const QString question = ExtensionChangeQuestion(oldName, name);
-        if (!question.isEmpty() && IsPlainFileName(name) && !QFileInfo::exists(folderPath(name)) &&
+        if (!question.isEmpty() && IsPlainFileName(name) && !platform::FileNameExists(folderPath(name)) &&
             AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES_ANSWER)
             return CRenameDlg::KeepAsking();
         const RenameOutcome outcome = RenameThumbnail(index, name);

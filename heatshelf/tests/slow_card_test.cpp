@@ -93,11 +93,7 @@ TEST(SlowCard, ChoosingAndSteppingNeverWaitForTheCard)
     CHeatshelfView& v = *f.view;
     QTemporaryDir folder;
     QTemporaryDir other;
-    QStringList names;
-    for (int i = 0; i < 6; ++i) {
-        names << QStringLiteral("shot%1.VNI").arg(i);
-        CopyFixture(folder, QStringLiteral("walk/a.VNI"), names.back());
-    }
+    const QStringList names = NumberedCameraFiles(folder, QStringLiteral("shot"), 6);
     CopyFixture(other, QStringLiteral("walk/c.vnv"), QStringLiteral("other.vnv"));
     constexpr int kDelayMs = 1200;
     SlowReads slow({folder.path(), other.path()}, kDelayMs);
@@ -252,11 +248,7 @@ TEST(SlowCard, AFileOpenedShowsBeforeItsFolderIsTested)
     ASSERT_NE(f.view, nullptr);
     CHeatshelfView& v = *f.view;
     QTemporaryDir folder;
-    QStringList names;
-    for (int i = 0; i < 8; ++i) {
-        names << QStringLiteral("IR%1.VNI").arg(i, 4, 10, QLatin1Char('0'));
-        CopyFixture(folder, QStringLiteral("walk/a.VNI"), names.back());
-    }
+    const QStringList names = NumberedCameraFiles(folder, QStringLiteral("IR"), 8);
     const QString chosen = folder.filePath(names[6]);
     std::atomic<bool> hold{true};
     std::atomic<int> heldReads{0};
@@ -310,36 +302,12 @@ TEST(SlowCard, TheOpenDialogReadsNoFileToTypeIt)
     ViewFixture f;
     ASSERT_NE(f.frame, nullptr);
     QTemporaryDir folder;
-    QStringList names;
-    for (int i = 0; i < 40; ++i) {
-        names << QStringLiteral("IR%1.VNI").arg(i, 4, 10, QLatin1Char('0'));
-        CopyFixture(folder, QStringLiteral("walk/a.VNI"), names.back());
-    }
+    const QStringList names = NumberedCameraFiles(folder, QStringLiteral("IR"), 40);
     suite::test::FileOpenWatch watch(folder.path());
     ASSERT_TRUE(watch.isValid());
-    QStringList types;
-    bool seen = false;
-    std::function<void()> look = [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            QTimer::singleShot(50, look);
-            return;
-        }
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        if (model != nullptr) {
-            const QModelIndex root = model->index(folder.path());
-            (void)QTest::qWaitFor([&] { return model->rowCount(root) == int(names.size()); }, 10000);
-            QTest::qWait(150);
-            for (int row = 0; row < model->rowCount(root); ++row)
-                types << model->index(row, 2, root).data().toString();
-        }
-        seen = true;
-        dialog->reject();
-    };
-    QTimer::singleShot(0, look);
-    CurrentFolder() = folder.path();
-    f.frame->RunCommand(res::ID_FILE_OPEN);
-    ASSERT_TRUE(seen);
+    const OpenDialogRows rows = f.LookAtOpenDialog(folder.path(), int(names.size()));
+    ASSERT_TRUE(rows.shown);
+    const QStringList& types = rows.types;
     EXPECT_EQ(types.size(), names.size());
     EXPECT_EQ(types.count(QStringLiteral("红外图像文件")), names.size()) << types.join(u',').toStdString();
     EXPECT_EQ(watch.Opened(), QStringList()) << "a file was read to type it";
