@@ -58,6 +58,35 @@ function(suite_fuzz_target name)
   endif()
 endfunction()
 
+# suite_clang_fuzz_replay(<test> SOURCE <file> LIBS <libs>... CORPORA <paths>...
+#                         MALLOC_LIMIT_MB <n> [RSS_LIMIT_MB <n>] [INCLUDES <dirs>...]
+#                         [DEPENDS <targets>...] LABELS <label>)
+# The test of a fuzz program that clang++ compiles straight from the sources
+# (suite_clang_fuzz_program), in a test build that does not build it
+# (SUITE_FUZZ off): the entry point in a replay program of the build's own
+# compiler and sanitizers, linked with the built libraries, run once over
+# the kept corpora. The sanitizer holds it to the limits of the libFuzzer
+# run: an allocation above MALLOC_LIMIT_MB, or more than RSS_LIMIT_MB
+# resident (2048 unless given), fails the test.
+function(suite_clang_fuzz_replay test)
+  cmake_parse_arguments(F "" "SOURCE;MALLOC_LIMIT_MB;RSS_LIMIT_MB;LABELS" "LIBS;CORPORA;INCLUDES;DEPENDS" ${ARGN})
+  if(NOT F_RSS_LIMIT_MB)
+    set(F_RSS_LIMIT_MB 2048)
+  endif()
+  set(_replay ${test}_program)
+  add_executable(${_replay} ${F_SOURCE})
+  target_compile_options(${_replay} PRIVATE ${SUITE_WARNING_FLAGS})
+  target_include_directories(${_replay} PRIVATE ${F_INCLUDES})
+  target_link_libraries(${_replay} PRIVATE suite_fuzz_replay_main ${F_LIBS})
+  if(F_DEPENDS)
+    add_dependencies(${_replay} ${F_DEPENDS})
+  endif()
+  add_test(NAME ${test} COMMAND ${_replay} ${F_CORPORA})
+  set(_options "max_allocation_size_mb=${F_MALLOC_LIMIT_MB}:allocator_may_return_null=0")
+  string(APPEND _options ":hard_rss_limit_mb=${F_RSS_LIMIT_MB}")
+  set_tests_properties(${test} PROPERTIES LABELS ${F_LABELS} ENVIRONMENT "ASAN_OPTIONS=${_options}")
+endfunction()
+
 # suite_fuzz_batched_sources(<out> <target>): the target's C++ sources, as
 # absolute paths, for suite_clang_fuzz_program: with SUITE_UNITY, grouped in
 # batches of eight as the target's own build groups them, each batch a

@@ -122,3 +122,10 @@ endforeach()
 # builds every source on its own, which checks that each includes what it
 # uses.
 option(SUITE_UNITY "Compile the libraries and test programs in batches of sources" ON)
+
+# The GoogleTest programs' tests as CTest entries: one a test case (each in a
+# process of its own, so that `ctest -R Suite.Case` picks one), or with
+# SUITE_TEST_SHARDS (the ci presets) a few a program, each running about
+# SUITE_TEST_SHARD_SIZE of its tests in one process (suite_add_gtest).
+option(SUITE_TEST_SHARDS "Run each test program's tests in a few processes (shards) instead of one a test" OFF)
+set(SUITE_TEST_SHARD_SIZE 50 CACHE STRING "Test cases a shard (SUITE_TEST_SHARDS)")

@@ -242,7 +242,42 @@ function(suite_add_gtest name)
   if(ARG_ENV)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${ARG_ENV})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
+  if(SUITE_TEST_SHARDS)
+    _suite_add_gtest_shards(${name} ${ARG_SOURCES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
+  endif()
+endfunction()
+
+# _suite_add_gtest_shards(<name> <source>...): the program's tests as a few
+# CTest entries <name>/<i>of<n>, each one process running every n-th test
+# (GoogleTest's sharding), SUITE_TEST_SHARD_SIZE tests a shard as counted in the
+# sources. The process of every test case starting on its own costs more
+# than most tests themselves; in shards the run pays it a few times a
+# program. Only failures are printed (--gtest_brief), each under its name,
+# with the list of failed tests at the end.
+function(_suite_add_gtest_shards name)
+  get_target_property(_dir ${name} SOURCE_DIR)
+  set(_cases 0)
+  foreach(_source IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${_dir})
+    if(_source MATCHES "\\.cpp$" AND EXISTS ${_source})
+      file(STRINGS ${_source} _tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      list(LENGTH _tests _count)
+      math(EXPR _cases "${_cases} + ${_count}")
+    endif()
+  endforeach()
+  math(EXPR _shards "(${_cases} + ${SUITE_TEST_SHARD_SIZE} - 1) / ${SUITE_TEST_SHARD_SIZE}")
+  if(_shards LESS 1)
+    set(_shards 1)
+  endif()
+  math(EXPR _last "${_shards} - 1")
+  foreach(_index RANGE ${_last})
+    set(_test ${name}/${_index}of${_shards})
+    add_test(NAME ${_test} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${_test} PROPERTIES LABELS ${name} TIMEOUT 1200
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_index}")
+  endforeach()
 endfunction()
 
 # suite_python(): the interpreter the tests use to run tools/ generators.

@@ -59,8 +59,10 @@ def main():
                 "QFile file(other);\nfile.open(QIODevice::ReadOnly);\n"
                 "QFile held;\nheld.open(fd, QIODevice::ReadOnly);\n")
     lines = [number for number, _, _ in check.findings("a.cpp", sequence)]
-    if lines != [4]:
-        failures.append(f"QFile after QSaveFile: found on lines {lines}, not [4]")
+    if lines != [4, 6]:
+        failures.append(f"QFile after QSaveFile, QFile on a descriptor: found on lines {lines}, not [4, 6]")
+    if not check.findings("a.cpp", "QFile in;\nin.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);\n"):
+        failures.append("QFile handed a descriptor by another name: not found")
     # A tree with one open outside the check and one stale exception.
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, "platform", "src"))

@@ -38,6 +38,7 @@
 namespace {
 
 using heatshelf::CHeatshelfView;
+using heatshelf::ThumbnailGrid;
 
 // Drops the pages of the folder's files from the system's file cache: the
 // next read comes from the disk, as the first after a restart.
@@ -95,7 +96,7 @@ struct Browser {
         settle();
         if (cold) {
             view->Core().openTest().clear();
-            view->ThumbCache().Clear();
+            view->Grid().ThumbCache().Clear();
             DropCachedPages(heatshelf::CurrentFolder());
         }
     }
@@ -106,11 +107,11 @@ struct Browser {
         const int screen = (view->height() / 70 + 1) * columns;
         // The files are found while the grid shows: the first screen needs
         // its cells first.
-        if (view->IsListing() && int(view->Thumbs().size()) < screen)
+        if (view->Grid().IsListing() && int(view->Grid().Thumbs().size()) < screen)
             return false;
-        const int cells = std::min<int>(int(view->Thumbs().size()), screen);
+        const int cells = std::min<int>(int(view->Grid().Thumbs().size()), screen);
         for (int i = 0; i < cells; ++i) {
-            if (view->Thumbs()[size_t(i)].state == CHeatshelfView::GridThumb::Pending)
+            if (view->Grid().Thumbs()[size_t(i)].state == ThumbnailGrid::GridThumb::Pending)
                 return false;
         }
         return true;
@@ -143,7 +144,7 @@ void BM_EnterGridUntilFirstScreen(benchmark::State& state)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         b.view->repaint();
     }
-    state.counters["files"] = double(b.view->Thumbs().size());
+    state.counters["files"] = double(b.view->Grid().Thumbs().size());
 }
 BENCHMARK(BM_EnterGridUntilFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
@@ -171,10 +172,10 @@ void BM_EnterGridLongestTurn(benchmark::State& state)
         state.ResumeTiming();
         int done = 0;
         const QMetaObject::Connection counting =
-            QObject::connect(b.view, &CHeatshelfView::thumbnailsDone, [&done] { ++done; });
+            QObject::connect(&b.view->Grid(), &ThumbnailGrid::thumbnailsDone, [&done] { ++done; });
         QElapsedTimer since;
         const QMetaObject::Connection listing = QObject::connect(
-            b.view, &CHeatshelfView::gridListed, [&] { listedMs = double(since.nsecsElapsed()) / 1e6; });
+            &b.view->Grid(), &ThumbnailGrid::gridListed, [&] { listedMs = double(since.nsecsElapsed()) / 1e6; });
         // The command as the window gets it: from inside the event loop.
         QTimer::singleShot(0, b.frame, [&] {
             since.start();
@@ -190,7 +191,7 @@ void BM_EnterGridLongestTurn(benchmark::State& state)
     state.counters["max_turn_ms"] = turns.longestMs;
     state.counters["max_turn_cpu_ms"] = turns.longestCpuMs;
     state.counters["listed_ms"] = listedMs;
-    state.counters["files"] = double(b.view->Thumbs().size());
+    state.counters["files"] = double(b.view->Grid().Thumbs().size());
 }
 BENCHMARK(BM_EnterGridLongestTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -222,8 +223,8 @@ void BM_ScrollWhileTheGridFills(benchmark::State& state)
         }
     }
     state.counters["max_turn_ms"] = longest;
-    state.counters["pending_left"] = double(std::count_if(b.view->Thumbs().begin(), b.view->Thumbs().end(), [](const auto& t) {
-        return t.state == CHeatshelfView::GridThumb::Pending;
+    state.counters["pending_left"] = double(std::count_if(b.view->Grid().Thumbs().begin(), b.view->Grid().Thumbs().end(), [](const auto& t) {
+        return t.state == ThumbnailGrid::GridThumb::Pending;
     }));
 }
 BENCHMARK(BM_ScrollWhileTheGridFills)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3);

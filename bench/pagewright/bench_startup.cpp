@@ -1,6 +1,7 @@
 // Time from starting a program's process to the first paint of a window the
 // user sees, beside a plain Qt Widgets window (STARTUP_REFERENCE) started the
-// same way in the same run; the aim is at most 1.3 times the plain window.
+// same way in the same run; the aim is at most 1.3 times the plain window
+// (1.2 times with a report of one image).
 // Each round starts the program and the plain window once each, in
 // alternating order, so that both meet the same load of the machine; the
 // case reports the median of the rounds' ratios (ratio_to_plain) with its
@@ -9,7 +10,10 @@
 // and when its first paint has been through the event loop once the
 // variable STARTUP_PROBE is set; a first chooser is answered at once) and,
 // where STARTUP_CHOOSER is set, the chooser the program shows first, before
-// its main window (the probe's value "dialog").
+// its main window (the probe's value "dialog"), and, where
+// STARTUP_REPORT_IMAGE is set, the main window with a report of that one
+// camera file given on the command line (written once into the scratch
+// folder, with STARTUP_REPORT_DATA's palettes).
 // On the X server of DISPLAY (skipped when it is not set) the time runs to
 // the moment the server reports the paint's damage in the window's place
 // (the DAMAGE extension), what the window system has received; on the
@@ -18,6 +22,11 @@
 // scratch directory that the first (uncounted) round seeds and the
 // benchmark removes at exit.
 #include <benchmark/benchmark.h>
+
+// Qt's headers before the X server's (which define Bool and Status).
+#ifdef STARTUP_REPORT_IMAGE
+#include "image_report.h"
+#endif
 
 #include "scratch_folder.h"
 #include "spread.h"
@@ -60,7 +69,28 @@ std::string scratch()
 // The window systems the programs start on.
 enum Platform { kOffscreen, kX11 };
 // The windows timed.
-enum Window { kMainWindow, kChooser };
+enum Window { kMainWindow, kChooser, kMainWindowWithReport };
+
+// The report the program opens for kMainWindowWithReport: made once, in the
+// scratch folder; empty when it cannot be made.
+std::string oneImageReport()
+{
+#ifdef STARTUP_REPORT_IMAGE
+    static const std::string path = [] {
+        const QString report = QString::fromStdString(scratch() + "/one-image.rpt");
+        QFile source(QStringLiteral(STARTUP_REPORT_IMAGE));
+        if (!source.open(QIODevice::ReadOnly))
+            return std::string();
+        const QByteArray camera = source.readAll();
+        const bool made = bench::WriteImageReport(report, 1, QStringLiteral(STARTUP_REPORT_DATA),
+                                                  [&](int) { return camera; });
+        return made ? report.toStdString() : std::string();
+    }();
+    return path;
+#else
+    return {};
+#endif
+}
 
 // The watcher of the X server's damage, made once.
 bench::XDamageWatch* DamageWatch()
@@ -93,7 +123,8 @@ long long runOnce(Platform platform, Window window, const char* path = STARTUP_P
         envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string program = path;
-    char* argv[] = {program.data(), nullptr};
+    std::string report = window == kMainWindowWithReport && path == std::string(STARTUP_PROGRAM) ? oneImageReport() : "";
+    char* argv[] = {program.data(), report.empty() ? nullptr : report.data(), nullptr};
 
     if (watch != nullptr)
         watch->Clear();
@@ -162,6 +193,10 @@ void BM_StartupToFirstPaint(benchmark::State& state)
         state.SkipWithError("the X server reports no damage (no DAMAGE extension or no libXdamage)");
         return;
     }
+    if (window == kMainWindowWithReport && oneImageReport().empty()) {
+        state.SkipWithError("the report was not made");
+        return;
+    }
     // Seeds the folders (and the X server's caches) once per case.
     if (runOnce(platform, window) < 0 || runOnce(platform, kMainWindow, STARTUP_REFERENCE) < 0) {
         state.SkipWithError("the program did not report its painted window");
@@ -188,17 +223,20 @@ void BM_StartupToFirstPaint(benchmark::State& state)
     state.counters["ratio_to_plain"] = bench::Median(ratios);
     state.counters["ratio_q1"] = bench::Quantile(ratios, 0.25);
     state.counters["ratio_q3"] = bench::Quantile(ratios, 0.75);
-    state.counters["target_ratio"] = 1.3;
+    state.counters["target_ratio"] = window == kMainWindowWithReport ? 1.2 : 1.3;
 }
 
 void StartupCases(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"x11", "chooser"});
+    b->ArgNames({"x11", "window"});
     for (int platform : {kOffscreen, kX11}) {
 #ifdef STARTUP_CHOOSER
         b->Args({platform, kChooser});
 #endif
         b->Args({platform, kMainWindow});
+#ifdef STARTUP_REPORT_IMAGE
+        b->Args({platform, kMainWindowWithReport});
+#endif
     }
 }
 BENCHMARK(BM_StartupToFirstPaint)

@@ -10,7 +10,8 @@
 //   fastest and slowest beside it (200 images: 1 s; beside it the time this
 //   machine takes to fill as much new memory as the open holds), the
 //   longest turn of the event loop meanwhile, the memory the report holds
-//   once open per image (4 MiB) and beside it its camera file's size. The
+//   once open per image (1.15 times its camera file, whose size is beside
+//   it; the first page's pictures and the program's own count in it). The
 //   open at once (the archive read on the window's thread, "at_once_") and
 //   the program's open of a large report (read on a thread of its own while
 //   the window answers, "aside_") run in turn, in one run;
@@ -40,6 +41,7 @@
 #include "bench_fixture.h"
 #include "chart_bench_items.h"
 #include "child_measure.h"
+#include "image_report.h"
 #include "spread.h"
 
 #include <QDir>
@@ -140,41 +142,18 @@ QByteArray DistinctCameraFile(const QByteArray& file, int i)
 }
 
 // A report of images images, one a page, each filling most of its page and
-// showing a camera file of its own; made once (in a child, so that the
-// program stays small) and then reused.
+// showing a camera file of its own; made once and then reused.
 QString ReportOf(int images)
 {
     const QString path = Scratch().filePath(QStringLiteral("big%1.rpt").arg(images));
     if (QFileInfo::exists(path))
         return path;
-    const auto made = bench::MeasureInChild([&](bench::ChildFigures&) {
-        EnsureApp();
-        BigFilesEnvironment env;
-        QFile source(QStringLiteral(BIG_REPORT_IMAGE));
-        if (!source.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray camera = source.readAll();
-        CDI_RptDoc doc(&env, &Registry());
-        for (int p = 1; p < images; ++p)
-            doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
-        const QString file = Scratch().filePath(QStringLiteral("camera.vni"));
-        for (int p = 0; p < images; ++p) {
-            // Loaded in the report, with the program's palettes, as the
-            // image command does.
-            const QByteArray own = DistinctCameraFile(camera, p);
-            QFile out(file);
-            if (own.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(own) != own.size())
-                return false;
-            out.close();
-            auto image = std::make_unique<CDrawIR>(nullptr, DocRect(700, -700, 7100, -5500));
-            image->page = std::uint32_t(p);
-            auto* added = static_cast<CDrawIR*>(doc.AddNoUndo(std::move(image)));
-            if (!added->LoadIRFile(file))
-                return false;
-        }
-        QFile::remove(file);
-        return doc.OnSaveDocument(path);
-    });
+    QFile source(QStringLiteral(BIG_REPORT_IMAGE));
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray camera = source.readAll();
+    const bool made = bench::WriteImageReport(path, images, QStringLiteral(BIG_FILES_DATA),
+                                              [&](int p) { return DistinctCameraFile(camera, p); });
     return made ? path : QString();
 }
 
@@ -407,8 +386,9 @@ void BM_OpenBigReport(benchmark::State& state)
         state.counters["painted_aim_s"] = 1.0;
     state.counters["longest_turn_aim_s"] = 0.016;
     const double perImage = bench::Median(aside.held);
-    state.counters["held_aim_MiB_per_image"] = 4.0;
-    state.counters["camera_file_MiB"] = double(QFileInfo(QStringLiteral(BIG_REPORT_IMAGE)).size()) / (1024.0 * 1024.0);
+    const double cameraMiB = double(QFileInfo(QStringLiteral(BIG_REPORT_IMAGE)).size()) / (1024.0 * 1024.0);
+    state.counters["held_aim_MiB_per_image"] = 1.15 * cameraMiB;
+    state.counters["camera_file_MiB"] = cameraMiB;
     // The reference of the open: this machine's own time to fill as much
     // new memory as the open holds, the part no reading can save.
     const auto fill = bench::MeasureInChild([&](bench::ChildFigures& f) {

@@ -8,6 +8,7 @@
 #include "string_table.h"
 
 #include "heatshelf/about_dlg.h"
+#include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/open_refusal.h"
 #include "platform/program_folder.h"
@@ -208,7 +209,9 @@ void CHeatshelfApp::OnFileOpen()
 {
     if (!askFileToOpen)
         return;
-    const QString folder = CurrentFolder().isEmpty() ? QDir::homePath() : CurrentFolder();
+    // The current folder, or the nearest one above it the dialog can enter
+    // (it cannot list a folder whose name is not UTF-8).
+    const QString folder = CurrentFolder().isEmpty() ? QDir::homePath() : platform::NameableFolder(CurrentFolder());
     const QString path = askFileToOpen(folder);
     if (!path.isEmpty())
         OpenDocumentFile(path);

@@ -5,7 +5,6 @@
 #include "frame_resources.h"
 #include "heatshelf_app.h"
 #include "palette_table.h"
-#include "rename_dlg.h"
 #include "resource_ids.h"
 #include "string_table.h"
 #include "taller_item_delegate.h"
@@ -67,9 +66,12 @@ CHeatshelfView::CHeatshelfView(const Theme& theme, const PaletteTable& palettes,
     : CFolderView(parent), m_theme(theme), m_palettes(palettes), m_openTest(std::make_shared<OpenTest>()),
       m_stepper(std::make_unique<ImageStepper>(std::make_unique<ImageViewCore>(programFolder, m_openTest),
                                                std::make_unique<ImageViewCore>(programFolder, m_openTest))),
-      m_scan(std::make_unique<FolderScan>(*m_openTest, std::clamp(QThread::idealThreadCount() / 2, 1, 4))),
-      m_worker(std::make_unique<ThumbnailWorker>(programFolder, kThumbPicture, thermcore::ExportedCalls(),
-                                                 std::clamp(QThread::idealThreadCount() - 1, 1, 4), palettes.Bytes()))
+      m_grid(std::make_unique<ThumbnailGrid>(*this, theme, palettes, programFolder, *m_stepper, *m_openTest, [this] {
+          if (CMainFrame* frame = mainFrame())
+              frame->RecalcPaneLayout();
+          else
+              startTimer2();
+      }))
 {
     m_cboPalette = new CFlatComboBox(this);
     m_cboPalette->setObjectName(QString::number(res::ID_PALETTE_SELECT));
@@ -93,18 +95,7 @@ CHeatshelfView::CHeatshelfView(const Theme& theme, const PaletteTable& palettes,
         if (CMainFrame* frame = mainFrame())
             frame->RecalcPaneLayout();
     });
-    // Emitted on this thread, a batch of results per turn of the event loop.
-    connect(m_worker.get(), &ThumbnailWorker::rendered, this, &CHeatshelfView::onThumbRendered);
-    connect(m_scan.get(), &FolderScan::found, this, &CHeatshelfView::onFilesFound);
     connect(m_stepper.get(), &ImageStepper::stepped, this, &CHeatshelfView::onStepped);
-    // Files copied in come in bursts: one check after the burst.
-    m_gridRecheck.setSingleShot(true);
-    m_gridRecheck.setInterval(150);
-    connect(&m_gridRecheck, &QTimer::timeout, this, &CHeatshelfView::recheckGrid);
-    connect(&m_gridWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (m_bThumbnails)
-            m_gridRecheck.start();
-    });
     connect(m_cboPalette, qOverload<int>(&QComboBox::activated), this, [this](int) {
         m_bPaletteChosen = true;
         Step(res::kStepAgain, false);
@@ -112,24 +103,14 @@ CHeatshelfView::CHeatshelfView(const Theme& theme, const PaletteTable& palettes,
     connect(m_sldLevel, &CRangeSlider::thumbMoved, this, &CHeatshelfView::OnLevelSpan);
     connect(m_lstCategories, &QTreeWidget::itemClicked, this, [this] { OnCategoryClick(); });
     connect(m_lstCategories, &QTreeWidget::itemDoubleClicked, this, [this] { OnCategoryDblClk(); });
-
-    askNewName = [this](const QString& oldName, const TryName& tryName) {
-        CRenameDlg dlg(m_theme, this);
-        dlg.m_strNewName = oldName;
-        dlg.tryName = tryName;
-        return dlg.exec() == QDialog::Accepted;
-    };
     OnInitialUpdate();
 }
 
 CHeatshelfView::~CHeatshelfView()
 {
     // The workers' results must not reach a half-destroyed view.
-    disconnect(m_worker.get(), nullptr, this, nullptr);
-    disconnect(m_scan.get(), nullptr, this, nullptr);
+    m_grid.reset();
     disconnect(m_stepper.get(), nullptr, this, nullptr);
-    m_worker.reset();
-    m_scan.reset();
     m_stepper.reset();
 }
 
@@ -212,32 +193,26 @@ void CHeatshelfView::Step(int what, bool force)
     // The tree shows the folder of the file shown, whatever brought it here.
     if (CMainFrame* frame = mainFrame())
         frame->FollowFolder(core().folder());
-    if (force) {
-        m_gridFirstLeft = -1;
-        m_gridFirstWanted = -1;
-    }
+    if (force)
+        m_grid->ForgetPlace();
     bool leavingGrid = false;
     if (what == res::kStepAgain) {
         if (m_displayBits != 2) {
-            if (m_bThumbnails) {
+            if (m_grid->IsActive()) {
                 leavingGrid = true;
-                m_gridFirstLeft = gridAnchor();
-                stopGrid();
+                m_grid->Leave();
                 startTimer2();
             }
         } else {
             m_bAtLast = m_bAtFirst = m_bNoFile = true;
-            if (!m_bThumbnails && !force && core().walk().index >= 0) {
+            if (!m_grid->IsActive() && !force && core().walk().index >= 0) {
                 // Back from the single image: its file is selected in the
                 // grid and scrolled to once found (its place among the
                 // files that open is its cell).
-                m_selectName = core().walk().current;
-                m_nThumbSelected = core().walk().index;
-                // The grid comes back where the user left it.
-                m_gridFirstWanted = m_gridFirstLeft;
+                m_grid->ComeBackTo(core().walk().current, core().walk().index);
             }
-            if (!m_bThumbnails || force) {
-                m_bThumbnails = true;
+            if (!m_grid->IsActive() || force) {
+                m_grid->Activate();
                 startTimer2();
             }
         }
@@ -255,16 +230,12 @@ void CHeatshelfView::Step(int what, bool force)
     // one under way goes on from the file that one shows).
     if (core().currentFile().isEmpty() && !m_stepper->IsBusy())
         what = res::kStepFirst;
-    if (m_bThumbnails) {
+    if (m_grid->IsActive()) {
         m_stepper->Cancel();
-        if (force) {
-            m_rcThumbSelection = QRect();
-            m_nThumbSelected = 0;
-            m_selectName.clear();
-        } else if (m_selectName.isEmpty() && m_nThumbSelected >= 0 && m_nThumbSelected < int(m_thumbs.size())) {
-            // The grid made again keeps its selection.
-            m_selectName = m_thumbs[size_t(m_nThumbSelected)].name;
-        }
+        if (force)
+            m_grid->ClearSelection();
+        else
+            m_grid->KeepSelection();
         renderThumbnails();
         return;
     }
@@ -295,7 +266,7 @@ void CHeatshelfView::onStepped(const StepAnswer& answer)
         // The file given, shown already, has found its place: Previous,
         // Next and the grid go on from it.
         core().TakePlace(*answer.place);
-        if (!m_bThumbnails)
+        if (!m_grid->IsActive())
             takeWalkFlags();
         return;
     }
@@ -313,10 +284,9 @@ void CHeatshelfView::onStepped(const StepAnswer& answer)
         // The file alone in the single image, its folder current and
         // followed by the tree.
         CurrentFolder() = core().folder();
-        if (m_bThumbnails)
-            stopGrid();
-        m_gridFirstLeft = -1;
-        m_gridFirstWanted = -1;
+        if (m_grid->IsActive())
+            m_grid->Stop();
+        m_grid->ForgetPlace();
         m_displayBits = 1;
         startTimer2();
         if (CMainFrame* frame = mainFrame())
@@ -325,22 +295,21 @@ void CHeatshelfView::onStepped(const StepAnswer& answer)
     }
     if (answer.tag == kOpenCellTag) {
         const QString name = QFileInfo(answer.file).fileName();
-        if (!m_bThumbnails || folderPath(name) != answer.file)
+        if (!m_grid->IsActive() || folderPath(name) != answer.file)
             return; // the grid was left meanwhile
         if (answer.refused) {
             // The cell's own file or nothing: one that no longer opens
             // leaves the grid, and the status bar says why.
-            removeThumb(m_thumbIndex.value(name, -1));
+            m_grid->RemoveFile(name);
             if (CMainFrame* frame = mainFrame(); frame != nullptr && frame->StatusBarCtrl() != nullptr)
                 frame->StatusBarCtrl()->SetPaneText(0, platform::OpenRefusalText(answer.why, answer.file));
             return;
         }
-        m_gridFirstLeft = gridAnchor();
-        stopGrid();
+        m_grid->Leave();
         startTimer2();
         m_displayBits = 1;
     }
-    if (m_bThumbnails)
+    if (m_grid->IsActive())
         return;
     // The file shown was changed or removed by another program: said once,
     // after this step has drawn what is shown now.
@@ -366,7 +335,7 @@ void CHeatshelfView::takeWalkFlags()
 
 void CHeatshelfView::RenderCurrent()
 {
-    if (m_bThumbnails) {
+    if (m_grid->IsActive()) {
         renderThumbnails();
         return;
     }
@@ -478,7 +447,7 @@ void CHeatshelfView::OnCategoryClick()
     m_nCategory = m_lstCategories->indexOfTopLevelItem(chosen.first());
     m_lstResults->clear();
     m_hdrResults->m_titles.clear();
-    const bool shown = core().imageShown() && !m_bThumbnails;
+    const bool shown = core().imageShown() && !m_grid->IsActive();
     const ResultTable table =
         BuildResultTable(m_nCategory, shown ? &core().holder() : nullptr, shown ? core().currentFile() : QString());
     QStringList titles;
@@ -537,26 +506,8 @@ void CHeatshelfView::resizeEvent(QResizeEvent* e)
     CFolderView::resizeEvent(e);
     m_bRelayout = true;
     layoutLists();
-    if (m_bThumbnails) {
-        // A selected cell in view stays in view (the frame narrows the
-        // grid when its bar appears, which can move the cell down a row).
-        const int sel = m_nThumbSelected;
-        bool shown = false;
-        const bool columnsChanged =
-            e->oldSize().isValid() && ThumbColumns(e->oldSize().width()) != ThumbColumns(width());
-        if (sel >= 0 && sel < int(m_thumbs.size()) && e->oldSize().isValid()) {
-            const int row = sel / ThumbColumns(e->oldSize().width());
-            const int top = GridTopRow();
-            shown = row >= top && row < top + std::max(1, e->oldSize().height() / 70);
-        }
-        updateGridBar();
-        // Other columns: the file that headed the top row heads it again.
-        if (columnsChanged && m_gridAnchor >= 0)
-            setGridTopRow(m_gridAnchor / ThumbColumns(width()));
-        if (shown)
-            scrollToThumb(sel);
-        prioritiseVisible();
-    }
+    if (m_grid->IsActive())
+        m_grid->Resized(e->oldSize());
     startTimer1();
 }
 
@@ -572,464 +523,43 @@ void CHeatshelfView::placeControls(const Rect& picture)
 
 // ---- thumbnails ----
 
-// The files are found off this thread: the grid starts empty and shows
-// them as their open tests end, in name order, each with the picture kept
-// from an earlier visit or one the worker renders.
 void CHeatshelfView::renderThumbnails()
 {
     showControls(false);
-    m_worker->Cancel();
-    clearThumbs();
-    core().SetCurrentFile(QString());
-    m_listing = true;
-    m_gridAnchor = -1;
-    m_thumbBatch = m_worker->Start({});
-    m_scanBatch = m_scan->Start(core().folder());
-    m_rechecking = false;
-    m_recheckFiles.clear();
-    m_gridRecheck.stop();
-    if (!m_gridWatch.directories().isEmpty())
-        m_gridWatch.removePaths(m_gridWatch.directories());
-    if (!core().folder().isEmpty())
-        m_gridWatch.addPath(core().folder());
-    updateGridBar();
-    update();
-}
-
-void CHeatshelfView::recheckGrid()
-{
-    if (!m_bThumbnails)
-        return;
-    // A scan of the first listing still under way is taken over: the
-    // grid keeps what it shows and takes what this scan finds as a whole.
-    m_rechecking = true;
-    m_recheckFiles.clear();
-    m_scanBatch = m_scan->Start(core().folder());
-}
-
-void CHeatshelfView::bringGridInLine(const QList<ScannedFile>& files)
-{
-    const QString selected = m_nThumbSelected >= 0 && m_nThumbSelected < int(m_thumbs.size())
-                                 ? m_thumbs[size_t(m_nThumbSelected)].name
-                                 : QString();
-    const QString current = core().currentFile();
-    // The cell that would take the selected file's place when it goes.
-    const int selectedAt = m_nThumbSelected;
-    QHash<QString, GridThumb> old;
-    for (int i = 0; i < int(m_thumbs.size()); ++i)
-        old.insert(m_thumbs[size_t(i)].name, std::move(m_thumbs[size_t(i)]));
-    std::vector<GridThumb> next;
-    next.reserve(size_t(files.size()));
-    QStringList render;
-    int pending = 0;
-    for (const ScannedFile& f : files) {
-        GridThumb t;
-        if (auto it = old.find(f.name); it != old.end() && it->stamp == f.stamp) {
-            t = std::move(*it);
-        } else {
-            t.name = f.name;
-            t.stamp = f.stamp;
-            const QString path = folderPath(f.name);
-            if (m_thumbCache.Find(path, f.stamp, &t.picture)) {
-                t.state = t.picture.isNull() ? GridThumb::Failed : GridThumb::Ready;
-            } else {
-                t.state = GridThumb::Pending;
-                render << path;
-            }
-        }
-        if (t.state == GridThumb::Pending)
-            ++pending;
-        next.push_back(std::move(t));
-    }
-    m_thumbs = std::move(next);
-    m_thumbIndex.clear();
-    for (int i = 0; i < int(m_thumbs.size()); ++i)
-        m_thumbIndex.insert(m_thumbs[size_t(i)].name, i);
-    m_thumbsPending = pending;
-    m_nThumbMenuItem = -1;
-    if (!render.isEmpty())
-        m_worker->Append(render);
-    updateGridBar();
-    // The selection follows its file; a file gone leaves it on the cell in
-    // its place (the last, at the end).
-    // A file waiting to be selected (back from the single image) is
-    // selected and shown now.
-    const int wanted = m_thumbIndex.value(m_selectName, -1);
-    int sel = wanted >= 0 ? wanted : m_thumbIndex.value(selected, -1);
-    if (sel < 0)
-        sel = std::min(selectedAt, int(m_thumbs.size()) - 1);
-    if (sel >= 0) {
-        selectThumb(sel);
-        // A grid nobody has clicked in has no current file yet.
-        if (current.isEmpty() && wanted < 0)
-            core().SetCurrentFile(QString());
-        if (wanted >= 0)
-            scrollToThumb(sel);
-    } else {
-        m_nThumbSelected = 0;
-        m_rcThumbSelection = QRect();
-        core().SetCurrentFile(QString());
-    }
-    prioritiseVisible();
-    update();
-}
-
-void CHeatshelfView::onFilesFound(int batch, const QList<ScannedFile>& files, bool finished)
-{
-    if (batch != m_scanBatch || !m_bThumbnails)
-        return;
-    if (m_rechecking) {
-        m_recheckFiles += files;
-        if (!finished)
-            return;
-        m_rechecking = false;
-        const bool wasListing = m_listing;
-        m_listing = false;
-        bringGridInLine(m_recheckFiles);
-        m_recheckFiles.clear();
-        if (wasListing) {
-            m_selectName.clear();
-            emit gridListed();
-        }
-        if (m_thumbsPending == 0)
-            emit thumbnailsDone();
-        return;
-    }
-    QStringList render;
-    int select = -1;
-    for (const ScannedFile& f : files) {
-        const QString path = folderPath(f.name);
-        GridThumb t;
-        t.name = f.name;
-        t.stamp = f.stamp;
-        if (m_thumbCache.Find(path, f.stamp, &t.picture)) {
-            t.state = t.picture.isNull() ? GridThumb::Failed : GridThumb::Ready;
-        } else {
-            render << path;
-            ++m_thumbsPending;
-        }
-        if (f.name == m_selectName)
-            select = int(m_thumbs.size());
-        m_thumbIndex.insert(f.name, int(m_thumbs.size()));
-        m_thumbs.push_back(std::move(t));
-    }
-    m_worker->Append(render);
-    if (finished)
-        m_listing = false;
-    updateGridBar();
-    if (select >= 0) {
-        selectThumb(select);
-        const int columns = ThumbColumns(width());
-        const int row = select / columns;
-        const int page = std::max(1, height() / 70);
-        // Where the user left the grid (its first file shown in the top
-        // row), when the file is still in view there; else the least scroll
-        // that shows it.
-        const int wanted = m_gridFirstWanted / columns;
-        if (m_gridFirstWanted >= 0 && (row < wanted || row >= wanted + page))
-            m_gridFirstWanted = -1;
-        if (m_gridFirstWanted < 0)
-            scrollToThumb(select);
-    } else if (finished) {
-        m_selectName.clear(); // gone meanwhile
-    }
-    if (m_gridFirstWanted >= 0 && m_selectName.isEmpty()) {
-        // The rows above the file may still be arriving: the grid goes as
-        // far as they reach, and on as more come.
-        m_gridAnchor = m_gridFirstWanted;
-        if (setGridTopRow(m_gridFirstWanted / ThumbColumns(width())))
-            m_gridFirstWanted = -1;
-        if (finished)
-            m_gridFirstWanted = -1;
-    }
-    prioritiseVisible();
-    update();
-    if (finished)
-        emit gridListed();
-    if (finished && m_thumbsPending == 0)
-        emit thumbnailsDone();
-}
-
-void CHeatshelfView::stopGrid()
-{
-    m_bThumbnails = false;
-    m_listing = false;
-    m_scan->Cancel();
-    m_worker->Cancel();
-    clearThumbs();
-    m_selectName.clear();
-    m_rechecking = false;
-    m_recheckFiles.clear();
-    m_gridRecheck.stop();
-    if (!m_gridWatch.directories().isEmpty())
-        m_gridWatch.removePaths(m_gridWatch.directories());
-}
-
-void CHeatshelfView::scrollToThumb(int index)
-{
-    CSkinScrollBar* bar = GetScrollBarCtrl(1);
-    if (bar == nullptr || !bar->isEnabled() || index < 0 || index >= int(m_thumbs.size()))
-        return;
-    const int row = index / ThumbColumns(width());
-    const int page = std::max(1, height() / 70);
-    const CSkinScrollBar::ScrollInfo info = bar->GetScrollInfo();
-    int top = info.nPos;
-    if (row < top)
-        top = row;
-    else if (row >= top + page)
-        top = row - page + 1;
-    top = std::clamp(top, info.nMin, std::max(info.nMin, info.nMax - page + 1));
-    if (top == info.nPos)
-        return;
-    bar->SetScrollInfo(info.nMin, info.nMax, info.nPage, top);
-    m_gridAnchor = FirstShownThumb();
-    prioritiseVisible();
-    update();
-}
-
-void CHeatshelfView::clearThumbs()
-{
-    m_thumbs.clear();
-    m_thumbIndex.clear();
-    m_thumbsPending = 0;
-}
-
-// Each result costs the same whatever the folder's size: the grid fills
-// while the user scrolls.
-void CHeatshelfView::onThumbRendered(int batch, const QString& path, const QByteArray&, const QImage& picture)
-{
-    if (batch != m_thumbBatch || !m_bThumbnails)
-        return;
-    const QString name = QFileInfo(path).fileName();
-    if (folderPath(name) != path)
-        return; // a folder left meanwhile
-    const auto found = m_thumbIndex.constFind(name);
-    if (found == m_thumbIndex.constEnd())
-        return;
-    GridThumb& t = m_thumbs[size_t(*found)];
-    if (t.state != GridThumb::Pending)
-        return;
-    t.picture = picture;
-    t.state = t.picture.isNull() ? GridThumb::Failed : GridThumb::Ready;
-    m_thumbCache.Insert(path, t.stamp, t.picture);
-    update(ThumbCellRect(*found));
-    if (--m_thumbsPending == 0 && !m_listing)
-        emit thumbnailsDone();
-}
-
-int CHeatshelfView::GridTopRow() const
-{
-    CSkinScrollBar* bar = GetScrollBarCtrl(1);
-    if (bar == nullptr || !bar->isEnabled())
-        return 0;
-    return std::max(0, bar->GetScrollInfo().nPos);
-}
-
-int CHeatshelfView::FirstShownThumb() const { return GridTopRow() * ThumbColumns(width()); }
-
-int CHeatshelfView::gridAnchor() const
-{
-    // The anchor, while the grid stands at its row (a grid whose rows have
-    // not all come, or a window too short for it, may stand higher).
-    const int columns = ThumbColumns(width());
-    return m_gridAnchor >= 0 && m_gridAnchor / columns == GridTopRow() ? m_gridAnchor : FirstShownThumb();
-}
-
-bool CHeatshelfView::setGridTopRow(int row)
-{
-    CSkinScrollBar* bar = GetScrollBarCtrl(1);
-    if (bar == nullptr || !bar->isEnabled())
-        return false;
-    const CSkinScrollBar::ScrollInfo info = bar->GetScrollInfo();
-    const int page = std::max(1, height() / 70);
-    const int top = std::clamp(row, info.nMin, std::max(info.nMin, info.nMax - page + 1));
-    if (top != info.nPos) {
-        bar->SetScrollInfo(info.nMin, info.nMax, info.nPage, top);
-        prioritiseVisible();
-        update();
-    }
-    return top == row;
-}
-
-namespace {
-
-QRect toQRect(const Rect& r, int dy) { return QRect(r.left, r.top + dy, r.width(), r.height()); }
-
-} // namespace
-
-QRect CHeatshelfView::ThumbCellRect(int index) const
-{
-    return toQRect(ThumbCell(index, ThumbColumns(width())).shrunk(1, 1, 1, 1), -GridTopRow() * 70);
-}
-
-QRect CHeatshelfView::ThumbFrameQRect(int index) const
-{
-    return toQRect(ThumbFrameRect(ThumbCell(index, ThumbColumns(width())).shrunk(1, 1, 1, 1)), -GridTopRow() * 70);
-}
-
-QRect CHeatshelfView::ThumbNameQRect(int index) const
-{
-    return toQRect(ThumbNameRect(ThumbCell(index, ThumbColumns(width())).shrunk(1, 1, 1, 1)), -GridTopRow() * 70);
-}
-
-void CHeatshelfView::updateGridBar()
-{
-    CSkinScrollBar* bar = GetScrollBarCtrl(1);
-    if (bar == nullptr)
-        return;
-    const int rows = ThumbScrollSize(width(), int(m_thumbs.size())).height() / 70;
-    const int page = std::max(1, height() / 70);
-    const bool enable = m_bThumbnails && rows > page;
-    const CSkinScrollBar::ScrollInfo info = bar->GetScrollInfo();
-    const int pos = enable ? std::clamp(info.nPos, 0, std::max(0, rows - page)) : 0;
-    bar->SetScrollInfo(0, std::max(0, rows - 1), page, pos);
-    if (bar->isEnabled() != enable) {
-        bar->setEnabled(enable);
-        // The bar takes its width from the grid's: laid out at once, the
-        // grid's columns are at once the ones it shows (a row worked out
-        // from a passing width would put the grid's place elsewhere).
-        if (CMainFrame* frame = mainFrame())
-            frame->RecalcPaneLayout();
-        else
-            startTimer2();
-    }
-}
-
-void CHeatshelfView::prioritiseVisible()
-{
-    if (!m_bThumbnails || m_thumbs.empty())
-        return;
-    const int columns = ThumbColumns(width());
-    const int first = GridTopRow() * columns;
-    const int last = std::min(int(m_thumbs.size()), first + (height() / 70 + 2) * columns);
-    QStringList visible;
-    for (int i = std::max(0, first); i < last; ++i) {
-        if (m_thumbs[size_t(i)].state == GridThumb::Pending)
-            visible << folderPath(m_thumbs[size_t(i)].name);
-    }
-    if (!visible.isEmpty())
-        m_worker->Prioritise(visible);
+    m_grid->Start();
 }
 
 void CHeatshelfView::Scroll(bool vertical, int, int)
 {
-    if (!vertical || !m_bThumbnails)
-        return;
-    // The user scrolls: the place is where the bar comes to stand, which
-    // the frame moves after passing the code on.
-    m_gridFirstWanted = -1;
-    m_gridAnchor = -1;
-    QTimer::singleShot(0, this, [this] {
-        m_gridAnchor = FirstShownThumb();
-        prioritiseVisible();
-        update();
-    });
-}
-
-void CHeatshelfView::selectThumb(int index)
-{
-    if (index < 0 || index >= int(m_thumbs.size()))
-        return;
-    // The frame last drawn is kept in grid coordinates: the grid may have
-    // scrolled since, so it is wiped where it now stands on screen.
-    update(m_rcThumbSelection.translated(0, -GridTopRow() * 70).adjusted(-3, -3, 3, 3));
-    m_nThumbSelected = index;
-    m_selectName.clear();
-    m_rcThumbSelection = ThumbFrameQRect(index).translated(0, GridTopRow() * 70);
-    update(m_rcThumbSelection.translated(0, -GridTopRow() * 70).adjusted(-3, -3, 3, 3));
-    core().SetCurrentFile(folderPath(m_thumbs[size_t(index)].name));
-}
-
-void CHeatshelfView::removeThumb(int index)
-{
-    if (index < 0 || index >= int(m_thumbs.size()))
-        return;
-    const QString path = folderPath(m_thumbs[size_t(index)].name);
-    if (m_thumbs[size_t(index)].state == GridThumb::Pending)
-        --m_thumbsPending;
-    m_thumbs.erase(m_thumbs.begin() + index);
-    m_thumbIndex.clear();
-    for (int i = 0; i < int(m_thumbs.size()); ++i)
-        m_thumbIndex.insert(m_thumbs[size_t(i)].name, i);
-    m_nThumbMenuItem = -1;
-    update(); // every cell after it moves up
-    updateGridBar();
-    // The selection stays on the cell that takes the file's place (the
-    // one before it at the end); the current file follows it.
-    int sel = m_nThumbSelected > index ? m_nThumbSelected - 1 : m_nThumbSelected;
-    sel = std::min(sel, int(m_thumbs.size()) - 1);
-    if (sel >= 0) {
-        selectThumb(sel);
-    } else {
-        m_nThumbSelected = 0;
-        m_rcThumbSelection = QRect();
-        if (core().currentFile() == path || m_thumbs.empty())
-            core().SetCurrentFile(QString());
-    }
-    prioritiseVisible();
+    if (vertical)
+        m_grid->Scrolled();
 }
 
 bool CHeatshelfView::event(QEvent* e)
 {
     // Back from another program: the grid's folder may have changed where
     // no watch reaches (a network share).
-    if (e->type() == QEvent::WindowActivate && m_bThumbnails)
-        m_gridRecheck.start();
-    if (e->type() == QEvent::ToolTip && m_bThumbnails) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const QPoint at = help->pos() + QPoint(0, GridTopRow() * 70);
-        const int columns = ThumbColumns(width());
-        const int index = at.x() / 100 < columns ? at.y() / 70 * columns + at.x() / 100 : -1;
-        const QString tip = index >= 0 && index < int(m_thumbs.size()) && ThumbCellRect(index).contains(help->pos())
-                                ? ThumbToolTip(index)
-                                : QString();
-        if (tip.isEmpty()) {
-            QToolTip::hideText();
-            e->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), tip, this, ThumbCellRect(index));
-        }
+    if (e->type() == QEvent::WindowActivate)
+        m_grid->WindowActivated();
+    if (e->type() == QEvent::ToolTip && m_grid->ToolTip(static_cast<QHelpEvent*>(e)))
         return true;
-    }
     return CFolderView::event(e);
-}
-
-QString CHeatshelfView::ThumbToolTip(int index) const
-{
-    if (index < 0 || index >= int(m_thumbs.size()))
-        return QString();
-    const QString name = platform::ShownFileName(m_thumbs[size_t(index)].name);
-    return ThumbLabelText(index) == name ? QString() : name;
 }
 
 // ---- mouse ----
 
 void CHeatshelfView::wheelEvent(QWheelEvent* e)
 {
-    CSkinScrollBar* bar = GetScrollBarCtrl(1);
-    if (!m_bThumbnails || bar == nullptr || !bar->isEnabled()) {
+    if (!m_grid->Wheel(e))
         CFolderView::wheelEvent(e);
-        return;
-    }
-    // A notch is 120; smooth wheels and touch pads send parts of one.
-    m_wheelRemainder += e->angleDelta().y();
-    while (m_wheelRemainder >= 120 || m_wheelRemainder <= -120) {
-        const bool up = m_wheelRemainder > 0;
-        m_wheelRemainder += up ? -120 : 120;
-        m_gridFirstWanted = -1;
-        emit bar->scrollCode(up ? SB_LINEUP : SB_LINEDOWN, 0);
-    }
-    emit bar->scrollCode(SB_ENDSCROLL, 0);
-    e->accept();
 }
 
 void CHeatshelfView::mousePressEvent(QMouseEvent* e)
 {
-    if (m_bThumbnails && e->button() == Qt::LeftButton) {
-        const QPoint p = e->position().toPoint() + QPoint(0, GridTopRow() * 70);
-        const int index = ThumbAt(p, int(m_thumbs.size()), ThumbColumns(width()), false);
+    if (m_grid->IsActive() && e->button() == Qt::LeftButton) {
+        const int index = m_grid->CellAt(e->position().toPoint(), false);
         if (index >= 0)
-            selectThumb(index);
+            m_grid->Select(index);
     }
     CFolderView::mousePressEvent(e);
 }
@@ -1040,9 +570,8 @@ void CHeatshelfView::mouseDoubleClickEvent(QMouseEvent* e)
         CFolderView::mouseDoubleClickEvent(e);
         return;
     }
-    if (m_bThumbnails) {
-        const QPoint p = e->position().toPoint() + QPoint(0, GridTopRow() * 70);
-        const int index = ThumbAt(p, int(m_thumbs.size()), ThumbColumns(width()), true);
+    if (m_grid->IsActive()) {
+        const int index = m_grid->CellAt(e->position().toPoint(), true);
         if (index < 0)
             return;
         // The cell's file is tested and opened off this thread; the grid
@@ -1052,26 +581,24 @@ void CHeatshelfView::mouseDoubleClickEvent(QMouseEvent* e)
         request.what = res::kStepAgain;
         request.invert = m_bInvert;
         request.folder = core().folder();
-        request.file = folderPath(m_thumbs[size_t(index)].name);
+        request.file = folderPath(m_grid->Thumbs()[size_t(index)].name);
         request.fileMustOpen = true;
         request.tag = kOpenCellTag;
         m_stepper->Request(request);
         return;
     }
     // The file shown is selected in the grid once found (see Step).
-    m_nThumbSelected = std::max(0, CurrentIndex());
+    m_grid->SetSelectedIndex(std::max(0, CurrentIndex()));
     m_displayBits = 2;
     Step(res::kStepAgain, false);
 }
 
 void CHeatshelfView::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (m_bThumbnails && e->button() == Qt::RightButton) {
-        const QPoint p = e->position().toPoint() + QPoint(0, GridTopRow() * 70);
-        const int index = ThumbAt(p, int(m_thumbs.size()), ThumbColumns(width()), false);
+    if (m_grid->IsActive() && e->button() == Qt::RightButton) {
+        const int index = m_grid->CellAt(e->position().toPoint(), false);
         if (index >= 0) {
-            selectThumb(index);
-            m_nThumbMenuItem = index;
+            m_grid->ContextClicked(index);
             CMainFrame* frame = mainFrame();
             if (m_menu == nullptr) {
                 m_menu = BuildImageMenu(this, [this](int id, const QString& text) {
@@ -1079,7 +606,7 @@ void CHeatshelfView::mouseReleaseEvent(QMouseEvent* e)
                     a->setData(id);
                     connect(a, &QAction::triggered, this, [this, id] {
                         if (id == res::ID_RENAME) {
-                            OnRename();
+                            m_grid->OnRename();
                             return;
                         }
                         if (CMainFrame* f = mainFrame())
@@ -1098,92 +625,6 @@ void CHeatshelfView::mouseReleaseEvent(QMouseEvent* e)
         }
     }
     CFolderView::mouseReleaseEvent(e);
-}
-
-// ---- rename ----
-
-void CHeatshelfView::OnRename()
-{
-    if (m_nThumbMenuItem < 0 || m_nThumbMenuItem >= int(m_thumbs.size()) || !askNewName)
-        return;
-    const int index = m_nThumbMenuItem;
-    const QString oldName = m_thumbs[size_t(index)].name;
-    askNewName(oldName, [this, index, oldName](const QString& name) {
-        // The same name: nothing to do.
-        if (name == oldName)
-            return QString();
-        // A camera file given an extension the browser does not show is
-        // asked about first; "no" keeps the dialog open.
-        const QString question = ExtensionChangeQuestion(oldName, name);
-        if (!question.isEmpty() && IsPlainFileName(name) && !QFileInfo::exists(folderPath(name)) &&
-            AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES_ANSWER)
-            return CRenameDlg::KeepAsking();
-        const RenameOutcome outcome = RenameThumbnail(index, name);
-        return outcome == RenameOutcome::Renamed ? QString() : RenameRefusal(outcome, name);
-    });
-}
-
-QString CHeatshelfView::ExtensionChangeQuestion(const QString& oldName, const QString& newName)
-{
-    if (!IsInfraredName(oldName) || IsInfraredName(newName) || newName.isEmpty())
-        return QString();
-    const QString suffix = QFileInfo(newName).suffix();
-    return QStringLiteral("改名为“%1”后，扩展名%2不是红外图像文件的扩展名（.VNI、.VNV、.JPG）：\n"
-                          "浏览器不再显示这个文件，也不能再打开它。\n\n仍要改名吗？")
-        .arg(newName, suffix.isEmpty() ? QStringLiteral("为空") : QStringLiteral("“.%1”").arg(suffix));
-}
-
-QString CHeatshelfView::RenameRefusal(RenameOutcome outcome, const QString& newName)
-{
-    switch (outcome) {
-    case RenameOutcome::Renamed:
-        return QString();
-    case RenameOutcome::InvalidName:
-        return LoadStringRes(res::IDS_RENAME_INVALID_NAME);
-    case RenameOutcome::NameExists:
-        return LoadStringRes(res::IDS_RENAME_NAME_EXISTS).arg(newName);
-    case RenameOutcome::FolderReadOnly:
-        return LoadStringRes(res::IDS_RENAME_FOLDER_READ_ONLY);
-    case RenameOutcome::SourceGone:
-        return LoadStringRes(res::IDS_RENAME_SOURCE_GONE);
-    case RenameOutcome::Failed:
-        break;
-    }
-    return LoadStringRes(res::IDS_RENAME_FAILED);
-}
-
-RenameOutcome CHeatshelfView::RenameThumbnail(int index, const QString& newName)
-{
-    if (index < 0 || index >= int(m_thumbs.size()))
-        return RenameOutcome::SourceGone;
-    GridThumb& t = m_thumbs[size_t(index)];
-    const QString oldPath = folderPath(t.name);
-    const RenameOutcome outcome = RenameInFolder(core().folder(), t.name, newName);
-    if (outcome != RenameOutcome::Renamed)
-        return outcome;
-    m_thumbIndex.remove(t.name);
-    m_thumbIndex.insert(newName, index);
-    t.name = newName;
-    t.label = QStaticText();
-    const QString newPath = folderPath(newName);
-    m_thumbCache.Rename(oldPath, newPath);
-    // Whether it opens under its new name is known without reading it
-    // again, unless the name makes it another kind of file.
-    m_openTest->Renamed(oldPath, newPath);
-    if (core().currentFile() == oldPath)
-        core().SetCurrentFile(newPath);
-    // The grid shows the files that open, and no other: under a name the
-    // browser does not show (or as a file that no longer opens) the cell
-    // goes.
-    if (!IsInfraredName(newName) || !core().openTest()(newPath)) {
-        removeThumb(index);
-        return RenameOutcome::Renamed;
-    }
-    // A picture not yet made is made under the new name.
-    if (t.state == GridThumb::Pending)
-        m_worker->Add(newPath);
-    update(ThumbCellRect(index));
-    return RenameOutcome::Renamed;
 }
 
 } // namespace heatshelf

@@ -1,33 +1,23 @@
 // CHeatshelfView's painting: the picture with its board and stored marks,
-// the colour bar and scale, the photo, and the thumbnail grid.
+// the colour bar and scale, the photo; the thumbnail grid paints itself.
 #include "heatshelf_view.h"
 
 #include "palette_table.h"
+#include "scale_font.h"
 
 #include "heatshelf/ir_image.h"
 #include "heatshelf/theme.h"
 #include "platform/dib.h"
-#include "platform/file_names.h"
 #include "skin/colors.h"
-#include "skin/draw3d.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStaticText>
 
 #include <algorithm>
 
 namespace heatshelf {
 namespace {
-
-// The scale's and the grid's font: Arial at 9.6 points.
-QFont scaleFont()
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9.6);
-    return f;
-}
 
 // White text turned onto the picture by exclusive or. Text that would run
 // past the picture's right or bottom edge (a mark at the edge) is moved back
@@ -154,7 +144,7 @@ std::optional<Scale> CHeatshelfView::ShownScale() const
     // Thermcore's bad-handle value is no temperature: no scale then.
     if (!bar || !thermcore::IsTemperature(core().levelLow()) || !thermcore::IsTemperature(core().levelHigh()))
         return std::nullopt;
-    const QFontMetrics fm(scaleFont());
+    const QFontMetrics fm(ScaleFont());
     // From the view's left edge to the palette combo.
     return ScaleFor(core().levelLow(), core().levelHigh(), *bar, UnitText(),
                     [&fm](const QString& t) { return fm.horizontalAdvance(t); }, 0,
@@ -164,7 +154,7 @@ std::optional<Scale> CHeatshelfView::ShownScale() const
 QFont CHeatshelfView::ScaleLabelFont(const ScaleLabel& label)
 {
     // A label wider than its room is drawn smaller, down to 5 points.
-    QFont f = scaleFont();
+    QFont f = ScaleFont();
     while (QFontMetrics(f).horizontalAdvance(label.text) > label.width && f.pointSizeF() > 5.0)
         f.setPointSizeF(std::max(5.0, f.pointSizeF() - 0.4));
     return f;
@@ -178,7 +168,7 @@ void CHeatshelfView::drawScale(QPainter& p, const Rect& picture)
     const Rect& b = bar->bar;
     const QColor base = skin::ToQColor(m_theme.SkinBase());
     p.save();
-    p.setFont(scaleFont());
+    p.setFont(ScaleFont());
     if (bar->ticks) {
         p.fillRect(QRect(b.left - 54, b.top, 54, b.height() + 1), base);
         p.fillRect(QRect(b.right, b.top, 57, b.height() + 1), base);
@@ -200,7 +190,7 @@ void CHeatshelfView::drawScale(QPainter& p, const Rect& picture)
             p.drawText(room, Qt::AlignTop | (label->alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
                        label->text);
         }
-        p.setFont(scaleFont());
+        p.setFont(ScaleFont());
         const QFontMetrics fm(p.font());
         if (bar->ticks)
             p.drawLine(b.left, s->lineY, b.right - 1, s->lineY);
@@ -253,98 +243,13 @@ std::optional<QRect> CHeatshelfView::PhotoRectangle() const
     return QRect(left, picture->bottom - h, w, h);
 }
 
-QString CHeatshelfView::ThumbLabelText(int index) const
-{
-    if (index < 0 || index >= int(m_thumbs.size()))
-        return QString();
-    // Wide letters (Chinese) overflow even the shortened name: it is cut to
-    // the name's band. A name in GBK bytes shows its characters.
-    return QFontMetrics(ThumbNameFont(), this)
-        .elidedText(ThumbLabel(platform::ShownFileName(m_thumbs[size_t(index)].name)), Qt::ElideRight,
-                    ThumbNameQRect(index).width());
-}
-
-QFont CHeatshelfView::ThumbNameFont() const
-{
-    // The line a name is laid out in is as tall as the tallest face it
-    // uses (the one giving the Chinese characters is taller than Arial):
-    // the same for every name, so that all of them stand alike.
-    // Worked out once for the screen's resolution.
-    if (m_thumbNameFontDpi == logicalDpiY())
-        return m_thumbNameFont;
-    const int band = ThumbNameRect(ThumbCell(0, 1).shrunk(1, 1, 1, 1)).height();
-    QFont f = scaleFont();
-    for (;;) {
-        QStaticText probe(QString::fromUtf8("变压器Agjpqy_"));
-        probe.setTextFormat(Qt::PlainText);
-        probe.prepare(QTransform(), f);
-        if (probe.size().height() <= band || f.pointSizeF() <= 5.0)
-            break;
-        f.setPointSizeF(std::max(5.0, f.pointSizeF() - 0.2));
-    }
-    m_thumbNameFont = f;
-    m_thumbNameFontDpi = logicalDpiY();
-    return f;
-}
-
-void CHeatshelfView::paintThumbnails(QPainter& p)
-{
-    const int columns = ThumbColumns(width());
-    const int top = GridTopRow() * 70;
-    const int first = std::max(0, top / 70 * columns);
-    const int last = std::min(int(m_thumbs.size()), (top + height()) / 70 * columns + columns);
-    const QColor mid = skin::ToQColor(m_theme.SkinMid());
-    p.setFont(ThumbNameFont());
-    const QRect clip = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : rect();
-    for (int i = first; i < last; ++i) {
-        const QRect cell = ThumbCellRect(i);
-        if (!cell.intersects(clip))
-            continue;
-        p.fillRect(cell, mid);
-        skin::Draw3dRect(p, cell, skin::ToQColor(m_theme.SkinLight()), skin::ToQColor(m_theme.SkinBase()));
-        GridThumb& t = m_thumbs[size_t(i)];
-        p.setPen(Qt::black);
-        const QRect name = ThumbNameQRect(i);
-        if (t.label.text().isEmpty()) {
-            t.label.setText(ThumbLabelText(i));
-            t.label.setTextFormat(Qt::PlainText);
-            t.label.prepare(QTransform(), p.font());
-        }
-        // Centred across the cell, the bottom of its line (the descenders'
-        // room) on the band's.
-        const QSizeF labelSize = t.label.size();
-        p.drawStaticText(QPointF(cell.left() + (cell.width() - labelSize.width()) / 2,
-                                 name.top() + name.height() - labelSize.height()),
-                         t.label);
-        if (t.state == GridThumb::Ready) {
-            const QRect pic = cell.adjusted(17, 3, -17, -17);
-            if (t.picture.size() == pic.size())
-                p.drawImage(pic.topLeft(), t.picture); // decoded once, drawn as it is
-            else
-                p.drawImage(pic, t.picture);
-        }
-    }
-    if (m_nThumbSelected >= 0 && m_nThumbSelected < int(m_thumbs.size())) {
-        // Along the cell's edge, so that it covers neither the picture nor
-        // the name.
-        const QRect sel = ThumbFrameQRect(m_nThumbSelected);
-        m_rcThumbSelection = sel.translated(0, top);
-        const int w = kThumbFrameWidth;
-        for (const QRect& band : {QRect(sel.left(), sel.top(), sel.width(), w),
-                                  QRect(sel.left(), sel.bottom() + 1 - w, sel.width(), w),
-                                  QRect(sel.left(), sel.top(), w, sel.height()),
-                                  QRect(sel.right() + 1 - w, sel.top(), w, sel.height())})
-            p.fillRect(band, Qt::blue);
-    }
-}
-
 void CHeatshelfView::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     p.setClipRegion(e->region());
     p.fillRect(rect(), skin::ToQColor(m_theme.SkinBase()));
-    if (m_bThumbnails)
-        paintThumbnails(p);
+    if (m_grid->IsActive())
+        m_grid->Paint(p);
     else
         paintSingle(p);
 }

@@ -8,6 +8,7 @@
 #include "string_table.h"
 
 #include "heatshelf/theme.h"
+#include "platform/file_names.h"
 #include "skin/color_status_bar.h"
 #include "skin/colors.h"
 #include "skin/gradient.h"
@@ -590,7 +591,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
             const QAction* a = menu->actionAt(help->pos());
             const QString path = a != nullptr ? a->property(kRecentPathProperty).toString() : QString();
             if (!path.isEmpty())
-                QToolTip::showText(help->globalPos(), path, menu, menu->actionGeometry(const_cast<QAction*>(a)));
+                QToolTip::showText(help->globalPos(), platform::ShownFileName(path), menu, menu->actionGeometry(const_cast<QAction*>(a)));
             else
                 QToolTip::hideText();
             return true;

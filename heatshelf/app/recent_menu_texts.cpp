@@ -1,5 +1,7 @@
 #include "recent_menu_texts.h"
 
+#include "platform/file_names.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -54,7 +56,8 @@ QStringList RecentMenuTexts(const QStringList& paths)
     }
     QStringList texts;
     for (size_t i = 0; i < entries.size(); ++i) {
-        QString text = entries[i].text();
+        // A name in foreign bytes shows its characters (platform/file_names.h).
+        QString text = platform::ShownFileName(entries[i].text());
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         texts << QStringLiteral("&%1 %2").arg(i + 1).arg(text);
     }

@@ -3,6 +3,8 @@
 #include "folder_name_delegate.h"
 #include "resource_ids.h"
 
+#include "platform/file_names.h"
+
 #include <QDir>
 #include <QEvent>
 #include <QFileIconProvider>
@@ -59,11 +61,12 @@ CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : QTreeView(parent), m_model(new
     connect(&m_fillTurn, &QTimer::timeout, this, &CShellTreeCtrl::onFillTurn);
 }
 
-QStandardItem* CShellTreeCtrl::makeItem(const QString& path, const QString& text, const QIcon& icon,
+QStandardItem* CShellTreeCtrl::makeItem(const QString& path, const QString& name, const QIcon& icon,
                                         bool hasSubfolders) const
 {
-    auto* item = new QStandardItem(icon, text);
+    auto* item = new QStandardItem(icon, platform::ShownFileName(name));
     item->setData(path, kPathRole);
+    item->setData(name, kNameRole);
     item->setData(false, kFilledRole);
     // A branch with subfolders shows its button before it is filled.
     if (hasSubfolders)
@@ -79,13 +82,16 @@ void CShellTreeCtrl::FillRoot()
     m_fills.clear();
     m_model->clear();
     for (const QString& root : m_roots) {
-        const QFileInfo info(root);
-        if (!info.isDir())
+        if (!platform::FolderExists(root))
             continue;
         const QString path = QDir(root).absolutePath();
-        const QString text = path == QLatin1String("/") ? path : info.fileName();
+        const QString name = path == QLatin1String("/") ? path : path.section(QLatin1Char('/'), -1);
         // Its button until its first read says whether it has subfolders.
-        m_model->appendRow(makeItem(path, text.isEmpty() ? path : text, icons().icon(info), true));
+        // A root named in foreign bytes gets the plain folder icon: Qt
+        // cannot look at it.
+        m_model->appendRow(makeItem(path, name.isEmpty() ? path : name,
+                                    platform::IsForeignFileName(path) ? folderIcon() : icons().icon(QFileInfo(path)),
+                                    true));
     }
     if (m_model->rowCount() == 0)
         return;
@@ -178,7 +184,7 @@ void CShellTreeCtrl::bringInLine(QStandardItem* item, const QString& path, const
             names.insert(f.name);
         for (int row = item->rowCount() - 1; row >= 0; --row) {
             QStandardItem* child = item->child(row);
-            if (!names.contains(child->text())) {
+            if (!names.contains(child->data(kNameRole).toString())) {
                 forgetBranch(child);
                 item->removeRow(row);
             }
@@ -209,10 +215,10 @@ bool CShellTreeCtrl::stepFill(Fill& fill)
     for (qsizetype i = fill.done; i < end;) {
         const Subfolder& f = fill.folders[i];
         QStandardItem* child = item->child(row);
-        if (child == nullptr || child->text() != f.name) {
+        if (child == nullptr || child->data(kNameRole).toString() != f.name) {
             // The run of folders missing here goes in at once.
             QList<QStandardItem*> rows;
-            for (; i < end && (child == nullptr || child->text() != fill.folders[i].name); ++i) {
+            for (; i < end && (child == nullptr || child->data(kNameRole).toString() != fill.folders[i].name); ++i) {
                 const Subfolder& g = fill.folders[i];
                 // Not checked yet: its button comes with its check.
                 rows.push_back(makeItem(dir.filePath(g.name), g.name, folderIcon(), g.checked && g.hasSubfolders));
@@ -302,7 +308,7 @@ void CShellTreeCtrl::mousePressEvent(QMouseEvent* e)
     m_byMouse = false;
     if (onChosen && currentIndex() == before) {
         const QString path = PathOf(before);
-        if (!path.isEmpty() && QFileInfo(path).isDir())
+        if (platform::FolderExists(path))
             emit folderSelected(path);
     }
 }
@@ -468,7 +474,7 @@ void CShellTreeCtrl::currentChanged(const QModelIndex& current, const QModelInde
     // The user's choice ends a walk to a followed folder still being read.
     m_followTarget.clear();
     const QString path = PathOf(current);
-    if (path.isEmpty() || !QFileInfo(path).isDir())
+    if (!platform::FolderExists(path))
         return;
     // A branch chosen with the mouse is filled, as opening it would.
     if (m_byMouse)

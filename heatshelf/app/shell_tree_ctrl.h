@@ -29,9 +29,12 @@ namespace heatshelf {
 class CShellTreeCtrl : public QTreeView {
     Q_OBJECT
 public:
-    // Item data: the folder's path, and whether its children are in.
+    // Item data: the folder's path, and whether its children are in; its
+    // name as the file system holds it (platform/file_names.h: the text
+    // shows a name that is not UTF-8 read as GBK).
     static constexpr int kPathRole = Qt::UserRole + 1;
     static constexpr int kFilledRole = Qt::UserRole + 2;
+    static constexpr int kNameRole = Qt::UserRole + 3;
     // The most rows a branch gets in one turn of the event loop.
     static constexpr int kRowsPerTurn = 200;
 
@@ -90,7 +93,7 @@ private:
     // Whether the current folder's name can be read whole (or from its
     // start, when it is wider than the pane).
     bool currentNameShownWhole() const;
-    QStandardItem* makeItem(const QString& path, const QString& text, const QIcon& icon, bool hasSubfolders) const;
+    QStandardItem* makeItem(const QString& path, const QString& name, const QIcon& icon, bool hasSubfolders) const;
     void onExpanding(const QModelIndex& index);
     // A folder's subfolders have been read: the branches showing it are
     // filled or brought up to date, and a followed folder's walk goes on.

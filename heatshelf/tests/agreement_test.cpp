@@ -112,7 +112,7 @@ TEST(Agreement, AClickInTheViewTakesTheKeyboardAndAHiddenTreeTakesNoKeys)
     ASSERT_EQ(treeFolder(f), a);
     ASSERT_EQ(CurrentFolder(), a);
     f.Run(res::ID_THUMBNAILS);
-    ASSERT_EQ(v.Thumbs().size(), 2u);
+    ASSERT_EQ(v.Grid().Thumbs().size(), 2u);
 
     const auto down = [&] {
         QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : f.frame;
@@ -122,13 +122,13 @@ TEST(Agreement, AClickInTheViewTakesTheKeyboardAndAHiddenTreeTakesNoKeys)
     // The grid.
     tree->setFocus();
     f.Settle();
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(1).center());
     EXPECT_EQ(QApplication::focusWidget(), &v);
     down();
     EXPECT_EQ(CurrentFolder(), a) << "Down went to the tree";
     EXPECT_EQ(treeFolder(f), a);
     EXPECT_TRUE(v.IsThumbnails());
-    EXPECT_EQ(v.Thumbs().size(), 2u);
+    EXPECT_EQ(v.Grid().Thumbs().size(), 2u);
 
     // The single image.
     f.Run(res::ID_SINGLE);
@@ -174,23 +174,23 @@ TEST(Agreement, RenameToAnExtensionNotShownAsksAndTheGridDropsTheFile)
     ASSERT_NE(f.view, nullptr);
     CHeatshelfView& v = *f.view;
     f.ShowFolder(folder.path());
-    QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+    QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
     f.Run(res::ID_THUMBNAILS);
     ASSERT_EQ(ThumbNames(v), names);
-    QTest::mouseClick(&v, Qt::RightButton, {}, v.ThumbCellRect(0).center());
+    QTest::mouseClick(&v, Qt::RightButton, {}, v.Grid().ThumbCellRect(0).center());
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    ASSERT_EQ(v.ThumbMenuItem(), 0);
+    ASSERT_EQ(v.Grid().ThumbMenuItem(), 0);
 
     QString answer;
-    v.askNewName = [&](const QString&, const CHeatshelfView::TryName& tryName) {
+    v.Grid().askNewName = [&](const QString&, const ThumbnailGrid::TryName& tryName) {
         answer = tryName(QStringLiteral("巡检_01.txt"));
         return answer.isEmpty();
     };
     const size_t before = f.box.messages.size();
     {
         Answering no(f.box, IDNO_ANSWER);
-        v.OnRename();
+        v.Grid().OnRename();
     }
     ASSERT_EQ(f.box.messages.size(), before + 1) << "the question is asked";
     const QString question = f.box.messages.back().text;
@@ -200,20 +200,20 @@ TEST(Agreement, RenameToAnExtensionNotShownAsksAndTheGridDropsTheFile)
     EXPECT_TRUE(QFile::exists(folder.filePath(names[0])));
     EXPECT_EQ(ThumbNames(v), names);
 
-    QTest::mouseClick(&v, Qt::RightButton, {}, v.ThumbCellRect(0).center());
+    QTest::mouseClick(&v, Qt::RightButton, {}, v.Grid().ThumbCellRect(0).center());
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     {
         Answering yes(f.box, IDYES_ANSWER);
-        v.OnRename();
+        v.Grid().OnRename();
     }
     EXPECT_TRUE(answer.isEmpty());
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("巡检_01.txt"))));
     EXPECT_EQ(ThumbNames(v), names.mid(1)) << "the grid shows the files that open, and no other";
     EXPECT_EQ(v.CurrentFileName(), folder.filePath(names[1]));
-    EXPECT_EQ(v.SelectedThumb(), 0);
+    EXPECT_EQ(v.Grid().SelectedThumb(), 0);
     // A double-click opens the file its cell names.
-    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
+    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(1).center());
     f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_FALSE(v.IsThumbnails());
     EXPECT_EQ(v.CurrentFileName(), folder.filePath(names[2]));
@@ -223,7 +223,7 @@ TEST(Agreement, RenameToAnExtensionNotShownAsksAndTheGridDropsTheFile)
     f.Run(res::ID_THUMBNAILS);
     ASSERT_EQ(ThumbNames(v), names.mid(1));
     ASSERT_TRUE(QFile::remove(folder.filePath(names[2])));
-    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
+    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(1).center());
     f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_TRUE(v.IsThumbnails());
     EXPECT_EQ(ThumbNames(v), QStringList{names[1]});
@@ -371,7 +371,7 @@ TEST(Agreement, BackToTheGridKeepsItsScrollPosition)
     for (int i = 0; i < 3; ++i)
         f.frame->OnVScroll(SB_LINEDOWN, 0);
     f.Settle();
-    ASSERT_EQ(v.GridTopRow(), 3);
+    ASSERT_EQ(v.Grid().GridTopRow(), 3);
     const int columns = v.width() / 100;
     const int index = (3 + 2) * columns + 1; // the third row shown
     struct Way {
@@ -384,16 +384,16 @@ TEST(Agreement, BackToTheGridKeepsItsScrollPosition)
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);
-        ASSERT_TRUE(v.rect().contains(v.ThumbCellRect(index)));
-        QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(index).center());
+        ASSERT_TRUE(v.rect().contains(v.Grid().ThumbCellRect(index)));
+        QTest::mouseDClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(index).center());
         f.Settle(); // the cell's file is opened off the window's thread
         ASSERT_FALSE(v.IsThumbnails());
         ASSERT_EQ(v.CurrentIndex(), index);
         way.back();
         ASSERT_TRUE(f.WaitForGrid());
         f.Settle();
-        EXPECT_EQ(v.SelectedThumb(), index);
-        EXPECT_EQ(v.GridTopRow(), 3) << "the file's row moved";
+        EXPECT_EQ(v.Grid().SelectedThumb(), index);
+        EXPECT_EQ(v.Grid().GridTopRow(), 3) << "the file's row moved";
     }
     // A file shown that the grid's old place does not hold: the least
     // scroll that shows it.
@@ -403,7 +403,7 @@ TEST(Agreement, BackToTheGridKeepsItsScrollPosition)
     f.Run(res::ID_THUMBNAILS);
     ASSERT_TRUE(f.WaitForGrid());
     f.Settle();
-    EXPECT_TRUE(v.rect().contains(v.ThumbCellRect(v.SelectedThumb())));
+    EXPECT_TRUE(v.rect().contains(v.Grid().ThumbCellRect(v.Grid().SelectedThumb())));
 }
 
 // 5. A status message stays until the next action.
@@ -565,18 +565,18 @@ TEST(Agreement, ACutNameShowsWholeAsTheCellsTooltip)
     f.ShowFolder(folder.path());
     f.Run(res::ID_THUMBNAILS);
     ASSERT_EQ(ThumbNames(v), (QStringList{QStringLiteral("a.VNI"), longName}));
-    EXPECT_EQ(v.ThumbToolTip(0), QString()) << "a name shown whole needs no tooltip";
-    EXPECT_EQ(v.ThumbToolTip(1), longName);
-    EXPECT_NE(v.ThumbLabelText(1), longName);
+    EXPECT_EQ(v.Grid().ThumbToolTip(0), QString()) << "a name shown whole needs no tooltip";
+    EXPECT_EQ(v.Grid().ThumbToolTip(1), longName);
+    EXPECT_NE(v.Grid().ThumbLabelText(1), longName);
 
-    const QPoint at = v.ThumbNameQRect(1).center();
+    const QPoint at = v.Grid().ThumbNameQRect(1).center();
     QHelpEvent help(QEvent::ToolTip, at, v.mapToGlobal(at));
     QApplication::sendEvent(&v, &help);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), longName);
     QToolTip::hideText();
     ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
-    const QPoint shortAt = v.ThumbNameQRect(0).center();
+    const QPoint shortAt = v.Grid().ThumbNameQRect(0).center();
     QHelpEvent none(QEvent::ToolTip, shortAt, v.mapToGlobal(shortAt));
     QApplication::sendEvent(&v, &none);
     EXPECT_FALSE(QToolTip::isVisible()) << "a name shown whole has no tooltip";

@@ -50,8 +50,8 @@ void copies(const QTemporaryDir& dir, const QString& stem, int count)
 
 bool allReady(const CHeatshelfView& v)
 {
-    for (const CHeatshelfView::GridThumb& t : v.Thumbs())
-        if (t.state != CHeatshelfView::GridThumb::Ready)
+    for (const ThumbnailGrid::GridThumb& t : v.Grid().Thumbs())
+        if (t.state != ThumbnailGrid::GridThumb::Ready)
             return false;
     return true;
 }
@@ -71,11 +71,11 @@ TEST(Grid, FilesAreFoundOffTheWindowThreadAndListedAsBefore)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub.VNI")));
     f.ShowFolder(folder.path());
 
-    QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+    QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
     f.frame->RunCommand(res::ID_THUMBNAILS);
     // The command came back before a single file was tested.
-    EXPECT_TRUE(v.IsListing());
-    EXPECT_TRUE(v.Thumbs().empty());
+    EXPECT_TRUE(v.Grid().IsListing());
+    EXPECT_TRUE(v.Grid().Thumbs().empty());
     ASSERT_TRUE(f.WaitForGrid());
     const QStringList expected = openingFiles(folder.path());
     ASSERT_EQ(expected.size(), 23) << "a.VNI, c.vnv, D.JPG and the copies";
@@ -100,17 +100,17 @@ TEST(Grid, AFolderChangedMidwayShowsOnlyTheNewFolder)
 
     CurrentFolder() = large.path();
     v.Step(res::kStepFirst, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.Thumbs().empty(); }, 60000));
-    EXPECT_TRUE(v.IsListing()) << "the first files are shown before the folder is done";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.Grid().Thumbs().empty(); }, 60000));
+    EXPECT_TRUE(v.Grid().IsListing()) << "the first files are shown before the folder is done";
 
-    QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+    QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
     CurrentFolder() = small.path();
     v.Step(res::kStepFirst, true);
     bool stale = false;
     const auto check = [&] {
         for (const QString& name : ThumbNames(v))
             stale = stale || !name.startsWith(QLatin1Char('b'));
-        return !v.IsListing() && (done.count() > 0);
+        return !v.Grid().IsListing() && (done.count() > 0);
     };
     ASSERT_TRUE(QTest::qWaitFor(check, 60000));
     EXPECT_FALSE(stale) << "a file of the folder left appeared";
@@ -128,11 +128,11 @@ TEST(Grid, BackFromTheSingleImageTheFileIsInViewAndNoThumbnailIsMadeAgain)
     copies(folder, QStringLiteral("f"), 80);
     f.ShowFolder(folder.path());
     {
-        QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+        QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
         f.Run(res::ID_THUMBNAILS);
         ASSERT_TRUE(done.count() > 0 || done.wait(60000));
     }
-    const int renders = v.Worker().renders();
+    const int renders = v.Grid().Worker().renders();
     EXPECT_EQ(renders, 80);
 
     struct Way {
@@ -152,24 +152,24 @@ TEST(Grid, BackFromTheSingleImageTheFileIsInViewAndNoThumbnailIsMadeAgain)
         f.Run(res::ID_NEXT);
         ASSERT_EQ(v.CurrentIndex(), 61);
 
-        QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+        QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
         way.back();
         ASSERT_TRUE(f.WaitForGrid());
         ASSERT_TRUE(done.count() > 0 || done.wait(60000));
-        EXPECT_EQ(v.SelectedThumb(), 61);
-        EXPECT_TRUE(v.rect().contains(v.ThumbCellRect(61))) << "the file shown is in view; top row " << v.GridTopRow();
+        EXPECT_EQ(v.Grid().SelectedThumb(), 61);
+        EXPECT_TRUE(v.rect().contains(v.Grid().ThumbCellRect(61))) << "the file shown is in view; top row " << v.Grid().GridTopRow();
         EXPECT_TRUE(allReady(v));
-        EXPECT_EQ(v.Worker().renders(), renders) << "every picture was kept";
+        EXPECT_EQ(v.Grid().Worker().renders(), renders) << "every picture was kept";
 
         // The bar scrolls on from where the grid stands.
-        const int top = v.GridTopRow();
+        const int top = v.Grid().GridTopRow();
         ASSERT_GT(top, 0);
         const QPointF at(100, 100);
         QWheelEvent up(at, v.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
         QApplication::sendEvent(&v, &up);
         f.Settle();
-        EXPECT_EQ(v.GridTopRow(), top - 1);
+        EXPECT_EQ(v.Grid().GridTopRow(), top - 1);
     }
 }
 
@@ -275,13 +275,13 @@ TEST(Grid, BackFromTheSingleImageTheGridStandsWhereTheUserLeftIt)
         bar->SetScrollInfo(0, bar->GetScrollInfo().nMax, bar->GetScrollInfo().nPage, 0);
         f.Settle();
         path.scroll();
-        const int top = v.GridTopRow();
+        const int top = v.Grid().GridTopRow();
         ASSERT_GT(top, 0) << "the path scrolled";
         const int columns = v.width() / 100;
         const int firstShown = top * columns;
         const int index = (top + 4) * columns + 2; // on the fifth row shown
-        ASSERT_TRUE(v.rect().contains(v.ThumbCellRect(index)));
-        QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(index).center());
+        ASSERT_TRUE(v.rect().contains(v.Grid().ThumbCellRect(index)));
+        QTest::mouseDClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(index).center());
         f.Settle(); // the cell's file is opened off the window's thread
         ASSERT_FALSE(v.IsThumbnails());
         ASSERT_EQ(v.CurrentIndex(), index);
@@ -291,12 +291,12 @@ TEST(Grid, BackFromTheSingleImageTheGridStandsWhereTheUserLeftIt)
         ASSERT_TRUE(v.IsThumbnails());
         ASSERT_TRUE(f.WaitForGrid());
         f.Settle();
-        EXPECT_EQ(v.SelectedThumb(), index);
+        EXPECT_EQ(v.Grid().SelectedThumb(), index);
         if (path.keepsSize)
-            EXPECT_EQ(v.GridTopRow(), top) << "the grid stands elsewhere";
+            EXPECT_EQ(v.Grid().GridTopRow(), top) << "the grid stands elsewhere";
         else
-            EXPECT_EQ(v.GridTopRow(), firstShown / (v.width() / 100)) << "the first file shown is not in the top row";
-        EXPECT_TRUE(v.rect().contains(v.ThumbCellRect(index)));
+            EXPECT_EQ(v.Grid().GridTopRow(), firstShown / (v.width() / 100)) << "the first file shown is not in the top row";
+        EXPECT_TRUE(v.rect().contains(v.Grid().ThumbCellRect(index)));
         f.Run(res::ID_SINGLE);
         if (!path.keepsSize) {
             f.frame->resize(size);
@@ -357,24 +357,24 @@ TEST(Grid, NamesShowWholeInsideTheirCellsAndTheFrame)
         f.Run(32777 + theme);
         const QRgb mid = QColor(skin::ToQColor(f.app->GetTheme().SkinMid())).rgb();
         for (int selected = 0; selected < int(names.size()); ++selected) {
-            QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(selected).center());
-            ASSERT_EQ(v.SelectedThumb(), selected);
+            QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(selected).center());
+            ASSERT_EQ(v.Grid().SelectedThumb(), selected);
             const QImage shot = Grab(v).convertToFormat(QImage::Format_RGB32);
             for (int i = 0; i < int(names.size()); ++i) {
                 SCOPED_TRACE(QStringLiteral("theme %1, cell %2 selected, %3").arg(theme).arg(selected).arg(names[i]).toStdString());
-                const QRect cell = v.ThumbCellRect(i);
+                const QRect cell = v.Grid().ThumbCellRect(i);
                 // Below the picture, inside the frame.
                 const QRect band(QPoint(cell.left() + kThumbFrameWidth, cell.top() + 3 + 48),
                                  QPoint(cell.right() - kThumbFrameWidth, cell.bottom() - kThumbFrameWidth));
                 const InkRows shown = inkRows(shot, band, mid);
                 // The same text drawn freely in the same font.
-                const QString text = v.ThumbLabelText(i);
+                const QString text = v.Grid().ThumbLabelText(i);
                 constexpr int kBaseline = 50;
                 QImage free(200, 80, QImage::Format_RGB32);
                 free.fill(mid);
                 {
                     QPainter p(&free);
-                    p.setFont(v.ThumbNameFont());
+                    p.setFont(v.Grid().ThumbNameFont());
                     p.setPen(Qt::black);
                     p.drawText(QPoint(10, kBaseline), text);
                 }
@@ -383,7 +383,7 @@ TEST(Grid, NamesShowWholeInsideTheirCellsAndTheFrame)
                 // The name's line: as tall as the faces of its text are
                 // (the one giving the Chinese characters is taller than
                 // Arial's), standing on the baseline the ink shows.
-                QTextLayout layout(text, v.ThumbNameFont());
+                QTextLayout layout(text, v.Grid().ThumbNameFont());
                 layout.beginLayout();
                 QTextLine line = layout.createLine();
                 line.setLineWidth(1000);

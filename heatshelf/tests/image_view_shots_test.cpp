@@ -87,18 +87,18 @@ TEST(ImageViewShots, SingleImageAndGridInTwoThemes)
         EXPECT_FALSE(v.LevelSlider()->isHidden());
     }
 
-    QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+    QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
     f.Run(res::ID_THUMBNAILS);
     ASSERT_TRUE(done.count() > 0 || done.wait(60000));
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(1).center());
     for (int theme : {0, 3}) {
         f.frame->RunCommand(res::ID_THEME_FIRST + theme);
         f.Settle();
         SaveShot(Grab(*f.frame), QStringLiteral("image-grid-%1").arg(theme));
         const QImage pane = Grab(v);
-        const QRect sel = v.ThumbFrameQRect(1);
+        const QRect sel = v.Grid().ThumbFrameQRect(1);
         EXPECT_EQ(PixelAt(pane, sel.left(), sel.center().y()), RGB(0, 0, 255));
-        EXPECT_EQ(PixelAt(pane, v.ThumbCellRect(0).left() + 10, v.ThumbCellRect(0).center().y()),
+        EXPECT_EQ(PixelAt(pane, v.Grid().ThumbCellRect(0).left() + 10, v.Grid().ThumbCellRect(0).center().y()),
                   f.app->GetTheme().SkinMid());
     }
 }

@@ -5,12 +5,17 @@
 #include "resource_ids.h"
 #include "run_to_end.h"
 
+#include "answer_when_shown.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QSignalSpy>
 
 QString FixturePath(const QString& name)
@@ -34,7 +39,7 @@ QString CopyFixture(const QTemporaryDir& dir, const QString& name, const QString
 QStringList ThumbNames(const heatshelf::CHeatshelfView& v)
 {
     QStringList out;
-    for (const heatshelf::CHeatshelfView::GridThumb& t : v.Thumbs())
+    for (const heatshelf::ThumbnailGrid::GridThumb& t : v.Grid().Thumbs())
         out << t.name;
     return out;
 }
@@ -96,7 +101,7 @@ void ViewFixture::Settle(int ms)
 
 bool ViewFixture::WaitForGrid(int ms)
 {
-    return QTest::qWaitFor([this] { return !view->IsThumbnails() || !view->IsListing(); }, ms);
+    return QTest::qWaitFor([this] { return !view->IsThumbnails() || !view->Grid().IsListing(); }, ms);
 }
 
 void ViewFixture::ShowFolder(const QString& folder)
@@ -105,6 +110,54 @@ void ViewFixture::ShowFolder(const QString& folder)
     view->Step(heatshelf::res::kStepFirst, true);
     Settle();
     WaitForGrid();
+}
+
+QStringList NumberedCameraFiles(const QTemporaryDir& dir, const QString& prefix, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << prefix + QStringLiteral("%1.VNI").arg(i, 4, 10, QLatin1Char('0'));
+        CopyFixture(dir, QStringLiteral("walk/a.VNI"), names.back());
+    }
+    return names;
+}
+
+namespace {
+
+// The rows the dialog lists in its folder, through its sorting proxy.
+OpenDialogRows RowsOf(QFileDialog& dialog)
+{
+    OpenDialogRows rows;
+    rows.shown = true;
+    rows.folder = dialog.directory().absolutePath();
+    const auto* proxy = qobject_cast<QSortFilterProxyModel*>(dialog.proxyModel());
+    const auto* files = proxy != nullptr ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
+    if (files == nullptr)
+        return rows;
+    const QModelIndex root = proxy->mapFromSource(files->index(rows.folder));
+    for (int r = 0; r < proxy->rowCount(root); ++r) {
+        rows.names << proxy->index(r, 0, root).data().toString();
+        rows.types << proxy->index(r, 2, root).data().toString();
+    }
+    return rows;
+}
+
+} // namespace
+
+OpenDialogRows ViewFixture::LookAtOpenDialog(const QString& folder, int count)
+{
+    OpenDialogRows rows;
+    suite::test::AnswerWhenShown<QFileDialog> answer([&](QFileDialog& dialog) {
+        // The model reads the folder on a thread of its own, and sorts
+        // and types what it read in later turns.
+        (void)QTest::qWaitFor([&] { return RowsOf(dialog).names.size() == count; }, 10000);
+        QTest::qWait(200);
+        rows = RowsOf(dialog);
+        dialog.reject();
+    });
+    heatshelf::CurrentFolder() = folder;
+    frame->RunCommand(res::ID_FILE_OPEN);
+    return rows;
 }
 
 void ViewFixture::Run(int command)

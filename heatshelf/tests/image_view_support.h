@@ -17,6 +17,9 @@ QString FixturePath(const QString& name);
 QByteArray ReadAll(const QString& path);
 // Copies a fixture into dir (under its own name, or as); the copy's path.
 QString CopyFixture(const QTemporaryDir& dir, const QString& name, const QString& as = {});
+// count copies of the camera file walk/a.VNI in dir, named prefix and a
+// four-digit number ("IR0000.VNI"); their names, in order.
+QStringList NumberedCameraFiles(const QTemporaryDir& dir, const QString& prefix, int count);
 // The names of the grid's cells, in order.
 QStringList ThumbNames(const heatshelf::CHeatshelfView& v);
 // Message 2029 to the view, waiting for its answer (read off the window's
@@ -24,6 +27,8 @@ QStringList ThumbNames(const heatshelf::CHeatshelfView& v);
 int PlayVoice(heatshelf::CHeatshelfView& v);
 // thermcore's extract_check.py with args: its exit status.
 int RunExtractCheck(const QStringList& args);
+
+struct OpenDialogRows;
 
 struct ViewFixture {
     // width x height: the main window's size.
@@ -37,9 +42,22 @@ struct ViewFixture {
     // In the grid: waits until its folder's files are all found; false
     // after ms.
     bool WaitForGrid(int ms = 60000);
+    // File > Open with folder the current folder: the dialog, once shown,
+    // lists the folder it opened in (count rows, waited for), and is
+    // cancelled.
+    OpenDialogRows LookAtOpenDialog(const QString& folder, int count);
 
     StartupSandbox box;
     std::unique_ptr<heatshelf::CHeatshelfApp> app;
     heatshelf::CMainFrame* frame = nullptr;
     heatshelf::CHeatshelfView* view = nullptr;
+};
+
+// What the browser's Open dialog listed: the folder it opened in, and its
+// rows in order (folders first), with their types. shown: it came.
+struct OpenDialogRows {
+    bool shown = false;
+    QString folder;
+    QStringList names;
+    QStringList types;
 };

@@ -167,28 +167,28 @@ TEST(ImageView, DoubleClickSwitchesBetweenPictureAndGrid)
     f.Run(res::ID_NEXT);
     ASSERT_EQ(v.CurrentIndex(), 1);
 
-    QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+    QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
     QTest::mouseDClick(&v, Qt::LeftButton, {}, QPoint(40, 40));
     ASSERT_TRUE(f.WaitForGrid());
     EXPECT_TRUE(v.IsThumbnails());
     EXPECT_EQ(v.DisplayBits(), 2);
     EXPECT_TRUE(v.LevelSlider()->isHidden());
-    ASSERT_EQ(v.Thumbs().size(), 3u);
-    EXPECT_EQ(v.Thumbs()[1].name, QStringLiteral("c.vnv"));
-    EXPECT_EQ(v.SelectedThumb(), 1) << "the file shown is the one selected";
+    ASSERT_EQ(v.Grid().Thumbs().size(), 3u);
+    EXPECT_EQ(v.Grid().Thumbs()[1].name, QStringLiteral("c.vnv"));
+    EXPECT_EQ(v.Grid().SelectedThumb(), 1) << "the file shown is the one selected";
     ASSERT_TRUE(done.count() > 0 || done.wait(60000));
-    for (const CHeatshelfView::GridThumb& t : v.Thumbs()) {
-        EXPECT_EQ(t.state, CHeatshelfView::GridThumb::Ready) << t.name.toStdString();
-        EXPECT_EQ(t.picture.size(), CHeatshelfView::kThumbPicture) << t.name.toStdString();
+    for (const ThumbnailGrid::GridThumb& t : v.Grid().Thumbs()) {
+        EXPECT_EQ(t.state, ThumbnailGrid::GridThumb::Ready) << t.name.toStdString();
+        EXPECT_EQ(t.picture.size(), ThumbnailGrid::kThumbPicture) << t.name.toStdString();
     }
     // In the grid there is no current file: the frame disables the steps.
     EXPECT_FALSE(f.frame->QueryCommand(res::ID_NEXT).IsEnabled());
     EXPECT_TRUE(f.frame->QueryCommand(res::ID_THUMBNAILS).IsChecked());
 
     // A click selects, a double-click opens.
-    const QRect last = v.ThumbCellRect(2);
+    const QRect last = v.Grid().ThumbCellRect(2);
     QTest::mouseClick(&v, Qt::LeftButton, {}, last.center());
-    EXPECT_EQ(v.SelectedThumb(), 2);
+    EXPECT_EQ(v.Grid().SelectedThumb(), 2);
     QTest::mouseDClick(&v, Qt::LeftButton, {}, last.center());
     f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_FALSE(v.IsThumbnails());
@@ -201,7 +201,7 @@ TEST(ImageView, DoubleClickSwitchesBetweenPictureAndGrid)
     // And the frame's grid command goes back.
     f.Run(res::ID_THUMBNAILS);
     EXPECT_TRUE(v.IsThumbnails());
-    EXPECT_EQ(v.Thumbs().size(), 3u);
+    EXPECT_EQ(v.Grid().Thumbs().size(), 3u);
 }
 
 namespace {
@@ -239,9 +239,9 @@ TEST(ImageView, TheWheelScrollsTheGridARowPerNotch)
     EXPECT_EQ(wheel(-60), 2) << "half a notch waits for the rest";
     EXPECT_EQ(wheel(-60), 3);
     EXPECT_EQ(wheel(360), 0) << "up stops at the first row";
-    EXPECT_EQ(v.GridTopRow(), 0);
+    EXPECT_EQ(v.Grid().GridTopRow(), 0);
     wheel(-120);
-    EXPECT_EQ(v.GridTopRow(), 1) << "the grid follows the bar";
+    EXPECT_EQ(v.Grid().GridTopRow(), 1) << "the grid follows the bar";
 }
 
 namespace {
@@ -275,18 +275,18 @@ TEST(ImageView, ASelectionInAScrolledGridWipesTheFrameBefore)
                   false);
     QApplication::sendEvent(&v, &e);
     f.Settle();
-    ASSERT_EQ(v.GridTopRow(), 2);
+    ASSERT_EQ(v.Grid().GridTopRow(), 2);
     const int first = 2 * ThumbColumns(v.width());
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(first).center());
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(first).center());
     f.Settle();
-    ASSERT_EQ(v.SelectedThumb(), first);
+    ASSERT_EQ(v.Grid().SelectedThumb(), first);
     PaintRegionSpy spy(&v);
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(first + 1).center());
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(first + 1).center());
     f.Settle();
-    ASSERT_EQ(v.SelectedThumb(), first + 1);
+    ASSERT_EQ(v.Grid().SelectedThumb(), first + 1);
     // The old frame's corner, where it stands on screen, is painted over.
-    EXPECT_TRUE(spy.region.contains(v.ThumbCellRect(first).topLeft() + QPoint(10, 3)));
-    EXPECT_TRUE(spy.region.contains(v.ThumbCellRect(first + 1).topLeft() + QPoint(10, 3)));
+    EXPECT_TRUE(spy.region.contains(v.Grid().ThumbCellRect(first).topLeft() + QPoint(10, 3)));
+    EXPECT_TRUE(spy.region.contains(v.Grid().ThumbCellRect(first + 1).topLeft() + QPoint(10, 3)));
 }
 
 TEST(ImageView, ASliderDragRendersAndInvertKeepsTheUsersLevel)
@@ -479,14 +479,14 @@ TEST(ImageView, RenameRefusesBadNamesAndFollowsAGoodOne)
     CopyFixture(folder, QStringLiteral("walk/a.VNI"));
     CopyFixture(folder, QStringLiteral("big.vni"), QStringLiteral("c.vnv.VNI"));
     f.ShowFolder(folder.path());
-    QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+    QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
     f.Run(res::ID_THUMBNAILS);
-    ASSERT_EQ(v.Thumbs().size(), 2u);
+    ASSERT_EQ(v.Grid().Thumbs().size(), 2u);
     ASSERT_TRUE(done.count() > 0 || done.wait(60000));
 
     // The right button picks the file the menu's rename works on.
-    QTest::mouseClick(&v, Qt::RightButton, {}, v.ThumbCellRect(0).center());
-    ASSERT_EQ(v.ThumbMenuItem(), 0);
+    QTest::mouseClick(&v, Qt::RightButton, {}, v.Grid().ThumbCellRect(0).center());
+    ASSERT_EQ(v.Grid().ThumbMenuItem(), 0);
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     const QByteArray aBytes = ReadAll(folder.filePath(QStringLiteral("a.VNI")));
@@ -502,15 +502,15 @@ TEST(ImageView, RenameRefusesBadNamesAndFollowsAGoodOne)
         {"..", res::IDS_RENAME_INVALID_NAME},       {"c.vnv.VNI", res::IDS_RENAME_NAME_EXISTS},
     };
     QStringList reasons;
-    v.askNewName = [&](const QString& old, const CHeatshelfView::TryName& tryName) {
+    v.Grid().askNewName = [&](const QString& old, const ThumbnailGrid::TryName& tryName) {
         EXPECT_EQ(old, QStringLiteral("a.VNI"));
         for (const auto& r : refused) {
             reasons << tryName(QString::fromUtf8(r.name));
-            EXPECT_EQ(v.Thumbs()[0].name, QStringLiteral("a.VNI"));
+            EXPECT_EQ(v.Grid().Thumbs()[0].name, QStringLiteral("a.VNI"));
         }
         return false; // cancelled
     };
-    v.OnRename();
+    v.Grid().OnRename();
     ASSERT_EQ(reasons.size(), int(std::size(refused)));
     for (size_t i = 0; i < std::size(refused); ++i) {
         SCOPED_TRACE(refused[i].name);
@@ -526,11 +526,11 @@ TEST(ImageView, RenameRefusesBadNamesAndFollowsAGoodOne)
 
     // The real dialog: a refused name keeps it open with a message, a good
     // one closes it.
-    v.askNewName = nullptr;
+    v.Grid().askNewName = nullptr;
     {
         CRenameDlg dlg(f.app->GetTheme(), &v);
         dlg.tryName = [&](const QString& name) {
-            return name == QStringLiteral("c.vnv.VNI") ? CHeatshelfView::RenameRefusal(RenameOutcome::NameExists, name)
+            return name == QStringLiteral("c.vnv.VNI") ? ThumbnailGrid::RenameRefusal(RenameOutcome::NameExists, name)
                                                       : QString();
         };
         dlg.show();
@@ -547,16 +547,16 @@ TEST(ImageView, RenameRefusesBadNamesAndFollowsAGoodOne)
         EXPECT_EQ(dlg.m_strNewName, QStringLiteral("free.VNI"));
     }
 
-    v.askNewName = [](const QString&, const CHeatshelfView::TryName& tryName) {
+    v.Grid().askNewName = [](const QString&, const ThumbnailGrid::TryName& tryName) {
         return tryName(QStringLiteral("b.VNI")).isEmpty();
     };
-    v.OnRename();
-    EXPECT_EQ(v.Thumbs()[0].name, QStringLiteral("b.VNI"));
+    v.Grid().OnRename();
+    EXPECT_EQ(v.Grid().Thumbs()[0].name, QStringLiteral("b.VNI"));
     EXPECT_EQ(ReadAll(folder.filePath(QStringLiteral("b.VNI"))), aBytes);
     EXPECT_EQ(v.CurrentFileName(), QDir(folder.path()).filePath(QStringLiteral("b.VNI")));
-    EXPECT_EQ(v.Thumbs()[0].state, CHeatshelfView::GridThumb::Ready);
+    EXPECT_EQ(v.Grid().Thumbs()[0].state, ThumbnailGrid::GridThumb::Ready);
     // Opening it from the grid shows the renamed file.
-    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(0).center());
+    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(0).center());
     f.Settle(); // the cell's file is opened off the window's thread
     EXPECT_EQ(QFileInfo(v.CurrentFileName()).fileName(), QStringLiteral("b.VNI"));
     EXPECT_FALSE(v.Core().picture().isNull());
@@ -650,21 +650,21 @@ TEST(ImageView, GridNamesFitTheirCellsAndTheFrameLeavesThemVisible)
     CopyFixture(folder, QStringLiteral("walk/a.VNI"), QStringLiteral("a.VNI"));
     CopyFixture(folder, QStringLiteral("walk/a.VNI"), longName);
     f.ShowFolder(folder.path());
-    QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+    QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
     f.Run(res::ID_THUMBNAILS);
-    ASSERT_EQ(v.Thumbs().size(), 2u);
+    ASSERT_EQ(v.Grid().Thumbs().size(), 2u);
     ASSERT_TRUE(done.count() > 0 || done.wait(60000));
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
-    ASSERT_EQ(v.SelectedThumb(), 1);
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(1).center());
+    ASSERT_EQ(v.Grid().SelectedThumb(), 1);
     const QImage shot = Grab(v).convertToFormat(QImage::Format_RGB32);
     SaveShot(shot, QStringLiteral("image-grid-long-names"));
 
-    const QRect cell = v.ThumbCellRect(1);
-    const QRect name = v.ThumbNameQRect(1);
-    ASSERT_EQ(v.Thumbs()[1].name, longName);
-    const QString shown = v.Thumbs()[1].label.text();
+    const QRect cell = v.Grid().ThumbCellRect(1);
+    const QRect name = v.Grid().ThumbNameQRect(1);
+    ASSERT_EQ(v.Grid().Thumbs()[1].name, longName);
+    const QString shown = v.Grid().Thumbs()[1].label.text();
     EXPECT_TRUE(shown.startsWith(QString::fromUtf8("热像仪"))) << shown.toStdString();
-    EXPECT_LE(v.Thumbs()[1].label.size().width(), name.width()) << shown.toStdString();
+    EXPECT_LE(v.Grid().Thumbs()[1].label.size().width(), name.width()) << shown.toStdString();
     EXPECT_TRUE(cell.contains(name));
     // The name is drawn, and nothing blue lies on it.
     EXPECT_GT(countIn(shot, name, isDark), 20);
@@ -674,7 +674,7 @@ TEST(ImageView, GridNamesFitTheirCellsAndTheFrameLeavesThemVisible)
     // Nothing of the long name reaches the cell before it, right of that
     // cell's own short name (under its picture, whose last row the band's
     // first row meets).
-    const QRect before = v.ThumbCellRect(0);
+    const QRect before = v.Grid().ThumbCellRect(0);
     ASSERT_EQ(before.top(), cell.top());
     EXPECT_EQ(countIn(shot, QRect(before.right() - 20, name.top() + 1, cell.left() - before.right() + 20, name.height() - 1), isDark), 0);
 }

@@ -35,34 +35,6 @@
 
 using namespace heatshelf;
 
-namespace {
-
-// The rows of the dialog's list under its folder, names and types.
-struct DialogRows {
-    QStringList names;
-    QStringList types;
-};
-
-DialogRows rowsOf(QFileDialog& dialog)
-{
-    DialogRows rows;
-    QAbstractItemModel* model = dialog.proxyModel();
-    if (model == nullptr)
-        return rows;
-    const auto* proxy = qobject_cast<QSortFilterProxyModel*>(model);
-    const auto* files = proxy != nullptr ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
-    if (files == nullptr)
-        return rows;
-    const QModelIndex root = proxy->mapFromSource(files->index(dialog.directory().absolutePath()));
-    for (int r = 0; r < model->rowCount(root); ++r) {
-        rows.names << model->index(r, 0, root).data().toString();
-        rows.types << model->index(r, 2, root).data().toString();
-    }
-    return rows;
-}
-
-} // namespace
-
 TEST(NameOrder, TreeWalkAndOpenDialogListNamesAlike)
 {
     // The camera's MIME types installed for this user only.
@@ -117,26 +89,9 @@ TEST(NameOrder, TreeWalkAndOpenDialogListNamesAlike)
 
     // The Open dialog: folders first, each in the same order; the camera
     // files' type named.
-    DialogRows rows;
-    bool seen = false;
-    std::function<void()> look = [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            QTimer::singleShot(50, look);
-            return;
-        }
-        // The model reads the folder on a thread of its own.
-        (void)QTest::qWaitFor([&] { return rowsOf(*dialog).names.size() == files.size() + folders.size(); }, 10000);
-        QTest::qWait(200);
-        rows = rowsOf(*dialog);
-        seen = true;
-        dialog->reject();
-    };
-    QTimer::singleShot(0, look);
     // The application's own dialog opens in the current folder.
-    CurrentFolder() = folder.path();
-    f.frame->RunCommand(res::ID_FILE_OPEN);
-    ASSERT_TRUE(seen);
+    const OpenDialogRows rows = f.LookAtOpenDialog(folder.path(), int(files.size() + folders.size()));
+    ASSERT_TRUE(rows.shown);
     EXPECT_EQ(rows.names, folderOrder + fileOrder);
     for (int i = int(folderOrder.size()); i < rows.names.size(); ++i)
         EXPECT_EQ(rows.types.value(i), QStringLiteral("红外图像文件")) << rows.names[i].toStdString();

@@ -364,12 +364,12 @@ TEST(PictureScale, EveryPictureShowsTheScalesColourAtItsTemperature)
         CIrImage& holder = v.Core().holder();
         holder.GetPointTemp(holder.imageWidth() / 2, holder.imageHeight() / 2, holder.emissivity(), holder.distance(), &t);
         const std::vector<QRgb> scale = barColoursAt(single, bar->bar, t, v.Core().levelLow(), v.Core().levelHigh());
-        QSignalSpy done(&v, &CHeatshelfView::thumbnailsDone);
+        QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
         f.Run(res::ID_THUMBNAILS);
         ASSERT_TRUE(f.WaitForGrid());
         ASSERT_TRUE(done.count() > 0 || done.wait(20000));
         const QImage grid = Grab(v);
-        const QRect cell = v.ThumbCellRect(0);
+        const QRect cell = v.Grid().ThumbCellRect(0);
         const Rect thumbRect = ThumbPictureRect(Rect{cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1});
         const QRgb thumb = grid.pixel((thumbRect.left + thumbRect.right) / 2, (thumbRect.top + thumbRect.bottom) / 2);
         EXPECT_TRUE(nearOne(thumb, scale)) << "thumbnail " << QColor(thumb).name().toStdString() << ", the scale at "

@@ -93,11 +93,7 @@ TEST(SlowCard, ChoosingAndSteppingNeverWaitForTheCard)
     CHeatshelfView& v = *f.view;
     QTemporaryDir folder;
     QTemporaryDir other;
-    QStringList names;
-    for (int i = 0; i < 6; ++i) {
-        names << QStringLiteral("shot%1.VNI").arg(i);
-        CopyFixture(folder, QStringLiteral("walk/a.VNI"), names.back());
-    }
+    const QStringList names = NumberedCameraFiles(folder, QStringLiteral("shot"), 6);
     CopyFixture(other, QStringLiteral("walk/c.vnv"), QStringLiteral("other.vnv"));
     constexpr int kDelayMs = 1200;
     SlowReads slow({folder.path(), other.path()}, kDelayMs);
@@ -136,9 +132,9 @@ TEST(SlowCard, ChoosingAndSteppingNeverWaitForTheCard)
 
     // A cell of the grid double-clicked opens its file off the thread too.
     f.frame->RunCommand(res::ID_THUMBNAILS);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v.IsThumbnails() && !v.IsListing(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.IsThumbnails() && !v.Grid().IsListing(); }, 60000));
     ASSERT_EQ(ThumbNames(v), names);
-    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(4).center());
+    QTest::mouseDClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(4).center());
     ASSERT_TRUE(stepped());
     EXPECT_FALSE(v.IsThumbnails());
     EXPECT_EQ(shownName(v), names[4]);
@@ -224,15 +220,15 @@ TEST(SlowCard, OpeningPlayingAndRenamingNeverWaitForTheCard)
     // holder has another file open): none for a.VNI, b.vni's for b.vni.
     f.Run(res::ID_THUMBNAILS);
     ASSERT_EQ(ThumbNames(v), (QStringList{QStringLiteral("a.VNI"), QStringLiteral("b.vni")}));
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(0).center());
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(0).center());
     EXPECT_EQ(PlayVoice(v), 0);
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(1).center());
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(1).center());
     ASSERT_EQ(v.CurrentFileName(), noted);
     EXPECT_EQ(PlayVoice(v), 1);
     ASSERT_EQ(player.played.size(), 2u);
     EXPECT_EQ(player.played[1].bytes, note);
     // Renamed in the grid, the file keeps its cell without being read again.
-    EXPECT_EQ(v.RenameThumbnail(1, QStringLiteral("d.vni")), RenameOutcome::Renamed);
+    EXPECT_EQ(v.Grid().RenameThumbnail(1, QStringLiteral("d.vni")), RenameOutcome::Renamed);
     EXPECT_EQ(ThumbNames(v), (QStringList{QStringLiteral("a.VNI"), QStringLiteral("d.vni")}));
     turns.Stop();
 
@@ -252,11 +248,7 @@ TEST(SlowCard, AFileOpenedShowsBeforeItsFolderIsTested)
     ASSERT_NE(f.view, nullptr);
     CHeatshelfView& v = *f.view;
     QTemporaryDir folder;
-    QStringList names;
-    for (int i = 0; i < 8; ++i) {
-        names << QStringLiteral("IR%1.VNI").arg(i, 4, 10, QLatin1Char('0'));
-        CopyFixture(folder, QStringLiteral("walk/a.VNI"), names.back());
-    }
+    const QStringList names = NumberedCameraFiles(folder, QStringLiteral("IR"), 8);
     const QString chosen = folder.filePath(names[6]);
     std::atomic<bool> hold{true};
     std::atomic<int> heldReads{0};
@@ -310,36 +302,12 @@ TEST(SlowCard, TheOpenDialogReadsNoFileToTypeIt)
     ViewFixture f;
     ASSERT_NE(f.frame, nullptr);
     QTemporaryDir folder;
-    QStringList names;
-    for (int i = 0; i < 40; ++i) {
-        names << QStringLiteral("IR%1.VNI").arg(i, 4, 10, QLatin1Char('0'));
-        CopyFixture(folder, QStringLiteral("walk/a.VNI"), names.back());
-    }
+    const QStringList names = NumberedCameraFiles(folder, QStringLiteral("IR"), 40);
     suite::test::FileOpenWatch watch(folder.path());
     ASSERT_TRUE(watch.isValid());
-    QStringList types;
-    bool seen = false;
-    std::function<void()> look = [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            QTimer::singleShot(50, look);
-            return;
-        }
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        if (model != nullptr) {
-            const QModelIndex root = model->index(folder.path());
-            (void)QTest::qWaitFor([&] { return model->rowCount(root) == int(names.size()); }, 10000);
-            QTest::qWait(150);
-            for (int row = 0; row < model->rowCount(root); ++row)
-                types << model->index(row, 2, root).data().toString();
-        }
-        seen = true;
-        dialog->reject();
-    };
-    QTimer::singleShot(0, look);
-    CurrentFolder() = folder.path();
-    f.frame->RunCommand(res::ID_FILE_OPEN);
-    ASSERT_TRUE(seen);
+    const OpenDialogRows rows = f.LookAtOpenDialog(folder.path(), int(names.size()));
+    ASSERT_TRUE(rows.shown);
+    const QStringList& types = rows.types;
     EXPECT_EQ(types.size(), names.size());
     EXPECT_EQ(types.count(QStringLiteral("红外图像文件")), names.size()) << types.join(u',').toStdString();
     EXPECT_EQ(watch.Opened(), QStringList()) << "a file was read to type it";
@@ -463,8 +431,8 @@ TEST(SlowCard, TheGridFollowsFilesAddedRemovedAndRenamed)
     f.ShowFolder(folder.path());
     f.Run(res::ID_THUMBNAILS);
     ASSERT_EQ(ThumbNames(v), (QStringList{"f1.VNI", "f3.VNI", "f5.VNI", "f7.VNI"}));
-    QTest::mouseClick(&v, Qt::LeftButton, {}, v.ThumbCellRect(2).center());
-    ASSERT_EQ(v.SelectedThumb(), 2);
+    QTest::mouseClick(&v, Qt::LeftButton, {}, v.Grid().ThumbCellRect(2).center());
+    ASSERT_EQ(v.Grid().SelectedThumb(), 2);
 
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("f3.VNI"))));
     for (const char* name : {"f0.VNI", "f4.VNI", "f9.VNI"})
@@ -472,17 +440,17 @@ TEST(SlowCard, TheGridFollowsFilesAddedRemovedAndRenamed)
     ASSERT_TRUE(QFile::rename(folder.filePath(QStringLiteral("f7.VNI")), folder.filePath(QStringLiteral("f8.VNI"))));
     const QStringList expected = {"f0.VNI", "f1.VNI", "f4.VNI", "f5.VNI", "f8.VNI", "f9.VNI"};
     EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v) == expected; }, 20000)) << ThumbNames(v).join(' ').toStdString();
-    EXPECT_EQ(v.SelectedThumb(), 3) << "the selection stays on f5.VNI";
+    EXPECT_EQ(v.Grid().SelectedThumb(), 3) << "the selection stays on f5.VNI";
     EXPECT_EQ(shownName(v), QStringLiteral("f5.VNI"));
     const auto allReady = [&] {
-        return std::all_of(v.Thumbs().begin(), v.Thumbs().end(),
-                           [](const CHeatshelfView::GridThumb& t) { return t.state == CHeatshelfView::GridThumb::Ready; });
+        return std::all_of(v.Grid().Thumbs().begin(), v.Grid().Thumbs().end(),
+                           [](const ThumbnailGrid::GridThumb& t) { return t.state == ThumbnailGrid::GridThumb::Ready; });
     };
     EXPECT_TRUE(QTest::qWaitFor(allReady, 60000)) << "the new cells get their pictures";
 
     // The selected file removed: the cell in its place is selected.
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("f5.VNI"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v).size() == 5; }, 20000));
-    EXPECT_EQ(v.SelectedThumb(), 3);
+    EXPECT_EQ(v.Grid().SelectedThumb(), 3);
     EXPECT_EQ(shownName(v), QStringLiteral("f8.VNI"));
 }

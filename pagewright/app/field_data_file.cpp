@@ -35,8 +35,8 @@ bool SplitFillArgument(const QString& argument, QString& templatePath, QString& 
 
 std::optional<FieldDataFile> ReadFieldDataFile(const QString& path)
 {
-    QFile file;
-    if (!platform::OpenRegularFile(file, path, nullptr))
+    platform::RegularFile file(path);
+    if (!file.isOpen())
         return std::nullopt;
     // Data files are small; a huge file is read no further than 64 MB.
     const QByteArray bytes = file.read(qint64(64) << 20);

@@ -6,6 +6,7 @@
 #include "skin/color_status_bar.h"
 #include "frame_resources.h"
 #include "frame_view.h"
+#include "platform/file_names.h"
 #include "platform/program_folder.h"
 #include "program_icon.h"
 #include "resource_ids.h"
@@ -202,7 +203,7 @@ void CMainFrame::onUpdateRecentFile(CCmdUI& ui)
         text = m_actions.value(ID_FILE_MRU_FILE1)->property("menuText").toString();
     if (QAction* a = m_actions.value(ui.GetID())) {
         a->setVisible(!text.isEmpty());
-        a->setStatusTip(index < m_app.m_recentFiles.Count() ? QDir::toNativeSeparators(m_app.m_recentFiles.At(index))
+        a->setStatusTip(index < m_app.m_recentFiles.Count() ? QDir::toNativeSeparators(platform::ShownFileName(m_app.m_recentFiles.At(index)))
                                                                : CommandPrompt(ui.GetID()));
     }
     ui.SetText(text);

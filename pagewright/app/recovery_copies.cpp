@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -36,9 +34,18 @@ QString SystemError(int error) {
 }
 
 // The description of a copy beside a report: "<report>.recovery-<stamp>-<n>.source".
+// Its ending alone is looked at: the report's name before it may hold
+// bytes that are not UTF-8 (platform/file_names.h), which a regular
+// expression refuses to read at all.
 bool IsBesideSource(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("\\.recovery-[0-9-]+\\.source$"));
-    return pattern.match(name).hasMatch();
+    const qsizetype at = name.lastIndexOf(kBesideInfix);
+    if (at < 0 || !name.endsWith(kSourceSuffix)) return false;
+    const qsizetype from = at + kBesideInfix.size();
+    const qsizetype length = name.size() - kSourceSuffix.size() - from;
+    if (length <= 0) return false;
+    const QStringView stamp = QStringView(name).sliced(from, length);
+    return std::all_of(stamp.begin(), stamp.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
 }
 
 // A folder of this user's own in a folder others may write into (the
@@ -71,13 +78,36 @@ bool PrepareStateFolder(const QString& folder, QString* why) {
     return true;
 }
 
+// A new file of the user's alone (O_EXCL), written whole and renamed over
+// path. By bytes: beside a report named in GBK the name holds those bytes,
+// which Qt's file classes cannot name.
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* why) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-        file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (why != nullptr) *why = file.errorString();
-    return false;
+    const QByteArray target = platform::EncodeFileName(path);
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        qsizetype done = 0;
+        while (done < bytes.size() && error == 0) {
+            const ssize_t wrote = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+            if (wrote < 0 && errno != EINTR) error = errno;
+            if (wrote > 0) done += wrote;
+        }
+        if (error == 0 && ::fsync(fd) != 0) error = errno;
+        if (::close(fd) != 0 && error == 0) error = errno;
+        if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0) error = errno;
+        if (error != 0) ::unlink(temporary.constData());
+    }
+    if (error != 0 && why != nullptr) *why = SystemError(error);
+    return error == 0;
+}
+
+// The files of folder whose names end in suffix, by name. Listed by bytes:
+// the copies beside a report named in GBK carry its name.
+QStringList FilesEndingIn(const QString& folder, const QString& suffix) {
+    QStringList names = platform::FileNamesIn(folder, true);
+    names.removeIf([&](const QString& name) { return !name.endsWith(suffix); });
+    return names;
 }
 
 QString NoteName(const QString& source) {
@@ -117,7 +147,7 @@ QString RecoveryCopies::WriteInto(const QString& folder, const QString& prefix, 
     const QString stem = QDir(folder).filePath(prefix + m_stamp());
     for (int n = 0; n < kMaxNamesTried; ++n) {
         const QString base = stem + QStringLiteral("-%1").arg(n);
-        if (QFileInfo::exists(base + kSourceSuffix)) continue;
+        if (platform::FileNameExists(base + kSourceSuffix)) continue;
         // The name is this program's once the create has made the file;
         // another program ended at the same moment gets the next one.
         const QByteArray report = platform::EncodeFileName(base + kReportSuffix);
@@ -131,13 +161,13 @@ QString RecoveryCopies::WriteInto(const QString& folder, const QString& prefix, 
         ::close(fd);
         QString error;
         if (!doc.WriteRecoveryCopy(base + kReportSuffix, &error)) {
-            QFile::remove(base + kReportSuffix);
+            platform::RemoveFileName(base + kReportSuffix);
             *why = error;
             return {};
         }
         if (!WriteWhole(base + kSourceSuffix,
                         platform::EncodeFileName(original) + '\n' + doc.GetTitle().toUtf8() + '\n', &error)) {
-            QFile::remove(base + kReportSuffix);
+            platform::RemoveFileName(base + kReportSuffix);
             *why = error;
             return {};
         }
@@ -205,7 +235,7 @@ std::vector<RecoveryCopies::Copy> RecoveryCopies::List(const QStringList& report
     std::vector<Copy> copies;
     QSet<QString> seen;
     const auto add = [&](const QString& source, const QString& note, bool elsewhere) {
-        const QString key = QFileInfo(source).canonicalFilePath();
+        const QString key = platform::CanonicalFileName(source);
         if (key.isEmpty() || seen.contains(key)) return;
         Copy copy;
         copy.source = source;
@@ -213,28 +243,27 @@ std::vector<RecoveryCopies::Copy> RecoveryCopies::List(const QStringList& report
         copy.note = note;
         copy.elsewhere = elsewhere;
         QByteArray text;
-        const QFileInfo report(copy.report);
-        if (!report.isFile() || platform::ReadRegularFile(source, kMaxSourceBytes, &text) !=
-                                    platform::OpenRefusal::None)
+        struct stat report {};
+        if (::stat(platform::EncodeFileName(copy.report).constData(), &report) != 0 || !S_ISREG(report.st_mode) ||
+            platform::ReadRegularFile(source, kMaxSourceBytes, &text) != platform::OpenRefusal::None)
             return;
         seen.insert(key);
         const QList<QByteArray> lines = text.split('\n');
         copy.original = lines.size() > 0 ? platform::DecodeFileName(lines[0]) : QString();
         copy.title = lines.size() > 1 ? QString::fromUtf8(lines[1]) : QString();
         if (copy.title.isEmpty()) copy.title = QFileInfo(copy.original).completeBaseName();
-        copy.written = report.lastModified();
+        copy.written = QDateTime::fromMSecsSinceEpoch(qint64(report.st_mtim.tv_sec) * 1000 +
+                                                      report.st_mtim.tv_nsec / 1000000);
         copies.push_back(std::move(copy));
     };
 
     for (const QString& folder : OwnFolders()) {
         const QDir dir(folder);
         const bool elsewhere = folder != m_folder;
-        for (const QString& name :
-             dir.entryList({QStringLiteral("*") + kSourceSuffix}, QDir::Files, QDir::Name))
+        for (const QString& name : FilesEndingIn(folder, kSourceSuffix))
             add(dir.filePath(name), QString(), elsewhere);
         // Copies beside reports, by their notes.
-        for (const QString& name :
-             dir.entryList({QStringLiteral("*") + kNoteSuffix}, QDir::Files, QDir::Name)) {
+        for (const QString& name : FilesEndingIn(folder, kNoteSuffix)) {
             QByteArray text;
             if (platform::ReadRegularFile(dir.filePath(name), kMaxSourceBytes, &text) !=
                 platform::OpenRefusal::None)
@@ -243,8 +272,8 @@ std::vector<RecoveryCopies::Copy> RecoveryCopies::List(const QStringList& report
             if (!IsBesideSource(source) || NoteName(source) != name) continue;
             // A copy gone from a folder that is there (discarded by hand)
             // takes its note along; one on a medium not there now keeps it.
-            if (!QFileInfo::exists(source) && QFileInfo(QFileInfo(source).absolutePath()).isDir()) {
-                QFile::remove(dir.filePath(name));
+            if (!platform::FileNameExists(source) && platform::FolderExists(QFileInfo(source).absolutePath())) {
+                platform::RemoveFileName(dir.filePath(name));
                 continue;
             }
             add(source, dir.filePath(name), true);
@@ -252,9 +281,7 @@ std::vector<RecoveryCopies::Copy> RecoveryCopies::List(const QStringList& report
     }
     for (const QString& folder : reportFolders) {
         const QDir dir(folder);
-        for (const QString& name : dir.entryList(
-                 {QStringLiteral("*") + kBesideInfix + QStringLiteral("*") + kSourceSuffix},
-                 QDir::Files, QDir::Name)) {
+        for (const QString& name : FilesEndingIn(folder, kSourceSuffix)) {
             if (IsBesideSource(name)) add(dir.filePath(name), QString(), true);
         }
     }
@@ -264,7 +291,7 @@ std::vector<RecoveryCopies::Copy> RecoveryCopies::List(const QStringList& report
 }
 
 void RecoveryCopies::Discard(const Copy& copy) {
-    QFile::remove(copy.source);
-    QFile::remove(copy.report);
-    if (!copy.note.isEmpty()) QFile::remove(copy.note);
+    platform::RemoveFileName(copy.source);
+    platform::RemoveFileName(copy.report);
+    if (!copy.note.isEmpty()) platform::RemoveFileName(copy.note);
 }

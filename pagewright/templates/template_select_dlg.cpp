@@ -8,6 +8,7 @@
 #include "wizard_state.h"
 
 #include "document/document_environment.h"
+#include "platform/file_names.h"
 #include "skin/caption.h"
 #include "skin/message_box.h"
 #include "skin/metrics.h"
@@ -23,6 +24,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -121,12 +124,16 @@ void CTemplateSelectDlg::FillList()
     if (!NewTemplatePath().isEmpty())
         m_list->addItem(WizardString(res::IDS_NEW_REPORT_ENTRY));
     // Templates by name; the extension in any case.
-    const QDir folder(TemplateFolder());
-    const QFileInfoList files =
-        folder.entryInfoList({QStringLiteral("*.rpm")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& file : files) {
-        auto* item = new QListWidgetItem(file.completeBaseName(), m_list);
-        item->setData(Qt::UserRole, file.absoluteFilePath());
+    // Listed by bytes: a template named in GBK (copied from an archive made
+    // on Windows) is listed with its characters and opens.
+    const QString folder = TemplateFolder();
+    QStringList names = platform::FileNamesIn(folder, true);
+    names.removeIf([](const QString& name) { return !name.endsWith(QStringLiteral(".rpm"), Qt::CaseInsensitive); });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString& name : names) {
+        auto* item = new QListWidgetItem(platform::ShownFileName(name.chopped(4)), m_list);
+        item->setData(Qt::UserRole, folder + name);
     }
 }
 

@@ -22,11 +22,9 @@
 
 const WizardImageParts* WizardImageCache::Get(const QString& path)
 {
-    QFile file;
-    if (!platform::OpenRegularFile(file, path, nullptr))
+    if (platform::CheckReadable(path) != platform::OpenRefusal::None)
         return nullptr;
     const QDateTime modified = QFileInfo(path).lastModified();
-    file.close();
     std::unique_ptr<WizardImageParts>& entry = m_parts[path];
     if (entry && entry->modified == modified)
         return entry.get();

@@ -9,6 +9,9 @@
 #include "resource_ids.h"
 
 #include "document/rpt_doc.h"
+#include "platform/file_names.h"
+
+#include "foreign_names_cleanup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,8 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,18 +58,42 @@ void CloseEveryReportOf(CDI_RptApp& app)
 } // namespace
 
 // Another instance holds a report; this one is told whichever name of that
-// file it opens, and is not told for a copy of it.
+// file it opens (a hard link, one in GBK bytes, a symbolic link, the
+// descriptor's name under /proc, the report's folder mounted a second time
+// where this process may mount), and is not told for a copy of it.
 TEST(ReportOpenMarks, AnotherNameOfAHeldReportIsKnown)
 {
     StartupSandbox sandbox;
-    const QString report = ReportToMark(sandbox, QStringLiteral("held.rpt"));
+    const suite::test::ForeignNamesCleanup cleanup(sandbox.Path(QString()));
+    const QString folder = sandbox.Path(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString report = ReportToMark(sandbox, QStringLiteral("reports/held.rpt"));
     ASSERT_FALSE(report.isEmpty());
     const QString hard = sandbox.Path(QStringLiteral("hard.rpt"));
     const QString soft = sandbox.Path(QStringLiteral("soft.rpt"));
+    const QString gbk = platform::DecodeFileName(QFile::encodeName(sandbox.Path(QString())) + "/\xb1\xa8\xb8\xe6.rpt");
     ASSERT_EQ(::link(QFile::encodeName(report).constData(), QFile::encodeName(hard).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(report).constData(), platform::EncodeFileName(gbk).constData()), 0);
     ASSERT_TRUE(QFile::link(report, soft));
     const QString copy = ReportToMark(sandbox, QStringLiteral("copy.rpt"));
     ASSERT_FALSE(copy.isEmpty());
+    // The file as an open descriptor names it.
+    const int fd = ::open(QFile::encodeName(report).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::shared_ptr<void> closeFd(nullptr, [fd](void*) { ::close(fd); });
+    const QString byDescriptor = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    // The folder bound to a second place: only where this process may
+    // mount (a privileged test run); elsewhere the case is left out.
+    const QString mounted = sandbox.Path(QStringLiteral("mounted"));
+    ASSERT_TRUE(QDir().mkpath(mounted));
+    const bool bound = ::mount(QFile::encodeName(folder).constData(), QFile::encodeName(mounted).constData(), nullptr,
+                               MS_BIND, nullptr) == 0;
+    const std::shared_ptr<void> unmount(nullptr, [&](void*) {
+        if (bound)
+            ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
+    });
+    if (!bound)
+        std::printf("no bind mount here (%s): that case is left out\n", std::strerror(errno));
 
     const ReportOpenMarks otherInstance(sandbox.StateFolder());
     const std::shared_ptr<void> held = otherInstance.Claim(report);
@@ -71,7 +104,10 @@ TEST(ReportOpenMarks, AnotherNameOfAHeldReportIsKnown)
         QString path;
         bool told;
     };
-    for (const Case& c : {Case{report, true}, Case{hard, true}, Case{soft, true}, Case{copy, false}}) {
+    std::vector<Case> cases{{report, true}, {hard, true}, {gbk, true}, {soft, true}, {byDescriptor, true}, {copy, false}};
+    if (bound)
+        cases.push_back({mounted + QStringLiteral("/held.rpt"), true});
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(ReportOpenMarks(sandbox.StateFolder()).IsHeld(c.path), c.told);
         sandbox.messages.clear();

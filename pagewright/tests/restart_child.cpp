@@ -6,7 +6,13 @@
 //               wizard, whose 添加 opens the infrared file dialog; the folder
 //               it opened in is printed, FILE (when given) chosen in it, and
 //               the wizard cancelled
-// Arguments: MODE DEFAULTS_FOLDER [FILE]. The folders are the process's own
+//   open HEX    opens the report whose path's bytes HEX spells (in
+//               hexadecimal: a path of any bytes), as File > Open does
+//   recent      prints each recent report as the hexadecimal of its path's
+//               bytes and its menu text, then opens the first as the File
+//               menu's first entry does and prints the hexadecimal of the
+//               path of the report that opened
+// Arguments: MODE DEFAULTS_FOLDER [FILE or HEX]. The folders are the process's own
 // (HOME, XDG_*, KESTRELWORKS_PROGRAM_DIR), as the program's are.
 #include "report_wizard_dlg.h"
 #include "rpt_app.h"
@@ -18,6 +24,7 @@
 #include "document/rpt_doc.h"
 #include "irimage/draw_ir.h"
 #include "irimage/ir_file_dlg.h"
+#include "platform/file_names.h"
 #include "skin/message_box.h"
 
 #include <QApplication>
@@ -96,6 +103,18 @@ int main(int argc, char** argv)
             view->GetDocument()->AddNoUndo(std::make_unique<CDrawIR>(view, DocRect(100, -100, 4000, -3000))));
         view->InsertIRObject(ir);
         result = ir->LoadIRFile(file) ? 0 : 6;
+    } else if (mode == QLatin1String("open")) {
+        result = app.OpenReport(platform::DecodeFileName(QByteArray::fromHex(file.toLatin1()))) ? 0 : 7;
+    } else if (mode == QLatin1String("recent")) {
+        for (int i = 0; i < app.m_recentFiles.Count(); ++i)
+            std::printf("%s %s\n", platform::EncodeFileName(app.m_recentFiles.At(i)).toHex().constData(),
+                        app.m_recentFiles.MenuText(i).toUtf8().constData());
+        result = app.OpenRecentFile(0) ? 0 : 8;
+        // The start's empty report has no path.
+        for (CDI_RptDoc* doc : app.OpenDocuments()) {
+            if (!doc->GetPathName().isEmpty())
+                std::printf("opened %s\n", platform::EncodeFileName(doc->GetPathName()).toHex().constData());
+        }
     }
     std::fflush(stdout);
     app.ExitInstance();

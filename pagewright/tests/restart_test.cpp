@@ -4,12 +4,18 @@
 #include "test_path.h"
 #include "test_support.h"
 
+#include "platform/file_names.h"
+
+#include "foreign_names_cleanup.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -45,4 +51,48 @@ TEST(Restart, TheStartUpWizardsAddOpensTheFolderOfTheLastPicture)
         const QString openedIn = QString::fromLocal8Bit(program.Process().readAllStandardOutput()).trimmed();
         EXPECT_EQ(Canonical(openedIn), Canonical(pictures));
     }
+}
+
+// A report named in GBK bytes (as archives made on Windows unpack) stays in
+// the recent list of the next start, shown in its characters, and opens
+// from it. A report named in UTF-8 stays text in the settings file; the GBK
+// name is kept as its bytes.
+TEST(Restart, AGbkNamedRecentReportSurvivesARestart)
+{
+    EnsureQApplication();
+    suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_RESTART_CHILD));
+    const QString docs = program.Path(QStringLiteral("home/docs"));
+    ASSERT_TRUE(QDir().mkpath(docs));
+    const suite::test::ForeignNamesCleanup cleanup(docs);
+    const QString empty = suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA "/template/NewTemp.rpt");
+    const QString utf8 = docs + QStringLiteral("/中.rpt");
+    ASSERT_TRUE(QFile::copy(empty, utf8));
+    ASSERT_TRUE(QFile::copy(empty, docs + QStringLiteral("/plain.rpt")));
+    const QByteArray gbkBytes = QFile::encodeName(docs) + "/\xb1\xa8\xb8\xe6.rpt";
+    ASSERT_EQ(std::rename(QFile::encodeName(docs + QStringLiteral("/plain.rpt")).constData(), gbkBytes.constData()), 0);
+    const QString gbk = platform::DecodeFileName(gbkBytes);
+    const QString defaults = suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA);
+    const auto output = [&] { return QString::fromUtf8(program.Process().readAllStandardOutput()); };
+
+    for (const QString& path : {utf8, gbk}) {
+        ASSERT_TRUE(program.Run({QStringLiteral("open"), defaults, QString::fromLatin1(platform::EncodeFileName(path).toHex())}));
+        ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(program.Run({QStringLiteral("recent"), defaults}));
+    ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().readAllStandardError().toStdString();
+    const QStringList lines = output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0].section(u' ', 0, 0).toLatin1(), gbkBytes.toHex());
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("/报告.rpt"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1].section(u' ', 0, 0).toLatin1(), QFile::encodeName(utf8).toHex());
+    EXPECT_EQ(lines[2], QStringLiteral("opened ") + QString::fromLatin1(gbkBytes.toHex()));
+
+    // The settings file as a plain reader finds it.
+    QSettings raw(program.Path(QStringLiteral("config/kestrelworksA/Pagewright.conf")), QSettings::IniFormat);
+    const QVariant first = raw.value(QStringLiteral("Recent File List/File1"));
+    const QVariant second = raw.value(QStringLiteral("Recent File List/File2"));
+    EXPECT_EQ(first.typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(first.toByteArray(), gbkBytes);
+    EXPECT_EQ(second.typeId(), QMetaType::QString);
+    EXPECT_EQ(second.toString(), utf8);
 }

@@ -17,6 +17,9 @@
 #include "string_table.h"
 
 #include "document/rpt_doc.h"
+#include "platform/file_names.h"
+
+#include "foreign_names_cleanup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -402,6 +405,40 @@ TEST(SessionEnd, ACopyTheRecoveryFolderCannotTakeGoesToASecondPlace)
         EXPECT_EQ(FileBytes(report), FileBytes(NewTemplate()));
         for (const QString& folder : {sandbox.StateFolder(), docs})
             ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+}
+
+// A report named in GBK bytes whose copy the recovery folder cannot take:
+// the copy lies beside it under its name's bytes, the next start finds it
+// (by its note, or beside the recent report when no note could be left)
+// with the report's name, and discarding it leaves nothing behind.
+TEST(SessionEnd, ACopyBesideAGbkNamedReportIsFoundAndDiscarded)
+{
+    for (const bool noted : {true, false}) {
+        SCOPED_TRACE(noted ? "found by its note" : "found beside the recent report");
+        StartupSandbox sandbox;
+        const QString docs = sandbox.Path(QStringLiteral("docs"));
+        ASSERT_TRUE(QDir().mkpath(docs));
+        const suite::test::ForeignNamesCleanup cleanup(docs);
+        const QString original = platform::DecodeFileName(QFile::encodeName(docs) + "/\xb1\xa8\xb8\xe6.rpt");
+        ASSERT_TRUE(WriteFile(sandbox.StateFolder() + QStringLiteral("/recovery"), "not a folder"));
+        if (!noted) {
+            ASSERT_TRUE(WriteFile(sandbox.SpareFolder(), "not a folder"));
+        }
+        RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+        const RecoveryCopies::Written written = WriteCopy(copies, QStringLiteral("报告"), original);
+        ASSERT_FALSE(written.report.isEmpty()) << written.refusals.toStdString();
+        EXPECT_EQ(platform::EncodeFileName(QFileInfo(written.report).path()), QFile::encodeName(docs));
+        EXPECT_TRUE(platform::EncodeFileName(QFileInfo(written.report).fileName()).startsWith("\xb1\xa8\xb8\xe6"));
+
+        const std::vector<RecoveryCopies::Copy> found = copies.List(QStringList{docs});
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(platform::EncodeFileName(found.front().original), platform::EncodeFileName(original));
+        EXPECT_EQ(found.front().title, QStringLiteral("报告"));
+        EXPECT_TRUE(found.front().elsewhere);
+        copies.Discard(found.front());
+        EXPECT_TRUE(copies.List(QStringList{docs}).empty());
+        EXPECT_EQ(platform::FileNamesIn(docs), QStringList()) << "left beside the report";
     }
 }
 

@@ -405,11 +405,8 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     // Qt cannot name a file whose name is not UTF-8 (GBK bytes): such a
     // file is saved under a stand-in name beside it, which is then renamed
     // over it, so that the save still replaces the file in one step.
-    const bool foreign = IsForeignFileName(path);
-    const QString target = foreign ? QFileInfo(path).path() + QStringLiteral("/.") +
-                                         QString::fromLatin1(EncodeFileName(QFileInfo(path).fileName()).toHex()) +
-                                         QStringLiteral(".saving")
-                                   : path;
+    const QString target = SaveTarget(path);
+    const bool foreign = target != path;
     QSaveFile file(target);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

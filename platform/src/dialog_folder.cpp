@@ -1,17 +1,24 @@
 #include "platform/dialog_folder.h"
 
+#include "platform/file_names.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace {
 
+// A folder the dialog can start in: there, for Write writable, and named
+// in characters (a file dialog cannot enter a folder whose name is not
+// UTF-8; the nearest folder above it serves instead).
 bool Serves(const QString& folder, platform::FolderUse use)
 {
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || platform::IsForeignFileName(folder))
         return false;
-    const QFileInfo info(folder);
-    return info.isDir() && (use == platform::FolderUse::Read || info.isWritable());
+    return platform::FolderExists(folder) &&
+           (use == platform::FolderUse::Read || ::access(platform::EncodeFileName(folder).constData(), W_OK) == 0);
 }
 
 // A folder, or the folder of a file (a remembered file may have gone).
@@ -20,13 +27,15 @@ QString FolderOfRemembered(const QString& path, platform::FolderUse use)
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return {};
     const QString clean = QDir::cleanPath(path);
-    if (Serves(clean, use))
-        return clean;
-    const QFileInfo info(clean);
-    if (info.isDir())
-        return {}; // there, but not for this use
-    const QString parent = info.absolutePath();
-    return Serves(parent, use) ? parent : QString();
+    QString folder = clean;
+    if (!platform::FolderExists(clean)) {
+        const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+        folder = slash <= 0 ? QStringLiteral("/") : clean.left(slash);
+        if (!platform::FolderExists(folder))
+            return {};
+    }
+    folder = platform::NameableFolder(folder);
+    return Serves(folder, use) ? folder : QString();
 }
 
 } // namespace

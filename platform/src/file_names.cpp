@@ -6,10 +6,13 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -150,7 +153,57 @@ bool FileNameExists(const QString& path)
     return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0;
 }
 
-QStringList ForeignFileNames(const QString& folder, bool filesOnly)
+bool RegularFileExists(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString CanonicalFileName(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    char* resolved = ::realpath(EncodeFileName(path).constData(), nullptr);
+    if (resolved == nullptr)
+        return QString();
+    const QString name = DecodeFileName(resolved);
+    std::free(resolved);
+    return name;
+}
+
+QString SaveTarget(const QString& path)
+{
+    if (!IsForeignFileName(path))
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + QStringLiteral(".") +
+           QString::fromLatin1(EncodeFileName(path.mid(slash + 1)).toHex()) + QStringLiteral(".saving");
+}
+
+bool RemoveFileName(const QString& path)
+{
+    return !path.isEmpty() && ::unlink(EncodeFileName(path).constData()) == 0;
+}
+
+QString NameableFolder(const QString& path)
+{
+    const qsizetype foreign = std::find_if(path.begin(), path.end(), IsEscape) - path.begin();
+    if (foreign == path.size())
+        return path;
+    // The folder holding the first component with foreign bytes.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), foreign);
+    if (slash <= 0)
+        return slash == 0 ? QStringLiteral("/") : QString();
+    return path.left(slash);
+}
+
+QStringList FileNamesIn(const QString& folder, bool filesOnly)
 {
     QStringList names;
     const QByteArray path = EncodeFileName(folder);
@@ -162,20 +215,25 @@ QStringList ForeignFileNames(const QString& folder, bool filesOnly)
         const QByteArrayView name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        if (!IsForeignFileName(DecodeFileName(name)))
-            continue;
         if (filesOnly) {
             struct stat st {};
-            const QByteArray full = path + '/' + name.toByteArray();
-            if (::stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
         }
         found.push_back(name.toByteArray());
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end());
+    names.reserve(qsizetype(found.size()));
     for (const QByteArray& name : found)
         names.append(DecodeFileName(name));
+    return names;
+}
+
+QStringList ForeignFileNames(const QString& folder, bool filesOnly)
+{
+    QStringList names = FileNamesIn(folder, filesOnly);
+    names.removeIf([](const QString& name) { return !IsForeignFileName(name); });
     return names;
 }
 
@@ -187,7 +245,7 @@ QString ForeignFileNamesNote(const QString& folder, const QStringList& names)
     if (names.size() > 5)
         shown.append(QStringLiteral("…"));
     const QString where = QDir::toNativeSeparators(ShownFileName(folder));
-    return QStringLiteral("文件夹“%1”中有 %2 个文件的名称不是 UTF-8 编码（%3），文件对话框无法列出它们。"
+    return QStringLiteral("文件夹“%1”中有 %2 个文件或文件夹的名称不是 UTF-8 编码（%3），文件对话框无法列出它们。"
                           "可在终端中运行 convmv -f gbk -t utf8 -r --notest \"%1\" 把它们改为 UTF-8 名称。")
         .arg(where)
         .arg(names.size())

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -22,7 +23,8 @@ namespace {
 
 QString lockPath(const QString& path)
 {
-    const QFileInfo info(path);
+    // A name Qt cannot name is locked by its save's stand-in name.
+    const QFileInfo info(SaveTarget(path));
     return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".lock");
 }
 
@@ -115,14 +117,20 @@ int IniFile::readInt(QStringView section, QStringView key, int defaultValue) con
 
 bool IniFile::commit(const QByteArray& bytes)
 {
-    QSaveFile file(m_path);
+    // A name in bytes Qt cannot name (GBK) is written under a stand-in name
+    // beside it, then renamed over it: still one step.
+    const QString target = SaveTarget(m_path);
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    return target == m_path ||
+           std::rename(EncodeFileName(target).constData(), EncodeFileName(m_path).constData()) == 0;
 }
 
 bool IniFile::writeString(QStringView section, QStringView key, QStringView value)
@@ -142,7 +150,7 @@ bool IniFile::writeString(QStringView section, QStringView key, QStringView valu
     if (!doc->writeString(section, key, value))
         return false;
     const QByteArray after = doc->toBytes();
-    if (after == before && QFile::exists(m_path))
+    if (after == before && FileNameExists(m_path))
         return true;
     return commit(after);
 }

@@ -33,19 +33,23 @@ OpenRefusal CheckReadable(const QString& path)
 
 bool HasCameraSignature(const QString& path)
 {
-    QFile file;
-    if (!OpenRegularFile(file, path, nullptr))
+    RegularFile file(path);
+    if (!file.isOpen())
         return false;
-    const QByteArray head = file.read(kTagLength);
+    const QByteArray head = file.read(qint64(kTagLength));
     if (head.size() == qsizetype(kTagLength) && std::memcmp(head.constData(), kModelTag, kTagLength) == 0)
         return true;
     // A JPEG file carries the infrared data after its picture.
     if (head.size() < 2 || uchar(head[0]) != 0xFF || uchar(head[1]) != 0xD8)
         return false;
-    file.seek(0);
+    if (!file.seek(0))
+        return false;
     QByteArray carry;
-    while (!file.atEnd()) {
-        const QByteArray block = carry + file.read(1 << 16);
+    for (;;) {
+        const QByteArray piece = file.read(1 << 16);
+        if (piece.isEmpty())
+            break;
+        const QByteArray block = carry + piece;
         if (block.contains(kModelTag))
             return true;
         carry = block.right(qsizetype(kTagLength) - 1);

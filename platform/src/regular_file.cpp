@@ -2,7 +2,6 @@
 
 #include "platform/file_names.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -66,18 +65,63 @@ int OpenRegularFile(const QString& path, OpenRefusal* why)
     return fd;
 }
 
-bool OpenRegularFile(QFile& file, const QString& path, OpenRefusal* why)
+RegularFile::RegularFile(const QString& path) { m_fd = OpenRegularFile(path, &m_refusal); }
+
+RegularFile::~RegularFile()
 {
-    const int fd = OpenRegularFile(path, why);
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        if (why != nullptr)
-            *why = OpenRefusal::ReadError;
-        return false;
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+qint64 RegularFile::size() const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+qint64 RegularFile::read(char* data, qint64 maxBytes)
+{
+    if (m_fd < 0 || maxBytes < 0)
+        return -1;
+    qint64 filled = 0;
+    while (filled < maxBytes) {
+        const ssize_t got = ::read(m_fd, data + filled, size_t(std::min<qint64>(maxBytes - filled, 1 << 30)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return filled > 0 ? filled : -1;
+        if (got == 0)
+            break;
+        filled += got;
     }
-    return true;
+    return filled;
+}
+
+QByteArray RegularFile::read(qint64 maxBytes)
+{
+    // No more room than the file holds past where the reads are: a cap far
+    // above a small file's size costs nothing.
+    const qint64 size = this->size();
+    const off_t at = m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_CUR) : 0;
+    const qint64 room = size > 0 && at >= 0 ? std::max<qint64>(size - at, 0) + 1 : 64 * 1024;
+    QByteArray bytes;
+    qint64 filled = 0;
+    while (filled < maxBytes) {
+        bytes.resize(qsizetype(std::min(maxBytes, filled + std::max<qint64>(room, 64 * 1024))));
+        const qint64 got = read(bytes.data() + filled, bytes.size() - filled);
+        if (got <= 0)
+            break;
+        filled += got;
+        if (filled < bytes.size())
+            break; // the end
+    }
+    bytes.truncate(qsizetype(filled));
+    return bytes;
+}
+
+bool RegularFile::seek(qint64 offset)
+{
+    return m_fd >= 0 && offset >= 0 && ::lseek(m_fd, off_t(offset), SEEK_SET) == off_t(offset);
 }
 
 OpenRefusal ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
@@ -125,8 +169,8 @@ OpenRefusal ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray* by
 
 bool CopyRegularFile(const QString& from, const QString& to)
 {
-    QFile source;
-    if (!OpenRegularFile(source, from, nullptr))
+    RegularFile source(from);
+    if (!source.isOpen())
         return false;
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))

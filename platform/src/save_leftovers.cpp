@@ -38,9 +38,7 @@ bool IsRandomSuffix(QStringView suffix)
 
 bool StartsAsCompoundFile(const QString& path)
 {
-    QFile file;
-    if (!OpenRegularFile(file, path, nullptr))
-        return false;
+    RegularFile file(path);
     std::array<char, kCompoundSignature.size()> head{};
     return file.read(head.data(), head.size()) == qint64(head.size()) &&
            std::memcmp(head.data(), kCompoundSignature.data(), head.size()) == 0;
@@ -81,14 +79,16 @@ std::set<FileId> HeldOpen(const std::set<FileId>& ids)
 
 QStringList SaveLeftovers(const QString& path)
 {
-    const QFileInfo target(path);
+    const QFileInfo target(SaveTarget(path));
     const QString prefix = target.fileName() + QLatin1Char('.');
     if (target.fileName().isEmpty())
         return {};
-    const QDir folder = target.absoluteDir();
+    const QDir folder(target.absolutePath());
     std::vector<std::pair<QString, FileId>> candidates;
     std::set<FileId> ids;
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    // Listed by bytes: a report named in GBK leaves its leftovers under such
+    // a name too.
+    for (const QString& name : FileNamesIn(folder.path())) {
         if (!name.startsWith(prefix) || !IsRandomSuffix(QStringView(name).mid(prefix.size())))
             continue;
         const QString candidate = folder.filePath(name);
@@ -114,7 +114,7 @@ int RemoveSaveLeftovers(const QString& path)
 {
     int removed = 0;
     for (const QString& leftover : SaveLeftovers(path))
-        removed += QFile::remove(leftover) ? 1 : 0;
+        removed += ::unlink(EncodeFileName(leftover).constData()) == 0 ? 1 : 0;
     return removed;
 }
 

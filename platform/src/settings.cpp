@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include "platform/file_names.h"
 #include "platform/regular_file.h"
 
 #include <QDir>
@@ -130,6 +131,8 @@ int Settings::readInt(const QString& section, const QString& entry, int defaultV
 QString Settings::readString(const QString& section, const QString& entry, const QString& defaultValue) const
 {
     const QVariant v = m_settings->value(key(section, entry));
+    if (v.typeId() == QMetaType::QByteArray)
+        return DecodeFileName(v.toByteArray()); // a name in foreign bytes, as writeString keeps it
     return v.isValid() ? v.toString() : defaultValue;
 }
 
@@ -166,6 +169,10 @@ bool Settings::writeInt(const QString& section, const QString& entry, int value)
 
 bool Settings::writeString(const QString& section, const QString& entry, const QString& value)
 {
+    // A file name holding bytes that are not UTF-8 (platform/file_names.h)
+    // has no text QSettings can write: it is kept as those bytes.
+    if (IsForeignFileName(value))
+        return writeValue(section, entry, EncodeFileName(value));
     return writeValue(section, entry, value);
 }
 

@@ -1,10 +1,16 @@
 #include "platform/dialog_folder.h"
+#include "platform/file_names.h"
+
+#include "foreign_names_cleanup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -40,6 +46,10 @@ TEST(DialogFolder, TheLastFolderWhileItServesElseDocumentsElseHome)
     file.close();
     const QString documents = home.path(QStringLiteral("Documents"));
     const QString reports = home.path(QStringLiteral("reports/2024"));
+    // A folder named in GBK bytes (报告), which a file dialog cannot enter.
+    const suite::test::ForeignNamesCleanup cleanup(reports);
+    const QString gbk = DecodeFileName(QFile::encodeName(reports) + "/\xb1\xa8\xb8\xe6");
+    ASSERT_EQ(::mkdir(EncodeFileName(gbk).constData(), 0700), 0);
 
     struct Case {
         const char* what;
@@ -59,6 +69,10 @@ TEST(DialogFolder, TheLastFolderWhileItServesElseDocumentsElseHome)
         {"a folder nobody may write", QStringLiteral("/proc/sys"), FolderUse::Write, documents},
         {"read from it all the same", QStringLiteral("/proc/sys"), FolderUse::Read, QStringLiteral("/proc/sys")},
         {"not its parent either", QStringLiteral("/proc/sys/kernel"), FolderUse::Write, documents},
+        {"a folder named in GBK: the folder holding it", gbk, FolderUse::Write, reports},
+        {"a file in such a folder", gbk + QStringLiteral("/a.rpt"), FolderUse::Read, reports},
+        {"a file named in GBK: its folder", DecodeFileName(QFile::encodeName(reports) + "/\xb1\xa8.rpt"),
+         FolderUse::Read, reports},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProposedFolder(c.lastUsed, c.use), c.expected) << c.what;
@@ -77,6 +91,7 @@ TEST(DialogFolder, TheLastFolderWhileItServesElseDocumentsElseHome)
     EXPECT_EQ(ProposedFolder(QString()), home.path(QStringLiteral("reports")));
 
     // Neither there: the home folder.
+    ASSERT_EQ(::rmdir(EncodeFileName(gbk).constData()), 0); // Qt cannot name it to remove it
     ASSERT_TRUE(QDir(home.path(QStringLiteral("reports"))).removeRecursively());
     ASSERT_TRUE(dirs.remove());
     ASSERT_TRUE(QDir(documents).removeRecursively());

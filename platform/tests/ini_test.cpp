@@ -1,5 +1,8 @@
 #include "platform/ini_document.h"
 #include "platform/ini_file.h"
+#include "platform/file_names.h"
+
+#include "foreign_names_cleanup.h"
 
 #include <QDir>
 #include <QFile>
@@ -390,6 +393,25 @@ TEST(IniFile, WholeDocumentSaveReplacesTheFileAtOnce)
     IniFile nowhere(dir.filePath(QStringLiteral("missing/layout.ini")));
     EXPECT_FALSE(nowhere.save(doc));
     EXPECT_FALSE(QFile::exists(nowhere.path()));
+}
+
+// A layout file named in GBK bytes (beside a template so named, as archives
+// made on Windows unpack) is written, saved and read under exactly those
+// bytes: no file of another name is made, and nothing is left beside it.
+TEST(IniFile, AFileNamedInGbkBytesIsWrittenUnderItsOwnName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const suite::test::ForeignNamesCleanup cleanup(dir.path());
+    const QString path = DecodeFileName(QFile::encodeName(dir.path()) + "/\xb1\xa8\xb8\xe6.ini");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.writeString(u"System", u"Updated", u"1"));
+    IniDocument doc = ini.load();
+    ASSERT_TRUE(doc.writeString(u"DrawText", u"OBJ1_Content", u"检测"));
+    ASSERT_TRUE(ini.save(doc));
+    EXPECT_EQ(IniFile(path).readString(u"DrawText", u"OBJ1_Content"), QStringLiteral("检测"));
+    EXPECT_EQ(IniFile(path).readInt(u"System", u"Updated", 0), 1);
+    EXPECT_EQ(FileNamesIn(dir.path()), QStringList{DecodeFileName("\xb1\xa8\xb8\xe6.ini")});
 }
 
 } // namespace

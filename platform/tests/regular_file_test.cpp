@@ -54,11 +54,11 @@ TEST(RegularFile, APipeADeviceOrAFolderIsRefusedAtOnce)
         EXPECT_TRUE(PassesWithin(10, [&] {
             QByteArray bytes;
             OpenRefusal why = OpenRefusal::None;
-            QFile file;
             const QString copy = dir.filePath(QStringLiteral("copy-of-") + QFileInfo(h.path).fileName());
             return ReadRegularFile(h.path, 1 << 20, &bytes) == OpenRefusal::NotRegularFile && bytes.isEmpty() &&
                    OpenRegularFile(h.path, &why) == -1 && why == OpenRefusal::NotRegularFile &&
-                   !OpenRegularFile(file, h.path, &why) && CheckReadable(h.path) == OpenRefusal::NotRegularFile &&
+                   !RegularFile(h.path).isOpen() && RegularFile(h.path).refusal() == OpenRefusal::NotRegularFile &&
+                   CheckReadable(h.path) == OpenRefusal::NotRegularFile &&
                    !IsRegularFileOrAbsent(h.path) && !CopyRegularFile(h.path, copy) && !QFile::exists(copy);
         }));
     }
@@ -85,11 +85,21 @@ TEST(RegularFile, ARegularFileIsReadWholeUpToItsCap)
     EXPECT_TRUE(bytes.contains("Pid:"));
     EXPECT_EQ(ReadRegularFile(QStringLiteral("/proc/self/status"), 16, &bytes), OpenRefusal::TooLarge);
 
-    QFile file;
-    OpenRefusal why = OpenRefusal::NotFound;
-    ASSERT_TRUE(OpenRegularFile(file, path, &why));
-    EXPECT_EQ(why, OpenRefusal::None);
-    EXPECT_EQ(file.readAll(), text);
+    // Read in pieces: a head, the rest past a cap far above what is left,
+    // then again from a place sought.
+    RegularFile file(path);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(file.refusal(), OpenRefusal::None);
+    EXPECT_EQ(file.size(), text.size());
+    const QByteArray head = file.read(7);
+    EXPECT_EQ(head, text.left(7));
+    EXPECT_EQ(head + file.read(qint64(1) << 40), text);
+    EXPECT_TRUE(file.read(10).isEmpty());
+    char tail[8];
+    ASSERT_TRUE(file.seek(text.size() - 3));
+    EXPECT_EQ(file.read(tail, sizeof tail), 3);
+    EXPECT_EQ(RegularFile(dir.filePath(QStringLiteral("gone"))).refusal(), OpenRefusal::NotFound);
+    EXPECT_EQ(RegularFile(dir.filePath(QStringLiteral("gone"))).read(10), QByteArray());
 }
 
 // The report reader: what is no regular file is refused by the file

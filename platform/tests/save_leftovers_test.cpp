@@ -2,14 +2,20 @@
 // next save of the report removes them, and nothing else (a save still
 // being written, a user's own copy, another report's leftovers).
 #include "platform/compound_file.h"
+#include "platform/file_names.h"
+#include "platform/regular_file.h"
 #include "platform/save_leftovers.h"
 #include "platform/storage.h"
+
+#include "foreign_names_cleanup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -87,6 +93,36 @@ TEST(SaveLeftovers, ALaterSaveRemovesTheCopiesOfKilledSavesAndNothingElse)
     ::close(held);
     // Once no save holds it, it is a leftover like the others.
     EXPECT_EQ(SaveLeftovers(report), QStringList{dir.filePath(QStringLiteral("k_rename.rpt.HeLdOp"))});
+}
+
+// A report named in GBK bytes is saved through a stand-in name beside it:
+// what a killed save of it leaves is found and removed the same way, and
+// the GBK-named copy of another report beside it is left alone.
+TEST(SaveLeftovers, AGbkNamedReportsLeftoversGoToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const suite::test::ForeignNamesCleanup cleanup(dir.path());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString report = DecodeFileName(folder + "/\xb1\xa8\xb8\xe6.rpt");
+    ASSERT_TRUE(Save(report));
+    const QString target = SaveTarget(report);
+    EXPECT_EQ(QFileInfo(target).fileName(), QStringLiteral(".b1a8b8e62e727074.saving"));
+    const QString leftover = target + QStringLiteral(".RPYjFE");
+    const QString other = DecodeFileName(folder + "/\xb1\xa8.rpt.RPYjFE");
+    for (const QString& copy : {leftover, other}) {
+        QByteArray bytes;
+        ASSERT_EQ(ReadRegularFile(report, 1 << 20, &bytes), OpenRefusal::None);
+        QFile out(DecodeFileName(folder) + QStringLiteral("/plain"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        ASSERT_EQ(::rename(QFile::encodeName(out.fileName()).constData(), EncodeFileName(copy).constData()), 0);
+    }
+    EXPECT_EQ(SaveLeftovers(report), QStringList{leftover});
+    ASSERT_TRUE(Save(report));
+    EXPECT_FALSE(FileNameExists(leftover));
+    EXPECT_TRUE(FileNameExists(other));
+    EXPECT_EQ(SaveTarget(dir.filePath(QStringLiteral("plain.rpt"))), dir.filePath(QStringLiteral("plain.rpt")));
 }
 
 } // namespace platform

@@ -15,7 +15,8 @@ constexpr char kNotedProperty[] = "skinForeignNamesNoted";
 
 void ShowNote(QLabel& label, const QString& folder)
 {
-    const QStringList names = platform::ForeignFileNames(folder);
+    // Folders so named too: the dialog cannot enter them either.
+    const QStringList names = platform::ForeignFileNames(folder, false);
     label.setText(names.isEmpty() ? QString() : platform::ForeignFileNamesNote(folder, names));
     label.setVisible(!names.isEmpty());
 }

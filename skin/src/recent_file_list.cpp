@@ -1,5 +1,6 @@
 #include "skin/recent_file_list.h"
 
+#include "platform/file_names.h"
 #include "platform/settings.h"
 
 #include <QDir>
@@ -55,7 +56,8 @@ QString CRecentFileList::MenuText(int index) const
 {
     if (index < 0 || index >= m_files.size())
         return QString();
-    QString name = AbbreviatedName(m_files[index]);
+    // A name in foreign bytes shows its characters (platform/file_names.h).
+    QString name = AbbreviatedName(platform::ShownFileName(m_files[index]));
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(index + 1).arg(name);
 }

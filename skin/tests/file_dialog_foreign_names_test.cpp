@@ -1,8 +1,8 @@
 // Qt's own file dialog cannot list a file whose name is not UTF-8 (GBK
 // bytes, as archives made on Windows unpack): the dialog says so below its
 // list, naming the files in their characters and how to rename them, for
-// the folder it shows and every folder it enters; in dialogs the programs
-// make and in those of QFileDialog's static functions.
+// the folder it shows and every folder it enters (folders so named too); in
+// dialogs the programs make and in those of QFileDialog's static functions.
 #include "test_support.h"
 
 #include "platform/file_names.h"
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -44,6 +45,8 @@ struct ForeignFolder {
         }
         clean = dir.filePath(QStringLiteral("清单"));
         QDir().mkpath(clean);
+        // A folder named in GBK (现场): the dialog cannot enter it either.
+        EXPECT_EQ(::mkdir((QFile::encodeName(dir.path()) + "/\xcf\xd6\xb3\xa1").constData(), 0755), 0);
     }
 };
 
@@ -61,7 +64,8 @@ void ExpectForeignNamesBoth(const QString& note)
 {
     EXPECT_TRUE(note.contains(QStringLiteral("“报告.rpt”"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("“热像.VNI”"))) << note.toStdString();
-    EXPECT_TRUE(note.contains(QStringLiteral("2 个"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("“现场”"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("3 个文件或文件夹"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("convmv -f gbk -t utf8"))) << note.toStdString();
 }
 

@@ -40,7 +40,8 @@ int IFR_LoadInfraredFile(IfrHandle h, const char* path) {
 int IFR_LoadInfraredData(IfrHandle h, const unsigned short* frame) {
     return withObject(h, -1, [&](IfrObject& o) {
         if (frame == nullptr) return -1;
-        o.gray.assign(frame, frame + o.pixelCount());
+        const std::span<uint16_t> grays = o.gray.ownForFill(o.pixelCount());
+        std::copy_n(frame, grays.size(), grays.data());
         return 0;
     });
 }

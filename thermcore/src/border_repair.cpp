@@ -22,7 +22,7 @@ void repairBorders(IfrObject& obj) {
     const int64_t w = obj.width, h = obj.height;
     if (w <= 0 || h <= 0 || obj.gray.size() < obj.pixelCount()) return;
     const Borders b = bordersOf(obj.width);
-    uint16_t* g = obj.gray.data();
+    uint16_t* g = obj.gray.writable().data();
     auto row = [&](int64_t y) { return g + static_cast<size_t>(y * w); };
     // Rows: the top rows copy row `top`, the bottom rows row h - bottom - 1;
     // a side whose source row is not in the image is left alone.

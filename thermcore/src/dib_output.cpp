@@ -35,7 +35,7 @@ void putColourBmp(IfrObject& obj, ByteWriter& w) {
 int renderDib(IfrObject& obj, uint8_t* buffer, int* size) {
     const size_t n = colourBmpSize(obj);
     if (buffer == nullptr || n == 0) return -1;
-    resizeZeroed(obj.gray, obj.pixelCount());
+    obj.gray.resizeZeroed(obj.pixelCount());
     repairBorders(obj);
     preparePictureColours(obj, obj.gray.data(), false);
     imaging::IM_DoIfrProcess(obj.imaging.get(), obj.gray.data(),

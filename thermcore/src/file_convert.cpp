@@ -100,8 +100,9 @@ CameraFrame locateCameraFrame(std::FILE* f, int kind) {
 }
 
 int readCameraFrame(std::FILE* f, const CameraFrame& frame, IfrObject& obj) {
-    obj.gray.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
-    if (fseeko(f, frame.offset, SEEK_SET) != 0 || !readGrays(f, obj.gray)) return -2;
+    const std::span<uint16_t> grays =
+        obj.gray.ownForFill(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+    if (fseeko(f, frame.offset, SEEK_SET) != 0 || !readGrays(f, grays)) return -2;
     return 0;
 }
 

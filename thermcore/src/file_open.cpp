@@ -45,13 +45,18 @@ int readStillFrame(IfrObject& obj) {
     if (!hasCameraPrefix(b)) return -2;
     // The frame is width * height grays of the object (the open checked
     // that they are in the file).
-    obj.gray.resize(obj.pixelCount());
     if (inPlace) {
         const uint8_t* grays = memoryBytesAt(obj, obj.startOffset + static_cast<int64_t>(kParamBlockSize),
                                              uint64_t{obj.pixelCount()} * 2);
         if (grays == nullptr) return -2;
-        loadGrays(grays, obj.gray);
-    } else if (!readGrays(f, obj.gray)) {
+        // Read where they lie (the bytes outlive the frame's use of them:
+        // the close takes a copy), else decoded into the frame's storage.
+        if (GrayFrame::inPlaceAllowed(grays)) {
+            obj.gray.readFrom(reinterpret_cast<const uint16_t*>(grays), obj.pixelCount());
+        } else {
+            loadGrays(grays, obj.gray.ownForFill(obj.pixelCount()));
+        }
+    } else if (!readGrays(f, obj.gray.ownForFill(obj.pixelCount()))) {
         return -2;
     }
     fseeko(f, obj.startOffset, SEEK_SET);

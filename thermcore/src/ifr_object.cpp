@@ -11,6 +11,7 @@ namespace thermcore {
 IfrObject::IfrObject() : block(defaultParamBlock()) {}
 
 IfrObject::~IfrObject() {
+    gray.release();  // nothing reads it again: no copy at the close
     closeFile();
     magic = 0;
 }
@@ -23,7 +24,7 @@ int IfrObject::initDisplay(void* win, int w, int h) {
     window = win;
     width = w;
     height = h;
-    resizeZeroed(gray, pixelCount());
+    gray.resizeZeroed(pixelCount());
     // The surface is 32 bits per pixel whatever shows it; it is allocated
     // when a frame is first rendered into it.
     screenDepth = 32;
@@ -51,12 +52,16 @@ uint32_t* IfrObject::colourBuffer() {
 
 void IfrObject::allocateImageBuffers() {
     // The colour buffer is sized when a frame is first rendered.
-    const size_t had = gray.capacity();
-    resizeZeroed(gray, pixelCount());
-    if (gray.capacity() != had) prefaultForWriting(gray.data(), gray.size() * sizeof(uint16_t));
+    if (isMemoryImage()) {
+        gray.zeros(pixelCount());
+    } else {
+        gray.resizeZeroed(pixelCount());
+    }
 }
 
 void IfrObject::closeFile() {
+    // A frame read in place in a memory image outlives its bytes.
+    gray.keepOwnCopy();
     releaseSequence(*this);  // both threads stopped and joined first
     indexStop = 1;
     if (file != nullptr) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calibration.h"
+#include "gray_frame.h"
 #include "imaging/imaging.h"
 #include "sequence_state.h"
 #include "temp_table.h"
@@ -111,9 +112,9 @@ struct IfrObject {
     // Frame and pictures.
     int32_t width = 0;
     int32_t height = 0;
-    // The gray frame: 0 until a frame is read into it (its storage comes
-    // zeroed from the system, not cleared by the program).
-    ZeroedVector<uint16_t> gray;
+    // The gray frame: 0 until a frame is read into it. A still image
+    // opened from memory reads its grays where they lie in those bytes.
+    GrayFrame gray;
     UninitialisedVector<uint32_t> rgb;  // cleared when grown, but by renders that write every pixel
 
     // Parameter blocks and what was derived from them.
@@ -195,8 +196,9 @@ struct IfrObject {
     // Imaging resource, buffers and (with a window) the screen surface for a
     // width x height image. 0, or -1 when the imaging resource cannot be had.
     int initDisplay(void* window, int width, int height);
-    // Sizes the gray buffer to the image, new grays 0, its pages mapped for
-    // the frame the first read writes.
+    // Sizes the gray frame to the image, every gray 0 until the first
+    // read: in storage mapped for the frame that read writes, or, for a
+    // memory image whose frame will be read in place, in none.
     void allocateImageBuffers();
 
     // Closes the file, drops the calibration block; the object stays.

@@ -31,14 +31,13 @@
 #include "ifr_object.h"
 #include "model_dispatch.h"
 #include "line_dda.h"
+#include "point_rule.h"
 #include "temp_table.h"
 
 namespace thermcore {
 
-inline constexpr int32_t kOutsideGray = -10000;
-
 inline int32_t pointGray(const IfrObject& obj, int64_t x, int64_t y) {
-    if (y == 0 && x < 5) x = 5;
+    if (y == 0 && x < kFirstRowFirstColumn) x = kFirstRowFirstColumn;
     if (x < 0 || y < 0 || x >= obj.width || y >= obj.height) return kOutsideGray;
     const size_t i = static_cast<size_t>(y) * static_cast<size_t>(obj.width) + static_cast<size_t>(x);
     if (i >= obj.gray.size()) return kOutsideGray;
@@ -105,10 +104,10 @@ struct RowPieces {
 inline RowPieces rowPieces(const IfrObject& obj, int64_t y, int64_t xa, int64_t xb) {
     RowPieces p;
     // Row 0 reads its first five columns (and any left of them) as column 5.
-    const int64_t firstOwn = y == 0 ? 5 : 0;
+    const int64_t firstOwn = y == 0 ? kFirstRowFirstColumn : 0;
     p.leftX = xa;
     p.leftCount = std::max<int64_t>(std::min(xb, firstOwn - 1) - xa + 1, 0);
-    if (y == 0) p.leftGray = pointGray(obj, 5, 0);
+    if (y == 0) p.leftGray = pointGray(obj, kFirstRowFirstColumn, 0);
     // Columns of this row that the frame holds.
     int64_t held = 0;
     if (y >= 0 && y < obj.height) {

@@ -57,7 +57,8 @@ void deliverFrame(IfrObject& obj, int32_t time) {
     if (obj.window == nullptr) return;
     const IfrStreamProc proc = obj.streamProc.load();
     if (proc == nullptr) return;
-    proc(&obj, obj.gray.data(), static_cast<int>(obj.gray.size() * 2), time);
+    // The callback may write the frame it is handed.
+    proc(&obj, obj.gray.writable().data(), static_cast<int>(obj.gray.size() * 2), time);
 }
 
 }  // namespace thermcore

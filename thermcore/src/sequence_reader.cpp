@@ -22,7 +22,7 @@ bool blockHasPrefix(const uint8_t* block) { return std::memcmp(block, "VN410K", 
 // The gray frame of a chunk or a layout-0 frame, at the cursor; the frame
 // begins at frameAt and carries the time stamp time.
 int takeFrame(IfrObject& obj, FileCursor& at, int64_t frameAt, int32_t time) {
-    if (!at.fits(frameBytes(obj)) || !readGrays(at.file(), obj.gray)) return -2;
+    if (!at.fits(frameBytes(obj)) || !readGrays(at.file(), obj.gray.writable())) return -2;
     obj.seq.lastFrameAt = frameAt;
     obj.currentTime = time;
     if (stopAfterRead(obj)) {

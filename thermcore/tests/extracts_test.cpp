@@ -291,6 +291,78 @@ TEST(Extracts, BorrowedBytesGiveWhatACopyGives) {
     EXPECT_EQ(IFR_LoadBufferRef(nullptr, nullptr, 10), nullptr);
 }
 
+// A still image opened from memory reads its frame where it lies in those
+// bytes. Against the same file opened from its path (a frame of the
+// object's own): every gray before the first frame (0), after it, after a
+// picture (whose border repair writes the frame) and after the close, when
+// the caller has written over its bytes; the caller's bytes are never
+// written, by the picture or by a frame callback that writes the frame it
+// is handed. Bytes at an odd address (grays not aligned) and copied bytes
+// (IFR_LoadBuffer) go the same way.
+static int scribbleFrame(IfrHandle, unsigned short* frame, int size, int) {
+    for (int i = 0; i < size / 2; ++i) frame[i] = 0x7777;
+    return 1;
+}
+
+TEST(Extracts, FrameReadInPlaceReadsAsItsFile) {
+    enum Open { kBorrowed, kBorrowedOdd, kCopied };
+    for (const char* file : {"k4.vni", "k8_full.vni", "x_photo_jpeg.vni"}) {
+        for (const Open open : {kBorrowed, kBorrowedOdd, kCopied}) {
+            SCOPED_TRACE(std::string(file) + " " + std::to_string(int(open)));
+            const Bytes original = readBytes(cameraFile(file));
+            Bytes storage(original.size() + 1);
+            unsigned char* bytes = storage.data() + (open == kBorrowedOdd ? 1 : 0);
+            std::copy(original.begin(), original.end(), bytes);
+            const auto length = static_cast<int>(original.size());
+            IfrHandle mem = open == kCopied ? IFR_LoadBuffer(nullptr, bytes, length)
+                                            : IFR_LoadBufferRef(nullptr, bytes, length);
+            IfrHandle path = IFR_LoadFile(nullptr, cameraFile(file).c_str(), IFR_KIND_IMAGE, nullptr, nullptr);
+            ASSERT_NE(mem, nullptr);
+            ASSERT_NE(path, nullptr);
+            int w = 0, h = 0;
+            IFR_GetImageWidthHeight(path, &w, &h);
+            ASSERT_GT(w, 0);
+            std::vector<int> zeros(size_t(w) * size_t(h), 0);
+            const auto grays = [&](IfrHandle c) {
+                std::vector<int> g(size_t(w) * size_t(h), -1);
+                EXPECT_EQ(IFR_GetRectGray(c, 0, 0, w - 1, h - 1, g.data()), 0);
+                return g;
+            };
+            EXPECT_EQ(grays(mem), zeros);
+            EXPECT_EQ(grays(path), zeros);
+            ASSERT_EQ(IFR_Next(mem), 0);
+            ASSERT_EQ(IFR_Next(path), 0);
+            EXPECT_EQ(grays(mem), grays(path));
+            const int size = ThermcoreDibFileSize(w, h);
+            std::vector<unsigned char> fromMem(size_t(size), 0), fromPath(size_t(size), 1);
+            int n = 0;
+            ASSERT_EQ(IFR_OutputDIB(mem, fromMem.data(), &n, 0), 0);
+            ASSERT_EQ(IFR_OutputDIB(path, fromPath.data(), &n, 0), 0);
+            EXPECT_EQ(fromMem, fromPath);
+            EXPECT_EQ(grays(mem), grays(path));  // the repaired borders
+            EXPECT_TRUE(std::equal(original.begin(), original.end(), bytes));
+            IFR_CloseFile(mem);
+            IFR_CloseFile(path);
+            std::fill(bytes, bytes + length, 0x55);
+            EXPECT_EQ(grays(mem), grays(path));
+            IFR_Free(mem);
+            IFR_Free(path);
+        }
+    }
+    // A frame callback (objects with a window) may write what it is handed.
+    const Bytes original = readBytes(cameraFile("k4.vni"));
+    Bytes bytes = original;
+    int window = 0;
+    IfrHandle c = IFR_LoadBufferRef(&window, bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(IFR_ReceiveStream(c, scribbleFrame), 0);
+    ASSERT_EQ(IFR_Next(c), 0);
+    EXPECT_EQ(IFR_GetPointGray(c, 7, 7), 0x7777);
+    EXPECT_EQ(bytes, original);
+    IFR_CloseFile(c);
+    IFR_Free(c);
+}
+
 TEST(Extracts, LeaveTheSequenceWhereItWas) {
     ScratchDir dir;
     OpenFile h("x_seq_l1.vnv");

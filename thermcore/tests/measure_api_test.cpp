@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "point_rule.h"
 #include "thermcore.h"
 
 // IfrPoint lives in the global namespace; so do its operators for the tests.
@@ -60,11 +61,14 @@ long double mean(const std::vector<float>& v) {
 
 TEST(Points, FirstRowAndOutsideRule) {
     Live img(16, 12);
+    // Row 0's columns left of the first (here 5) read the first.
+    constexpr int first = thermcore::kFirstRowFirstColumn;
     const struct {
         int x, y, gray;
     } cases[] = {
-        {2, 0, img.gray(5, 0)}, {-3, 0, img.gray(5, 0)}, {4, 0, img.gray(5, 0)}, {5, 0, img.gray(5, 0)},
-        {6, 0, img.gray(6, 0)}, {2, 1, img.gray(2, 1)}, {-3, 1, kOutside}, {16, 0, kOutside},
+        {first - 3, 0, img.gray(first, 0)}, {-3, 0, img.gray(first, 0)}, {first - 1, 0, img.gray(first, 0)},
+        {first, 0, img.gray(first, 0)}, {first + 1, 0, img.gray(first + 1, 0)}, {2, 1, img.gray(2, 1)},
+        {-3, 1, kOutside}, {16, 0, kOutside},
         {15, 11, img.gray(15, 11)}, {0, 12, kOutside}, {3, -1, kOutside},
     };
     for (const auto& c : cases) {
@@ -73,8 +77,8 @@ TEST(Points, FirstRowAndOutsideRule) {
         EXPECT_EQ(IFR_GetPointTemp(img.h, c.x, c.y), IFR_GrayToTemp(img.h, c.gray));
     }
     EXPECT_NEAR(IFR_GetPointTemp(img.h, 7, 3), (1000 + 300 + 7) / 100.0, 1e-4);
-    // Row 0 of an image at most 5 wide has no pixel (5, 0) to read.
-    Live narrow(4, 2);
+    // Row 0 of an image no wider than its first column has no pixel to read.
+    Live narrow(first - 1, 2);
     EXPECT_EQ(IFR_GetPointGray(narrow.h, 1, 0), kOutside);
     EXPECT_EQ(IFR_GetPointGray(narrow.h, 1, 1), narrow.gray(1, 1));
     // Grays are signed.
@@ -92,7 +96,7 @@ TEST(Lines, PixelsCountAndValues) {
     EXPECT_EQ(grays[3], img.gray(3, 1));  // the end is the last pixel
     // Along row 0 the point rule applies to every pixel.
     ASSERT_EQ(IFR_GetLineGray(img.h, 0, 0, 3, 0, grays), 0);
-    for (int g : grays) EXPECT_EQ(g, img.gray(5, 0));
+    for (int g : grays) EXPECT_EQ(g, img.gray(thermcore::kFirstRowFirstColumn, 0));
     int one = 0;
     ASSERT_EQ(IFR_GetLineGray(img.h, 10, 10, 10, 10, &one), 0);
     EXPECT_EQ(one, img.gray(10, 10));

@@ -122,9 +122,9 @@ TEST(Discs, PixelsRowByRow) {
 IfrObject& numbered(IfrObject& obj, int w, int h) {
     obj.width = w;
     obj.height = h;
-    obj.gray.resize(size_t(w) * h);
+    obj.gray.resizeZeroed(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) obj.gray[size_t(y) * w + x] = uint16_t(100 * y + x);
+        for (int x = 0; x < w; ++x) obj.gray.writable()[size_t(y) * w + x] = uint16_t(100 * y + x);
     }
     return obj;
 }

@@ -36,7 +36,7 @@ struct Opened {
         obj.height = obj.block.height;
         obj.allocateImageBuffers();
         for (int y = 0; y < obj.height; ++y) {
-            for (int x = 0; x < obj.width; ++x) obj.gray[size_t(y) * obj.width + x] = expectedGray(x, y);
+            for (int x = 0; x < obj.width; ++x) obj.gray.writable()[size_t(y) * obj.width + x] = expectedGray(x, y);
         }
     }
 };
@@ -264,8 +264,8 @@ void setBoard(IfrObject& obj, int32_t x, int32_t y, int32_t w, int32_t h) {
 TEST(PlaneModel, BoardIsClippedToTheImageAndAnEmptyOneConvertsNothing) {
     Opened o("k11");  // 16 x 12
     // Grays below 0 count as such: the maximum starts from the first pixel.
-    for (uint16_t& g : o.obj.gray) g = static_cast<uint16_t>(-500);
-    o.obj.gray[5 * 16 + 15] = static_cast<uint16_t>(-20);
+    for (uint16_t& g : o.obj.gray.writable()) g = static_cast<uint16_t>(-500);
+    o.obj.gray.writable()[5 * 16 + 15] = static_cast<uint16_t>(-20);
     setBoard(o.obj, 12, 3, 100, 5);  // runs off the right edge
     EXPECT_EQ(maxGrayInBoard(o.obj), -20);
     setBoard(o.obj, -10, -10, 12, 12);  // only (0..1, 0..1) inside

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "point_rule.h"
 #include "thermcore.h"
 
 using thermcore_test::fixtureFile;
@@ -72,9 +73,9 @@ struct Readout {
     float min = 1e30f, max = -1e30f;
 };
 
-// Every pixel's read-out but those of the first five of row 0, which the
-// read-out takes from the sixth.
-bool readable(int x, int y) { return y > 0 || x >= 5; }
+// Every pixel's read-out but those of row 0 left of its first column, which
+// the read-out takes from that column.
+bool readable(int x, int y) { return y > 0 || x >= thermcore::kFirstRowFirstColumn; }
 
 Readout readOut(IfrHandle h, const Picture& p) {
     Readout r;

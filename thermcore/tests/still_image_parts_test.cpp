@@ -2,12 +2,14 @@
 // distance scaling by model, calibration and display blocks, plane tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fixture_files.h"
+#include "file_open.h"
 #include "still_image.h"
 
 using namespace thermcore;
@@ -249,3 +251,25 @@ TEST(StillImageParts, OwnModelAtmosphericPercentZeroBecomes100) {
 }
 
 }  // namespace
+
+// A still image opened from bytes in memory holds no frame of its own: before
+// the first frame its grays read 0 from no storage, after it they are read
+// where they lie in the bytes. A writer of the frame (the border repair of a
+// picture) takes a copy and leaves the bytes as they were.
+TEST(StillImageParts, MemoryImageReadsItsFrameInPlace) {
+    const std::vector<uint8_t> bytes = fixtureBytes("k4");
+    const std::vector<uint8_t> before = bytes;
+    IfrObject obj;
+    ASSERT_EQ(openBytes(obj, bytes.data(), bytes.size(), IFR_KIND_IMAGE, nullptr, true), 0);
+    ASSERT_EQ(obj.gray.size(), obj.pixelCount());
+    EXPECT_FALSE(obj.gray.readInPlace());
+    EXPECT_TRUE(std::all_of(obj.gray.data(), obj.gray.data() + obj.gray.size(), [](uint16_t g) { return g == 0; }));
+    ASSERT_EQ(readNextFrame(obj), 0);
+    EXPECT_TRUE(obj.gray.readInPlace());
+    EXPECT_EQ(static_cast<const void*>(obj.gray.data()), static_cast<const void*>(bytes.data() + 428));
+    const uint16_t first = obj.gray[0];
+    obj.gray.writable()[0] = static_cast<uint16_t>(first + 1);
+    EXPECT_FALSE(obj.gray.readInPlace());
+    EXPECT_EQ(obj.gray[1], uint16_t(bytes[430] | bytes[431] << 8));
+    EXPECT_EQ(bytes, before);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixture_files.h"
+#include "point_rule.h"
 #include "thermcore.h"
 
 using thermcore_test::fixtureBytes;
@@ -156,11 +157,11 @@ TEST(StillImage, FirstFrameIsReadByTheFirstNext) {
             EXPECT_EQ(IFR_GetPointTemp(c.handle, 3, 2), IFR_GetPointTemp(c.handle, 10, 7));
             ASSERT_EQ(IFR_Next(c.handle), 0);
             // The file's grays, little-endian after the 428-byte block (row
-            // 0 left of x = 5 reads x = 5).
+            // 0 left of its first column reads that column).
             std::vector<int> expected;
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
-                    const size_t at = 428 + 2 * (size_t(y) * size_t(w) + size_t(y == 0 ? std::max(x, 5) : x));
+                    const size_t at = 428 + 2 * (size_t(y) * size_t(w) + size_t(y == 0 ? std::max(x, thermcore::kFirstRowFirstColumn) : x));
                     expected.push_back(static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8)));
                 }
             }

@@ -150,10 +150,10 @@ TEST(TemperatureTable, PlaneModelFollowsTheBoardOfTheFrame) {
     OpenedFrame o("k11");  // board (2, 2) 4 x 4 of a 16 x 12 frame
     IfrObject& obj = o.obj;
     obj.tempTable.refresh(obj);
-    obj.gray[0] = 16000;  // outside the board
+    obj.gray.writable()[0] = 16000;  // outside the board
     obj.tempTable.refresh(obj);
     EXPECT_EQ(obj.tempTable.builds(), 1u);
-    obj.gray[3 * 16 + 3] = 15000;  // inside: a new reference gray
+    obj.gray.writable()[3 * 16 + 3] = 15000;  // inside: a new reference gray
     expectTableMatchesDirect(obj);
     EXPECT_EQ(obj.tempTable.builds(), 2u);
     obj.scene.ambient100 = 9000;  // another band
@@ -192,14 +192,14 @@ int expectHeldMatchDirect(IfrObject& obj) {
 // model: a frame that changes it is a scene change).
 void setFrame(IfrObject& obj, int lo, int hi) {
     for (size_t i = 0; i < obj.gray.size(); ++i) {
-        obj.gray[i] = static_cast<uint16_t>(lo + static_cast<int>(i * 7919 % size_t(hi - lo + 1)));
+        obj.gray.writable()[i] = static_cast<uint16_t>(lo + static_cast<int>(i * 7919 % size_t(hi - lo + 1)));
     }
-    obj.gray[0] = static_cast<uint16_t>(lo);
-    obj.gray[1] = static_cast<uint16_t>(hi);
+    obj.gray.writable()[0] = static_cast<uint16_t>(lo);
+    obj.gray.writable()[1] = static_cast<uint16_t>(hi);
     if (modelFamilyOf(obj.block) != ModelFamily::Plane) return;
     const BoardRect b = boardRect(obj);
     for (int y = b.y; y < b.y + b.height; ++y) {
-        for (int x = b.x; x < b.x + b.width; ++x) obj.gray[size_t(y) * size_t(obj.width) + size_t(x)] = 5500;
+        for (int x = b.x; x < b.x + b.width; ++x) obj.gray.writable()[size_t(y) * size_t(obj.width) + size_t(x)] = 5500;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 // A target without set-up leaves out LLVMFuzzerInitialize, as libFuzzer allows.
@@ -20,7 +21,11 @@ int RunFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    // An empty input is handed over as libFuzzer hands it, at an address of
+    // its own (an empty vector's data() is null), where any read is caught.
+    const std::unique_ptr<std::uint8_t[]> empty(new std::uint8_t[0]);
+    const auto* data = bytes.empty() ? empty.get() : reinterpret_cast<const std::uint8_t*>(bytes.data());
+    LLVMFuzzerTestOneInput(data, bytes.size());
     return 1;
 }
 

@@ -22,15 +22,14 @@
 
 namespace heatshelf {
 
-QList<FolderEntry> ListFolder(const QString& folder) {
-    QList<FolderEntry> out;
-    BeforeFolderRead(folder);
+bool VisitFolder(const QString& folder, const std::function<bool(const FolderEntry&)>& visit) {
     // One pass over the entries, whose kinds come with them: a folder of
     // thousands of subfolders is listed without asking the file system about
     // each. Only links (taken as what they point to) and entries of no
-    // given kind are looked up.
+    // given kind are looked up. Names are the file system's bytes
+    // (platform/file_names.h): one that is not UTF-8 is listed too.
     DIR* dir = ::opendir(platform::EncodeFileName(folder).constData());
-    if (dir == nullptr) return out;
+    if (dir == nullptr) return false;
     while (const dirent* e = ::readdir(dir)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
@@ -46,9 +45,19 @@ QList<FolderEntry> ListFolder(const QString& folder) {
                 entry.isRegular = S_ISREG(st.st_mode);
             }
         }
-        out.push_back(std::move(entry));
+        if (!visit(entry)) break;
     }
     ::closedir(dir);
+    return true;
+}
+
+QList<FolderEntry> ListFolder(const QString& folder) {
+    QList<FolderEntry> out;
+    BeforeFolderRead(folder);
+    VisitFolder(folder, [&out](const FolderEntry& entry) {
+        out.push_back(entry);
+        return true;
+    });
     return out;
 }
 

@@ -1,10 +1,10 @@
 #include "heatshelf/subfolder_reader.h"
 
 #include "heatshelf/folder_read_hook.h"
+#include "heatshelf/folder_walk.h"
 #include "heatshelf/name_collation.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QHash>
 
@@ -18,26 +18,35 @@
 namespace heatshelf {
 namespace {
 
-constexpr QDir::Filters kFolders = QDir::Dirs | QDir::NoDotAndDotDot;
+// A folder the tree shows: hidden ones (a name starting with a dot) are
+// left out.
+bool IsShownFolder(const FolderEntry& entry) { return entry.isDirectory && !entry.name.startsWith(QLatin1Char('.')); }
 
 }  // namespace
 
 bool HasSubfolders(const QString& path) {
     BeforeFolderRead(path, FolderRead::Check);
-    return QDirIterator(path, kFolders).hasNext();
+    bool found = false;
+    VisitFolder(path, [&found](const FolderEntry& entry) {
+        found = IsShownFolder(entry);
+        return !found;
+    });
+    return found;
 }
 
 SubfolderList ReadSubfolderNames(const QString& path) {
     SubfolderList list;
     list.complete = false;
     BeforeFolderRead(path);
-    const QDir dir(path);
-    if (!dir.exists() || !dir.isReadable()) return list;
-    QStringList names = dir.entryList(kFolders, QDir::Unsorted);
+    QStringList names;
+    list.ok = VisitFolder(path, [&names](const FolderEntry& entry) {
+        if (IsShownFolder(entry)) names.push_back(entry.name);
+        return true;
+    });
+    if (!list.ok) return list;
     SortNames(names);
     list.folders.reserve(names.size());
     for (const QString& name : names) list.folders.push_back({name, false, false});
-    list.ok = true;
     return list;
 }
 

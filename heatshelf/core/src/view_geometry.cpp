@@ -270,21 +270,21 @@ Rect BoardOnPicture(const Rect& picture, int imageWidth, const int board[4]) {
     return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())};
 }
 
-int ThumbColumns(int clientWidth) { return std::max(1, clientWidth / 100); }
+int ThumbColumns(int clientWidth) { return std::max(1, clientWidth / kThumbCellWidth); }
 
 Rect ThumbCell(int index, int columns) {
     const int c = std::max(1, columns);
-    const int x = index % c * 100;
-    const int y = index / c * 70;
-    return {x, y, x + 100, y + 70};
+    const int x = index % c * kThumbCellWidth;
+    const int y = index / c * kThumbCellHeight;
+    return {x, y, x + kThumbCellWidth, y + kThumbCellHeight};
 }
 
 int ThumbAt(QPoint p, int count, int columns, bool doubleClick) {
     if (p.x() < 0 || p.y() < 0) return -1;
     const int c = std::max(1, columns);
-    const int col = p.x() / 100;
+    const int col = p.x() / kThumbCellWidth;
     if (col >= c) return -1;
-    const int64_t index = int64_t{p.y() / 70} * c + col;
+    const int64_t index = int64_t{p.y() / kThumbCellHeight} * c + col;
     if (index >= count) return -1;
     const Rect cell = ThumbCell(static_cast<int>(index), c);
     const Rect area = doubleClick ? ThumbOpenRect(cell) : ThumbSelectionRect(cell);
@@ -293,7 +293,7 @@ int ThumbAt(QPoint p, int count, int columns, bool doubleClick) {
 
 QSize ThumbScrollSize(int clientWidth, int count) {
     const int c = ThumbColumns(clientWidth);
-    return QSize(clientWidth, count / c * 70 + 70);
+    return QSize(clientWidth, count / c * kThumbCellHeight + kThumbCellHeight);
 }
 
 QString ThumbLabel(const QString& name) {

@@ -32,6 +32,58 @@ constexpr int kExportMinHeight = 550;
 constexpr std::int64_t kMaxTicks = 20000;
 // An area of more pixels is not sampled (no image is that large).
 constexpr std::int64_t kMaxAreaSamples = std::int64_t(1) << 26;
+// A line is sampled at its longer side's length and this many more places.
+constexpr int kLineExtraSamples = 10;
+// The classes of a chart without its image: 15 to 45 degrees Celsius.
+constexpr float kNoImageLow = 15.0f;
+constexpr float kNoImageHigh = 45.0f;
+
+// Where the chart's parts go, in page units (y up; the class axis runs up
+// from the bottom of the inner rectangle, the frequency axis across its top).
+struct HistogramLayout {
+    int titleBand;    // above the plot: the frequency labels and the title
+    int axisBottom;   // the class axis starts this far above the bottom
+    int axisTop;      // and ends this far under the top
+    int valuesColumn; // the frequencies' column, where a class is taller than this
+    int rangesColumn; // the class edges' column
+    int bandMarkDx;   // the coloured marks of the out-of-range classes, left of the axis
+    int majorTick;    // the whole-degree scale: a major tick, its label
+    int degreeLabelDx;
+    int minorTick;
+    int edgeTick; // the class edges: a tick, its label
+    int edgeLabelDx;
+    int unitLabelDx;  // the unit under the class edges
+    int footLabelDy;  // the unit and "%" under the axis's end
+    int valueLabelDx; // a class's frequency, and "%"
+    int percentRight; // the frequency axis ends this far inside the right edge
+    int percentTick;  // a labelled percent: its tick and label above the axis
+    int percentMinorTick;
+    int titleTop; // the title's band above the axis
+    int titleBottom;
+};
+
+constexpr HistogramLayout kHistogramLayout{
+    .titleBand = 400,
+    .axisBottom = 50,
+    .axisTop = 150,
+    .valuesColumn = 200,
+    .rangesColumn = 400,
+    .bandMarkDx = 40,
+    .majorTick = 100,
+    .degreeLabelDx = 250,
+    .minorTick = 30,
+    .edgeTick = 80,
+    .edgeLabelDx = 300,
+    .unitLabelDx = 200,
+    .footLabelDy = 130,
+    .valueLabelDx = 500,
+    .percentRight = 100,
+    .percentTick = 50,
+    .percentMinorTick = 20,
+    .titleTop = 400,
+    .titleBottom = 200,
+};
+constexpr float kPercent = 100.0f;
 
 } // namespace
 
@@ -192,7 +244,7 @@ void CDrawHistogram::ComputeSamples()
         return;
     CDrawIR* ir = LinkedImage();
     if (ir == nullptr || !ir->HasImage()) {
-        m_fPercentMax = 100.0f;
+        m_fPercentMax = kPercent;
         return;
     }
     m_samples.clear();
@@ -221,7 +273,7 @@ bool CDrawHistogram::SampleAnalysis(CDrawIR& image)
         // Sampled between the end points as stored, as the line profile does.
         const std::int64_t dx = std::llabs(std::int64_t(shape.right) - shape.left);
         const std::int64_t dy = std::llabs(std::int64_t(shape.bottom) - shape.top);
-        count = ClampToInt(std::max(dx, dy) + 10);
+        count = ClampToInt(std::max(dx, dy) + kLineExtraSamples);
         m_samples.resize(std::size_t(count));
         ok = ir->Image().LineProfile(shape.left, shape.top, shape.right, shape.bottom, emissivity, distance, background,
                                      m_samples.data(), &count);
@@ -264,7 +316,7 @@ void CDrawHistogram::ComputeBins()
     }
     for (int i = 0; i < n; ++i)
         m_frequencies[std::size_t(i)] = float(b.counts[std::size_t(i)]) / float(total);
-    m_fPercentMax = float(b.tallest) / float(total) * 100.0f;
+    m_fPercentMax = float(b.tallest) / float(total) * kPercent;
 }
 
 void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
@@ -277,8 +329,9 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
         m_frequencies.assign(std::size_t(n), 0.0f);
     const bool outOfRange = m_bOutOfRange != 0;
     const int classes = outOfRange ? n + 2 : n;
-    const std::int64_t axisStart = std::int64_t(r.top) + 50;
-    const std::int64_t axisEnd = std::int64_t(r.bottom) - 150;
+    const HistogramLayout& L = kHistogramLayout;
+    const std::int64_t axisStart = std::int64_t(r.top) + L.axisBottom;
+    const std::int64_t axisEnd = std::int64_t(r.bottom) - L.axisTop;
     const double length = double(axisEnd - axisStart);
     const double c = length / classes;
     const double max = m_edges.back();
@@ -288,10 +341,11 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
     const double d = length / degrees; // units per degree; not finite for an empty range
 
     int x0 = r.left;
-    if (c > 200 && m_bLevelValues != 0)
-        x0 += 200;
+    const bool valuesShown = c > L.valuesColumn && m_bLevelValues != 0;
+    if (valuesShown)
+        x0 += L.valuesColumn;
     if (m_bLevelRanges != 0)
-        x0 += 400;
+        x0 += L.rangesColumn;
     dc.SelectPen(chart::ThinPen(0));
     dc.Line(QPoint(x0, ClampToInt(axisEnd)), QPoint(x0, r.top));
     dc.Line(QPoint(x0, r.top), QPoint(r.right, r.top));
@@ -301,15 +355,16 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
         if (!outOfRange)
             return;
         dc.SelectPen(chart::ThinPen(kBelowColor));
-        dc.Line(QPoint(x0 - 40, bandLow(0)), QPoint(x0 - 40, bandLow(1)));
+        const int x = x0 - L.bandMarkDx;
+        dc.Line(QPoint(x, bandLow(0)), QPoint(x, bandLow(1)));
         dc.SelectPen(chart::ThinPen(kAboveColor));
-        dc.Line(QPoint(x0 - 40, bandLow(classes - 1)), QPoint(x0 - 40, bandLow(classes)));
+        dc.Line(QPoint(x, bandLow(classes - 1)), QPoint(x, bandLow(classes)));
     };
     const double scaleStart = double(axisStart) + (outOfRange ? c : 0.0);
     const bool labels = m_hasImage;
     if (m_bLevelRanges != 0) {
         markBands();
-        if (c <= 200) {
+        if (c <= L.valuesColumn) {
             // The whole-degree scale, left out where a degree has no size.
             if (std::isfinite(d) && d > 0) {
                 const chart::Ladder ladder = chart::ClassAxisLadder(c, d);
@@ -322,11 +377,11 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
                     dc.SelectPen(chart::ThinPen(0));
                     if (t % ladder.major == 0) {
                         if (labels && m_fMeasureLow < float(t) && float(t) < m_fMeasureHigh)
-                            chart::TextAt(dc, x0 - 250, y + chart::PointFontHeight(kLabelFont) / 2,
+                            chart::TextAt(dc, x0 - L.degreeLabelDx, y + chart::PointFontHeight(kLabelFont) / 2,
                                           QString::number(t), kLabelFont, m_clrText);
-                        dc.Line(QPoint(x0 - 100, y), QPoint(x0, y));
+                        dc.Line(QPoint(x0 - L.majorTick, y), QPoint(x0, y));
                     } else {
-                        dc.Line(QPoint(x0 - 30, y), QPoint(x0, y));
+                        dc.Line(QPoint(x0 - L.minorTick, y), QPoint(x0, y));
                     }
                 }
             }
@@ -335,15 +390,15 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
                 const float e = m_edges[std::size_t(i)];
                 const int y = TruncToInt(scaleStart + i * c);
                 dc.SelectPen(chart::ThinPen(0));
-                dc.Line(QPoint(x0 - 80, y), QPoint(x0, y));
+                dc.Line(QPoint(x0 - L.edgeTick, y), QPoint(x0, y));
                 if (labels && m_fMeasureLow <= e && e <= m_fMeasureHigh)
-                    chart::TextAt(dc, x0 - 300, y + chart::PointFontHeight(kLabelFont) / 2,
+                    chart::TextAt(dc, x0 - L.edgeLabelDx, y + chart::PointFontHeight(kLabelFont) / 2,
                                   QString::asprintf("%.1f", double(e)), kLabelFont, m_clrText);
             }
         }
-        chart::TextAt(dc, x0 - 200, ClampToInt(axisEnd + 130), m_strUnit, kLabelFont, m_clrText);
+        chart::TextAt(dc, x0 - L.unitLabelDx, ClampToInt(axisEnd + L.footLabelDy), m_strUnit, kLabelFont, m_clrText);
     }
-    if (m_bLevelValues != 0 && c > 200) {
+    if (valuesShown) {
         for (int k = 0; k < classes; ++k) {
             float fraction = 0;
             if (outOfRange && k == 0)
@@ -353,16 +408,17 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
             else
                 fraction = m_frequencies[std::size_t(outOfRange ? k - 1 : k)];
             const int mid = TruncToInt(double(axisStart) + (k + 0.5) * c);
-            chart::TextAt(dc, x0 - 500, mid + chart::PointFontHeight(kLabelFont) / 2,
-                          QString::asprintf("%.1f", double(fraction) * 100.0), kLabelFont, m_clrText);
+            chart::TextAt(dc, x0 - L.valueLabelDx, mid + chart::PointFontHeight(kLabelFont) / 2,
+                          QString::asprintf("%.1f", double(fraction) * double(kPercent)), kLabelFont, m_clrText);
         }
-        chart::TextAt(dc, x0 - 500, ClampToInt(axisEnd + 130), QStringLiteral("%"), kLabelFont, m_clrText);
+        chart::TextAt(dc, x0 - L.valueLabelDx, ClampToInt(axisEnd + L.footLabelDy), QStringLiteral("%"), kLabelFont,
+                      m_clrText);
     }
 
     // The frequency axis.
-    const float percentMax = std::isfinite(m_fPercentMax) ? std::clamp(m_fPercentMax, 0.0f, 100.0f) : 100.0f;
+    const float percentMax = std::isfinite(m_fPercentMax) ? std::clamp(m_fPercentMax, 0.0f, kPercent) : kPercent;
     const int percents = TruncToInt(percentMax) + 1;
-    const double span = double(r.right) - 100 - x0;
+    const double span = double(r.right) - L.percentRight - x0;
     const double p = span / percents;
     if (p > 0) {
         const int step = chart::PercentStep(p);
@@ -370,14 +426,15 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
             const int x = TruncToInt(x0 + q * p);
             dc.SelectPen(chart::ThinPen(0));
             if (q % step == 0) {
-                dc.Line(QPoint(x, r.top), QPoint(x, r.top - 50));
-                chart::TextAt(dc, x, r.top - 50, QString::number(q), kLabelFont, m_clrText, Qt::AlignHCenter);
+                dc.Line(QPoint(x, r.top), QPoint(x, r.top - L.percentTick));
+                chart::TextAt(dc, x, r.top - L.percentTick, QString::number(q), kLabelFont, m_clrText,
+                              Qt::AlignHCenter);
                 if (m_bGrid != 0 && q > 0) {
                     dc.SelectPen(chart::GridPen());
                     dc.Line(QPoint(x, r.top), QPoint(x, ClampToInt(axisEnd)));
                 }
             } else {
-                dc.Line(QPoint(x, r.top), QPoint(x, r.top - 20));
+                dc.Line(QPoint(x, r.top), QPoint(x, r.top - L.percentMinorTick));
             }
         }
     }
@@ -385,7 +442,7 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
     if (m_bTitle != 0) {
         const QString title = m_strAnalysisName + QStringLiteral("  ") + chart::Text(Env(), chart::text::kHistogram);
         // Below the labels of the frequency axis, inside the reserved band.
-        dc.DrawText(DocRect(r.left, r.top - 200, r.right, r.top - 400), title, chart::ChartFont(),
+        dc.DrawText(DocRect(r.left, r.top - L.titleBottom, r.right, r.top - L.titleTop), title, chart::ChartFont(),
                     chart::PointFontHeight(kLabelFont), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
                     m_clrText);
     }
@@ -401,7 +458,7 @@ void CDrawHistogram::DrawChart(PageDC& dc, const DocRect& rect)
                 fraction = m_fAbove;
             else
                 fraction = m_frequencies[std::size_t(outOfRange ? k - 1 : k)];
-            const int w = TruncToInt(p * 100.0 * double(fraction));
+            const int w = TruncToInt(p * double(kPercent) * double(fraction));
             if (w > 0)
                 dc.Rectangle(DocRect(x0, bandLow(k), x0 + w, bandLow(k + 1)));
         }
@@ -415,8 +472,8 @@ void CDrawHistogram::DrawContents(PageDC& dc, const DocRect& rect)
     CDrawIR* ir = LinkedImage();
     m_hasImage = ir != nullptr && ir->HasImage();
     if (!m_hasImage) {
-        m_fRangeMin = chart::ToUnit(15.0f, unit);
-        m_fRangeMax = chart::ToUnit(45.0f, unit);
+        m_fRangeMin = chart::ToUnit(kNoImageLow, unit);
+        m_fRangeMax = chart::ToUnit(kNoImageHigh, unit);
     } else {
         m_fRangeMin = chart::ToUnit(ir->DisplayLow(), unit);
         m_fRangeMax = chart::ToUnit(ir->DisplayHigh() + 1.0f, unit);
@@ -425,7 +482,7 @@ void CDrawHistogram::DrawContents(PageDC& dc, const DocRect& rect)
     const DocRect object = rect.Normalized();
     const int pen = penOn != 0 ? ScaledPenWidth(this->pen.widthX) : 0;
     DocRect inner = chart::Deflated(object, pen);
-    inner.top = ClampToInt(std::int64_t(inner.top) + 400);
+    inner.top = ClampToInt(std::int64_t(inner.top) + kHistogramLayout.titleBand);
     if (m_bCustomScale != 0)
         ComputeEdges(chart::ToUnit(m_fCustomMax, unit), chart::ToUnit(m_fCustomMin, unit));
     else

@@ -1,6 +1,7 @@
 // CDrawTimeProfile: drawing on the page and the picture of the export.
 #include "content/draw_time_profile.h"
 
+#include "content/chart_curves.h"
 #include "content/chart_helpers.h"
 #include "content/chart_table.h"
 #include "document/draw_view.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -23,19 +25,61 @@ constexpr int kTableFont = 760;
 constexpr int kLeastPlotHeight = 500;
 constexpr int kAxisFont = 700;
 constexpr int kSingleSampleMark = 40;
+// The largest size a chart grows to.
+constexpr double kLargestSize = 1 << 24;
+// The two curves whose values show unlimited (the fifth and the ninth).
+constexpr int kPlainCurves[] = {4, 8};
+constexpr QChar kEllipsis{0x2026};
 
-// The time axis's label step by units per time step.
+// Where the chart's parts go, in page units (y up).
+struct TimeProfileLayout {
+    int leftMargin;   // the scale's labels, left of the plot
+    int rightMargin;  // right of the plot without a legend
+    int legendMargin; // and with one
+    int topMargin;    // above the plot
+    int timeBand;     // under the plot: the time axis's labels
+    int tableGap;     // between the tables, and under the last one
+    int longTick;     // a labelled time tick, and an unlabelled one
+    int shortTick;
+    int labelDx; // a time label, right of its tick and under the axis
+    int labelDy;
+    int legendDx; // the legend's box from the plot's right edge
+    int legendRight;
+    chart::LegendLayout legend; // its name's and stroke's columns
+};
+
+constexpr TimeProfileLayout kTimeProfileLayout{
+    .leftMargin = 300,
+    .rightMargin = 100,
+    .legendMargin = 1100,
+    .topMargin = 100,
+    .timeBand = 100,
+    .tableGap = 50,
+    .longTick = 100,
+    .shortTick = 30,
+    .labelDx = 15,
+    .labelDy = 5,
+    .legendDx = 50,
+    .legendRight = 1000,
+    .legend = {.nameX = 0, .strokeFrom = 750, .strokeTo = 850},
+};
+
+// The time axis's label step by units per time step: the first whose
+// least width the step exceeds, else the coarsest.
+struct TimeLabelStepRow {
+    double above;
+    int step;
+};
+constexpr TimeLabelStepRow kTimeLabelSteps[] = {{200, 1}, {40, 5}, {20, 10}, {4, 50}};
+constexpr int kCoarsestTimeLabelStep = 100;
+
 int TimeLabelStep(double w)
 {
-    if (w > 200)
-        return 1;
-    if (w > 40)
-        return 5;
-    if (w > 20)
-        return 10;
-    if (w > 4)
-        return 50;
-    return 100;
+    for (const auto& s : kTimeLabelSteps) {
+        if (w > s.above)
+            return s.step;
+    }
+    return kCoarsestTimeLabelStep;
 }
 
 // The table font's measures in page units.
@@ -47,7 +91,7 @@ QFontMetricsF TableMetrics()
 }
 
 // The right margin beside the plot: the legend's column, or a narrow band.
-int RightMargin(bool legend) { return legend ? 1100 : 100; }
+int RightMargin(bool legend) { return legend ? kTimeProfileLayout.legendMargin : kTimeProfileLayout.rightMargin; }
 
 // The width a line of the axis caption table may take in the table under a
 // plot drawn drawingWidth wide: the plot's width less the table's insets
@@ -55,7 +99,7 @@ int RightMargin(bool legend) { return legend ? 1100 : 100; }
 double AxisTableRoom(int drawingWidth, bool legend)
 {
     const double font = chart::PointFontHeight(kTableFont);
-    return double(drawingWidth) - 300 - RightMargin(legend) - 2 * font;
+    return double(drawingWidth) - kTimeProfileLayout.leftMargin - RightMargin(legend) - 2 * font;
 }
 
 // A file's name: what follows the path's last separator.
@@ -84,19 +128,20 @@ void CDrawTimeProfile::DrawTimeAxis(PageDC& dc, const DocRect& plot, int timePoi
         return;
     const double w = double(p.Width()) / n;
     const int step = TimeLabelStep(w);
-    // Labels right of their ticks, inside the 100 units above the tables.
-    const int labelY = p.top - 5;
+    // Labels right of their ticks, inside the band above the tables.
+    const int labelY = p.top - kTimeProfileLayout.labelDy;
     const auto mark = [&](int i, int x) {
         const bool labelled = i % step == 0 || i == n;
         dc.SelectPen(chart::ThinPen(0));
-        dc.Line(QPoint(x, p.top), QPoint(x, p.top - (labelled ? 100 : 30)));
+        dc.Line(QPoint(x, p.top),
+                QPoint(x, p.top - (labelled ? kTimeProfileLayout.longTick : kTimeProfileLayout.shortTick)));
         if (!labelled)
             return;
         if (m_bGrid != 0 && i != 0 && i != n) {
             dc.SelectPen(chart::GridPen());
             dc.Line(QPoint(x, p.top), QPoint(x, p.bottom));
         }
-        chart::TextAt(dc, x + 15, labelY, QString::number(i), kAxisFont, m_clrText);
+        chart::TextAt(dc, x + kTimeProfileLayout.labelDx, labelY, QString::number(i), kAxisFont, m_clrText);
     };
     for (int i = 0; i < n; ++i)
         mark(i, TruncToInt(double(p.left) + i * w));
@@ -113,7 +158,7 @@ std::vector<chart::TableRow> CDrawTimeProfile::ResultRows() const
         if (curve.shown == 0 || m_strCurveName[s] == none)
             continue;
         // The fifth and ninth curves show their values unlimited.
-        const bool plain = i == 4 || i == 8;
+        const bool plain = std::find(std::begin(kPlainCurves), std::end(kPlainCurves), i) != std::end(kPlainCurves);
         const auto format = [&](float v) {
             return plain ? QString::asprintf("%.1f", double(v)) : FormatTempLabel(v, curve.labelHigh, curve.labelLow);
         };
@@ -177,11 +222,11 @@ int CDrawTimeProfile::LeastWidth() const
     for (int t = 0; t < ir->FileCount(); ++t)
         widest = std::max(widest, metrics.horizontalAdvance(AxisEntry(t, FileNameOf(ir->Files()[std::size_t(t)].path))));
     // The widest entry with its file's name whole, after an ellipsis.
-    widest += metrics.horizontalAdvance(QChar(0x2026));
+    widest += metrics.horizontalAdvance(kEllipsis);
     const int pen = penOn != 0 ? ScaledPenWidth(this->pen.widthX) : 0;
     const double room = AxisTableRoom(0, m_bLegend != 0); // the margins, negative
     const double least = std::ceil(widest - room + 2.0 * pen);
-    return int(std::clamp<double>(least, kMinWidth, 1 << 24));
+    return int(std::clamp<double>(least, kMinWidth, kLargestSize));
 }
 
 void CDrawTimeProfile::DrawAxisTable(PageDC& dc, const DocRect& rect)
@@ -200,8 +245,9 @@ void CDrawTimeProfile::DrawLegend(PageDC& dc, const DocRect& rect)
             entries.push_back({m_strCurveName[std::size_t(i)], m_clrCurve[std::size_t(i)]});
     }
     // The name, then a stroke in the curve's colour.
-    chart::DrawLegendBox(dc, rect, chart::Text(Env(), chart::text::kTrendChartTitle), entries,
-                         chart::LegendLayout{0, 750, 850, rect.Normalized().top}, m_clrText);
+    chart::LegendLayout layout = kTimeProfileLayout.legend;
+    layout.lowest = rect.Normalized().top;
+    chart::DrawLegendBox(dc, rect, chart::Text(Env(), chart::text::kTrendChartTitle), entries, layout, m_clrText);
 }
 
 // ---- the whole chart
@@ -219,11 +265,11 @@ int CDrawTimeProfile::NamedCurveCount() const
 
 int CDrawTimeProfile::LowerMargin(int axisLines) const
 {
-    const int axisHeight = axisLines == 0 ? 0 : chart::TableHeight(axisLines, kTableFont) + 50;
+    const int axisHeight = axisLines == 0 ? 0 : chart::TableHeight(axisLines, kTableFont) + kTimeProfileLayout.tableGap;
     const int resultHeight = m_bResultTable != 0 ? chart::TableHeight(NamedCurveCount() + 1, kTableFont) : 0;
-    // Under the tables 50, or the band of the object number.
-    const int below = std::max(50, chart::ChartNumberBand(*this));
-    return 100 + below + axisHeight + resultHeight;
+    // Under the tables a gap, or the band of the object number.
+    const int below = std::max(kTimeProfileLayout.tableGap, chart::ChartNumberBand(*this));
+    return kTimeProfileLayout.timeBand + below + axisHeight + resultHeight;
 }
 
 int CDrawTimeProfile::LeastHeight() const
@@ -240,8 +286,9 @@ int CDrawTimeProfile::LeastHeight() const
                                             [](const CurveRecord& c) { return c.shown != 0; }));
         plot = std::max<std::int64_t>(plot, chart::LegendHeight(shown));
     }
-    const std::int64_t least = std::int64_t(LowerMargin(lines)) + 100 + plot + 2 * std::int64_t(pen);
-    return int(std::clamp<std::int64_t>(least, kMinHeight, 1 << 24));
+    const std::int64_t least =
+        std::int64_t(LowerMargin(lines)) + kTimeProfileLayout.topMargin + plot + 2 * std::int64_t(pen);
+    return int(std::clamp<std::int64_t>(least, kMinHeight, std::int64_t(kLargestSize)));
 }
 
 void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
@@ -286,13 +333,17 @@ void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
 
     // Margins: the legend at the right; the tables below the plot.
     m_axisLines = ir != nullptr && m_bAxisTable != 0 ? AxisTableLines(int(inner.Width())) : QStringList();
-    const int axisHeight = m_axisLines.isEmpty() ? 0 : chart::TableHeight(int(m_axisLines.size()), kTableFont) + 50;
+    const int axisHeight = m_axisLines.isEmpty()
+                               ? 0
+                               : chart::TableHeight(int(m_axisLines.size()), kTableFont) + kTimeProfileLayout.tableGap;
     const int resultHeight = m_bResultTable != 0 ? chart::TableHeight(m_nNamedCount + 1, kTableFont) : 0;
     const int rightMargin = RightMargin(m_bLegend != 0);
     const int lowerMargin = LowerMargin(int(m_axisLines.size()));
-    if (inner.Width() < std::int64_t(rightMargin) + 300 || inner.Height() < std::int64_t(lowerMargin) + 100)
+    if (inner.Width() < std::int64_t(rightMargin) + kTimeProfileLayout.leftMargin ||
+        inner.Height() < std::int64_t(lowerMargin) + kTimeProfileLayout.topMargin)
         return;
-    const DocRect plot(inner.left + 300, inner.top + lowerMargin, inner.right - rightMargin, inner.bottom - 100);
+    const DocRect plot(inner.left + kTimeProfileLayout.leftMargin, inner.top + lowerMargin, inner.right - rightMargin,
+                       inner.bottom - kTimeProfileLayout.topMargin);
 
     const int timePoints = ir == nullptr ? 0 : m_bMultiObject != 0 ? m_nTimePoints : ir->FileCount();
     chart::CurveChartLook look = chart::LookOf(*this, m_hasImage, m_fRangeLow, m_fRangeHigh);
@@ -308,15 +359,16 @@ void CDrawTimeProfile::DrawChart(PageDC& dc, DocRect& rect, bool exporting)
     m_rcPlot = m_cursor.plot;
 
     // Under the plot: the time labels, the result table, the caption table.
-    int upper = plot.top - 100;
+    int upper = plot.top - kTimeProfileLayout.timeBand;
     if (m_bResultTable != 0) {
         DrawResultTable(dc, DocRect(plot.left, upper - resultHeight, plot.right, upper));
-        upper -= resultHeight + 50;
+        upper -= resultHeight + kTimeProfileLayout.tableGap;
     }
     if (axisHeight > 0)
-        DrawAxisTable(dc, DocRect(plot.left, upper - (axisHeight - 50), plot.right, upper));
+        DrawAxisTable(dc, DocRect(plot.left, upper - (axisHeight - kTimeProfileLayout.tableGap), plot.right, upper));
     if (m_bLegend != 0)
-        DrawLegend(dc, DocRect(plot.right + 50, plot.top, plot.right + 1000, plot.bottom));
+        DrawLegend(dc, DocRect(plot.right + kTimeProfileLayout.legendDx, plot.top,
+                               plot.right + kTimeProfileLayout.legendRight, plot.bottom));
 }
 
 void CDrawTimeProfile::Draw(PageDC& dc)

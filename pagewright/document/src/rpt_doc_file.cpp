@@ -486,8 +486,8 @@ void CDI_RptDoc::DeleteContents()
 bool CDI_RptDoc::CopyToWorkingCopy(const QString& source)
 {
     RemoveWorkingCopy();
-    QFile in;
-    if (!platform::OpenRegularFile(in, source, nullptr))
+    platform::RegularFile in(source);
+    if (!in.isOpen())
         return false;
     QTemporaryFile out(m_env->TemporaryFolder() + QLatin1Char('/') + QFileInfo(source).completeBaseName() +
                        QStringLiteral("-XXXXXX.rp1"));

@@ -84,8 +84,8 @@ bool StartsFrameIndex(const QString& path)
     const int kind = CIrImage::FileKindOfPath(path);
     if (kind == 0)
         return false;
-    QFile file;
-    if (!platform::OpenRegularFile(file, path, nullptr))
+    platform::RegularFile file(path);
+    if (!file.isOpen())
         return false;
     qsizetype start = 0;
     QByteArray bytes;

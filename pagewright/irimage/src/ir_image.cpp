@@ -269,20 +269,9 @@ bool StillImageBytes(const QByteArray& bytes)
 // The whole file, or nothing when it cannot be read.
 QByteArray ReadWholeFile(const QString& path)
 {
-    QFile file;
-    if (!platform::OpenRegularFile(file, path, nullptr))
+    QByteArray bytes;
+    if (platform::ReadRegularFile(path, 0x7FFFFFFF, &bytes) != platform::OpenRefusal::None)
         return {};
-    const qint64 size = file.size();
-    if (size <= 0 || size > 0x7FFFFFFF)
-        return {};
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 got = file.read(bytes.data() + done, size - done);
-        if (got <= 0)
-            return {};
-        done += got;
-    }
     return bytes;
 }
 
@@ -292,8 +281,7 @@ int CIrImage::Open(const QString& path, void* window)
 {
     Close();
     const int kind = FileKindOfPath(path);
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    if (!platform::RegularFileExists(path)) // by its bytes: a name in GBK too
         return -1;
     thermcore::SetFrameCallbackTarget(calls(), window);
     // A still image is read once and opened from memory: its bytes are the
@@ -373,8 +361,7 @@ int CIrImage::LoadBuffer(IRFileEntry entry, void* window)
 int CIrImage::LoadListedFile(const QString& path, void* window)
 {
     Close();
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    if (!platform::RegularFileExists(path)) // by its bytes: a name in GBK too
         return -1;
     IRFileEntry entry;
     if (FileKindOfPath(path) == IFR_KIND_IMAGE)

@@ -8,6 +8,7 @@
 #include <QFont>
 
 #include <cmath>
+#include <iterator>
 
 namespace ir_marks {
 
@@ -21,7 +22,17 @@ void Cross(PageDC& dc, int x, int y, int half)
     dc.Line(QPoint(x, y - half), QPoint(x, y + half));
 }
 
+// The colour bits of a COLORREF.
+constexpr COLORREF kRgbMask = 0xFFFFFF;
+
 QString WithStar(QString label, bool own) { return own ? label + QLatin1Char('*') : label; }
+
+// A rectangle's or ellipse's name beside its upper left corner.
+void DrawNameLabel(PageDC& dc, const IRAnalysisItem& item, const DocRect& rect, const DocRect* labelBounds)
+{
+    DrawLabel(dc, rect.left + kMarkLayout.nameLabel.dx, rect.bottom + kMarkLayout.nameLabel.dy,
+              WithStar(item.Name(), HasOwnParameters(item)), item.color, kLabelHeight, labelBounds);
+}
 
 // The extreme of a rectangle or ellipse: its stored offset inside the shape,
 // each term truncated toward zero.
@@ -129,11 +140,12 @@ DocRect LabelBox(int x, int y, const QString& text, int height)
 void DrawSpotMark(PageDC& dc, int x, int y, QString label, COLORREF colour, bool ownParameters, bool small,
                   const DocRect* labelBounds)
 {
-    const int arm = small ? 2 : 50;
+    const int arm = small ? kMarkLayout.smallSpotArm : kMarkLayout.spotArm;
     SelectMarkPen(dc, colour);
     dc.Line(QPoint(x - arm, y), QPoint(x + arm + 1, y));
     dc.Line(QPoint(x, y - arm), QPoint(x, y + arm + 1));
-    DrawLabel(dc, x - arm + 70, y - arm + 10, WithStar(label, ownParameters), colour, kLabelHeight, labelBounds);
+    DrawLabel(dc, x - arm + kMarkLayout.spotLabel.dx, y - arm + kMarkLayout.spotLabel.dy,
+              WithStar(label, ownParameters), colour, kLabelHeight, labelBounds);
 }
 
 void DrawLineMark(PageDC& dc, int x1, int y1, int x2, int y2, QString label, COLORREF colour, bool ownParameters,
@@ -142,11 +154,11 @@ void DrawLineMark(PageDC& dc, int x1, int y1, int x2, int y2, QString label, COL
     SelectMarkPen(dc, colour);
     dc.Line(QPoint(x1, y1), QPoint(x2, y2));
     if (withMarker) {
-        SelectMarkPen(dc, (colour ^ 0xFFFFFF) & 0xFFFFFF);
-        Cross(dc, markerX, markerY, 50);
+        SelectMarkPen(dc, (colour ^ kRgbMask) & kRgbMask);
+        Cross(dc, markerX, markerY, kMarkLayout.lineMarkerArm);
     }
-    const int x = TruncateTo<int>((double(x1) + x2) / 2) + 5;
-    const int y = TruncateTo<int>((double(y1) + y2) / 2) + 120;
+    const int x = TruncateTo<int>((double(x1) + x2) / 2) + kMarkLayout.lineLabel.dx;
+    const int y = TruncateTo<int>((double(y1) + y2) / 2) + kMarkLayout.lineLabel.dy;
     DrawLabel(dc, x, y, WithStar(label, ownParameters), colour, kLabelHeight, labelBounds);
 }
 
@@ -160,27 +172,29 @@ void DrawAreaMark(PageDC& dc, const IRAnalysisItem& item, const DocRect& shape, 
     const int mode = item.labelMode;
     if (mode != 3 && mode != 4) {
         dc.Rectangle(rect);
-        DrawLabel(dc, rect.left - 180, rect.bottom + 100, WithStar(item.Name(), HasOwnParameters(item)), colour,
-                  kLabelHeight, labelBounds);
+        DrawNameLabel(dc, item, rect, labelBounds);
     }
     if (!item.HasStatistics())
         return;
     if (mode == 1 || mode == 2 || mode == 4) {
         const bool max = mode == 1;
         const QPoint p = ExtremeOnPage(rect, map, max ? item.maxX : item.minX, max ? item.maxY : item.minY);
-        Cross(dc, p.x(), p.y(), 40);
-        DrawLabel(dc, p.x() + 20, p.y(), FormatTempLabel(max ? item.maximum : item.minimum, range.high, range.low),
-                  colour, kLabelHeight, labelBounds);
+        Cross(dc, p.x(), p.y(), kMarkLayout.areaExtremeArm);
+        DrawLabel(dc, p.x() + kMarkLayout.extremeLabelDx, p.y(),
+                  FormatTempLabel(max ? item.maximum : item.minimum, range.high, range.low), colour, kLabelHeight,
+                  labelBounds);
     } else if (mode == 3) {
         const QPoint p = ExtremeOnPage(rect, map, item.maxX, item.maxY);
         // The triangle's half-width is 50 x the sine of 30 radians (about
         // -49.4), as the marks were always drawn.
-        const double s = 50.0 * std::sin(30.0);
-        const QPoint triangle[3] = {QPoint(p.x(), p.y() - 10), QPoint(TruncateTo<int>(p.x() - s), p.y() - 60),
-                                    QPoint(TruncateTo<int>(p.x() + s), p.y() - 60)};
-        dc.FillPolygon(triangle, 3, colour, true);
-        DrawLabel(dc, p.x() + 70, p.y(), FormatTempLabel(item.maximum, range.high, range.low), colour, kLabelHeight,
-                  labelBounds);
+        const MarkLayout& m = kMarkLayout;
+        const double s = m.triangleSide * std::sin(m.triangleAngle);
+        const QPoint triangle[] = {QPoint(p.x(), p.y() + m.triangleTipDy),
+                                   QPoint(TruncateTo<int>(p.x() - s), p.y() + m.triangleBaseDy),
+                                   QPoint(TruncateTo<int>(p.x() + s), p.y() + m.triangleBaseDy)};
+        dc.FillPolygon(triangle, int(std::size(triangle)), colour, true);
+        DrawLabel(dc, p.x() + m.triangleLabelDx, p.y(), FormatTempLabel(item.maximum, range.high, range.low), colour,
+                  kLabelHeight, labelBounds);
     }
 }
 
@@ -192,16 +206,16 @@ void DrawCircleMark(PageDC& dc, const IRAnalysisItem& item, const DocRect& shape
     SelectMarkPen(dc, colour);
     dc.SelectNullBrush();
     dc.Ellipse(rect);
-    DrawLabel(dc, rect.left - 180, rect.bottom + 100, WithStar(item.Name(), HasOwnParameters(item)), colour,
-              kLabelHeight, labelBounds);
+    DrawNameLabel(dc, item, rect, labelBounds);
     const int mode = item.labelMode;
     if ((mode != 1 && mode != 2) || !item.HasStatistics())
         return;
     const bool max = mode == 1;
     const QPoint p = ExtremeOnPage(rect, map, max ? item.maxX : item.minX, max ? item.maxY : item.minY);
-    Cross(dc, p.x(), p.y(), 20);
-    DrawLabel(dc, p.x() + 20, p.y(), FormatTempLabel(max ? item.maximum : item.minimum, range.high, range.low),
-              colour, kLabelHeight, labelBounds);
+    Cross(dc, p.x(), p.y(), kMarkLayout.circleExtremeArm);
+    DrawLabel(dc, p.x() + kMarkLayout.extremeLabelDx, p.y(),
+              FormatTempLabel(max ? item.maximum : item.minimum, range.high, range.low), colour, kLabelHeight,
+              labelBounds);
 }
 
 } // namespace ir_marks

@@ -7,10 +7,17 @@
 
 #include "platform/archive_reader.h"
 #include "platform/archive_writer.h"
+#include "platform/file_names.h"
+
+#include "foreign_names_cleanup.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace irtest;
 
@@ -32,6 +39,40 @@ TEST(IrImageHolder, FileKindFromTheExtension)
     EXPECT_EQ(holder.Open(CopyFixture(dir, "k4_320.vni", QStringLiteral("still.bmp")), nullptr), 1)
         << "any other ending is tried as a still image";
     EXPECT_EQ(holder.Width(), 320);
+}
+
+// Camera files named in GBK bytes (as archives made on Windows unpack), or
+// in a folder so named, open as the same files under UTF-8 names do.
+TEST(IrImageHolder, FilesNamedInGbkBytesOpen)
+{
+    TestEnvironment env;
+    QTemporaryDir dir;
+    const suite::test::ForeignNamesCleanup cleanup(dir.path());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir((folder + "/\xcf\xd6\xb3\xa1").constData(), 0700), 0); // 现场
+    struct Case {
+        const char* fixture;
+        QByteArray name; // below the folder, by its bytes
+    };
+    const Case cases[] = {{"k4_320.vni", "\xc8\xc8\xcf\xf1.vni"},   // 热像.vni
+                          {"jpg_still.jpg", "\xc8\xc8\xcf\xf1.jpg"}, // 热像.jpg
+                          {"k8_640.vni", "\xcf\xd6\xb3\xa1/IR0001.VNI"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QByteArray bytes = folder + '/' + c.name;
+        const QString copy = CopyFixture(dir, c.fixture, QStringLiteral("copy"));
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), bytes.constData()), 0);
+        const QString path = platform::DecodeFileName(bytes);
+        CIrImage holder(&env);
+        EXPECT_EQ(holder.Open(path, nullptr), 1);
+        CIrImage same(&env);
+        ASSERT_EQ(same.Open(Fixture(c.fixture), nullptr), 1);
+        EXPECT_EQ(holder.Width(), same.Width());
+        EXPECT_EQ(holder.FileCopy(), same.FileCopy());
+        CIrImage listed(&env);
+        EXPECT_EQ(listed.LoadListedFile(path, nullptr), 1);
+    }
+    ::unlink((folder + "/\xcf\xd6\xb3\xa1/IR0001.VNI").constData());
 }
 
 TEST(IrImageHolder, OpenFillsTheHolderAndAFailureLeavesItEmpty)

@@ -6,15 +6,19 @@
 #include "template_thumbnail.h"
 
 #include "child_program.h"
+#include "foreign_names_cleanup.h"
 
 #include <QLabel>
 
 #include "document/draw_obj.h"
+#include "platform/file_names.h"
 #include "skin/caption.h"
 #include "skin/colors.h"
 #include "skin/skin_colors.h"
 
 #include <QPushButton>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -81,19 +85,29 @@ TEST(TemplateChooser, TemplatesAreListedByNameWithTheNewReportEntrySecond)
     f.DummyTemplate(QStringLiteral("b.RPM"));
     f.DummyTemplate(QStringLiteral("a.2013.rpm"));
     f.DummyTemplate(QStringLiteral("c.rpt"));
+    // One named in GBK bytes (报告.rpm), as an archive made on Windows
+    // unpacks: listed with its characters, its path its bytes.
+    const suite::test::ForeignNamesCleanup cleanup(f.TemplateFolder());
+    const QString gbk = platform::DecodeFileName(QFile::encodeName(f.TemplateFolder()) + "/\xb1\xa8\xb8\xe6.rpm");
+    ASSERT_EQ(::rename(QFile::encodeName(f.DummyTemplate(QStringLiteral("gbk.rpm"))).constData(),
+                       platform::EncodeFileName(gbk).constData()),
+              0);
     Shown s;
     QStringList items;
     for (int i = 0; i < s.dlg.List()->count(); ++i)
         items << s.dlg.List()->item(i)->text();
     EXPECT_EQ(items, (QStringList{QStringLiteral("创建空白报表(不使用模板)"), QStringLiteral("创建新报表(不使用模板)"),
-                                  QStringLiteral("a.2013"), QStringLiteral("b")}));
+                                  QStringLiteral("a.2013"), QStringLiteral("b"), QStringLiteral("报告")}));
+    EXPECT_EQ(platform::EncodeFileName(s.dlg.List()->item(4)->data(Qt::UserRole).toString()),
+              platform::EncodeFileName(gbk));
+    Shown t;
     // The new-report entry: the wizard may run, no thumbnail, OK gives NewTemp.rpt.
-    s.Select(1);
-    EXPECT_TRUE(s.dlg.IsNewReportEntry());
-    EXPECT_TRUE(s.dlg.GetDlgItem(CTemplateSelectDlg::kUseWizard)->isEnabled());
-    EXPECT_FALSE(s.dlg.IsThumbnailShown());
-    s.dlg.ClickButton(CDialog::kIdOk);
-    EXPECT_EQ(s.dlg.m_strTemplatePath, f.TemplatePath(QStringLiteral("NewTemp.rpt")));
+    t.Select(1);
+    EXPECT_TRUE(t.dlg.IsNewReportEntry());
+    EXPECT_TRUE(t.dlg.GetDlgItem(CTemplateSelectDlg::kUseWizard)->isEnabled());
+    EXPECT_FALSE(t.dlg.IsThumbnailShown());
+    t.dlg.ClickButton(CDialog::kIdOk);
+    EXPECT_EQ(t.dlg.m_strTemplatePath, f.TemplatePath(QStringLiteral("NewTemp.rpt")));
 }
 
 TEST(TemplateChooser, OkOnATemplateGivesItsRealPathAndAMissingNewTemplateFallsBack)

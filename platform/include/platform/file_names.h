@@ -36,14 +36,41 @@ QString ShownFileName(QStringView name);
 
 // Whether anything (a file, a folder, a link's target) stands at the path.
 bool FileNameExists(const QString& path);
+// Whether a regular file (or a link to one) stands at the path.
+bool RegularFileExists(const QString& path);
+// Whether a folder (or a link to one) stands at the path.
+bool FolderExists(const QString& path);
+// The path with every link and "." or ".." resolved (realpath), as above;
+// empty when nothing stands there.
+QString CanonicalFileName(const QString& path);
+// The name a save of path writes its new file at (QSaveFile): path itself,
+// or for a name Qt cannot name a hidden stand-in beside it ("." and the
+// name's bytes in hexadecimal and ".saving"), renamed over path once
+// written. The save's leftovers and locks go by this name.
+QString SaveTarget(const QString& path);
+// Removes the file (or link) at the path; false when it could not.
+bool RemoveFileName(const QString& path);
+
+// The path itself when Qt can name it, else the nearest folder above it
+// whose path holds no foreign bytes: where a file dialog, which cannot
+// enter such a folder, starts instead.
+QString NameableFolder(const QString& path);
+
+// The names (no paths) of every entry of folder, "." and ".." left out, as
+// above (a name that is not UTF-8 among them), sorted by their bytes; with
+// filesOnly, only what is a file or a link to one. Empty when the folder
+// cannot be read. Folder listings of the user's folders go through here or
+// their own byte-exact reads: QDir and QDirIterator skip such names.
+QStringList FileNamesIn(const QString& folder, bool filesOnly = false);
 
 // The names (no paths) of the entries of folder whose names are not UTF-8,
 // sorted by their bytes; with filesOnly, only what is a file or a link to
 // one. Empty when the folder cannot be read.
 QStringList ForeignFileNames(const QString& folder, bool filesOnly = true);
 
-// What to say about a folder holding such names, once for the folder: how
-// many there are, the first few as shown, and how to rename them all.
+// What to say about a folder holding such names (files or folders), once
+// for the folder: how many there are, the first few as shown, and how to
+// rename them all.
 QString ForeignFileNamesNote(const QString& folder, const QStringList& names);
 
 // The local file of a file: URL (as a drop or the clipboard carries it) as

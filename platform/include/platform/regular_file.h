@@ -10,8 +10,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QFile;
-
 namespace platform {
 
 // Opens path for reading when it is a regular file the user may read:
@@ -21,9 +19,33 @@ namespace platform {
 // (NotFound, NotRegularFile or NoPermission).
 int OpenRegularFile(const QString& path, OpenRefusal* why);
 
-// The same into file (which owns the descriptor from then on; it has no
-// file name). False with *why set when it is refused.
-bool OpenRegularFile(QFile& file, const QString& path, OpenRefusal* why);
+// A file read in pieces (a head to look at, a copy): opened as above, its
+// descriptor read and closed by this object alone, never handed to a QFile
+// or any other owner that might close it a second time.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path);
+    ~RegularFile();
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // None when open, else why it was refused.
+    OpenRefusal refusal() const { return m_refusal; }
+    // What the file holds now; -1 when not open.
+    qint64 size() const;
+    // Up to maxBytes from where the last read ended into data: the count
+    // read, 0 at the end, -1 on an error or when not open.
+    qint64 read(char* data, qint64 maxBytes);
+    // The same as bytes, empty at the end or on an error.
+    QByteArray read(qint64 maxBytes);
+    // Reads go on from offset; false when not open or it cannot be.
+    bool seek(qint64 offset);
+
+private:
+    int m_fd = -1;
+    OpenRefusal m_refusal = OpenRefusal::NotFound;
+};
 
 // The whole file into *bytes when it is a regular file of at most maxBytes.
 // None, else NotFound, NotRegularFile, NoPermission, TooLarge (more than

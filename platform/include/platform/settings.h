@@ -37,6 +37,9 @@ public:
     bool contains(const QString& section, const QString& entry) const;
 
     // A missing entry, or one that does not hold an integer, gives the default.
+    // A string may be a file name (platform/file_names.h): text, ASCII or
+    // UTF-8, is kept as it stands; a name holding bytes that are not UTF-8
+    // is kept as those bytes (@ByteArray) and read back the same.
     int readInt(const QString& section, const QString& entry, int defaultValue) const;
     QString readString(const QString& section, const QString& entry, const QString& defaultValue = {}) const;
     QByteArray readBinary(const QString& section, const QString& entry) const;

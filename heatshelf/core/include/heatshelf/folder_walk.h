@@ -27,6 +27,10 @@ struct FolderEntry {
 
 // The folder's entries, in no particular order; empty when it cannot be read.
 QList<FolderEntry> ListFolder(const QString& folder);
+// Hands visit the folder's entries ("." and ".." left out) in no particular
+// order until it returns false; false when the folder cannot be read. No
+// read hook is called.
+bool VisitFolder(const QString& folder, const std::function<bool(const FolderEntry&)>& visit);
 
 // True when the last four characters are ".VNI", ".VNV" or ".JPG", in any case.
 bool IsInfraredName(const QString& name);

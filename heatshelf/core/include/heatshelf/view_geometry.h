@@ -130,6 +130,8 @@ std::vector<Mark> StoredMarks(const Rect& picture, int imageWidth, const IfrPoin
 Rect BoardOnPicture(const Rect& picture, int imageWidth, const int board[4]);
 
 // The thumbnail grid: 100 by 70 cells, as many columns as fit (at least 1).
+inline constexpr int kThumbCellWidth = 100;
+inline constexpr int kThumbCellHeight = 70;
 int ThumbColumns(int clientWidth);
 Rect ThumbCell(int index, int columns);
 // What a cell shows: the picture, the selection frame, the double-click area.

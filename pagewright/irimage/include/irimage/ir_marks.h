@@ -18,6 +18,55 @@ namespace ir_marks {
 inline constexpr int kPenWidth = 14;
 inline constexpr int kLabelHeight = 101;
 
+// An offset on the page (y up).
+struct PageOffset {
+    int dx = 0;
+    int dy = 0;
+};
+
+// Where every part of a mark goes, in page units.
+struct MarkLayout {
+    // A spot: a cross with arms of spotArm (smallSpotArm when small), its
+    // label from the ends of the cross's left and lower arms.
+    int spotArm;
+    int smallSpotArm;
+    PageOffset spotLabel;
+    // A line: its label from the line's middle; the marker a cross.
+    PageOffset lineLabel;
+    int lineMarkerArm;
+    // A rectangle's or ellipse's name, from the shape's upper left corner.
+    PageOffset nameLabel;
+    // The extreme of a rectangle or ellipse: a cross, its label to the right.
+    int areaExtremeArm;
+    int circleExtremeArm;
+    int extremeLabelDx;
+    // A rectangle's maximum as a triangle: its tip and base above the point
+    // (the base's half-width triangleSide x the sine of triangleAngle
+    // radians), its label to the right.
+    int triangleTipDy;
+    int triangleBaseDy;
+    double triangleSide;
+    double triangleAngle;
+    int triangleLabelDx;
+};
+
+inline constexpr MarkLayout kMarkLayout{
+    .spotArm = 50,
+    .smallSpotArm = 2,
+    .spotLabel = {70, 10},
+    .lineLabel = {5, 120},
+    .lineMarkerArm = 50,
+    .nameLabel = {-180, 100},
+    .areaExtremeArm = 40,
+    .circleExtremeArm = 20,
+    .extremeLabelDx = 20,
+    .triangleTipDy = -10,
+    .triangleBaseDy = -60,
+    .triangleSide = 50.0,
+    .triangleAngle = 30.0,
+    .triangleLabelDx = 70,
+};
+
 // Whether an analysis has any setting of its own (its label gets a "*").
 bool HasOwnParameters(const IRAnalysisItem& item);
 
