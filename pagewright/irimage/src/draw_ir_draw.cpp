@@ -60,7 +60,7 @@ std::pair<double, double> CDrawIR::ScaleSteps(double perStep) { return ::ScaleSt
 
 QImage CDrawIR::Picture() const
 {
-    const QByteArray& dib = Dib();
+    const QByteArray dib = Dib();
     return dib.isEmpty() ? QImage() : platform::DibToImage(dib);
 }
 
@@ -70,7 +70,7 @@ std::function<void()> CDrawIR::DrawingPreparation()
     // converted from it for one drawing is made and dropped by the drawing,
     // where its memory is used again page after page (made ahead on another
     // thread, each such picture would leave a gap among what is kept).
-    if (!m_renderPending)
+    if (!m_picture.Pending())
         return {};
     return [this] { Dib(); };
 }
@@ -79,11 +79,11 @@ void CDrawIR::DropDrawingPreparation()
 {
     // The holder is as it was when the render was asked for: the picture is
     // made from it again, the same, when it is next wanted.
-    if (m_renderPending || m_dib.isEmpty() || m_image == nullptr || !m_image->IsOpen())
+    // A drawing still under way keeps the picture it took.
+    if (m_image == nullptr || !m_image->IsOpen())
         return;
-    m_dib = QByteArray();
-    m_renderPending = true;
-    shown_drawings::Forget(this);
+    if (m_picture.LetGo())
+        shown_drawings::Forget(this);
 }
 
 void CDrawIR::EnforceSizeAndAspect()
@@ -166,8 +166,10 @@ void CDrawIR::Draw(PageDC& dc)
     // "NO.n" below the lower right corner.
     DrawFrameAndNumber(dc, r, PageNumberCorner(r), true);
     // The picture kept for the screen counts against the bound of all such.
-    if (!dc.IsPrinting() && !m_dib.isEmpty())
-        shown_drawings::Drawn(this, std::size_t(m_dib.size()));
+    if (!dc.IsPrinting()) {
+        if (const std::size_t bytes = m_picture.HeldBytes(); bytes != 0)
+            shown_drawings::Drawn(this, bytes);
+    }
 }
 
 DocRect CDrawIR::LabelArea() const

@@ -42,6 +42,7 @@
 #include "irimage/ir_analysis.h"
 #include "irimage/ir_file_entry.h"
 #include "irimage/ir_image.h"
+#include "irimage/ir_picture_slot.h"
 
 #include "document/draw_obj.h"
 #include "document/ir_image_object.h"
@@ -254,9 +255,10 @@ public:
     const std::array<ProfileLink, kProfileLinks>& ProfileLinks() const { return m_profileLinks; }
 
     // ---- picture
-    bool HasImage() const { return m_renderPending || !m_dib.isEmpty(); }
-    // The picture as a packed DIB, rendered now when a render is pending.
-    const QByteArray& Dib() const;
+    bool HasImage() const { return m_picture.HasPicture(); }
+    // The picture as a packed DIB, rendered now when a render is pending
+    // (on any thread: see IrPictureSlot).
+    QByteArray Dib() const;
     CIrImage& Image() { return *m_image; }
     const CIrImage& Image() const { return *m_image; }
     int ImageWidth() const { return m_image->Width(); }
@@ -452,12 +454,12 @@ private:
     void AllocateDib();
     void ReadDisplayRange();
     void ApplyIsotherms();
-    // Asks for the holder's image to be rendered into m_dib when the
+    // Asks for the holder's image to be rendered into the picture when the
     // picture is next needed (shown, printed, exported); false when there is
     // nothing to render. A render that fails then leaves a blank picture.
     bool Render();
-    // Does the render Render asked for.
-    void RenderPending() const;
+    // Does the render Render asked for into block (see IrPictureSlot::Maker).
+    void RenderInto(QByteArray& block) const;
     void TakeHolderParameters(const IRFileEntry& referenceEntry);
     // Takes every analysis from the picture width oldWidth to the shown
     // one. An analysis keeps where it was placed (drawn, edited or read, and
@@ -533,8 +535,7 @@ private:
     std::unique_ptr<CIrImage> m_image; // replaced whole by each successful load
     std::array<ProfileLink, kProfileLinks> m_profileLinks{};
     std::array<int, 4> m_dragOffset{}; // mouse to the dragged shape's left, top, right, bottom (page units)
-    mutable QByteArray m_dib;
-    mutable bool m_renderPending = false; // m_dib is rendered when next read
+    IrPictureSlot m_picture;
     std::int32_t m_nSortMode = 2;
     std::int32_t m_nFileIndex = 0;
     std::vector<IRFileEntry> m_files;
