@@ -9,11 +9,11 @@
 //
 // Each case runs the operation on every processor and on one thread (the
 // reference: the same work, nothing beside it), in turn, each run in a
-// process of its own that opens the report first; it reports the medians
-// of both: the time, the longest turn of the event loop while the operation
-// ran (a timer that fires on every turn notes the longest gap), the peak
-// resident memory of the process and the processor time, with the
-// machine's load beside them.
+// process of its own that opens the report and shows its first page first;
+// it reports the medians of both: the time, the longest turn of the event
+// loop while the operation ran (a timer that fires on every turn notes the
+// longest gap), the peak resident memory of the process and the processor
+// time, with the machine's load beside them.
 #include "bench_registry.h"
 #include "child_measure.h"
 
@@ -93,6 +93,8 @@ std::optional<bench::ChildFigures> RunOnce(int pages, int threads, const QString
         const std::unique_ptr<CDI_RptDoc> doc = DistinctImagesReport(env, pages);
         if (doc == nullptr)
             return false;
+        // Its first page shown, as the window shows it once opened.
+        RenderPageImage(*doc, 0, 1.0);
         SetWorkThreads(threads);
         f[kLoad] = LoadAverage();
         bool done = false;

@@ -154,9 +154,10 @@ QByteArray PdfPalettePictures::StandInBytes(std::uint64_t sequence) const
     return bytes;
 }
 
-QImage PdfPalettePictures::Add(const QImage& image)
+QImage PdfPalettePictures::Add(const QImage& image, const QImage& converted)
 {
-    const QImage picture = PalettePicture(image);
+    const QImage picture =
+        !converted.isNull() && image.format() == QImage::Format_RGB32 ? converted : PalettePicture(image);
     if (picture.isNull())
         return {};
     QImage standIn(kStandInWidth, 1, QImage::Format_RGB32);

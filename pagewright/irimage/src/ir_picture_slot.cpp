@@ -13,7 +13,7 @@ QByteArray IrPictureSlot::Get(const Maker& make) const
     m_making = true;
     const std::uint64_t generation = m_generation;
     QByteArray block = std::move(m_picture);
-    m_picture = QByteArray();
+    HoldLocked(QByteArray());
     lock.unlock();
 
     // Whatever happens while making (memory exhausted), those waiting are
@@ -32,10 +32,16 @@ QByteArray IrPictureSlot::Get(const Maker& make) const
     make(block);
     lock.lock();
     if (generation == m_generation) {
-        m_picture = block;
+        HoldLocked(block);
         m_pending = false;
     }
     return block;
+}
+
+void IrPictureSlot::HoldLocked(QByteArray picture) const
+{
+    m_picture = std::move(picture);
+    m_heldBytes = std::size_t(m_picture.size());
 }
 
 QByteArray IrPictureSlot::Held() const
@@ -44,23 +50,11 @@ QByteArray IrPictureSlot::Held() const
     return m_picture;
 }
 
-std::size_t IrPictureSlot::HeldBytes() const
-{
-    const std::lock_guard<std::mutex> lock(m_lock);
-    return std::size_t(m_picture.size());
-}
+std::size_t IrPictureSlot::HeldBytes() const { return m_heldBytes; }
 
-bool IrPictureSlot::HasPicture() const
-{
-    const std::lock_guard<std::mutex> lock(m_lock);
-    return m_pending || m_making || !m_picture.isEmpty();
-}
+bool IrPictureSlot::HasPicture() const { return m_pending || m_making || m_heldBytes != 0; }
 
-bool IrPictureSlot::Pending() const
-{
-    const std::lock_guard<std::mutex> lock(m_lock);
-    return m_pending || m_making;
-}
+bool IrPictureSlot::Pending() const { return m_pending || m_making; }
 
 void IrPictureSlot::SetPending()
 {
@@ -73,7 +67,7 @@ void IrPictureSlot::Set(QByteArray picture)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     ++m_generation;
-    m_picture = std::move(picture);
+    HoldLocked(std::move(picture));
     m_pending = false;
 }
 
@@ -89,7 +83,7 @@ bool IrPictureSlot::LetGo()
     if (m_pending || m_picture.isEmpty())
         return false;
     ++m_generation;
-    m_picture = QByteArray();
+    HoldLocked(QByteArray());
     m_pending = true;
     return true;
 }
@@ -98,13 +92,13 @@ IrPictureSlot::State IrPictureSlot::Save() const
 {
     std::unique_lock<std::mutex> lock(m_lock);
     m_madeSignal.wait(lock, [this] { return !m_making; });
-    return State{m_picture, m_pending};
+    return State{m_picture, m_pending.load()};
 }
 
 void IrPictureSlot::Restore(State state)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     ++m_generation;
-    m_picture = std::move(state.picture);
+    HoldLocked(std::move(state.picture));
     m_pending = state.pending;
 }

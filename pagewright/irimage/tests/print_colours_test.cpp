@@ -4,6 +4,7 @@
 // carries the report's name as its title. Printed into a PDF file it names,
 // the printing puts the pictures in as indexed images; where it cannot, the
 // file is printed again with the pictures as the writer writes them.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -16,7 +17,6 @@
 
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -30,13 +30,14 @@ namespace {
 QString CameraFile(const QTemporaryDir& dir, const char* model, int width, int height)
 {
     const QString path = dir.filePath(QStringLiteral("%1_%2x%3.vni").arg(QLatin1String(model)).arg(width).arg(height));
-    QProcess gen;
-    gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-              {suite::test::qTestPath(IRIMAGE_TEST_VNIGEN), QStringLiteral("image"),
-               QStringLiteral("--model"), QLatin1String(model), QStringLiteral("--width"),
-               QString::number(width), QStringLiteral("--height"), QString::number(height),
-               QStringLiteral("--pattern"), QStringLiteral("blob"), QStringLiteral("-o"), path});
-    EXPECT_TRUE(gen.waitForFinished(60000) && gen.exitCode() == 0) << gen.readAllStandardError().constData();
+    // Started without QProcess: the prints that follow run on threads (see
+    // run_to_end.h).
+    EXPECT_EQ(suite::test::RunToEnd(QStringLiteral(IRIMAGE_TEST_PYTHON),
+                                    {suite::test::qTestPath(IRIMAGE_TEST_VNIGEN), QStringLiteral("image"),
+                                     QStringLiteral("--model"), QLatin1String(model), QStringLiteral("--width"),
+                                     QString::number(width), QStringLiteral("--height"), QString::number(height),
+                                     QStringLiteral("--pattern"), QStringLiteral("blob"), QStringLiteral("-o"), path}),
+              0);
     return path;
 }
 
@@ -271,13 +272,11 @@ namespace {
 QByteArray LiveBytes(const QString& pdf)
 {
     const QString out = pdf + QStringLiteral(".qdf");
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--static-id"),
-                                        QStringLiteral("--object-streams=disable"),
-                                        QStringLiteral("--decode-level=none"), pdf, out});
-    EXPECT_TRUE(qpdf.waitForFinished(60000) && qpdf.exitStatus() == QProcess::NormalExit &&
-                (qpdf.exitCode() == 0 || qpdf.exitCode() == 3))
-        << qpdf.readAllStandardError().constData();
+    const int qpdf = suite::test::RunToEnd(QStringLiteral("qpdf"),
+                                           {QStringLiteral("--qdf"), QStringLiteral("--static-id"),
+                                            QStringLiteral("--object-streams=disable"),
+                                            QStringLiteral("--decode-level=none"), pdf, out});
+    EXPECT_TRUE(qpdf == 0 || qpdf == 3) << "qpdf exit code " << qpdf;
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -27,8 +27,9 @@ public:
     // Keeps a picture of at most 256 opaque colours (a palette picture, or
     // a 32-bit one that has no more), compressed, and gives its stand-in, to
     // be drawn where and as the picture would be; a null image for any
-    // other picture, which goes to the device as it is.
-    QImage Add(const QImage& picture);
+    // other picture, which goes to the device as it is. converted, when
+    // given, is picture as ExactPalettePicture gives it, converted ahead.
+    QImage Add(const QImage& picture, const QImage& converted = QImage());
     bool IsEmpty() const { return m_pictures.empty(); }
 
     // Puts the pictures in place of their stand-ins in the finished PDF file

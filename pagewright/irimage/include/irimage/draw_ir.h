@@ -56,6 +56,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -509,9 +510,16 @@ private:
     // lower right corner of the object's normalised rectangle.
     static constexpr int kNumberHeight = 128;
     static QPoint PageNumberCorner(const DocRect& rect) { return QPoint(rect.right - 460, rect.top - 13); }
-    // The picture as an image, converted from the DIB each time (only the
-    // DIB is kept).
-    QImage Picture() const;
+    // The picture as an image, and as indexed colours when it has no more
+    // than a palette's (else null): converted from the DIB each time (only
+    // the DIB is kept), unless DrawingPreparation converted this very
+    // picture ahead for the print or export under way.
+    struct DrawnPicture {
+        QByteArray dib;
+        QImage image;
+        QImage palette;
+    };
+    DrawnPicture Picture() const;
     // Analysis adds and band edits (draw_ir_edit.cpp).
     bool RefuseWithoutImage();
     void AppendAnalysis(IRAnalysisItem item, int category, int nameId);
@@ -536,6 +544,9 @@ private:
     std::array<ProfileLink, kProfileLinks> m_profileLinks{};
     std::array<int, 4> m_dragOffset{}; // mouse to the dragged shape's left, top, right, bottom (page units)
     IrPictureSlot m_picture;
+    // What DrawingPreparation converted ahead, until DropDrawingPreparation.
+    mutable std::mutex m_preparedLock;
+    std::shared_ptr<const DrawnPicture> m_prepared;
     std::int32_t m_nSortMode = 2;
     std::int32_t m_nFileIndex = 0;
     std::vector<IRFileEntry> m_files;

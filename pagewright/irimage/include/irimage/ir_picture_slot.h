@@ -10,11 +10,14 @@
 // under a lock held for no more than that) and draws from it for as long as
 // it likes, whatever the slot holds meanwhile. Letting go of the picture
 // (a print's pages printed, the screen's bound passed) drops the slot's
-// reference only; a reader still drawing keeps its bytes alive.
+// reference only; a reader still drawing keeps its bytes alive. Whether
+// there is a picture, pending or made, and its size are read without the
+// lock (the window asks them at every update of its commands).
 #pragma once
 
 #include <QByteArray>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -67,11 +70,16 @@ public:
     void Restore(State state);
 
 private:
+    // Sets the picture held; the lock is held.
+    void HoldLocked(QByteArray picture) const;
+
     mutable std::mutex m_lock;
     mutable std::condition_variable m_madeSignal;
+    // Written under the lock; the flags and the size also read without it.
     mutable QByteArray m_picture;
-    mutable bool m_pending = false;
-    mutable bool m_making = false;
+    mutable std::atomic<std::size_t> m_heldBytes{0};
+    mutable std::atomic<bool> m_pending{false};
+    mutable std::atomic<bool> m_making{false};
     // Raised by every change of what is to be shown: a picture made from
     // what has changed since is not kept.
     mutable std::uint64_t m_generation = 0;
