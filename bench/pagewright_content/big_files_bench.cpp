@@ -466,12 +466,12 @@ void BM_TimeProfileSixHundredFiles(benchmark::State& state)
         f[1] = SecondsSince(start);
         f[6] = bench::ProcessorSeconds() - cpu;
         f[2] = bench::ResidentMiB() - before;
-        image->m_analyses.RemoveAll();
-        image->m_analyses.Add(bench::AnalysisItem(1, 1, {320, 240, 320, 240}));
-        image->m_analyses.Add(bench::AnalysisItem(2, 1, {0, 80, 639, 80}));
-        image->m_analyses.Add(bench::AnalysisItem(2, 2, {20, 20, 600, 460}));
-        image->m_analyses.Add(bench::AnalysisItem(3, 1, {40, 40, 300, 240}));
-        image->m_analyses.Add(bench::AnalysisItem(4, 2, {320, 200, 600, 460}));
+        image->ClearAnalyses();
+        image->AddAnalysis(bench::AnalysisItem(1, 1, {320, 240, 320, 240}));
+        image->AddAnalysis(bench::AnalysisItem(2, 1, {0, 80, 639, 80}));
+        image->AddAnalysis(bench::AnalysisItem(2, 2, {20, 20, 600, 460}));
+        image->AddAnalysis(bench::AnalysisItem(3, 1, {40, 40, 300, 240}));
+        image->AddAnalysis(bench::AnalysisItem(4, 2, {320, 200, 600, 460}));
         image->RecomputeAll();
         auto* chart = static_cast<CDrawTimeProfile*>(
             doc.AddNoUndo(std::make_unique<CDrawTimeProfile>(&view, DocRect(100, -3300, 7100, -6300))));

@@ -61,10 +61,10 @@ struct ChartPage {
     void Load()
     {
         image->LoadIRFile(QStringLiteral(CONTENT_BENCH_FIXTURES "/k8_640.vni"));
-        image->m_analyses.RemoveAll();
+        image->ClearAnalyses();
         for (int i = 0; i < 10; ++i)
-            image->m_analyses.Add(bench::AnalysisItem(2, i + 1, {0, 20 + 44 * i, 639, 20 + 44 * i}));
-        image->m_analyses.Add(bench::AnalysisItem(3, 1, {0, 0, 640, 480}));
+            image->AddAnalysis(bench::AnalysisItem(2, i + 1, {0, 20 + 44 * i, 639, 20 + 44 * i}));
+        image->AddAnalysis(bench::AnalysisItem(3, 1, {0, 0, 640, 480}));
     }
 
     static void Paint(CDrawObj& obj)

@@ -58,12 +58,12 @@ struct TimePage {
         view.RebuildIRObjects();
         image->LoadIRFile(files[0]);
         image->OpenFiles(files.mid(1), true);
-        image->m_analyses.RemoveAll();
-        image->m_analyses.Add(bench::AnalysisItem(1, 1, {160, 120, 160, 120}));
-        image->m_analyses.Add(bench::AnalysisItem(2, 1, {0, 40, 319, 40}));
-        image->m_analyses.Add(bench::AnalysisItem(2, 2, {10, 10, 300, 230}));
-        image->m_analyses.Add(bench::AnalysisItem(3, 1, {20, 20, 150, 120}));
-        image->m_analyses.Add(bench::AnalysisItem(4, 2, {160, 100, 300, 230}));
+        image->ClearAnalyses();
+        image->AddAnalysis(bench::AnalysisItem(1, 1, {160, 120, 160, 120}));
+        image->AddAnalysis(bench::AnalysisItem(2, 1, {0, 40, 319, 40}));
+        image->AddAnalysis(bench::AnalysisItem(2, 2, {10, 10, 300, 230}));
+        image->AddAnalysis(bench::AnalysisItem(3, 1, {20, 20, 150, 120}));
+        image->AddAnalysis(bench::AnalysisItem(4, 2, {160, 100, 300, 230}));
         image->RecomputeAll();
         chart = static_cast<CDrawTimeProfile*>(
             doc.AddNoUndo(std::make_unique<CDrawTimeProfile>(&view, DocRect(100, -3300, 7100, -6300))));

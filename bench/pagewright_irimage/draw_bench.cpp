@@ -33,8 +33,8 @@ struct Scene {
         ir->LoadIRFile(QStringLiteral(IRIMAGE_BENCH_FIXTURES "/k8_640.vni"));
         ir->position = DocRect(500, -4300, 7833, -500);
         ir->activeHandle = 2;
-        const float low = ir->m_fLimits[5];
-        const float span = ir->m_fLimits[4] - low;
+        const float low = ir->DisplayLow();
+        const float span = ir->DisplayHigh() - low;
         for (int i = 0; i < 3; ++i)
             ir->m_isotherms[std::size_t(i)] = IRIsotherm{low + span * (0.2f + 0.3f * float(i)), span * 0.05f, 1,
                                                        CDrawIR::kIsoDefaultColors[std::size_t(i)]};
@@ -50,7 +50,7 @@ struct Scene {
             item.distance = 2.0f;
             item.number = 1 + i / 4;
             item.SetName(QStringLiteral("A%1").arg(i));
-            ir->m_analyses.Add(item);
+            ir->AddAnalysis(item);
         }
         ir->RecomputeAll();
     }

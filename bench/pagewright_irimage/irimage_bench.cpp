@@ -44,12 +44,12 @@ void OpenRenderFiveAnalyses(benchmark::State& state, CDrawIR* ir, float emissivi
 {
     if (!ir->LoadIRFile(Fixture("k8_640.vni")))
         state.SkipWithError("open failed");
-    ir->m_analyses.RemoveAll();
-    ir->m_analyses.Add(Analysis(kAnalysisPoint, {320, 240, 0, 0}, emissivity));
-    ir->m_analyses.Add(Analysis(kAnalysisLine, {10, 10, 600, 400}, emissivity));
-    ir->m_analyses.Add(Analysis(kAnalysisRect, {100, 100, 200, 180}, emissivity));
-    ir->m_analyses.Add(Analysis(kAnalysisRect, {300, 200, 420, 300}, emissivity));
-    ir->m_analyses.Add(Analysis(kAnalysisEllipse, {400, 50, 520, 170}, emissivity));
+    ir->ClearAnalyses();
+    ir->AddAnalysis(Analysis(kAnalysisPoint, {320, 240, 0, 0}, emissivity));
+    ir->AddAnalysis(Analysis(kAnalysisLine, {10, 10, 600, 400}, emissivity));
+    ir->AddAnalysis(Analysis(kAnalysisRect, {100, 100, 200, 180}, emissivity));
+    ir->AddAnalysis(Analysis(kAnalysisRect, {300, 200, 420, 300}, emissivity));
+    ir->AddAnalysis(Analysis(kAnalysisEllipse, {400, 50, 520, 170}, emissivity));
     ir->RecomputeAll();
     benchmark::DoNotOptimize(ir->Dib().constData());
 }
@@ -90,7 +90,7 @@ void BM_LoadFileAtIndexIn100Files(benchmark::State& state)
     if (!ir->LoadIRFileEx(env.files[0]))
         state.SkipWithError("list failed");
     for (int i = 0; i < 5; ++i)
-        ir->m_analyses.Add(Analysis(kAnalysisRect, {10 + 20 * i, 10, 60 + 20 * i, 60}));
+        ir->AddAnalysis(Analysis(kAnalysisRect, {10 + 20 * i, 10, 60 + 20 * i, 60}));
     int index = 0;
     for (auto _ : state) {
         index = (index + 1) % 100;
@@ -110,7 +110,7 @@ void FillFourImages(CDI_RptDoc& doc, BenchEnvironment& env, DrawView* view)
         auto* ir = static_cast<CDrawIR*>(
             doc.AddNoUndo(std::make_unique<CDrawIR>(view, DocRect(100, -100 - 3000 * k, 4000, -2900 - 3000 * k))));
         ir->LoadIRFileEx(env.files[0]);
-        ir->m_analyses.Add(Analysis(kAnalysisRect, {20, 20, 120, 100}));
+        ir->AddAnalysis(Analysis(kAnalysisRect, {20, 20, 120, 100}));
         ir->RecomputeAll();
     }
 }

@@ -48,7 +48,7 @@ void BM_PropertySheetOk640x480With20Analyses(benchmark::State& state)
         item.shape = item.kind == 1 ? IRShape{x, 240, 0, 0} : IRShape{x, 60 + 10 * i, x + 40, 120 + 10 * i};
         item.emissivity = 0.95f;
         item.distance = 2.0f;
-        ir->m_analyses.Add(item);
+        ir->AddAnalysis(item);
     }
     ir->RecomputeAll();
     for (auto _ : state) {

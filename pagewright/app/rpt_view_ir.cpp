@@ -188,8 +188,7 @@ void CDI_RptView::OnScaleRangeChanged(int upperTenths, int lowerTenths)
     CDrawIR* ir = SelectedImageObject();
     if (ir == nullptr)
         return;
-    ir->m_fLimits[4] = float(upperTenths * 0.1);
-    ir->m_fLimits[5] = float(lowerTenths * 0.1);
+    ir->SetDisplayRange(float(upperTenths * 0.1), float(lowerTenths * 0.1));
     ir->DoCommand(kRerender, QString(), 0);
 }
 

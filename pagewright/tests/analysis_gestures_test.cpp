@@ -151,18 +151,18 @@ TEST_F(AnalysisGestures, NoAnalysisOfNoExtentAndWhatIsMadeReadsItsPixels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << Name(c.gesture));
-        ir->m_analyses.SetSize(0);
+        ir->ClearAnalyses();
         const int undo = view->GetDocument()->GetUndoCount();
         g_currentKind = kShapeAnalysis;
         g_toolMode = c.mode;
         Make(c.gesture);
         if (!c.makes) {
-            EXPECT_EQ(ir->m_analyses.GetSize(), 0u);
+            EXPECT_EQ(ir->Analyses().GetSize(), 0u);
             EXPECT_EQ(view->GetDocument()->GetUndoCount(), undo) << "no step of nothing";
             continue;
         }
-        ASSERT_EQ(ir->m_analyses.GetSize(), 1u);
-        const IRAnalysisItem item = ir->m_analyses[0];
+        ASSERT_EQ(ir->Analyses().GetSize(), 1u);
+        const IRAnalysisItem item = ir->Analyses()[0];
         const IRShape& s = item.shape;
         // The pixels covered: the line's two (the walker leaves out its end
         // point), the rectangle's and circle's inner corner.

@@ -56,7 +56,7 @@ void WriteTemplate(const QString& path)
     area.shape = {10, 10, 30, 30};
     area.emissivity = 0.95f;
     area.distance = 1.0f;
-    image->m_analyses.Add(area);
+    image->AddAnalysis(area);
     doc.AddNoUndo(std::move(image));
     doc.AddNoUndo(std::make_unique<CDrawPhoto>(nullptr, DocRect(1000, -5000, 3000, -7000)));
     ASSERT_TRUE(doc.SaveToPath(path));
@@ -175,7 +175,7 @@ TEST(CommandLineFill, AnEmptyDataFileSavesTheCopyWithItsAnalysesAndNoFile)
     EXPECT_TRUE(box.messages.empty());
     ASSERT_NE(f.image, nullptr);
     EXPECT_EQ(f.image->FileCount(), 0);
-    EXPECT_EQ(f.image->m_analyses.GetSize(), 1u);
+    EXPECT_EQ(f.image->Analyses().GetSize(), 1u);
     EXPECT_EQ(f.app->m_analysisArray.GetSize(), 1u);
     EXPECT_EQ(f.app->m_fieldCount, 0);
     EXPECT_TRUE(FilledCopies(*f.app).isEmpty());

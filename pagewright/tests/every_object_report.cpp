@@ -140,7 +140,7 @@ EveryObjectReport::EveryObjectReport(ViewFixture& f, const QTemporaryDir& dir)
         item.shape = shape;
         item.emissivity = 0.95f;
         item.distance = 1.0f;
-        image->m_analyses.Add(item);
+        image->AddAnalysis(item);
     };
     analysis(kAnalysisPoint, 1, {80, 60, 0, 0});
     analysis(kAnalysisPoint, 2, {240, 180, 0, 0});

@@ -117,7 +117,7 @@ CDrawProfile* AddProfileOfAnImage(CDI_RptView* view)
     auto* ir = static_cast<CDrawIR*>(doc->AddNoUndo(std::move(image)));
     view->InsertIRObject(ir);
     EXPECT_TRUE(ir->LoadIRFile(suite::test::qTestPath(PAGEWRIGHT_IR_FIXTURES "/k4_320.vni")));
-    ir->m_analyses.RemoveAll();
+    ir->ClearAnalyses();
     IRAnalysisItem line;
     line.kind = 2;
     line.number = 1;
@@ -126,7 +126,7 @@ CDrawProfile* AddProfileOfAnImage(CDI_RptView* view)
     line.emissivity = 0.95f;
     line.distance = 1.0f;
     line.background = 20.0f;
-    ir->m_analyses.Add(line);
+    ir->AddAnalysis(line);
     ir->RecomputeAll();
     doc->SetCurPage(0);
     auto* profile = static_cast<CDrawProfile*>(

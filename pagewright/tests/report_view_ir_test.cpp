@@ -11,6 +11,7 @@
 #include "content/draw_profile.h"
 #include "content/draw_result_table.h"
 #include "content/draw_text.h"
+#include "content/table_objects.h"
 #include "content/text_objects.h"
 #include "document/draw_class.h"
 #include "document/draw_tool.h"
@@ -110,7 +111,7 @@ protected:
         Render(QRegion(view->rect())); // the image learns its scale when drawn
         ir->AddLineAnalysis(DocRect(600, -1500, 2000, -1500));
         ir->AddAreaAnalysis(DocRect(600, -400, 1500, -1300));
-        ASSERT_EQ(ir->m_analyses.GetSize(), 2u);
+        ASSERT_EQ(ir->Analyses().GetSize(), 2u);
         const int number = ir->GetIRNumber();
         table = static_cast<CDrawResultTable*>(
             doc->AddNoUndo(std::make_unique<CDrawResultTable>(view, DocRect(4300, -300, 6880, -500))));
@@ -179,13 +180,13 @@ struct ShownAgainWalk {
         const auto add = [this](int kind, IRShape shape) {
             IRAnalysisItem item;
             item.kind = kind;
-            item.number = int(ir->m_analyses.GetSize()) + 1;
+            item.number = int(ir->Analyses().GetSize()) + 1;
             item.shape = shape;
             item.emissivity = ir->m_fEmissivity;
             item.distance = ir->m_fDistance;
             item.background = ir->m_fBackground;
             item.referenceTemp = ir->m_fReference;
-            ir->m_analyses.Add(item);
+            ir->AddAnalysis(item);
         };
         add(1, {at(w, 101), at(h, 77), at(w, 101), at(h, 77)});
         add(2, {at(w, 33), at(h, 41), at(w, 211), at(h, 157)});
@@ -214,8 +215,8 @@ struct ShownAgainWalk {
     // The analyses' records and the picture.
     QByteArray Read() const
     {
-        QByteArray bytes(reinterpret_cast<const char*>(ir->m_analyses.begin()),
-                         qsizetype(ir->m_analyses.GetSize() * sizeof(IRAnalysisItem)));
+        QByteArray bytes(reinterpret_cast<const char*>(ir->Analyses().begin()),
+                         qsizetype(ir->Analyses().GetSize() * sizeof(IRAnalysisItem)));
         return bytes + ir->Dib();
     }
     std::string Differences(const QByteArray& now) const
@@ -223,7 +224,7 @@ struct ShownAgainWalk {
         std::string out;
         const auto* a = reinterpret_cast<const IRAnalysisItem*>(now.constData());
         const auto* b = reinterpret_cast<const IRAnalysisItem*>(shown.constData());
-        for (std::size_t i = 0; i < ir->m_analyses.GetSize(); ++i) {
+        for (std::size_t i = 0; i < ir->Analyses().GetSize(); ++i) {
             if (std::memcmp(&a[i], &b[i], sizeof a[i]) != 0)
                 out += QStringLiteral("kind %1 at %2,%3 (was %4,%5): max %6 (was %7), average %8 (was %9)\n")
                            .arg(a[i].kind).arg(a[i].shape.left).arg(a[i].shape.top).arg(b[i].shape.left)
@@ -344,8 +345,8 @@ TEST_F(ReportViewIRTest, FrameCommandsStayInsideTheListAndDeleteShowsTheNewLast)
 TEST_F(ReportViewIRTest, RangeSignalSetsTheDisplayRangeInTenths)
 {
     view->OnScaleRangeChanged(3655, 2012);
-    EXPECT_FLOAT_EQ(ir->m_fLimits[4], 365.5f);
-    EXPECT_FLOAT_EQ(ir->m_fLimits[5], 201.2f);
+    EXPECT_FLOAT_EQ(ir->DisplayHigh(), 365.5f);
+    EXPECT_FLOAT_EQ(ir->DisplayLow(), 201.2f);
     EXPECT_FLOAT_EQ(ir->Image().SetRangeHigh(), 365.5f);
 }
 
@@ -616,9 +617,88 @@ TEST_F(BoundObjectsTest, NextFileRepaintsTheObjectsShowingTheImage)
     EXPECT_EQ(ir->FileIndex(), 1);
     EXPECT_NE(table->RowText(), oldRows);
     step("last file", [&] { view->OnCmdMsg(34016, CCmdTarget::CmdMode::Execute, nullptr); });
-    const std::size_t analyses = ir->m_analyses.GetSize();
+    const std::size_t analyses = ir->Analyses().GetSize();
     step("another line", [&] { ir->AddLineAnalysis(DocRect(600, -1000, 2000, -1200)); });
-    EXPECT_EQ(ir->m_analyses.GetSize(), analyses + 1);
+    EXPECT_EQ(ir->Analyses().GetSize(), analyses + 1);
+}
+
+// Every way of changing an analysis repaints in the same turn the image and
+// every object showing its values (a result table of the area's readings,
+// the profile and the histogram): the view is asked to repaint each of them
+// whole, the screen, repainted only where the view was asked to, shows the
+// objects bound to the image as a fresh paint does, and the table holds the
+// rows it builds afresh. A paste brings the image's analyses with it: the
+// pasted image and table are repainted, the table showing them at once.
+TEST_F(BoundObjectsTest, EveryWayOfChangingAnAnalysisRepaintsWhatShowsIt)
+{
+    // The program's image class (undo makes the image again) and its table.
+    const ImageClassRegistration registration;
+    RegisterTableObjects(DrawClassRegistry::Standard());
+    table->SetFieldIds({33700, 33703});
+    screen = Render(QRegion(view->rect()));
+    const auto image = [&] { return static_cast<CDrawIR*>(view->GetIRObjects().front()); };
+    using Objects = std::vector<CDrawObj*>;
+    const auto step = [&](const char* what, const std::function<void()>& change,
+                          const std::function<Objects()>& showing) {
+        SCOPED_TRACE(what);
+        view->ResetInvalidatedRegion();
+        change();
+        const QRegion asked = view->InvalidatedRegion();
+        screen = Render(asked, screen);
+        const QImage fresh = Render(QRegion(view->rect()));
+        for (CDrawObj* obj : showing()) {
+            const QRect area = ClientArea(obj);
+            EXPECT_TRUE((QRegion(area) - asked).isEmpty()) << obj->GetRuntimeClass().Name();
+            // The picture's own pixels are not compared: drawn scaled into
+            // a region at an offset, its last column may round otherwise.
+            if (AsIRImage(obj) == nullptr) {
+                EXPECT_EQ(screen.copy(area), fresh.copy(area)) << obj->GetRuntimeClass().Name();
+            }
+            if (auto* t = dynamic_cast<CDrawResultTable*>(obj)) {
+                const QString held = t->RowText();
+                t->BuildRows(nullptr);
+                EXPECT_EQ(held, t->RowText());
+            }
+        }
+    };
+    const auto bound = [&] { return Objects{image(), table, profile, histogram}; };
+    const QString rows = table->RowText();
+    const QPoint end = image()->PixelToPage(2, 2);
+    step("a line's end dragged",
+         [&] { image()->MoveHandleTo(image()->FirstAnalysisHandle(0) + 1, end, 0, view); }, bound);
+    step("the area moved through the image",
+         [&] {
+             image()->ModifyAnalysis(1, [&](IRAnalysisItem& a) {
+                 a.shape = {1, 1, 6, 5};
+                 image()->MeasureAnalysis(a);
+             });
+         },
+         bound);
+    EXPECT_NE(table->RowText(), rows);
+    step("the line deleted with the delete tool",
+         [&] { image()->DeleteHandleOwner(image()->FirstAnalysisHandle(0)); }, bound);
+    EXPECT_EQ(image()->Analyses().GetSize(), 1u);
+    step("undo", [&] { f.Command(res::ID_UNDO); }, bound);
+    EXPECT_EQ(image()->Analyses().GetSize(), 2u);
+    step("redo", [&] { f.Command(res::ID_REDO); }, bound);
+    EXPECT_EQ(image()->Analyses().GetSize(), 1u);
+    step("paste of the image and its table",
+         [&] {
+             view->Select(image());
+             view->Select(table, true);
+             f.Command(res::ID_EDIT_COPY);
+             f.Command(res::ID_EDIT_PASTE);
+         },
+         [&] { return view->GetSelection(); });
+    ASSERT_EQ(view->GetIRObjects().size(), 2u);
+    for (CDrawObj* obj : view->GetSelection()) {
+        if (auto* pasted = dynamic_cast<CDrawResultTable*>(obj)) {
+            EXPECT_EQ(pasted->RowText(), table->RowText());
+        }
+    }
+    view->Select(image());
+    step("the delete-analyses command", [&] { view->OnIRObjectCommand(32863); }, bound);
+    EXPECT_EQ(image()->Analyses().GetSize(), 0u);
 }
 
 // Deleting or cutting the image, and undoing and redoing that, repaints in

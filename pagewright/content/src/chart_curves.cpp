@@ -217,7 +217,7 @@ IntRange ImageScaleOf(const CDrawIR* image, int unit)
 {
     if (image == nullptr || !image->HasImage())
         return {15, 45};
-    return ImageScale(image->m_fLimits[5], image->m_fLimits[4], unit);
+    return ImageScale(image->DisplayLow(), image->DisplayHigh(), unit);
 }
 
 IntRange ModeScale(int mode, IntRange image, IntRange automatic, float customMinC, float customMaxC, int unit)
@@ -350,12 +350,9 @@ void ExportChartPicture(CWordExport& exporter, const DocRect& position, const QI
         return;
     const DocRect r = position.Normalized();
     exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width()), float(r.Height()), picture, false);
-    if (frame == nullptr || frame->penOn == 0 || (frame->pen.style != PS_SOLID && frame->pen.style != PS_INSIDEFRAME))
-        return;
-    // A pen of n screen pixels is n x 0.75 points wide.
-    const float weight = 0.75f * float(std::clamp(frame->pen.widthX, 1, 100));
-    exporter.ExportRectangle(float(r.left), float(r.bottom), float(r.Width()), float(r.Height()), weight,
-                             frame->pen.color);
+    // The page draws the frame as an outline, its rule inside the chart.
+    if (frame != nullptr)
+        ExportFrame(exporter, r, frame->penOn, frame->pen, true);
 }
 
 } // namespace chart

@@ -359,17 +359,17 @@ void CColorSetPage::FillLists()
         ++row;
     };
     if (current != nullptr) {
-        for (const IRAnalysisItem& item : current->m_analyses) {
+        for (const IRAnalysisItem& item : current->Analyses()) {
             if (item.kind == kAnalysisPoint)
                 add(item, chart::text::kPoint, chart::text::kPointTemperature);
         }
-        for (const IRAnalysisItem& item : current->m_analyses) {
+        for (const IRAnalysisItem& item : current->Analyses()) {
             if (item.kind == kAnalysisLine) {
                 for (int k = 0; k < 4; ++k)
                     add(item, chart::text::kLine, chart::text::kLineMax + k);
             }
         }
-        for (const IRAnalysisItem& item : current->m_analyses) {
+        for (const IRAnalysisItem& item : current->Analyses()) {
             if (item.kind == kAnalysisRect || item.kind == kAnalysisEllipse) {
                 for (int k = 0; k < 4; ++k)
                     add(item, chart::text::kArea, chart::text::kAreaMax + k);

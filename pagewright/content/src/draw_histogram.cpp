@@ -418,8 +418,8 @@ void CDrawHistogram::DrawContents(PageDC& dc, const DocRect& rect)
         m_fRangeMin = chart::ToUnit(15.0f, unit);
         m_fRangeMax = chart::ToUnit(45.0f, unit);
     } else {
-        m_fRangeMin = chart::ToUnit(ir->m_fLimits[5], unit);
-        m_fRangeMax = chart::ToUnit(ir->m_fLimits[4] + 1.0f, unit);
+        m_fRangeMin = chart::ToUnit(ir->DisplayLow(), unit);
+        m_fRangeMax = chart::ToUnit(ir->DisplayHigh() + 1.0f, unit);
     }
     m_strUnit = chart::UnitText(env, unit);
     const DocRect object = rect.Normalized();

@@ -390,7 +390,7 @@ void CDrawResultTable::BuildRows(PageDC* dc)
         const std::vector<int>& ids = collected[std::size_t(group - 3)];
         if (ids.empty())
             return;
-        for (const IRAnalysisItem& item : image->m_analyses) {
+        for (const IRAnalysisItem& item : image->Analyses()) {
             if (!matches(item.kind))
                 continue;
             for (int id : ids) {

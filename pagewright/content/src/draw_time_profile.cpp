@@ -40,8 +40,8 @@ float Statistic(const IRAnalysisItem& item, int statistic)
 // line curve its own kind, an area curve a rectangle or an ellipse.
 const IRAnalysisItem* FindRecord(const CDrawIR& image, const CDrawTimeProfile::CurveSource& source)
 {
-    for (std::size_t i = 0; i < image.m_analyses.GetSize(); ++i) {
-        const IRAnalysisItem& item = image.m_analyses[i];
+    for (std::size_t i = 0; i < image.Analyses().GetSize(); ++i) {
+        const IRAnalysisItem& item = image.Analyses()[i];
         if (item.number != source.number)
             continue;
         const bool area = item.kind == kAnalysisRect || item.kind == kAnalysisEllipse;
@@ -224,8 +224,8 @@ void CDrawTimeProfile::CollectCurves()
     const DocumentEnvironment& env = Env();
     int n = 0;
     const auto pass = [&](auto accepts, int kind, int statistics, int firstResult) {
-        for (std::size_t i = 0; i < ir->m_analyses.GetSize() && n < kCurves; ++i) {
-            const IRAnalysisItem& item = ir->m_analyses[i];
+        for (std::size_t i = 0; i < ir->Analyses().GetSize() && n < kCurves; ++i) {
+            const IRAnalysisItem& item = ir->Analyses()[i];
             if (!accepts(item.kind))
                 continue;
             for (int s = 0; s < statistics && n < kCurves; ++s, ++n) {

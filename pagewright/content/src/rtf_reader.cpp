@@ -183,6 +183,8 @@ private:
     void EndParagraph();
     void ParagraphBreakForRuns();
     void StartRun(const QString& text);
+    // A run of text in the current character format.
+    TextRun RunOf(const QString& text) const;
     void Note(RtfError e)
     {
         if (m_error == RtfError::kNone)
@@ -694,7 +696,16 @@ void Parser::Text(const QString& input)
                 m_runs->runs.pop_back();
                 StartRun(mark);
             }
-            m_runs->runs.back().text += text;
+            // Text in another face, size, colour or weight than its run's
+            // (a bold word in a line) starts a run of its own, so that the
+            // document shows it as the page does.
+            TextRun& last = m_runs->runs.back();
+            TextRun next = RunOf(QString());
+            next.text = last.text;
+            if (next == last)
+                last.text += text;
+            else
+                StartRun(text);
         }
     }
 }
@@ -721,6 +732,12 @@ void Parser::EndParagraph()
 
 void Parser::StartRun(const QString& text)
 {
+    m_runs->runs.push_back(RunOf(text));
+    m_runFormatPending = false;
+}
+
+TextRun Parser::RunOf(const QString& text) const
+{
     TextRun run;
     const Font* font = CurrentFont();
     if (font != nullptr) {
@@ -733,8 +750,7 @@ void Parser::StartRun(const QString& text)
     run.italic = m_cur.ch.italic;
     run.underline = m_cur.ch.underline;
     run.text = text;
-    m_runs->runs.push_back(std::move(run));
-    m_runFormatPending = false;
+    return run;
 }
 
 void Parser::FontTableByte(unsigned char b)

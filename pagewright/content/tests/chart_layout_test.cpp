@@ -213,10 +213,10 @@ TEST(ChartLayout, TimeProfileTablesKeepTheirRowsInsideAndOnOneBaseline)
         CDrawIR* ir = r.Add(std::move(image));
         r.view.RebuildIRObjects();
         ASSERT_TRUE(ir->LoadIRFile(files[0]));
-        ir->m_analyses.RemoveAll();
+        ir->ClearAnalyses();
         ir->OpenFiles(files.mid(1), true);
-        ir->m_analyses.Add(Analysis(1, 1, "点", {30, 30, 30, 30}));
-        ir->m_analyses.Add(Analysis(2, 1, "线01", {10, 10, 200, 10}));
+        ir->AddAnalysis(Analysis(1, 1, "点", {30, 30, 30, 30}));
+        ir->AddAnalysis(Analysis(2, 1, "线01", {10, 10, 200, 10}));
         ir->RecomputeAll();
         auto* tp = r.Add(std::make_unique<CDrawTimeProfile>(&r.view, c.rect));
         tp->m_bAxisTable = c.axisTable ? 1 : 0;

@@ -186,9 +186,9 @@ TEST(ColourPage, SeveralImagesListOneTargetRowPerImageInListOrder)
 {
     ChartReport r;
     CDrawIR* first = r.AddImage(1);
-    first->m_analyses.Add(Analysis(1, 1, "点01", {5, 5, 0, 0}));
-    first->m_analyses.Add(Analysis(3, 2, "区域02", {5, 5, 50, 50}));
-    first->m_analyses.Add(Analysis(2, 1, "线01", {5, 5, 50, 5}));
+    first->AddAnalysis(Analysis(1, 1, "点01", {5, 5, 0, 0}));
+    first->AddAnalysis(Analysis(3, 2, "区域02", {5, 5, 50, 50}));
+    first->AddAnalysis(Analysis(2, 1, "线01", {5, 5, 50, 5}));
     auto empty = std::make_unique<CDrawIR>(&r.view, DocRect(0, -4000, 2000, -5500));
     empty->SetNumber(2);
     r.Add(std::move(empty));
@@ -231,7 +231,7 @@ TEST(ColourPage, CurveRowsBeyondTheTwentiethTakeNoMark)
     ChartReport r;
     CDrawIR* ir = r.AddImage(1);
     for (int n = 1; n <= 6; ++n)
-        ir->m_analyses.Add(Analysis(2, n, "线", {5, 5 + n, 50, 5 + n}));
+        ir->AddAnalysis(Analysis(2, n, "线", {5, 5 + n, 50, 5 + n}));
     CDrawProfile* chart = r.AddProfile();
     CColorSetPage page(r.env);
     page.m_bSeveralAllowed = 1;

@@ -64,7 +64,7 @@ TEST(ChartShots, ThreeLineProfileAndAreaHistogramInCelsiusAndFahrenheit)
 
     for (int unit : {0, 1}) {
         r.env.SetTempUnit(unit);
-        ir->m_analyses.RemoveAll();
+        ir->ClearAnalyses();
         r.AddLine(1, {20, 40, 300, 40});
         r.AddLine(2, {20, 120, 300, 200});
         r.AddLine(3, {160, 10, 160, 230});
@@ -144,10 +144,10 @@ TEST(ChartShots, TimeProfilesOverAFolderAndOverImagesInCelsiusAndFahrenheit)
     CDrawIR* second = r.AddImage(2, "k4_320.vni", DocRect(3900, -600, 6900, -2850));
     ASSERT_TRUE(second->LoadIRFile(files[3]));
     const auto analyses = [](CDrawIR* image) {
-        image->m_analyses.RemoveAll();
-        image->m_analyses.Add(Analysis(1, 1, "点01", {160, 120, 160, 120}));
-        image->m_analyses.Add(Analysis(2, 1, "线01", {20, 60, 300, 180}));
-        image->m_analyses.Add(Analysis(3, 1, "区域01", {40, 40, 280, 200}));
+        image->ClearAnalyses();
+        image->AddAnalysis(Analysis(1, 1, "点01", {160, 120, 160, 120}));
+        image->AddAnalysis(Analysis(2, 1, "线01", {20, 60, 300, 180}));
+        image->AddAnalysis(Analysis(3, 1, "区域01", {40, 40, 280, 200}));
         image->RecomputeAll();
     };
     analyses(ir);

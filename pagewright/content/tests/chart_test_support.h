@@ -69,16 +69,16 @@ struct ChartReport {
         view.RebuildIRObjects();
         EXPECT_TRUE(ir->LoadIRFile(suite::test::qTestPath(CONTENT_IR_FIXTURES "/") +
                                    QString::fromLatin1(file)));
-        ir->m_analyses.RemoveAll();
+        ir->ClearAnalyses();
         return ir;
     }
     void AddLine(int number, IRShape shape)
     {
-        ir->m_analyses.Add(Analysis(2, number, QString::asprintf("线%02d", number).toUtf8().constData(), shape));
+        ir->AddAnalysis(Analysis(2, number, QString::asprintf("线%02d", number).toUtf8().constData(), shape));
     }
     void AddArea(int number, IRShape shape, int kind = 3)
     {
-        ir->m_analyses.Add(Analysis(kind, number, QString::asprintf("区域%02d", number).toUtf8().constData(), shape));
+        ir->AddAnalysis(Analysis(kind, number, QString::asprintf("区域%02d", number).toUtf8().constData(), shape));
     }
     CDrawProfile* AddProfile(const DocRect& rect = DocRect(500, -4000, 5000, -6500))
     {

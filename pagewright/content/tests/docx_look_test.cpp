@@ -28,7 +28,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdio>
 
 using namespace chart_test;
 
@@ -529,15 +528,11 @@ TEST(DocxLook, EveryKindOfObjectOnOnePageKeepsItsFramesLabelsAndNumbers)
         }
     }
     EXPECT_GE(rulesChecked, 30) << "the frames of the page";
-    // Each rule lies near the page's. Half a point is the aim; the rules
-    // further apart than that (pictures are placed by their whole screen
-    // pixels, tables by their cells' widths) are listed with the output.
+    // Each rule lies within half a point of the page's.
     for (const Placed& p : placed) {
         const double apart = (p.office - p.page) / kPixelsPerPoint;
-        EXPECT_LE(std::abs(apart), 1.5) << p.what.toStdString() << ": page " << p.page / kPixelsPerPoint
+        EXPECT_LE(std::abs(apart), 0.5) << p.what.toStdString() << ": page " << p.page / kPixelsPerPoint
                                         << " pt, document " << p.office / kPixelsPerPoint << " pt";
-        if (std::abs(apart) > 0.5)
-            std::printf("apart %+.2f pt: %s (page %.2f pt)\n", apart, qPrintable(p.what), p.page / kPixelsPerPoint);
     }
 
     // Labels and numbers inside the pictures: each cell of 4 points the

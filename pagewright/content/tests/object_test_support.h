@@ -90,7 +90,7 @@ public:
 };
 
 // A view that keeps the page areas it is asked to repaint, as they are at
-// the time of asking.
+// the time of asking, and counts the repaints of the whole window.
 class RecordingView : public DrawView {
 public:
     void InvalObj(CDrawObj* obj) override
@@ -98,6 +98,7 @@ public:
         if (obj != nullptr)
             repainted.push_back(PaintedArea(obj));
     }
+    void InvalidateAll() override { ++wholeRepaints; }
     // Whether one repaint asked for covers the area.
     bool Covered(const DocRect& area) const
     {
@@ -108,6 +109,7 @@ public:
         });
     }
     std::vector<DocRect> repainted;
+    int wholeRepaints = 0;
 };
 
 // A document with a view and the view's editor.

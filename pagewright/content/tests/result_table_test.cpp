@@ -36,7 +36,7 @@ CDrawIR* AddLoadedImage(Report& r, QTemporaryDir& dir, int spots = 2)
         item.shape = shape;
         item.emissivity = 0.95f;
         item.distance = 1.0f;
-        image->m_analyses.Add(item);
+        image->AddAnalysis(item);
     };
     for (int i = 0; i < spots; ++i)
         add(kAnalysisPoint, i + 1, {100 + 50 * i, 100, 0, 0});

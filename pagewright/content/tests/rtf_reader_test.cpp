@@ -67,9 +67,10 @@ TEST(RtfReader, ReadsTheEditorsShape)
     };
     EXPECT_EQ(Describe(p->doc), expected);
 
-    // The runs: one per paragraph in the format it starts with; the last
-    // \par opens a run of just its mark.
-    ASSERT_EQ(p->runs.runs.size(), 4u);
+    // The runs: one per paragraph in the format it starts with, and one
+    // more where the format changes within it; the last \par opens a run of
+    // just its mark.
+    ASSERT_EQ(p->runs.runs.size(), 5u);
     const TextRun& first = p->runs.runs[0];
     EXPECT_EQ(first.text, title);
     EXPECT_EQ(first.fontName, kSong);
@@ -82,12 +83,16 @@ TEST(RtfReader, ReadsTheEditorsShape)
     EXPECT_FALSE(second.autoColor);
     EXPECT_EQ(second.color, 0x0000FFu);
     const TextRun& third = p->runs.runs[2];
-    EXPECT_EQ(third.text, kMark + QStringLiteral("Black auto"));
+    EXPECT_EQ(third.text, kMark + QStringLiteral("Black"));
     EXPECT_EQ(third.fontName, "Arial");
     EXPECT_EQ(third.pitch, 2);
     EXPECT_FALSE(third.autoColor);
     EXPECT_EQ(third.color, 0u);
-    EXPECT_EQ(p->runs.runs[3].text, QString(kMark));
+    const TextRun& fourth = p->runs.runs[3];
+    EXPECT_EQ(fourth.text, QStringLiteral(" auto"));
+    EXPECT_EQ(fourth.fontName, "Arial");
+    EXPECT_TRUE(fourth.autoColor);
+    EXPECT_EQ(p->runs.runs[4].text, QString(kMark));
 }
 
 TEST(RtfReader, ReadsTablesThatRewritesPutInsideTheFontTable)
@@ -281,6 +286,15 @@ TEST(RtfReader, RunListRules)
         {"a backslash before a line end is a paragraph mark", "{\\rtf1 a\\\r\nb}", {"a", m + "b"}, 0},
         {"centre then left keeps 1", R"({\rtf1\qc a\par\pard\ql b})", {"a", m + "b"}, 1},
         {"right then justified keeps 2", R"({\rtf1\qr a\qj})", {"a"}, 2},
+        // Text in another format than its run's starts a run of its own.
+        {"bold and italic words", R"({\rtf1{\b Bold} and {\i italic} words})", {"Bold", " and ", "italic", " words"}, 0},
+        {"underline, size and colour",
+         R"({\rtf1{\colortbl;\red255\green0\blue0;}a{\ul b}{\fs40 c}{\cf1 d}e})",
+         {"a", "b", "c", "d", "e"},
+         0},
+        {"another face", R"({\rtf1{\fonttbl{\f0 A;}{\f1 B;}}\f0 a\f1 b\f0 c})", {"a", "b", "c"}, 0},
+        {"a format set again is no change", R"({\rtf1 a{\b0 b}\i0 c})", {"abc"}, 0},
+        {"a change before a paragraph mark", R"({\rtf1 a{\b b}\par c})", {"a", "b", m + "c"}, 0},
     };
     for (const Case& c : cases) {
         const auto p = Parse(c.rtf);
@@ -293,6 +307,14 @@ TEST(RtfReader, RunListRules)
     ASSERT_EQ(p->runs.runs.size(), 2u);
     EXPECT_EQ(p->runs.runs[1].size, 40);
     EXPECT_FALSE(p->runs.runs[1].bold);
+    // Each run in its own format.
+    const auto mixed = Parse(R"({\rtf1\fs20 {\b Bold} and {\i italic}})");
+    ASSERT_EQ(mixed->runs.runs.size(), 3u);
+    EXPECT_TRUE(mixed->runs.runs[0].bold);
+    EXPECT_FALSE(mixed->runs.runs[1].bold);
+    EXPECT_FALSE(mixed->runs.runs[1].italic);
+    EXPECT_TRUE(mixed->runs.runs[2].italic);
+    EXPECT_EQ(mixed->runs.runs[2].size, 20);
 }
 
 TEST(RtfReader, ExtractsFromAStoreWithoutMovingIt)

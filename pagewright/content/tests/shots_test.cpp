@@ -29,7 +29,7 @@ TEST(TextObjectShots, TextBoxesAndFieldsOfAnImage)
     spot.shape = {160, 120, 0, 0};
     spot.emissivity = 0.95f;
     spot.distance = 1.0f;
-    image->m_analyses.Add(spot);
+    image->AddAnalysis(spot);
     image->RecomputeAll();
     CDrawText* title = r.AddText(DocRect(4300, -100, 7800, -700));
     title->textStore.Assign(Rtf("\\qc\\b\\fs32 \\'ba\\'ec\\'cd\\'e2\\'b1\\'a8\\'b1\\'ed"));

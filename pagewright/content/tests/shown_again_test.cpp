@@ -101,7 +101,7 @@ struct ShownAgainReport : chart_test::ChartReport {
         ir = Add(std::move(image));
         view.RebuildIRObjects();
         ASSERT_TRUE(ir->LoadIRFile(a));
-        ir->m_analyses.RemoveAll();
+        ir->ClearAnalyses();
         const int w = ir->ImageWidth();
         const int h = ir->ImageHeight();
         // Odd pixels at fixed fractions of the picture, so that a smaller
@@ -114,7 +114,7 @@ struct ShownAgainReport : chart_test::ChartReport {
             item.distance = ir->m_fDistance;
             item.background = ir->m_fBackground;
             item.referenceTemp = ir->m_fReference;
-            ir->m_analyses.Add(item);
+            ir->AddAnalysis(item);
         };
         add(1, 1, "点01", {at(w, 101), at(h, 77), at(w, 101), at(h, 77)});
         add(2, 1, "线01", {at(w, 33), at(h, 41), at(w, 211), at(h, 157)});
@@ -147,7 +147,7 @@ struct ShownAgainReport : chart_test::ChartReport {
     Readings Read()
     {
         Readings r;
-        r.analyses.assign(ir->m_analyses.begin(), ir->m_analyses.end());
+        r.analyses.assign(ir->Analyses().begin(), ir->Analyses().end());
         for (const CDrawField* field : fields) {
             QString text;
             field->GetFieldText(text);
@@ -161,7 +161,8 @@ struct ShownAgainReport : chart_test::ChartReport {
         r.lineHistogram = lineHistogram->m_samples;
         chart_test::DrawOnce(*areaHistogram);
         r.areaHistogram = areaHistogram->m_samples;
-        r.limits.assign(ir->m_fLimits.begin(), ir->m_fLimits.end());
+        r.limits = {ir->HistogramHigh(), ir->HistogramLow(), ir->OpenedHigh(),
+                    ir->OpenedLow(),     ir->DisplayHigh(),  ir->DisplayLow()};
         r.picture = ir->Dib();
         return r;
     }

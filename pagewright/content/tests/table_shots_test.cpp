@@ -56,7 +56,7 @@ CDrawIR* LoadedImage(Report& r, QTemporaryDir& dir)
         item.shape = shape;
         item.emissivity = 0.95f;
         item.distance = 1.0f;
-        image->m_analyses.Add(item);
+        image->AddAnalysis(item);
     };
     add(kAnalysisPoint, 1, {80, 60, 0, 0});
     add(kAnalysisPoint, 2, {240, 180, 0, 0});

@@ -53,9 +53,9 @@ struct ExportReport : ChartReport {
         view.RebuildIRObjects();
         EXPECT_TRUE(ir->LoadIRFile(dir.filePath(files[0])));
         ir->OpenFiles({dir.filePath(files[1]), dir.filePath(files[2])}, true);
-        ir->m_analyses.RemoveAll();
-        ir->m_analyses.Add(Analysis(1, 1, "点01", {30, 30, 30, 30}));
-        ir->m_analyses.Add(Analysis(2, 1, "线01", {10, 10, 200, 100}));
+        ir->ClearAnalyses();
+        ir->AddAnalysis(Analysis(1, 1, "点01", {30, 30, 30, 30}));
+        ir->AddAnalysis(Analysis(2, 1, "线01", {10, 10, 200, 100}));
         ir->RecomputeAll();
         tp = Add(std::make_unique<CDrawTimeProfile>(&view, DocRect(500, -4000, 6000, -7000)));
         tp->m_curves[1].shown = 1;

@@ -42,7 +42,7 @@ struct TimeReport : ChartReport {
         ir = Add(std::move(image));
         view.RebuildIRObjects();
         EXPECT_TRUE(ir->LoadIRFile(path));
-        ir->m_analyses.RemoveAll();
+        ir->ClearAnalyses();
         return ir;
     }
     // An image whose list is the time folder's files, with one spot.
@@ -51,7 +51,7 @@ struct TimeReport : ChartReport {
         const QStringList files = TimeFolderFiles();
         CDrawIR* image = AddImageOf(files[0], 1);
         image->OpenFiles(files.mid(1), true);
-        image->m_analyses.Add(Point(1, 30, 30));
+        image->AddAnalysis(Point(1, 30, 30));
         image->RecomputeAll();
         return image;
     }
@@ -59,9 +59,9 @@ struct TimeReport : ChartReport {
 
 const IRAnalysisItem* Find(const CDrawIR& ir, int kind, int number)
 {
-    for (std::size_t i = 0; i < ir.m_analyses.GetSize(); ++i) {
-        if (ir.m_analyses[i].kind == kind && ir.m_analyses[i].number == number)
-            return &ir.m_analyses[i];
+    for (std::size_t i = 0; i < ir.Analyses().GetSize(); ++i) {
+        if (ir.Analyses()[i].kind == kind && ir.Analyses()[i].number == number)
+            return &ir.Analyses()[i];
     }
     return nullptr;
 }
@@ -90,7 +90,7 @@ TEST(TimeProfile, CurvesComeInPointLineAreaOrderUpToTwentyAndTakeRecordsOfTheirO
         TimeReport r;
         r.AddImageOf(Fixture("k4_320.vni"), 1);
         for (const IRAnalysisItem& item : c.analyses)
-            r.ir->m_analyses.Add(item);
+            r.ir->AddAnalysis(item);
         r.ir->RecomputeAll();
         CDrawTimeProfile* tp = r.AddTimeProfile();
         tp->CollectCurves();
@@ -128,12 +128,12 @@ TEST(TimeProfile, CurvesComeInPointLineAreaOrderUpToTwentyAndTakeRecordsOfTheirO
     CDrawIR* a = r.AddImageOf(Fixture("k4_320.vni"), 1);
     r.AddImageOf(Fixture("k4_320.vni"), 2);
     r.ir = a;
-    a->m_analyses.Add(Point(3, 20, 20));
-    a->m_analyses.Add(Analysis(4, 3, "椭圆03", {40, 40, 120, 120}));
+    a->AddAnalysis(Point(3, 20, 20));
+    a->AddAnalysis(Analysis(4, 3, "椭圆03", {40, 40, 120, 120}));
     a->RecomputeAll();
     // Image 2 has the ellipse but not the point.
     CDrawIR* b = dynamic_cast<CDrawIR*>(r.view.FindIRObject(2));
-    b->m_analyses.Add(Analysis(4, 3, "椭圆03", {10, 10, 200, 200}));
+    b->AddAnalysis(Analysis(4, 3, "椭圆03", {10, 10, 200, 200}));
     b->RecomputeAll();
     CDrawTimeProfile* tp = r.AddTimeProfile();
     tp->m_bMultiObject = 1;
@@ -153,7 +153,7 @@ TEST(TimeProfile, MultiObjectModeCountsTheFlagsItFindsAndStopsAtTheHundredthImag
 {
     TimeReport r;
     CDrawIR* first = r.AddImageOf(Fixture("k4_320.vni"), 1);
-    first->m_analyses.Add(Point(1, 30, 30));
+    first->AddAnalysis(Point(1, 30, 30));
     first->RecomputeAll();
     // Images without pictures up to 101 in all.
     for (int n = 2; n <= 101; ++n) {
@@ -170,7 +170,7 @@ TEST(TimeProfile, MultiObjectModeCountsTheFlagsItFindsAndStopsAtTheHundredthImag
     tp->CollectCurves();
     EXPECT_EQ(tp->TimePoints(), 100);
     ASSERT_EQ(tp->Samples(0).size(), 100u);
-    EXPECT_FLOAT_EQ(tp->Samples(0)[0], first->m_analyses[0].maximum);
+    EXPECT_FLOAT_EQ(tp->Samples(0)[0], first->Analyses()[0].maximum);
     EXPECT_EQ(tp->Samples(0)[99], 0.0f);
 
     // A forged count far above the flags sizes nothing by it.
@@ -191,9 +191,9 @@ TEST(TimeProfile, AFolderOfFilesGivesOneSamplePerFileAndTheShownImageComesBack)
     ASSERT_EQ(ir->OpenFiles(files.mid(1), true), 1);
     ASSERT_EQ(ir->FileCount(), 5);
     ir->LoadFileAtIndex(2);
-    ir->m_analyses.Add(Analysis(3, 1, "区域01", {20, 20, 200, 150}));
+    ir->AddAnalysis(Analysis(3, 1, "区域01", {20, 20, 200, 150}));
     ir->RecomputeAll();
-    const float shownMax = ir->m_analyses[0].maximum;
+    const float shownMax = ir->Analyses()[0].maximum;
     const QByteArray shownDib = ir->Dib();
 
     CDrawTimeProfile* tp = r.AddTimeProfile();
@@ -206,7 +206,7 @@ TEST(TimeProfile, AFolderOfFilesGivesOneSamplePerFileAndTheShownImageComesBack)
     EXPECT_GT(*hi - *lo, 1.0f);
     // The report shows the third file again, with its measurements.
     EXPECT_EQ(ir->FileIndex(), 2);
-    EXPECT_FLOAT_EQ(ir->m_analyses[0].maximum, shownMax);
+    EXPECT_FLOAT_EQ(ir->Analyses()[0].maximum, shownMax);
     EXPECT_EQ(ir->Dib(), shownDib);
     EXPECT_EQ(tp->m_curves[0].maximum, *hi);
     EXPECT_EQ(tp->m_curves[0].minimum, *lo);
@@ -226,7 +226,7 @@ TEST(TimeProfile, AListedFileThatCanNoLongerBeReadIsNamedOnceAndItsSamplesStayZe
     CDrawIR* ir = r.AddImageOf(files[0], 1);
     ASSERT_EQ(ir->OpenFiles(files.mid(1), true), 1);
     ir->LoadFileAtIndex(0);
-    ir->m_analyses.Add(Analysis(3, 1, "区域01", {20, 20, 200, 150}));
+    ir->AddAnalysis(Analysis(3, 1, "区域01", {20, 20, 200, 150}));
     ir->RecomputeAll();
     CDrawTimeProfile* tp = r.AddTimeProfile();
     tp->CollectCurves();
@@ -262,7 +262,7 @@ TEST(TimeProfile, EveryChartOnAnImageCollectsAfterAChangeAndNoneWithoutOne)
 {
     TimeReport r;
     CDrawIR* ir = r.AddImageOf(Fixture("k4_320.vni"), 1);
-    ir->m_analyses.Add(Point(1, 30, 30));
+    ir->AddAnalysis(Point(1, 30, 30));
     ir->RecomputeAll();
     CDrawTimeProfile* a = r.AddTimeProfile();
     CDrawTimeProfile* b = r.AddTimeProfile(DocRect(500, -7500, 6000, -10500));
@@ -279,7 +279,7 @@ TEST(TimeProfile, EveryChartOnAnImageCollectsAfterAChangeAndNoneWithoutOne)
     EXPECT_FALSE(b->NeedsCollecting());
 
     // A change: the first chart's draw does not hide it from the second.
-    ir->m_analyses[0].shape = {60, 60, 60, 60};
+    ir->ModifyAnalysis(0, [](IRAnalysisItem& a) { a.shape = {60, 60, 60, 60}; });
     ir->RecomputeAll();
     ir->MarkChanged();
     EXPECT_TRUE(a->NeedsCollecting());
@@ -291,7 +291,7 @@ TEST(TimeProfile, EveryChartOnAnImageCollectsAfterAChangeAndNoneWithoutOne)
     // The sample is the point as measured at the file (the image keeps its
     // own values).
     ASSERT_TRUE(ir->LoadFileForMeasure(0));
-    EXPECT_FLOAT_EQ(b->Samples(0)[0], ir->m_analyses[0].maximum);
+    EXPECT_FLOAT_EQ(b->Samples(0)[0], ir->Analyses()[0].maximum);
 
     // A new link, and the settings sheet, collect again.
     a->SetLinkedIRNumber(2);
@@ -386,7 +386,7 @@ TEST(TimeProfileDrawing, ScalesTakeTheFloorOfTheirBoundsAndAChartWithoutImageSho
 
     // Negative samples: the automatic scale's lower bound is their floor.
     r.AddImageOf(Fixture("k4_320.vni"), 1);
-    r.ir->m_analyses.Add(Point(1, 30, 30));
+    r.ir->AddAnalysis(Point(1, 30, 30));
     r.ir->RecomputeAll();
     tp->CollectCurves();
     tp->m_curves[0].maximum = 12.5f;
@@ -463,7 +463,7 @@ TEST(TimeProfileDrawing, OneFileGivesAMarkAtTheLeftEdgeAndTheCursorPinsAtTheEnds
 {
     TimeReport r;
     r.AddImageOf(Fixture("k4_320.vni"), 1);
-    r.ir->m_analyses.Add(Point(1, 30, 30));
+    r.ir->AddAnalysis(Point(1, 30, 30));
     r.ir->RecomputeAll();
     CDrawTimeProfile* tp = r.AddTimeProfile();
     const QImage image = DrawOnce(*tp);
@@ -540,8 +540,8 @@ TEST(TimeProfileDrawing, MarginsFollowTheTablesAndBothAlignmentsSpanTheWidth)
     small->m_nIRNumber = 1;
     for (int i = 0; i < 20; ++i)
         small->m_curves[std::size_t(i)].shown = 1;
-    ir->m_analyses.Add(Analysis(2, 1, "线01", {10, 10, 200, 10}));
-    ir->m_analyses.Add(Analysis(2, 2, "线02", {10, 20, 200, 20}));
+    ir->AddAnalysis(Analysis(2, 1, "线01", {10, 10, 200, 10}));
+    ir->AddAnalysis(Analysis(2, 2, "线02", {10, 20, 200, 20}));
     ir->RecomputeAll();
     DrawOnce(*small);
     DrawOnce(*small);
@@ -563,9 +563,9 @@ TEST(TimeProfileDrawing, DraggedToItsLeastSizeThePlotReadsAndTheLegendKeepsEvery
     CDrawIR* ir = r.AddImageOf(files[0], 1);
     ir->OpenFiles(files.mid(1), true);
     for (int i = 1; i <= 3; ++i)
-        ir->m_analyses.Add(Point(i, 20 * i, 30));
-    ir->m_analyses.Add(Analysis(2, 1, "线01", {10, 10, 200, 10}));
-    ir->m_analyses.Add(Analysis(2, 2, "线02", {10, 20, 200, 20}));
+        ir->AddAnalysis(Point(i, 20 * i, 30));
+    ir->AddAnalysis(Analysis(2, 1, "线01", {10, 10, 200, 10}));
+    ir->AddAnalysis(Analysis(2, 2, "线02", {10, 20, 200, 20}));
     ir->RecomputeAll();
     const double scale = PageMapping::ForZoom(1.0).Scale();
     const auto px = [&](double units) { return int(std::lround(units * scale)); };
@@ -722,7 +722,7 @@ TEST(TimeProfile, CommandsPopupAndTheWordPictureLeaveTheImageFlagAlone)
 {
     TimeReport r;
     r.AddImageOf(Fixture("k4_320.vni"), 1);
-    r.ir->m_analyses.Add(Point(1, 30, 30));
+    r.ir->AddAnalysis(Point(1, 30, 30));
     r.ir->RecomputeAll();
     CDrawTimeProfile* tp = r.AddTimeProfile(DocRect(1008, -1008, 4032, -2520));
     EXPECT_EQ(tp->DoCommand(CDrawObj::kFormatCommand, QStringLiteral("7"), 0x00FF00), 1);

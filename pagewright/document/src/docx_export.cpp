@@ -338,6 +338,9 @@ struct DocxExport::Table {
     // Added to the first row's height above its text and to the last row's
     // below it (points): the frame's inset around the rows.
     double frameInset = 0.0;
+    // Taken from the last row's height (points): a word processor draws
+    // the table's lower rule below its last row, the page inside the frame.
+    double lastRowLess = 0.0;
     bool centerVertically = false;
     bool border = false;
     int borderEighths = 2;
@@ -347,6 +350,22 @@ struct DocxExport::Table {
     int innerEighths = 2;
     COLORREF innerColor = 0;
     std::vector<Cell> cells;
+
+    // A word processor centres the table's left and right rules on its
+    // sides and draws the lower one below its last row; the page keeps the
+    // whole frame inside. The cells move in by half the rule on either side
+    // (their texts stay), and with `lower` the last row ends a rule higher.
+    void KeepFrameInside(bool lower)
+    {
+        const double rule = borderEighths / 8.0;
+        indent += rule / 2;
+        columnWidths.front() = std::max(0.0, columnWidths.front() - rule / 2);
+        columnWidths.back() = std::max(0.0, columnWidths.back() - rule / 2);
+        if (!columnInsets.empty())
+            columnInsets.front() = std::max(0.0, columnInsets.front() - rule / 2);
+        if (lower)
+            lastRowLess = rule;
+    }
 
     Cell* At(int row, int column)
     {
@@ -382,7 +401,9 @@ struct DocxExport::Table {
         for (int r = 1; r <= rows; ++r) {
             const double above = r == 1 ? frameInset : 0.0;
             const double below = r == rows ? frameInset : 0.0;
-            out += "<w:tr><w:trPr><w:trHeight w:val=\"" + Twips(rowHeights[std::size_t(r - 1)] + above + below) +
+            const double less = r == rows ? lastRowLess : 0.0;
+            out += "<w:tr><w:trPr><w:trHeight w:val=\"" +
+                   Twips(std::max(0.0, rowHeights[std::size_t(r - 1)] + above + below - less)) +
                    "\" w:hRule=\"" + (exactHeights ? "exact" : "atLeast") + "\"/></w:trPr>";
             for (int c = 1; c <= columns; ++c) {
                 const Cell& cell = cells[std::size_t(r - 1) * std::size_t(columns) + std::size_t(c - 1)];
@@ -674,6 +695,9 @@ int DocxExport::AddTable(int rows, int columns, float left, float top, float wid
     table->inner = true;
     table->innerColor = kCellLineColor;
     table->innerEighths = BorderEighths(1);
+    // The frame's rules inside the table, as the page draws its outline.
+    if (border)
+        table->KeepFrameInside(true);
     return NewTable(std::move(table), left, top, width, height);
 }
 
@@ -728,6 +752,10 @@ int DocxExport::ExportResultTable(int rows, float left, float top, float width, 
     table->inner = border;
     table->innerColor = borderColor;
     table->innerEighths = table->borderEighths;
+    // The frame's sides inside the table, as the page draws its outline
+    // (its upper and lower rules are placed by the rows above).
+    if (border)
+        table->KeepFrameInside(false);
     return NewTable(std::move(table), left, top, width, height);
 }
 

@@ -295,8 +295,11 @@ void CDrawRect::ExportToWord(CWordExport& exporter)
     const float weight = 0.75f * float(std::clamp(pen.widthX, 1, 100));
     switch (shape) {
     case rectangle: {
+        // The outline where the page draws it.
         const DocRect n = position.Normalized();
-        exporter.ExportRectangle(float(n.left), float(n.bottom), float(n.Width()), float(n.Height()), weight, color);
+        const double inset = std::min({OutlineInset(pen), n.Width() / 2.0, n.Height() / 2.0});
+        exporter.ExportRectangle(float(n.left + inset), float(n.bottom - inset), float(n.Width() - 2 * inset),
+                                 float(n.Height() - 2 * inset), weight, color);
         break;
     }
     case line:

@@ -344,20 +344,23 @@ TEST(DocxExport, TablesTakeRowHeightsColumnWidthsBordersAndCellRuns)
     const QJsonObject box = objects[0].toObject();
     EXPECT_TRUE(box["line"].isNull());
     const QJsonObject table = box["tables"].toArray()[0].toObject();
-    // The frame at the object's edges, the cells inside its inset (the
+    // The frame inside the object's edges, the cells inside its inset (the
     // pen's 2 x 10.5 units): the outer columns and rows take it. The indent
     // gives back the cells' left margin, by which a word processor sets the
-    // table out to the left.
-    EXPECT_NEAR(table["indent"].toDouble(), Points(20), 0.05);
+    // table out to the left, and half the frame's rule (1.5 pt), which it
+    // centres on the table's sides; the last row ends a rule higher, as the
+    // word processor draws the lower rule below it.
+    constexpr double kRule = 1.5;
+    EXPECT_NEAR(table["indent"].toDouble(), Points(20) + kRule / 2, 0.05);
     const QJsonArray cols = table["columns"].toArray();
     ASSERT_EQ(cols.size(), 3);
-    EXPECT_NEAR(cols[0].toDouble(), Points(1000 + 21), 0.05);
+    EXPECT_NEAR(cols[0].toDouble(), Points(1000 + 21) - kRule / 2, 0.05);
     EXPECT_NEAR(cols[1].toDouble(), Points(1000), 0.05);
-    EXPECT_NEAR(cols[2].toDouble(), Points(1008 + 21), 0.05);
+    EXPECT_NEAR(cols[2].toDouble(), Points(1008 + 21) - kRule / 2, 0.05);
     const QJsonArray rows = table["rows"].toArray();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_NEAR(rows[0].toObject()["height"].toDouble(), Points(1008 + 21), 0.05);
-    EXPECT_NEAR(rows[1].toObject()["height"].toDouble(), Points(500 + 21), 0.05);
+    EXPECT_NEAR(rows[1].toObject()["height"].toDouble(), Points(500 + 21) - kRule, 0.05);
     EXPECT_EQ(rows[0].toObject()["rule"].toString(), "exact");
     // The frame in the table's pen, the lines between the cells in the
     // cells' thin light grey outline.
@@ -419,11 +422,14 @@ TEST(DocxExport, ResultTableRowsSplitAtTheDoubleBackslash)
     ASSERT_EQ(objects.size(), 2);
     const QJsonObject table = objects[0].toObject()["tables"].toArray()[0].toObject();
     const QJsonArray cols = table["columns"].toArray();
-    // A pen of 3 pixels: an inset of 31 units, 3/96 inch rules; the divider
-    // where the page draws it, the label's width and the pen's 3 units in.
-    EXPECT_NEAR(cols[0].toDouble(), Points(3 + 1200), 0.05);
-    EXPECT_NEAR(cols[1].toDouble(), Points(3000 - 3 - 1200), 0.05);
-    EXPECT_NEAR(table["indent"].toDouble(), Points(20), 0.05);
+    // A pen of 3 pixels: an inset of 31 units, 3/96 inch (2.25 pt) rules;
+    // the divider where the page draws it, the label's width and the pen's
+    // 3 units in; the table's sides in by half a rule, which a word
+    // processor centres on them while the page draws them inside.
+    constexpr double kHalfRule = 2.25 / 2;
+    EXPECT_NEAR(cols[0].toDouble(), Points(3 + 1200) - kHalfRule, 0.05);
+    EXPECT_NEAR(cols[1].toDouble(), Points(3000 - 3 - 1200) - kHalfRule, 0.05);
+    EXPECT_NEAR(table["indent"].toDouble(), Points(20) + kHalfRule, 0.05);
     EXPECT_EQ(table["borders"].toObject()["top"].toObject()["sz"].toString(), "18");
     EXPECT_EQ(table["borders"].toObject()["insideH"].toObject()["sz"].toString(), "18");
     const QJsonArray r = table["rows"].toArray();
@@ -718,12 +724,12 @@ TEST(ReportExport, PagesInOrderAndEveryObjectOnItsPage)
     const QStringList expected{
         QStringLiteral("new %1x%2").arg(8330.0f / 1008.0f).arg(11790.0f / 1008.0f),
         "break 1", "break 2",
-        "page 0", "rect 1000,-1000 3000x2000 0.75 0",
+        "page 0", "rect 1005.25,-1005.25 2989.5x1989.5 0.75 0", // the outline's middle, half its rule in
         "page 0", // round rectangle: not exported
         "page 0", // ellipse
         "page 0", "line 4500,-3500 7500,-5500 1.5 255", // a pen of two pixels
         "page 0", // polygon
-        "page 1", "rect 500,-500 1500x1500 0.75 0",
+        "page 1", "rect 505.25,-505.25 1489.5x1489.5 0.75 0",
         "page 0", "arrow 1000,-6500 4000,-6500 0.75 0 111 222", // arrows at the tail of the list
         "page 2", "arrow 600,-650 1600,-650 0.75 0 222 222"};
     EXPECT_EQ(ex.calls, expected);

@@ -499,7 +499,7 @@ TEST(DrawRect, WordExportOfRectanglesLinesAndArrows)
         int style;
         const char* call;
     } cases[] = {
-        {0, 2, "rect 10,40 20x20 0.75 255"},
+        {0, 2, "rect 15.25,34.75 9.5x9.5 0.75 255"}, // the outline's middle, half its rule inside
         {1, 2, nullptr},
         {2, 2, nullptr},
         {3, 2, "line 10,20 30,40 0.75 255"},

@@ -161,8 +161,8 @@ CDrawIR* CDraw3DMap::FindImage(int number) const
 
 const IRAnalysisItem* CDraw3DMap::FindRectangle(const CDrawIR& image, int number)
 {
-    for (std::size_t i = 0; i < image.m_analyses.GetSize(); ++i) {
-        const IRAnalysisItem& item = image.m_analyses[i];
+    for (std::size_t i = 0; i < image.Analyses().GetSize(); ++i) {
+        const IRAnalysisItem& item = image.Analyses()[i];
         if (item.kind == kAnalysisRect && item.number == number)
             return &item;
     }
@@ -261,7 +261,7 @@ void CDraw3DMap::Draw(PageDC& dc)
     DrawMap(dc, true);
 }
 
-void CDraw3DMap::DrawMap(PageDC& dc, bool number)
+void CDraw3DMap::DrawMap(PageDC& dc, bool number, bool frame)
 {
     ValidateLink();
 
@@ -278,8 +278,11 @@ void CDraw3DMap::DrawMap(PageDC& dc, bool number)
         r.bottom = ClampToInt(std::int64_t(r.top) + kMinSize);
     position = r;
 
-    if (SelectPenAndBrush(dc, scaled))
+    if (SelectPenAndBrush(dc, scaled)) {
+        if (!frame)
+            dc.SelectNullPen();
         dc.Rectangle(position);
+    }
 
     const int mx = penOn != 0 ? std::max(scaled.widthX, 0) : 0;
     const int my = penOn != 0 ? std::max(scaled.widthY, 0) : 0;
@@ -472,7 +475,7 @@ QImage CDraw3DMap::RenderExportImage()
     mapping.windowOrigin = QPoint(r.left, r.bottom);
     mapping.viewportOrigin = QPointF(0, 0);
     PageDC dc(painter, mapping);
-    DrawMap(dc, false);
+    DrawMap(dc, false, !ExportsFrameAsShape(penOn, pen));
     return image;
 }
 
@@ -488,6 +491,8 @@ void CDraw3DMap::ExportToWord(CWordExport& exporter)
     const DocRect r = position.Normalized();
     exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width() + pixel), float(r.Height() + pixel), picture,
                          false);
+    // The page draws the frame as an outline, its rule inside the map.
+    ExportFrame(exporter, r, penOn, pen, true);
     if (ShowsNumber())
         ExportLabel(exporter, ir_marks::LabelBox(r.right, r.bottom, NumberText(), kNumberHeight), NumberText(),
                     QStringLiteral("Arial"), kNumberHeight, 0);

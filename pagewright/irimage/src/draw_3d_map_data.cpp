@@ -32,8 +32,8 @@ int CDraw3DMap::ListAreas(int imageNumber, std::vector<int>& numbers) const
     if (image == nullptr)
         return 0;
     int count = 0;
-    for (std::size_t i = 0; i < image->m_analyses.GetSize(); ++i) {
-        const IRAnalysisItem& item = image->m_analyses[i];
+    for (std::size_t i = 0; i < image->Analyses().GetSize(); ++i) {
+        const IRAnalysisItem& item = image->Analyses()[i];
         if (item.kind == kAnalysisRect && !AreaRect(item.shape).IsEmpty()) {
             numbers.push_back(item.number);
             ++count;
@@ -59,8 +59,8 @@ bool FindRegion(const CDrawIR& image, bool area, int areaNumber, Region& region,
         background = image.m_fBackground;
     } else {
         const IRAnalysisItem* found = nullptr;
-        for (std::size_t i = 0; i < image.m_analyses.GetSize() && found == nullptr; ++i) {
-            const IRAnalysisItem& item = image.m_analyses[i];
+        for (std::size_t i = 0; i < image.Analyses().GetSize() && found == nullptr; ++i) {
+            const IRAnalysisItem& item = image.Analyses()[i];
             if (item.kind == kAnalysisRect && item.number == areaNumber)
                 found = &item;
         }

@@ -457,6 +457,51 @@ void CDrawIR::CopyAnalysesTo(IRAnalysisArray& target) const
         target.Add(item);
 }
 
+// ---- changing the analyses
+
+void CDrawIR::AnalysesChanged(DrawView* v)
+{
+    NoteChange();
+    NotifyDependents();
+    InvalidateIn(v);
+}
+
+void CDrawIR::AddAnalysis(const IRAnalysisItem& item)
+{
+    m_analyses.Add(item);
+    AnalysesChanged();
+}
+
+void CDrawIR::SetAnalysis(std::size_t index, const IRAnalysisItem& item)
+{
+    ModifyAnalysis(index, [&item](IRAnalysisItem& a) { a = item; });
+}
+
+void CDrawIR::ModifyAnalysis(std::size_t index, const std::function<void(IRAnalysisItem&)>& change)
+{
+    if (index >= m_analyses.GetSize())
+        return;
+    change(m_analyses[index]);
+    AnalysesChanged();
+}
+
+void CDrawIR::RemoveAnalysis(std::size_t index)
+{
+    const std::size_t n = m_analyses.GetSize();
+    if (index >= n)
+        return;
+    for (std::size_t k = index; k + 1 < n; ++k)
+        m_analyses[k] = m_analyses[k + 1];
+    m_analyses.SetSize(n - 1);
+    AnalysesChanged();
+}
+
+void CDrawIR::SetAnalyses(const IRAnalysisArray& analyses)
+{
+    m_analyses = analyses;
+    AnalysesChanged();
+}
+
 // ---- undo
 
 void CDrawIR::RefreshAfterUndo()
@@ -467,7 +512,7 @@ void CDrawIR::RefreshAfterUndo()
     // bands), so that the picture is the one its colour bar shows. The
     // range keeps the grays it was drawn with.
     SyncHolderEnvironment();
-    m_image->RestoreRange(m_fLimits[4], m_fLimits[5], m_image->RangeGrayHigh(), m_image->RangeGrayLow());
+    m_image->RestoreRange(DisplayHigh(), DisplayLow(), m_image->RangeGrayHigh(), m_image->RangeGrayLow());
     m_image->SetPalette(m_image->PaletteIndex());
     for (int i = 0; i < kIsotherms; ++i) {
         const auto at = static_cast<std::size_t>(i);

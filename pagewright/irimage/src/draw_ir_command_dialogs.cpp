@@ -22,14 +22,17 @@
 bool CDrawIR::RunRangeDialog()
 {
     DocumentEnvironment& env = Environment();
-    CScaleRangeDlg dialog(document, env.TempUnit(), m_fLimits[0], m_fLimits[1]);
-    dialog.SetRange(m_fLimits[2], m_fLimits[3], m_fLimits[4], m_fLimits[5]);
+    CScaleRangeDlg dialog(document, env.TempUnit(), HistogramHigh(), HistogramLow());
+    dialog.SetRange(OpenedHigh(), OpenedLow(), DisplayHigh(), DisplayLow());
     // Every change reaches the view, which applies it to the selected image.
     if (DrawView* v = document != nullptr ? document->GetView() : nullptr)
         QObject::connect(&dialog, &CScaleRangeDlg::rangeChanged,
                          [v](int upper, int lower) { v->OnScaleRangeChanged(upper, lower); });
     env.RunDialog(dialog);
-    dialog.GetRange(&m_fLimits[2], &m_fLimits[3], &m_fLimits[4], &m_fLimits[5]);
+    float openedHigh = 0, openedLow = 0, high = 0, low = 0;
+    dialog.GetRange(&openedHigh, &openedLow, &high, &low);
+    SetOpenedRange(openedHigh, openedLow);
+    SetDisplayRange(high, low);
     return true;
 }
 

@@ -188,7 +188,7 @@ void CDrawIR::Rerender(bool withPalette)
     if (!HasImage())
         return;
     SyncHolderEnvironment();
-    m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
+    m_image->SetRangeTemps(DisplayHigh(), DisplayLow());
     ApplyIsotherms();
     if (withPalette && m_image->PaletteIndex() >= 0)
         SetPalette(m_image->PaletteIndex());
@@ -209,8 +209,8 @@ int CDrawIR::OnRangeCommand()
     if (m_nFileIndex >= 0 && m_nFileIndex < FileCount()) {
         // The file remembers the level and span chosen for it.
         IRFileEntry& entry = m_files[std::size_t(m_nFileIndex)];
-        entry.rangeUpper = m_fLimits[4];
-        entry.rangeLower = m_fLimits[5];
+        entry.rangeUpper = DisplayHigh();
+        entry.rangeLower = DisplayLow();
     }
     Rerender(false);
     return 1;

@@ -224,14 +224,14 @@ CDrawIR::ScaleEnds CDrawIR::DrawContents(PageDC& dc, const DocRect& r)
     return scale;
 }
 
-void CDrawIR::DrawFrameAndNumber(PageDC& dc, const DocRect& r, QPoint numberAt, bool number)
+void CDrawIR::DrawFrameAndNumber(PageDC& dc, const DocRect& r, QPoint numberAt, bool number, bool frame)
 {
     LogPen widened = pen;
     widened.widthX = ScaledPenWidth(pen.widthX);
     widened.widthY = ScaledPenWidth(pen.widthY);
     if (!PageDC::CanCreatePen(widened))
         return;
-    if (penOn != 0)
+    if (penOn != 0 && frame)
         dc.SelectPen(widened);
     else
         dc.SelectNullPen();
@@ -325,8 +325,8 @@ CDrawIR::ScaleEnds CDrawIR::DrawColorBar(PageDC& dc, const DocRect& r)
             painter.drawImage(rows(foot, head), strip);
     }
 
-    const double high = m_fLimits[4];
-    const double low = m_fLimits[5];
+    const double high = DisplayHigh();
+    const double low = DisplayLow();
     if (std::isfinite(high) && std::isfinite(low) && high > low) {
         for (const IRIsotherm& iso : m_isotherms) {
             if (iso.enabled == 0)
@@ -355,14 +355,14 @@ CDrawIR::ScaleEnds CDrawIR::DrawScale(PageDC& dc, const DocRect& bar)
         return ends;
     // A file without temperatures (Thermcore's bad-handle value) gets the
     // bar without a scale.
-    for (const float celsius : {m_fLimits[4], m_fLimits[5], m_fFileHigh, m_fFileLow}) {
+    for (const float celsius : {DisplayHigh(), DisplayLow(), m_fFileHigh, m_fFileLow}) {
         if (!thermcore::IsTemperature(celsius))
             return ends;
     }
     const DocumentEnvironment& env = Environment();
     const int unit = env.TempUnit();
-    const double high = CelsiusToUnit(m_fLimits[4], unit);
-    const double low = CelsiusToUnit(m_fLimits[5], unit);
+    const double high = CelsiusToUnit(DisplayHigh(), unit);
+    const double low = CelsiusToUnit(DisplayLow(), unit);
     const float fileHigh = CelsiusToUnit(m_fFileHigh, unit);
     const float fileLow = CelsiusToUnit(m_fFileLow, unit);
     if (!std::isfinite(high) || !std::isfinite(low) || !(high > low))

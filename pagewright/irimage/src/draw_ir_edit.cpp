@@ -58,7 +58,7 @@ std::optional<float> CDrawIR::PointTemperature(int px, int py) const
     }
 }
 
-std::pair<float, float> CDrawIR::ScaleRange() const { return {m_fLimits[5], m_fLimits[4]}; }
+std::pair<float, float> CDrawIR::ScaleRange() const { return {DisplayLow(), DisplayHigh()}; }
 
 void CDrawIR::BeginEdit(DrawView* v, int flag)
 {
@@ -191,8 +191,8 @@ int LineSubHandle(QPoint p, QPoint a, QPoint b)
 int CDrawIR::HitTest(QPoint point, DrawView* v, bool selected, int flag)
 {
     const DocRect bar = ColorBarRect();
-    const double high = m_fLimits[4];
-    const double low = m_fLimits[5];
+    const double high = DisplayHigh();
+    const double low = DisplayLow();
     const bool onBar = m_bShowBar != 0 && bar.left <= point.x() && point.x() <= bar.right && bar.top <= point.y() &&
                        point.y() <= bar.bottom;
     if (onBar && std::isfinite(high) && std::isfinite(low) && high > low) {
@@ -284,8 +284,8 @@ void CDrawIR::MoveHandleTo(int handle, QPoint point, int flags, DrawView* v)
             return;
         IRIsotherm& iso = m_isotherms[std::size_t(i)];
         const DocRect bar = ColorBarRect();
-        const double high = m_fLimits[4];
-        const double low = m_fLimits[5];
+        const double high = DisplayHigh();
+        const double low = DisplayLow();
         if (!(high > low) || !std::isfinite(high - low) || bar.Height() <= 0)
             return;
         const double t = low + (high - low) * (double(point.y()) - bar.top) / bar.Height();
@@ -370,8 +370,7 @@ void CDrawIR::MoveHandleTo(int handle, QPoint point, int flags, DrawView* v)
     default: break;
     }
     MeasureAnalysis(item);
-    NotifyDependents();
-    InvalidateIn(v);
+    AnalysesChanged(v);
 }
 
 void CDrawIR::ApplyDisplayAfterBandChange()
@@ -380,7 +379,7 @@ void CDrawIR::ApplyDisplayAfterBandChange()
     if (!HasImage())
         return;
     SyncHolderEnvironment();
-    m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
+    m_image->SetRangeTemps(DisplayHigh(), DisplayLow());
     int palette = -1;
     m_image->GetPalette(&palette);
     if (palette >= 0)
@@ -426,14 +425,8 @@ void CDrawIR::DeleteHandleOwner(int handle)
     if (index < 0)
         return;
     SaveRedoSnapshot();
-    const std::size_t n = m_analyses.GetSize();
-    for (std::size_t k = std::size_t(index); k + 1 < n; ++k)
-        m_analyses[k] = m_analyses[k + 1];
-    m_analyses.SetSize(n - 1);
     m_bListFlag = 1;
-    NoteChange();
-    NotifyDependents();
-    Invalidate();
+    RemoveAnalysis(std::size_t(index));
     SaveUndoSnapshot();
 }
 
@@ -475,9 +468,7 @@ void CDrawIR::AppendAnalysis(IRAnalysisItem item, int category, int nameId)
     DocumentEnvironment& env = Environment();
     item.SetName(QString::asprintf("%s%02d", env.LoadString(nameId).toUtf8().constData(), item.number));
     MeasureAnalysis(item);
-    m_analyses.Add(item);
-    NotifyDependents();
-    Invalidate();
+    AddAnalysis(item);
     if (view != nullptr)
         view->InvalidateAll();
     SaveUndoSnapshot();
@@ -552,12 +543,12 @@ void CDrawIR::SetIsothermAtPoint(int x1, int y1, int x2, int y2)
         return;
     const auto free = std::find_if(m_isotherms.begin(), m_isotherms.end(),
                                    [](const IRIsotherm& iso) { return iso.enabled == 0; });
-    const double span = double(m_fLimits[4]) - m_fLimits[5];
+    const double span = double(DisplayHigh()) - DisplayLow();
     if (free == m_isotherms.end() || !(span > 0) || !std::isfinite(span) || bar.Height() <= 0)
         return;
     SaveRedoSnapshot();
     const double mid = double(y2) - (double(y2) - y1) / 2;
-    free->centre = float((mid - bar.top) * span / bar.Height() + m_fLimits[5]);
+    free->centre = float((mid - bar.top) * span / bar.Height() + DisplayLow());
     free->width = y1 == y2 ? float(span * 0.1) : float(std::abs(double(y2) - y1) * span / bar.Height());
     free->enabled = 1;
     const int i = int(free - m_isotherms.begin());

@@ -218,14 +218,13 @@ bool CDrawIR::ShowCurrentEntry(int oldWidth, bool keepRange, bool countChange)
     ReadDisplayRange();
     if (keepRange) {
         if (entry.rangeUpper == 0 && entry.rangeLower == 0) {
-            entry.rangeUpper = m_fLimits[4];
-            entry.rangeLower = m_fLimits[5];
+            entry.rangeUpper = DisplayHigh();
+            entry.rangeLower = DisplayLow();
         } else {
-            m_fLimits[4] = entry.rangeUpper;
-            m_fLimits[5] = entry.rangeLower;
+            SetDisplayRange(entry.rangeUpper, entry.rangeLower);
         }
     }
-    m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
+    m_image->SetRangeTemps(DisplayHigh(), DisplayLow());
     ApplyIsotherms();
     if (!Render())
         AllocateDib();

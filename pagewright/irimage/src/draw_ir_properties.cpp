@@ -35,11 +35,15 @@ void CDrawIR::OnEditProperties()
     const IRAnalysisArray saved = m_analyses;
 
     if (sheet.DoModal() != PropertySheet::kIdOk) {
-        // The analysis page edits the analyses in place: put them back.
+        // The analysis page has changed the analyses as it went: put them
+        // back, and the views and dependents that were told of the changes
+        // are told of their end.
         for (std::size_t i = 0; i < saved.GetSize() && i < m_analyses.GetSize(); ++i) {
             m_analyses[i] = saved[i];
             ComputeAnalysis(i);
         }
+        if (saved.GetSize() > 0)
+            AnalysesChanged();
         return;
     }
     ApplySheetPages(pages, saved);
@@ -121,9 +125,9 @@ void CDrawIR::ApplySheetPages(const SheetPages& pages, const IRAnalysisArray& sa
         m_analyses = edited;
     }
 
-    if (analysis.m_pItem != nullptr) {
+    if (analysis.Item() != nullptr) {
         analysis.WriteItem(true);
-        MeasureAnalysis(*analysis.m_pItem);
+        ComputeAnalysis(std::size_t(analysis.m_itemIndex));
     }
     if (palette.m_nPalette >= 0)
         SetPalette(palette.m_nPalette);
@@ -169,8 +173,8 @@ void CDrawIR::ApplySheetPages(const SheetPages& pages, const IRAnalysisArray& sa
         if (scheme == 3)
             entry->atmosphere = m_fBackground;
         // The file is shown again in the level and span it has now.
-        entry->rangeUpper = m_fLimits[4];
-        entry->rangeLower = m_fLimits[5];
+        entry->rangeUpper = DisplayHigh();
+        entry->rangeLower = DisplayLow();
         LoadFileAtIndex(m_nFileIndex);
     }
     m_bListFlag = 1;

@@ -1,4 +1,5 @@
-// CDrawIR: the object's record and its diagnostic dump.
+// CDrawIR: the object's record and its diagnostic dump, and the record's
+// six temperature limits by name.
 #include "irimage/draw_ir.h"
 
 #include "irimage/temperature_text.h"
@@ -36,6 +37,27 @@ std::int32_t ReadI32At(const QByteArray& b, long at)
 }
 
 } // namespace
+
+// ---- the temperature limits: the places of the record's six
+
+float CDrawIR::HistogramHigh() const { return m_fLimits[0]; }
+float CDrawIR::HistogramLow() const { return m_fLimits[1]; }
+float CDrawIR::OpenedHigh() const { return m_fLimits[2]; }
+float CDrawIR::OpenedLow() const { return m_fLimits[3]; }
+float CDrawIR::DisplayHigh() const { return m_fLimits[4]; }
+float CDrawIR::DisplayLow() const { return m_fLimits[5]; }
+
+void CDrawIR::SetOpenedRange(float high, float low)
+{
+    m_fLimits[2] = high;
+    m_fLimits[3] = low;
+}
+
+void CDrawIR::SetDisplayRange(float high, float low)
+{
+    m_fLimits[4] = high;
+    m_fLimits[5] = low;
+}
 
 void CDrawIR::WriteFileBytes(platform::ArchiveWriter& ar, const QByteArray& bytes) const
 {

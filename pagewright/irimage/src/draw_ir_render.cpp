@@ -49,10 +49,12 @@ void CDrawIR::RenderFrame(PageDC& dc)
         m_fScaleX = m_fScaleY = float(double(ImageHeight()) / double(r.Height()));
     const bool hide = m_bHideNumberOnce;
     m_bHideNumberOnce = false;
+    const bool hideFrame = m_bHideFrameOnce;
+    m_bHideFrameOnce = false;
     const ScaleEnds scale = DrawContents(dc, r);
     // "NO.n" inside the picture, which holds only the object's rectangle:
     // in a corner on the scale's side, clear of its values.
-    DrawFrameAndNumber(dc, r, PictureNumberCorner(dc, r, scale), !hide);
+    DrawFrameAndNumber(dc, r, PictureNumberCorner(dc, r, scale), !hide, !hideFrame);
 }
 
 QImage CDrawIR::RenderFrameImage(double zoom, bool asPage)
@@ -73,8 +75,10 @@ QImage CDrawIR::RenderFrameImage(double zoom, bool asPage)
     image.fill(Qt::white);
     QPainter painter(&image);
     PageDC dc(painter, mapping);
-    if (asPage)
+    if (asPage) {
         m_bHideNumberOnce = true;
+        m_bHideFrameOnce = ExportsFrameAsShape(penOn, pen);
+    }
     RenderFrame(dc);
     painter.end();
     return image;
@@ -91,6 +95,8 @@ void CDrawIR::ExportToWord(CWordExport& exporter)
     const DocRect r = position.Normalized();
     exporter.ExportImage(float(r.left), float(r.bottom), float(r.Width() + pixel), float(r.Height() + pixel), image,
                          false);
+    // The page draws the frame's lines along the rectangle's edges.
+    ExportFrame(exporter, r, penOn, pen, false);
     if (document != nullptr && document->GetShowNumbers()) {
         const QString number = QStringLiteral("NO.%1").arg(m_nNumber);
         const QPoint corner = PageNumberCorner(r);
@@ -131,7 +137,7 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
     m_image->SetPalette(palette);
     AllocateDib();
     ReadDisplayRange();
-    m_image->SetRangeTemps(m_fLimits[4], m_fLimits[5]);
+    m_image->SetRangeTemps(DisplayHigh(), DisplayLow());
     ApplyIsotherms();
     Render();
     m_fTransmittance = AtmosphericTransmittance(m_image->Atmosphere(), m_image->Humidity() * 100.0f,

@@ -74,8 +74,8 @@ void CDrawIR::GetInfoText(int id, QString& text) const
     case 33202: value = m_strFileName; break;
     case 33203: value = m_strFolder; break;
     case 33204: value = IRString(env, ir_string::kNoInfo); break;
-    case 33205: value = Format("%4.1f", double(CelsiusToUnit(m_fLimits[4], u.temp))) + u.tempText; break;
-    case 33206: value = Format("%4.1f", double(CelsiusToUnit(m_fLimits[5], u.temp))) + u.tempText; break;
+    case 33205: value = Format("%4.1f", double(CelsiusToUnit(DisplayHigh(), u.temp))) + u.tempText; break;
+    case 33206: value = Format("%4.1f", double(CelsiusToUnit(DisplayLow(), u.temp))) + u.tempText; break;
     case 33300: value = m_strInfo[0]; break;
     case 33301: value = m_strInfo[1]; break;
     case 33302: value = m_strInfo[3]; break;

@@ -1,5 +1,5 @@
-// The analysis page: edits one analysis of the image at a time, in place
-// (the sheet keeps a copy of every analysis for Cancel).
+// The analysis page: edits one analysis of the image at a time, through the
+// image (the sheet keeps a copy of every analysis for Cancel).
 #include "irimage/draw_ir.h"
 #include "irimage/ir_property_pages.h"
 #include "irimage/ir_property_values.h"
@@ -107,8 +107,7 @@ CIRAnalysisPage::CIRAnalysisPage(QWidget* parent) : PropertyPage(kTemplateId, QS
 
     connect(m_objects, &QComboBox::activated, this, [this](int i) { ChooseObject(i); });
     connect(m_labelModes, &QComboBox::activated, this, [this](int i) {
-        if (m_pItem != nullptr)
-            m_pItem->labelMode = i;
+        ChangeItem([i](IRAnalysisItem& item) { item.labelMode = i; });
     });
     connect(m_isotherms, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < int(m_isoColors.size()))
@@ -136,6 +135,19 @@ CIRAnalysisPage::CIRAnalysisPage(QWidget* parent) : PropertyPage(kTemplateId, QS
 bool CIRAnalysisPage::BackgroundAllowed() const
 {
     return m_pIR != nullptr && m_pIR->Image().Scheme() == 3 && m_pIR->Image().ModelVersion() != 11;
+}
+
+const IRAnalysisItem* CIRAnalysisPage::Item() const
+{
+    if (m_pIR == nullptr || m_itemIndex < 0 || std::size_t(m_itemIndex) >= m_pIR->Analyses().GetSize())
+        return nullptr;
+    return &m_pIR->Analyses()[std::size_t(m_itemIndex)];
+}
+
+void CIRAnalysisPage::ChangeItem(const std::function<void(IRAnalysisItem&)>& change)
+{
+    if (Item() != nullptr)
+        m_pIR->ModifyAnalysis(std::size_t(m_itemIndex), change);
 }
 
 COLORREF CIRAnalysisPage::ObjectColor() const { return m_color->GetColor(); }
@@ -174,7 +186,7 @@ bool CIRAnalysisPage::OnInitDialog()
         FillAnalysisCombo(m_targets, *m_pIR);
     m_loading = false;
     if (!any) {
-        m_pItem = nullptr;
+        m_itemIndex = -1;
         m_current = -1;
         if (!BackgroundAllowed())
             m_bOwnBackground = 0;
@@ -212,34 +224,36 @@ void CIRAnalysisPage::FillLabelModes()
     DocumentEnvironment& env = Environment();
     m_labelModes->clear();
     m_labelModes->addItem(env.LoadString(doc_string::kNone));
-    if (m_pItem == nullptr)
+    const IRAnalysisItem* item = Item();
+    if (item == nullptr)
         return;
-    if (m_pItem->kind == kAnalysisPoint) {
+    if (item->kind == kAnalysisPoint) {
         m_labelModes->addItem(env.LoadString(doc_string::kTemperature));
     } else {
         m_labelModes->addItem(env.LoadString(doc_string::kMaxTemperature));
         m_labelModes->addItem(env.LoadString(doc_string::kMinTemperature));
     }
-    const int mode = m_pItem->labelMode;
+    const int mode = item->labelMode;
     m_labelModes->setCurrentIndex(mode >= 0 && mode < m_labelModes->count() ? mode : -1);
 }
 
 void CIRAnalysisPage::LoadItem()
 {
-    m_pItem = nullptr;
+    m_itemIndex = -1;
     m_current = m_objects->currentIndex();
     int kind = 0, number = 0;
     if (m_pIR == nullptr || !ChosenAnalysis(m_objects, kind, number))
         return;
-    for (IRAnalysisItem& item : m_pIR->m_analyses) {
-        if (item.kind == kind && item.number == number) {
-            m_pItem = &item;
+    const IRAnalysisArray& analyses = m_pIR->Analyses();
+    for (std::size_t i = 0; i < analyses.GetSize(); ++i) {
+        if (analyses[i].kind == kind && analyses[i].number == number) {
+            m_itemIndex = int(i);
             break;
         }
     }
-    if (m_pItem == nullptr)
+    if (Item() == nullptr)
         return;
-    const IRAnalysisItem& item = *m_pItem;
+    const IRAnalysisItem& item = *Item();
     m_loading = true;
     m_fEmissivity = item.emissivity;
     m_bOwnEmissivity = item.ownEmissivity != 0;
@@ -287,40 +301,42 @@ void CIRAnalysisPage::LoadItem()
 
 bool CIRAnalysisPage::StoreTarget()
 {
-    if (m_pItem == nullptr)
+    if (Item() == nullptr)
         return true;
     int kind = 0, number = 0;
     const bool chosen = ChosenAnalysis(m_targets, kind, number);
     if (m_bRefTarget != 0 && !chosen) {
-        m_pItem->refFromAnalysis = 0;
+        ChangeItem([](IRAnalysisItem& item) { item.refFromAnalysis = 0; });
         m_bRefTarget = 0;
         m_refTarget->setChecked(false);
         return false;
     }
     if (chosen) {
-        m_pItem->refValue = m_quantities->currentIndex() + 1;
-        m_pItem->refKind = ReferenceKind(kind);
-        m_pItem->refNumber = number;
+        const int value = m_quantities->currentIndex() + 1;
+        ChangeItem([value, kind, number](IRAnalysisItem& item) {
+            item.refValue = value;
+            item.refKind = ReferenceKind(kind);
+            item.refNumber = number;
+        });
     }
     return true;
 }
 
 void CIRAnalysisPage::WriteItem(bool forOk)
 {
-    if (m_pItem == nullptr)
-        return;
-    IRAnalysisItem& item = *m_pItem;
-    item.color = m_color->GetColor();
-    item.ownEmissivity = m_bOwnEmissivity;
-    item.ownDistance = m_bOwnDistance;
-    item.emissivity = m_fEmissivity;
-    item.distance = UnitToMetres(m_fDistance, m_nLengthUnit);
-    item.SetName(forOk ? m_strLabel + QLatin1Char(' ') : m_strLabel);
-    item.refFromAnalysis = m_bRefTarget;
-    item.ownReference = m_bRefTemp;
-    item.referenceTemp = UnitToCelsius(m_fRefTemp, m_nTempUnit);
-    item.ownBackground = m_bOwnBackground;
-    item.background = UnitToCelsius(m_fBackground, m_nTempUnit);
+    ChangeItem([this, forOk](IRAnalysisItem& item) {
+        item.color = m_color->GetColor();
+        item.ownEmissivity = m_bOwnEmissivity;
+        item.ownDistance = m_bOwnDistance;
+        item.emissivity = m_fEmissivity;
+        item.distance = UnitToMetres(m_fDistance, m_nLengthUnit);
+        item.SetName(forOk ? m_strLabel + QLatin1Char(' ') : m_strLabel);
+        item.refFromAnalysis = m_bRefTarget;
+        item.ownReference = m_bRefTemp;
+        item.referenceTemp = UnitToCelsius(m_fRefTemp, m_nTempUnit);
+        item.ownBackground = m_bOwnBackground;
+        item.background = UnitToCelsius(m_fBackground, m_nTempUnit);
+    });
 }
 
 bool CIRAnalysisPage::EmissivityChecked()
@@ -331,7 +347,7 @@ bool CIRAnalysisPage::EmissivityChecked()
 
 bool CIRAnalysisPage::StoreIntoItem()
 {
-    if (m_pItem == nullptr)
+    if (Item() == nullptr)
         return true;
     if (!UpdateData(true))
         return false;
@@ -347,7 +363,7 @@ bool CIRAnalysisPage::ChooseObject(int index)
 {
     if (index < 0 || index >= m_objects->count())
         return false;
-    if (index == m_current && m_pItem != nullptr)
+    if (index == m_current && Item() != nullptr)
         return true;
     if (!StoreIntoItem()) {
         m_objects->setCurrentIndex(m_current);
@@ -361,8 +377,8 @@ bool CIRAnalysisPage::ChooseObject(int index)
 void CIRAnalysisPage::OnOwnEmissivity()
 {
     const bool on = m_ownEmissivity->isChecked();
-    m_emissivityEdit->setEnabled(on && m_pItem != nullptr);
-    m_presets->setEnabled(on && m_pItem != nullptr);
+    m_emissivityEdit->setEnabled(on && Item() != nullptr);
+    m_presets->setEnabled(on && Item() != nullptr);
     if (!on) {
         m_fEmissivity = m_fDefEmissivity;
         m_emissivityEdit->setText(DataExchange::FloatText(m_fEmissivity));
@@ -373,7 +389,7 @@ void CIRAnalysisPage::OnOwnEmissivity()
 void CIRAnalysisPage::OnOwnDistance()
 {
     const bool on = m_ownDistance->isChecked();
-    m_distanceEdit->setEnabled(on && m_pItem != nullptr);
+    m_distanceEdit->setEnabled(on && Item() != nullptr);
     if (!on) {
         m_fDistance = m_fDefDistance;
         m_distanceEdit->setText(DataExchange::FloatText(m_fDistance));
@@ -383,7 +399,7 @@ void CIRAnalysisPage::OnOwnDistance()
 void CIRAnalysisPage::OnOwnBackground()
 {
     const bool on = m_ownBackground->isChecked();
-    m_backgroundEdit->setEnabled(on && m_pItem != nullptr);
+    m_backgroundEdit->setEnabled(on && Item() != nullptr);
     if (!on) {
         m_fBackground = m_fDefBackground;
         m_backgroundEdit->setText(DataExchange::FloatText(m_fBackground));
@@ -392,10 +408,10 @@ void CIRAnalysisPage::OnOwnBackground()
 
 void CIRAnalysisPage::OnRefTargetClicked()
 {
-    References().TargetClicked(m_pItem != nullptr && m_targets->count() > 0);
+    References().TargetClicked(Item() != nullptr && m_targets->count() > 0);
 }
 
-void CIRAnalysisPage::OnRefTempClicked() { References().TempClicked(m_pItem != nullptr); }
+void CIRAnalysisPage::OnRefTempClicked() { References().TempClicked(Item() != nullptr); }
 
 ReferenceControls CIRAnalysisPage::References() const
 {
@@ -407,8 +423,7 @@ void CIRAnalysisPage::OnPresetChosen(int index)
     if (index < 0)
         return;
     const QString text = m_presets->itemText(index);
-    if (m_pItem != nullptr)
-        m_pItem->SetText(text);
+    ChangeItem([&text](IRAnalysisItem& item) { item.SetText(text); });
     const std::optional<float> e = ObjectTypeEmissivity(text);
     if (!e)
         return;
@@ -422,7 +437,7 @@ bool CIRAnalysisPage::OnKillActive()
         return false;
     // Only an analysis's own emissivity can be edited here; without it the
     // field shows the image's, which the parameter page checks by its rule.
-    return m_pItem == nullptr || m_bOwnEmissivity == 0 || EmissivityChecked();
+    return Item() == nullptr || m_bOwnEmissivity == 0 || EmissivityChecked();
 }
 
 void CIRAnalysisPage::OnOK()

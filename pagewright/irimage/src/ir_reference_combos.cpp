@@ -18,7 +18,7 @@ bool FillAnalysisCombo(QComboBox* combo, const CDrawIR& image)
 {
     combo->clear();
     const DocumentEnvironment& env = image.Environment();
-    for (const IRAnalysisItem& item : image.m_analyses) {
+    for (const IRAnalysisItem& item : image.Analyses()) {
         if (item.kind >= kAnalysisPoint && item.kind <= kAnalysisEllipse)
             combo->addItem(AnalysisDisplayName(env, item), QPoint(item.kind, item.number));
     }

@@ -130,7 +130,7 @@ TEST(AnalysisNumbering, LowestFreeNumberPerCategory)
     for (const Case& c : cases) {
         CDrawIR ir;
         for (auto [kind, number] : c.records)
-            ir.m_analyses.Add(Item(kind, number));
+            ir.AddAnalysis(Item(kind, number));
         EXPECT_EQ(ir.NextAnalysisNumber(kCategoryPoint), c.point) << c.what;
         EXPECT_EQ(ir.NextAnalysisNumber(kCategoryLine), c.line) << c.what;
         EXPECT_EQ(ir.NextAnalysisNumber(kCategoryArea), c.area) << c.what;
@@ -138,7 +138,7 @@ TEST(AnalysisNumbering, LowestFreeNumberPerCategory)
     }
     CDrawIR full;
     for (int i = 1; i <= 101; ++i)
-        full.m_analyses.Add(Item(kAnalysisPoint, i));
+        full.AddAnalysis(Item(kAnalysisPoint, i));
     EXPECT_EQ(full.NextAnalysisNumber(kCategoryPoint), 1);
     EXPECT_EQ(full.NextAnalysisNumber(kCategoryArea), 1);
 }
@@ -150,10 +150,10 @@ TEST(AnalysisLookups, FindLineFindAreaAndNames)
     line.SetName(QStringLiteral("线04"));
     line.shape = {1, 2, 30, 40};
     line.emissivity = 0.8f;
-    ir.m_analyses.Add(line);
+    ir.AddAnalysis(line);
     IRAnalysisItem ellipse = Item(kAnalysisEllipse, 2);
     ellipse.SetName(QStringLiteral("区域02"));
-    ir.m_analyses.Add(ellipse);
+    ir.AddAnalysis(ellipse);
 
     IRShape shape{-1, -1, -1, -1};
     float e = -1, d = -1, bg = -1;
@@ -192,20 +192,20 @@ TEST(ReferenceTemperature, ConvertsFixedValuesOnlyNeverAnAnalysisStatistic)
     IRAnalysisItem source = Item(kAnalysisRect, 1);
     source.maximum = 100.0f; // measured in Fahrenheit already
     source.average = 90.0f;
-    ir.m_analyses.Add(source);
+    ir.AddAnalysis(source);
     IRAnalysisItem fixed = Item(kAnalysisPoint, 1);
     fixed.ownReference = 1;
     fixed.referenceTemp = 30.0f;
-    ir.m_analyses.Add(fixed);
+    ir.AddAnalysis(fixed);
     IRAnalysisItem linked = Item(kAnalysisPoint, 2);
     linked.refFromAnalysis = 1;
     linked.refKind = kAnalysisRect;
     linked.refNumber = 1;
     linked.refValue = 3;
-    ir.m_analyses.Add(linked);
+    ir.AddAnalysis(linked);
     IRAnalysisItem missing = linked;
     missing.refNumber = 9;
-    ir.m_analyses.Add(missing);
+    ir.AddAnalysis(missing);
 
     env.SetTempUnit(kUnitFahrenheit);
     EXPECT_NEAR(ir.GetReferenceTemp(0), 68.0, 1e-4) << "the image's fixed reference";
@@ -218,7 +218,7 @@ TEST(ReferenceTemperature, ConvertsFixedValuesOnlyNeverAnAnalysisStatistic)
     ir.m_nRefNumber = 1;
     // The image's reference analysis gives the statistic its selector names;
     // an unknown selector gives the maximum.
-    ir.m_analyses[0].minimum = 80.0f;
+    ir.ModifyAnalysis(0, [](IRAnalysisItem& a) { a.minimum = 80.0f; });
     const std::pair<int, double> selectors[] = {{1, 100.0}, {2, 80.0}, {3, 90.0}, {0, 100.0}, {7, 100.0}};
     for (const auto& [selector, expected] : selectors) {
         ir.m_nRefIndex = selector;

@@ -312,8 +312,8 @@ TEST(DrawIrCommands, TheVisiblePhotoStaysOnThePage)
 TEST(DrawIrCommands, DeleteAnalysesRemovesEveryAnalysisAndBandInOneStep)
 {
     OpenedReport r;
-    r.ir->m_analyses.Add(Shape(kAnalysisPoint, {10, 10, 10, 10}));
-    r.ir->m_analyses.Add(Shape(kAnalysisRect, {20, 20, 60, 60}));
+    r.ir->AddAnalysis(Shape(kAnalysisPoint, {10, 10, 10, 10}));
+    r.ir->AddAnalysis(Shape(kAnalysisRect, {20, 20, 60, 60}));
     for (int i = 1; i < CDrawIR::kIsotherms; ++i) {
         r.ir->m_isotherms[std::size_t(i)].enabled = 1;
         r.ir->m_isotherms[std::size_t(i)].centre = 20.0f + float(i);
@@ -321,14 +321,14 @@ TEST(DrawIrCommands, DeleteAnalysesRemovesEveryAnalysisAndBandInOneStep)
     }
     const int steps = r.doc.GetUndoCount();
     EXPECT_EQ(r.ir->DoCommand(32863, QString(), 0), 1);
-    EXPECT_EQ(r.ir->m_analyses.GetSize(), 0u);
+    EXPECT_EQ(r.ir->Analyses().GetSize(), 0u);
     for (const IRIsotherm& iso : r.ir->m_isotherms)
         EXPECT_EQ(iso.enabled, 0u);
     EXPECT_EQ(r.doc.GetUndoCount(), steps + 1);
     r.doc.OnEditUndo();
     CDrawIR* undone = r.Image();
     ASSERT_NE(undone, nullptr);
-    EXPECT_EQ(undone->m_analyses.GetSize(), 2u);
+    EXPECT_EQ(undone->Analyses().GetSize(), 2u);
     EXPECT_EQ(undone->m_isotherms[9].enabled, 1u);
 }
 
@@ -372,10 +372,10 @@ TEST(DrawIrCommands, ScaleTextColourKeyAndRerender)
     EXPECT_EQ(r.ir->m_clrScaleText, 0x0000FFu);
     // A narrower range renders a different picture.
     const QByteArray before = r.ir->Dib();
-    r.ir->m_fLimits[4] = r.ir->m_fLimits[5] + 0.5f;
+    r.ir->SetDisplayRange(r.ir->DisplayLow() + 0.5f, r.ir->DisplayLow());
     EXPECT_EQ(r.ir->DoCommand(32864, QString(), 0), 1);
     EXPECT_NE(r.ir->Dib(), before);
-    EXPECT_FLOAT_EQ(r.ir->Image().SetRangeHigh(), r.ir->m_fLimits[4]);
+    EXPECT_FLOAT_EQ(r.ir->Image().SetRangeHigh(), r.ir->DisplayHigh());
 }
 
 // The open command's refusals say the cause, in the words the image browser

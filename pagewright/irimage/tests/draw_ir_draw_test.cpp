@@ -150,8 +150,8 @@ struct Scene : ReportWithView {
         for (CDrawIR* ir : {plain, marked, board})
             ir->activeHandle = 2; // width from height
         marked->m_bInverted = 1;
-        const float low = marked->m_fLimits[5];
-        const float span = marked->m_fLimits[4] - low;
+        const float low = marked->DisplayLow();
+        const float span = marked->DisplayHigh() - low;
         marked->m_isotherms[0] = IRIsotherm{low + span * 0.2f, span * 0.06f, 1, 0x0000FF};
         marked->m_isotherms[1] = IRIsotherm{low + span * 0.5f, span * 0.06f, 1, 0x00FF00};
         marked->m_isotherms[2] = IRIsotherm{low + span * 0.8f, span * 0.06f, 1, 0xFF00FF};
@@ -174,7 +174,7 @@ struct Scene : ReportWithView {
                                                      : item.kind == kAnalysisLine ? kCategoryLine
                                                                                   : kCategoryArea);
             item.SetName(QStringLiteral("M%1").arg(item.number, 2, 10, QLatin1Char('0')));
-            marked->m_analyses.Add(item);
+            marked->AddAnalysis(item);
         }
         marked->RecomputeAll();
         doc.SetShowNumbers(true);
@@ -235,8 +235,8 @@ TEST(DrawIrPicture, BarBandsMarksBoardAndNumberAtZoomOneAndTwo)
         };
         EXPECT_TRUE(among(entries(palette, 250, 255), page.At(bar.left + 130, bar.top + 14)));
         EXPECT_TRUE(among(entries(palette, 0, 5), page.At(bar.left + 130, bar.bottom - 16)));
-        const double low = s.marked->m_fLimits[5];
-        const double high = s.marked->m_fLimits[4];
+        const double low = s.marked->DisplayLow();
+        const double high = s.marked->DisplayHigh();
         for (const IRIsotherm& iso : s.marked->m_isotherms) {
             if (iso.enabled == 0)
                 continue;
@@ -261,8 +261,7 @@ TEST(DrawIrPicture, ARangeWithoutSpanDrawsNoBandsAndNoScale)
     Scene s;
     for (const auto& [high, low] : {std::pair{50.0f, 50.0f}, std::pair{10.0f, 60.0f},
                                      std::pair{std::nanf(""), 0.0f}, std::pair{1e30f, -1e30f}}) {
-        s.marked->m_fLimits[4] = high;
-        s.marked->m_fLimits[5] = low;
+        s.marked->SetDisplayRange(high, low);
         const PagePicture page(s.doc, 1.0, QSize(1300, 1000));
         const DocRect bar = s.marked->ColorBarRect();
         // No band colour in the bar's column, and nothing right of the bar
@@ -291,10 +290,10 @@ TEST(DrawIrPicture, LabelsAtTheEdgesOfThePictureShowWhole)
     ir->activeHandle = 2;
     ir->position = DocRect(300, -3300, 400, -300);
     const auto inked = [&](const IRAnalysisItem& item) {
-        ir->m_analyses.RemoveAll();
+        ir->ClearAnalyses();
         ir->m_bShowMarks = 0;
         const PagePicture bare(r.doc, 1.0, QSize(900, 400));
-        ir->m_analyses.Add(item);
+        ir->AddAnalysis(item);
         ir->m_bShowMarks = 1;
         const PagePicture marked(r.doc, 1.0, QSize(900, 400));
         int n = 0;
@@ -385,9 +384,9 @@ void ExpectUnitsAsHighAsTheirDigits()
                 int y0, y1; // the rows of the label
                 int barEdge; // the row of the bar's end
             } ends[] = {
-                {"high", ir->m_fLimits[4], page.Device(0, bar.bottom + 230).y(), page.Device(0, bar.bottom).y() - 1,
+                {"high", ir->DisplayHigh(), page.Device(0, bar.bottom + 230).y(), page.Device(0, bar.bottom).y() - 1,
                  page.Device(0, bar.bottom).y()},
-                {"low", ir->m_fLimits[5], page.Device(0, bar.top).y() + 1, page.Device(0, bar.top - 300).y(),
+                {"low", ir->DisplayLow(), page.Device(0, bar.top).y() + 1, page.Device(0, bar.top - 300).y(),
                  page.Device(0, bar.top).y()},
             };
             for (const auto& e : ends) {

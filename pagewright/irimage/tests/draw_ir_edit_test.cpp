@@ -34,8 +34,7 @@ struct EditReport : ReportWithView {
         }
         ir->position = DocRect(0, -2400, 1, 0);
         ir->activeHandle = 2;
-        ir->m_fLimits[4] = 100.0f;
-        ir->m_fLimits[5] = 0.0f;
+        ir->SetDisplayRange(100.0f, 0.0f);
         Draw();
         view.Select(ir); // snapshots hold the selection, as the tools leave it
     }
@@ -73,10 +72,10 @@ struct EditReport : ReportWithView {
 // 44-52 and 53-54.
 void AddFourShapes(CDrawIR& ir)
 {
-    ir.m_analyses.Add(Shape(kAnalysisPoint, {100, 50, 100, 50}));
-    ir.m_analyses.Add(Shape(kAnalysisLine, {20, 100, 120, 100}));
-    ir.m_analyses.Add(Shape(kAnalysisRect, {150, 120, 250, 200}));
-    ir.m_analyses.Add(Shape(kAnalysisEllipse, {20, 150, 80, 210}));
+    ir.AddAnalysis(Shape(kAnalysisPoint, {100, 50, 100, 50}));
+    ir.AddAnalysis(Shape(kAnalysisLine, {20, 100, 120, 100}));
+    ir.AddAnalysis(Shape(kAnalysisRect, {150, 120, 250, 200}));
+    ir.AddAnalysis(Shape(kAnalysisEllipse, {20, 150, 80, 210}));
 }
 
 struct ModeGuard {
@@ -160,7 +159,7 @@ TEST(DrawIrEdit, BandDragsStayInRangeAndKeepATenthOfADegree)
     r.ir->MoveHandleTo(9, {3379, -1380}, 0, &r.view);
     EXPECT_NEAR(r.ir->m_isotherms[0].centre, 40.0f, 1e-3);
     // No span, no move (nothing divides by zero).
-    r.ir->m_fLimits[4] = r.ir->m_fLimits[5] = 20.0f;
+    r.ir->SetDisplayRange(20.0f, 20.0f);
     r.ir->MoveHandleTo(9, {3379, -1000}, 0, &r.view);
     EXPECT_NEAR(r.ir->m_isotherms[0].centre, 40.0f, 1e-3);
 }
@@ -173,36 +172,36 @@ TEST(DrawIrEdit, AnalysisDragsStopAtTheLastPixelAndMeasureAgain)
     // A point dragged beyond the right and lower edges stops on the last
     // pixel, which has a temperature.
     r.ir->MoveHandleTo(40, {9000, -9000}, 0, &r.view);
-    EXPECT_EQ(r.ir->m_analyses[0].shape.left, 319);
-    EXPECT_EQ(r.ir->m_analyses[0].shape.top, 239);
-    EXPECT_GT(r.ir->m_analyses[0].maximum, -100.0f);
+    EXPECT_EQ(r.ir->Analyses()[0].shape.left, 319);
+    EXPECT_EQ(r.ir->Analyses()[0].shape.top, 239);
+    EXPECT_GT(r.ir->Analyses()[0].maximum, -100.0f);
     EXPECT_EQ(r.ir->m_bListFlag, 1);
     // A line end likewise; the line's body keeps its length at the edge.
     r.ir->MoveHandleTo(43, {-500, 500}, 0, &r.view);
-    EXPECT_EQ(r.ir->m_analyses[1].shape.right, 0);
-    EXPECT_EQ(r.ir->m_analyses[1].shape.bottom, 0);
+    EXPECT_EQ(r.ir->Analyses()[1].shape.right, 0);
+    EXPECT_EQ(r.ir->Analyses()[1].shape.bottom, 0);
     // The rectangle's body, grabbed 30 right of its left edge and 400 below
     // its upper edge, follows the mouse and stops inside the picture.
     ASSERT_EQ(r.ir->HitTest({1530, -1600}, &r.view, true, 0), 44);
     r.ir->MoveHandleTo(44, {1630, -1700}, 0, &r.view);
-    const IRShape moved = r.ir->m_analyses[2].shape;
+    const IRShape moved = r.ir->Analyses()[2].shape;
     // (The page edges of pixel 150 truncate to 1499: one pixel either way.)
     EXPECT_NEAR(moved.left, 160, 1);
     EXPECT_NEAR(moved.top, 130, 1);
     EXPECT_EQ(moved.right - moved.left, 100);
     r.ir->MoveHandleTo(44, {30000, -30000}, 0, &r.view);
-    EXPECT_EQ(r.ir->m_analyses[2].shape.right, 319);
-    EXPECT_EQ(r.ir->m_analyses[2].shape.bottom, 239);
-    EXPECT_EQ(r.ir->m_analyses[2].shape.right - r.ir->m_analyses[2].shape.left, 100);
+    EXPECT_EQ(r.ir->Analyses()[2].shape.right, 319);
+    EXPECT_EQ(r.ir->Analyses()[2].shape.bottom, 239);
+    EXPECT_EQ(r.ir->Analyses()[2].shape.right - r.ir->Analyses()[2].shape.left, 100);
     // A side moves alone; a corner does nothing.
-    const IRShape before = r.ir->m_analyses[2].shape;
+    const IRShape before = r.ir->Analyses()[2].shape;
     r.ir->MoveHandleTo(44 + 1, {1000, -1600}, 0, &r.view);
-    EXPECT_EQ(r.ir->m_analyses[2].shape.left, 100);
-    EXPECT_EQ(r.ir->m_analyses[2].shape.right, before.right);
-    const IRShape sided = r.ir->m_analyses[2].shape;
+    EXPECT_EQ(r.ir->Analyses()[2].shape.left, 100);
+    EXPECT_EQ(r.ir->Analyses()[2].shape.right, before.right);
+    const IRShape sided = r.ir->Analyses()[2].shape;
     r.ir->MoveHandleTo(44 + 5, {0, 0}, 0, &r.view);
-    EXPECT_EQ(r.ir->m_analyses[2].shape.left, sided.left);
-    EXPECT_EQ(r.ir->m_analyses[2].shape.top, sided.top);
+    EXPECT_EQ(r.ir->Analyses()[2].shape.left, sided.left);
+    EXPECT_EQ(r.ir->Analyses()[2].shape.top, sided.top);
 }
 
 TEST(DrawIrEdit, DeletingBandThreeOfFiveLeavesTheOthersInOrder)
@@ -240,10 +239,10 @@ TEST(DrawIrEdit, AddingAnalysesFromPagePositions)
     EditReport r;
     // Column 0 is refused, column 1 taken.
     r.ir->AddPointAnalysis({5, -500});
-    EXPECT_EQ(r.ir->m_analyses.GetSize(), 0u);
+    EXPECT_EQ(r.ir->Analyses().GetSize(), 0u);
     r.ir->AddPointAnalysis({15, -500});
-    ASSERT_EQ(r.ir->m_analyses.GetSize(), 1u);
-    const IRAnalysisItem& point = r.ir->m_analyses[0];
+    ASSERT_EQ(r.ir->Analyses().GetSize(), 1u);
+    const IRAnalysisItem& point = r.ir->Analyses()[0];
     EXPECT_EQ(point.shape.left, 1);
     EXPECT_EQ(point.shape.top, 50);
     EXPECT_EQ(point.Name(), QString::fromUtf8("点01"));
@@ -253,50 +252,50 @@ TEST(DrawIrEdit, AddingAnalysesFromPagePositions)
     EXPECT_GT(point.maximum, -100.0f) << "measured";
     // A one-pixel-wide rectangle at x = 10 becomes 8 .. 10 wide.
     r.ir->AddAreaAnalysis(DocRect(100, -500, 105, -1000));
-    ASSERT_EQ(r.ir->m_analyses.GetSize(), 2u);
-    const IRShape area = r.ir->m_analyses[1].shape;
+    ASSERT_EQ(r.ir->Analyses().GetSize(), 2u);
+    const IRShape area = r.ir->Analyses()[1].shape;
     EXPECT_EQ(area.left, 8);
     EXPECT_EQ(area.right, 10);
     EXPECT_EQ(area.top, 50);
     EXPECT_EQ(area.bottom, 100);
-    EXPECT_EQ(r.ir->m_analyses[1].Name(), QString::fromUtf8("区域01"));
-    EXPECT_TRUE(r.ir->m_analyses[1].HasStatistics());
+    EXPECT_EQ(r.ir->Analyses()[1].Name(), QString::fromUtf8("区域01"));
+    EXPECT_TRUE(r.ir->Analyses()[1].HasStatistics());
     // A line of one point grows by a pixel; an ellipse is named as an area.
     r.ir->AddLineAnalysis(DocRect(500, -500, 505, -505));
-    ASSERT_EQ(r.ir->m_analyses.GetSize(), 3u);
-    EXPECT_EQ(r.ir->m_analyses[2].shape.left, 49);
-    EXPECT_EQ(r.ir->m_analyses[2].Name(), QString::fromUtf8("线01"));
+    ASSERT_EQ(r.ir->Analyses().GetSize(), 3u);
+    EXPECT_EQ(r.ir->Analyses()[2].shape.left, 49);
+    EXPECT_EQ(r.ir->Analyses()[2].Name(), QString::fromUtf8("线01"));
     r.ir->AddEllipseAnalysis(DocRect(1000, -1000, 1500, -1500));
-    ASSERT_EQ(r.ir->m_analyses.GetSize(), 4u);
-    EXPECT_EQ(r.ir->m_analyses[3].Name(), QString::fromUtf8("区域02"));
+    ASSERT_EQ(r.ir->Analyses().GetSize(), 4u);
+    EXPECT_EQ(r.ir->Analyses()[3].Name(), QString::fromUtf8("区域02"));
     // Beyond the picture: nothing.
     r.ir->AddAreaAnalysis(DocRect(3000, -500, 3300, -700));
     r.ir->AddLineAnalysis(DocRect(100, 100, 500, -500));
-    EXPECT_EQ(r.ir->m_analyses.GetSize(), 4u);
+    EXPECT_EQ(r.ir->Analyses().GetSize(), 4u);
     EXPECT_TRUE(r.env.messages.empty());
 
     // Every add is one step: undo takes the ellipse away, redo brings it.
     r.Undo();
-    EXPECT_EQ(r.ir->m_analyses.GetSize(), 3u);
+    EXPECT_EQ(r.ir->Analyses().GetSize(), 3u);
     r.Redo();
-    EXPECT_EQ(r.ir->m_analyses.GetSize(), 4u);
+    EXPECT_EQ(r.ir->Analyses().GetSize(), 4u);
     // Deleting by a handle: the rectangle (handles 41..49).
     r.ir->DeleteHandleOwner(45);
-    ASSERT_EQ(r.ir->m_analyses.GetSize(), 3u);
-    EXPECT_EQ(r.ir->m_analyses[1].kind, kAnalysisLine);
+    ASSERT_EQ(r.ir->Analyses().GetSize(), 3u);
+    EXPECT_EQ(r.ir->Analyses()[1].kind, kAnalysisLine);
     r.Undo();
-    EXPECT_EQ(r.ir->m_analyses[1].kind, kAnalysisRect);
+    EXPECT_EQ(r.ir->Analyses()[1].kind, kAnalysisRect);
     r.Redo();
-    EXPECT_EQ(r.ir->m_analyses[1].kind, kAnalysisLine);
+    EXPECT_EQ(r.ir->Analyses()[1].kind, kAnalysisLine);
     // A drag as the selection tool records it.
     r.doc.SaveRedoSnapshot(CDI_RptDoc::kUndoChange, r.ir, 1);
     r.ir->MoveHandleTo(40, {1000, -1000}, 0, &r.view);
     r.doc.SaveUndoSnapshot(CDI_RptDoc::kUndoChange, r.ir, 1);
-    EXPECT_EQ(r.ir->m_analyses[0].shape.left, 100);
+    EXPECT_EQ(r.ir->Analyses()[0].shape.left, 100);
     r.Undo();
-    EXPECT_EQ(r.ir->m_analyses[0].shape.left, 1);
+    EXPECT_EQ(r.ir->Analyses()[0].shape.left, 1);
     r.Redo();
-    EXPECT_EQ(r.ir->m_analyses[0].shape.left, 100);
+    EXPECT_EQ(r.ir->Analyses()[0].shape.left, 100);
 }
 
 // A point, a line and an area placed with the mouse show their reading on
@@ -309,7 +308,7 @@ TEST(DrawIrEdit, NewAnalysesShowTheirReadingOnTheirMarks)
     r.ir->AddPointAnalysis({1000, -1000});            // pixel (100, 100)
     r.ir->AddLineAnalysis(DocRect(400, -600, 1400, -600)); // (40, 60) to (140, 60)
     r.ir->AddAreaAnalysis(DocRect(1600, -1200, 2200, -1600)); // (160, 120) to (220, 160)
-    ASSERT_EQ(r.ir->m_analyses.GetSize(), 3u);
+    ASSERT_EQ(r.ir->Analyses().GetSize(), 3u);
 
     CIrImage& image = r.ir->Image();
     const float e = r.ir->m_fEmissivity, d = r.ir->m_fDistance, bg = r.ir->m_fBackground;
@@ -398,7 +397,7 @@ TEST(DrawIrEdit, AnAreaOverNoPixelShowsNoTemperature)
             return device.Labels();
         };
         QStringList added = labels();
-        r.ir->m_analyses.Add(item);
+        r.ir->AddAnalysis(item);
         for (const QString& label : labels())
             added.contains(label) ? void(added.removeOne(label)) : void(added << QStringLiteral("+") + label);
         // What the area adds to the picture: its name, and nothing else.
@@ -421,7 +420,7 @@ TEST(DrawIrEdit, WithoutAPictureEveryAddTellsTheUserAndChangesNothing)
     r.ir->AddEllipseAnalysis(DocRect(100, -100, 500, -500));
     r.ir->SetIsothermAtPoint(3300, -1000, 3300, -1200);
     EXPECT_EQ(r.env.messages, std::vector<int>(5, 61461));
-    EXPECT_EQ(r.ir->m_analyses.GetSize(), 0u);
+    EXPECT_EQ(r.ir->Analyses().GetSize(), 0u);
     EXPECT_EQ(r.ir->m_isotherms[0].enabled, 0u);
     EXPECT_EQ(r.doc.GetUndoCount(), steps);
 }
@@ -470,8 +469,8 @@ TEST(DrawIrEdit, UndoAndRedoKeepThePictureMatchingItsColourBar)
         r.Draw();
         r.ir->SetPalette(5);
         const DocRect bar = r.ir->ColorBarRect();
-        const double low = r.ir->m_fLimits[5];
-        const double span = double(r.ir->m_fLimits[4]) - low;
+        const double low = r.ir->DisplayLow();
+        const double span = double(r.ir->DisplayHigh()) - low;
         ASSERT_GT(span, 0.0);
         const auto barY = [&](double degrees) {
             return int(std::lround(bar.top + (std::clamp(degrees, low, low + span) - low) / span * bar.Height()));

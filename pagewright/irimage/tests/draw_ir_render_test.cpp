@@ -60,9 +60,11 @@ struct RenderReport : ReportWithView {
     {
         EXPECT_TRUE(ir->LoadIRFile(Fixture("k4_320.vni")));
         ir->position = DocRect(1000, -3400, 5199, -1000);
-        ir->m_analyses.Add(Shape(kAnalysisRect, {50, 50, 150, 120}));
-        ir->m_analyses[0].labelMode = 1;
-        ir->m_analyses[0].color = 0xFFFF00;
+        ir->AddAnalysis(Shape(kAnalysisRect, {50, 50, 150, 120}));
+        ir->ModifyAnalysis(0, [](IRAnalysisItem& a) {
+            a.labelMode = 1;
+            a.color = 0xFFFF00;
+        });
         ir->RecomputeAll();
         doc.SetShowNumbers(true);
     }
@@ -151,8 +153,7 @@ TEST(DrawIrRender, TheNumberSitsInACornerClearOfTheColourScaleUnlessHiddenOnce)
         r.ir->SetNumber(c.number);
         r.ir->position = DocRect(1000, -3400, 5199, -1000);
         if (c.high > c.low) {
-            r.ir->m_fLimits[4] = c.high;
-            r.ir->m_fLimits[5] = c.low;
+            r.ir->SetDisplayRange(c.high, c.low);
         }
         const QImage plain = render(true, false);
         const QImage numbered = render(true, true);
@@ -223,10 +224,10 @@ TEST(DrawIrRender, TheVisiblePhotoIsWrittenOnlyWhenTheFileHasOne)
 TEST(DrawIrRender, ProfileChartsMarkTheirCursorOnLineOneInTenSlotsAtMost)
 {
     RenderReport r;
-    r.ir->m_analyses.RemoveAll();
+    r.ir->ClearAnalyses();
     IRAnalysisItem line = Shape(kAnalysisLine, {20, 120, 220, 120});
     line.number = 1;
-    r.ir->m_analyses.Add(line);
+    r.ir->AddAnalysis(line);
     r.doc.AddNoUndo(std::make_unique<FakeProfile>(3, 0x00FF00, 0.5f));
     r.doc.AddNoUndo(std::make_unique<FakeProfile>(4, 0x0000FF, 0.25f)); // another image's
     for (int i = 0; i < 10; ++i)
@@ -256,6 +257,11 @@ public:
         pictures.push_back(picture);
         borders.push_back(border);
     }
+    void ExportRectangle(float l, float t, float w, float h, float weight, COLORREF color) override
+    {
+        frames.push_back({l, t, w, h, weight, float(color)});
+    }
+    std::vector<std::array<float, 6>> frames;
     std::vector<std::array<float, 4>> places;
     std::vector<QImage> pictures;
     std::vector<bool> borders;
@@ -276,14 +282,42 @@ TEST(DrawIrRender, TheWordExportPlacesTheWholeObjectPictureAtItsUpperLeft)
     EXPECT_FALSE(exporter.borders[0]);
     const QImage& picture = exporter.pictures[0];
     EXPECT_EQ(picture.size(), QSize(RenderReport::Pixels(4199, 1.0) + 1, RenderReport::Pixels(2400, 1.0) + 1));
-    // The frame's right and lower lines are in the picture (its last two
-    // pixels), as the picture's own pixels end before them.
-    const auto dark = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 100; };
-    if (r.ir->penOn != 0) {
-        const int w = picture.width(), h = picture.height();
-        EXPECT_TRUE(dark(w - 1, h / 2) || dark(w - 2, h / 2)) << "the frame's right line";
-        EXPECT_TRUE(dark(w / 2, h - 1) || dark(w / 2, h - 2)) << "the frame's lower line";
+
+    // A solid frame is a shape centred on the rectangle's edges, where the
+    // page draws its lines, as wide as the pen (n pixels, n x 0.75 pt): a
+    // picture's pixel could only lie beside them. The picture leaves it out.
+    // A dashed frame stays in the picture (its last two pixels, as the
+    // picture's own pixels end before them).
+    const LogPen solid{PS_SOLID, 2, 2, RGB(200, 0, 0)};
+    const LogPen dashed{PS_DASH, 1, 1, 0};
+    for (const LogPen& pen : {solid, dashed}) {
+        SCOPED_TRACE(testing::Message() << "pen style " << pen.style);
+        r.ir->penOn = 1;
+        r.ir->pen = pen;
+        PictureExport e;
+        r.ir->ExportToWord(e);
+        ASSERT_EQ(e.pictures.size(), 1u);
+        const QImage& p = e.pictures[0];
+        // Inked pixels along the picture's last two columns and rows.
+        int right = 0, lower = 0;
+        for (int y = 0; y < p.height(); ++y)
+            right += qGray(p.pixel(p.width() - 1, y)) < 200 || qGray(p.pixel(p.width() - 2, y)) < 200;
+        for (int x = 0; x < p.width(); ++x)
+            lower += qGray(p.pixel(x, p.height() - 1)) < 200 || qGray(p.pixel(x, p.height() - 2)) < 200;
+        const bool inPicture = right > p.height() / 4 && lower > p.width() / 4;
+        if (pen.style == PS_SOLID) {
+            ASSERT_EQ(e.frames.size(), 1u);
+            EXPECT_EQ(e.frames[0], (std::array<float, 6>{1000, -1000, 4199, 2400, 1.5f, float(RGB(200, 0, 0))}));
+            EXPECT_FALSE(inPicture) << "the frame is drawn once";
+        } else {
+            EXPECT_TRUE(e.frames.empty());
+            EXPECT_TRUE(inPicture) << "the frame's right and lower lines";
+        }
     }
+    r.ir->penOn = 0;
+    PictureExport none;
+    r.ir->ExportToWord(none);
+    EXPECT_TRUE(none.frames.empty()) << "no frame without the pen";
 
     // Without a picture nothing is exported.
     CDrawIR* empty = r.AddImage(4);

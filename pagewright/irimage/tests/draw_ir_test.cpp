@@ -107,20 +107,20 @@ TEST(DrawIrFileList, LoadIRFileShowsTheFileAndAFailedCandidateChangesNothing)
     EXPECT_FLOAT_EQ(ir->m_fReference, float(e.ambient * 0.01));
     EXPECT_FLOAT_EQ(ir->m_fTransmittance,
                     AtmosphericTransmittance(ir->m_fBackground, ir->m_fHumidity * 100, ir->m_fDistance));
-    EXPECT_GT(ir->m_fLimits[4], ir->m_fLimits[5]);
+    EXPECT_GT(ir->DisplayHigh(), ir->DisplayLow());
     EXPECT_FALSE(ir->m_strInfo[0].isEmpty());
 
-    ir->m_analyses.Add(Shape(kAnalysisRect, {10, 10, 30, 30}));
+    ir->AddAnalysis(Shape(kAnalysisRect, {10, 10, 30, 30}));
     ir->ComputeAnalysis(0);
-    const IRAnalysisItem before = ir->m_analyses[0];
+    const IRAnalysisItem before = ir->Analyses()[0];
     ASSERT_TRUE(before.HasStatistics());
     EXPECT_FALSE(ir->LoadIRFile(Fixture("bad_model.vni")));
     EXPECT_FALSE(ir->LoadIRFile(Fixture("no-such.vni")));
     EXPECT_EQ(ir->FileCount(), 1);
     EXPECT_EQ(r.env.picPaths.size(), 1);
     ir->ComputeAnalysis(0);
-    EXPECT_EQ(ir->m_analyses[0].maximum, before.maximum) << "the shown image stays measurable";
-    EXPECT_EQ(ir->m_analyses[0].average, before.average);
+    EXPECT_EQ(ir->Analyses()[0].maximum, before.maximum) << "the shown image stays measurable";
+    EXPECT_EQ(ir->Analyses()[0].average, before.average);
 }
 
 // The shown bitmap is the holder's, each render written over the storage
@@ -138,7 +138,7 @@ TEST(DrawIrFileList, EachRenderShowsTheHoldersBitmapInPlace)
         block.resize(size - 14);
         return block;
     };
-    const float high = ir.m_fLimits[4], low = ir.m_fLimits[5];
+    const float high = ir.DisplayHigh(), low = ir.DisplayLow();
     const auto narrowTo = [&](float part) {
         ir.Image().SetRangeTemps(low + (high - low) * (0.5f + part), low + (high - low) * (0.5f - part));
         ir.SetPalette(ir.Image().PaletteIndex());
@@ -178,7 +178,7 @@ TEST(DrawIrFileList, ThePictureSpansThePaletteOverTheDisplayRange)
             colours.insert(full.pixel(x, y));
     EXPECT_GT(colours.size(), 50) << "the display range spans the image's temperatures";
 
-    const float high = ir.m_fLimits[4], low = ir.m_fLimits[5];
+    const float high = ir.DisplayHigh(), low = ir.DisplayLow();
     ir.Image().SetRangeTemps(low + (high - low) * 0.55f, low + (high - low) * 0.45f);
     ir.SetPalette(ir.Image().PaletteIndex());
     const QImage narrow = platform::DibToImage(ir.Dib());
@@ -222,11 +222,11 @@ TEST(DrawIrFileList, TheRangeFoundAtOpeningIsThatOfThePointReadOuts)
         IFR_CloseFile(h);
         IFR_Free(h);
 
-        EXPECT_FLOAT_EQ(ir.m_fLimits[4], hottest);
-        EXPECT_FLOAT_EQ(ir.m_fLimits[5], coldest);
+        EXPECT_FLOAT_EQ(ir.DisplayHigh(), hottest);
+        EXPECT_FLOAT_EQ(ir.DisplayLow(), coldest);
         const auto tenths = [](float t) { return float(std::trunc(double(t) * 10.0) / 10.0); };
-        CScaleRangeDlg range(nullptr, 0, ir.m_fLimits[0], ir.m_fLimits[1]);
-        range.SetRange(ir.m_fLimits[4], ir.m_fLimits[5], ir.m_fLimits[4], ir.m_fLimits[5]);
+        CScaleRangeDlg range(nullptr, 0, ir.HistogramHigh(), ir.HistogramLow());
+        range.SetRange(ir.DisplayHigh(), ir.DisplayLow(), ir.DisplayHigh(), ir.DisplayLow());
         range.GetDlgItemAs<QPushButton>(CScaleRangeDlg::kAutoRange)->click();
         EXPECT_FLOAT_EQ(range.Upper(), tenths(hottest)) << "自动调整范围";
         EXPECT_FLOAT_EQ(range.Lower(), tenths(coldest)) << "自动调整范围";
@@ -239,25 +239,25 @@ TEST(DrawIrFileList, RectangleStatistics)
     ASSERT_TRUE(ir.LoadIRFile(Fixture("k4_320.vni")));
     float pixel = 0;
     ir.Image().GetPointTemp(10, 10, 0.95f, 1.0f, 20, &pixel);
-    ir.m_analyses.Add(Shape(kAnalysisRect, {10, 10, 11, 11}));
-    ir.m_analyses.Add(Shape(kAnalysisRect, {0, 0, 320, 240}));  // the whole image
-    ir.m_analyses.Add(Shape(kAnalysisRect, {0, 0, 330, 240}));  // larger than the image
-    ir.m_analyses.Add(Shape(kAnalysisPoint, {10, 10, 0, 0}));
-    ir.m_analyses.Add(Shape(77, {0, 0, 5, 5}));
-    ir.m_analyses[4].maximum = 1.5f;
+    ir.AddAnalysis(Shape(kAnalysisRect, {10, 10, 11, 11}));
+    ir.AddAnalysis(Shape(kAnalysisRect, {0, 0, 320, 240})); // the whole image
+    ir.AddAnalysis(Shape(kAnalysisRect, {0, 0, 330, 240})); // larger than the image
+    ir.AddAnalysis(Shape(kAnalysisPoint, {10, 10, 0, 0}));
+    ir.AddAnalysis(Shape(77, {0, 0, 5, 5}));
+    ir.ModifyAnalysis(4, [](IRAnalysisItem& a) { a.maximum = 1.5f; });
     ir.RecomputeAll();
-    const IRAnalysisItem& one = ir.m_analyses[0];
+    const IRAnalysisItem& one = ir.Analyses()[0];
     EXPECT_EQ(one.maximum, pixel);
     EXPECT_EQ(one.minimum, pixel);
     EXPECT_EQ(one.average, pixel);
     EXPECT_EQ(one.maxX, 0);
     EXPECT_EQ(one.minY, 0);
-    EXPECT_TRUE(ir.m_analyses[1].HasStatistics()) << "room for the whole image";
-    EXPECT_GE(ir.m_analyses[1].maximum, ir.m_analyses[1].average);
-    EXPECT_FALSE(ir.m_analyses[2].HasStatistics());
-    EXPECT_EQ(ir.m_analyses[2].average, 0.0f);
-    EXPECT_EQ(ir.m_analyses[3].maximum, pixel);
-    EXPECT_EQ(ir.m_analyses[4].maximum, 1.5f) << "an unknown kind is skipped";
+    EXPECT_TRUE(ir.Analyses()[1].HasStatistics()) << "room for the whole image";
+    EXPECT_GE(ir.Analyses()[1].maximum, ir.Analyses()[1].average);
+    EXPECT_FALSE(ir.Analyses()[2].HasStatistics());
+    EXPECT_EQ(ir.Analyses()[2].average, 0.0f);
+    EXPECT_EQ(ir.Analyses()[3].maximum, pixel);
+    EXPECT_EQ(ir.Analyses()[4].maximum, 1.5f) << "an unknown kind is skipped";
 
     // Equal values: the first in column order wins.
     IRAnalysisItem flat = Shape(kAnalysisRect, {0, 0, 4, 1});
@@ -281,7 +281,7 @@ TEST(DrawIrFileList, ANarrowerFileRescalesAndThePaletteAndRangeStayWithTheirFile
     CDrawIR* ir = ShowTwoWidths(r);
     ASSERT_EQ(ir->FileCount(), 2);
     ASSERT_EQ(ir->FileIndex(), 0);
-    ir->m_analyses.Add(Shape(kAnalysisRect, {40, 20, 81, 60}));
+    ir->AddAnalysis(Shape(kAnalysisRect, {40, 20, 81, 60}));
     ir->ComputeAnalysis(0);
 
     ASSERT_EQ(ir->Image().PaletteIndex(), 3) << "the palette of the fixtures";
@@ -289,24 +289,24 @@ TEST(DrawIrFileList, ANarrowerFileRescalesAndThePaletteAndRangeStayWithTheirFile
     EXPECT_EQ(ir->Files()[0].bytes[36], 6) << "the file remembers its palette";
     ASSERT_TRUE(ir->LoadFileAtIndex(1));
     EXPECT_EQ(ir->ImageWidth(), 160);
-    const IRShape s = ir->m_analyses[0].shape;
+    const IRShape s = ir->Analyses()[0].shape;
     EXPECT_EQ(s.left, 20);
     EXPECT_EQ(s.top, 10);
     EXPECT_EQ(s.right, 40) << "truncated: 81 * 0.5";
     EXPECT_EQ(s.bottom, 30);
-    EXPECT_TRUE(ir->m_analyses[0].HasStatistics());
+    EXPECT_TRUE(ir->Analyses()[0].HasStatistics());
     EXPECT_EQ(ir->Image().PaletteIndex(), 3);
 
     ASSERT_TRUE(ir->LoadFileAtIndex(0));
     EXPECT_EQ(ir->Image().PaletteIndex(), 6) << "the palette survives stepping away and back";
     EXPECT_EQ(ir->ImageWidth(), 320);
-    EXPECT_EQ(ir->m_analyses[0].shape.left, 40);
-    EXPECT_EQ(ir->m_analyses[0].shape.right, 81) << "back on its own pixels, not 40 * 2";
+    EXPECT_EQ(ir->Analyses()[0].shape.left, 40);
+    EXPECT_EQ(ir->Analyses()[0].shape.right, 81) << "back on its own pixels, not 40 * 2";
 
     // The display range remembered per entry.
     const float upper = ir->Files()[0].rangeUpper;
     EXPECT_NE(upper, 0.0f);
-    EXPECT_FLOAT_EQ(ir->m_fLimits[4], upper);
+    EXPECT_FLOAT_EQ(ir->DisplayHigh(), upper);
     EXPECT_EQ(r.env.picPaths.last(), Fixture("k4_320.vni"));
 }
 
@@ -317,30 +317,30 @@ TEST(DrawIrFileList, AnAnalysisChangedOnAnotherFileIsPlacedThereAnew)
     ReportWithView r;
     CDrawIR* ir = ShowTwoWidths(r);
     ASSERT_EQ(ir->FileCount(), 2);
-    ir->m_analyses.Add(Shape(kAnalysisPoint, {101, 77, 101, 77}));
-    ir->m_analyses.Add(Shape(kAnalysisLine, {33, 41, 211, 157}));
+    ir->AddAnalysis(Shape(kAnalysisPoint, {101, 77, 101, 77}));
+    ir->AddAnalysis(Shape(kAnalysisLine, {33, 41, 211, 157}));
     ir->RecomputeAll();
 
     ASSERT_TRUE(ir->LoadFileAtIndex(1));
-    EXPECT_EQ(ir->m_analyses[0].shape, (IRShape{50, 38, 50, 38}));
-    ir->m_analyses[1].shape = {11, 13, 71, 29}; // moved on the narrow file
-    ir->m_analyses.Add(Shape(kAnalysisRect, {21, 23, 61, 59}));
-    ir->m_analyses[2].number = 1;
+    EXPECT_EQ(ir->Analyses()[0].shape, (IRShape{50, 38, 50, 38}));
+    ir->ModifyAnalysis(1, [](IRAnalysisItem& a) { a.shape = {11, 13, 71, 29}; }); // moved on the narrow file
+    ir->AddAnalysis(Shape(kAnalysisRect, {21, 23, 61, 59}));
+    ir->ModifyAnalysis(2, [](IRAnalysisItem& a) { a.number = 1; });
     ASSERT_TRUE(ir->LoadFileAtIndex(0));
-    EXPECT_EQ(ir->m_analyses[0].shape, (IRShape{101, 77, 101, 77}));
-    EXPECT_EQ(ir->m_analyses[1].shape, (IRShape{22, 26, 142, 58}));
-    EXPECT_EQ(ir->m_analyses[2].shape, (IRShape{42, 46, 122, 118}));
+    EXPECT_EQ(ir->Analyses()[0].shape, (IRShape{101, 77, 101, 77}));
+    EXPECT_EQ(ir->Analyses()[1].shape, (IRShape{22, 26, 142, 58}));
+    EXPECT_EQ(ir->Analyses()[2].shape, (IRShape{42, 46, 122, 118}));
     // From there on each keeps its new place through further steps.
     ASSERT_TRUE(ir->LoadFileAtIndex(1));
     ASSERT_TRUE(ir->LoadFileAtIndex(0));
-    EXPECT_EQ(ir->m_analyses[1].shape, (IRShape{22, 26, 142, 58}));
-    EXPECT_EQ(ir->m_analyses[2].shape, (IRShape{42, 46, 122, 118}));
+    EXPECT_EQ(ir->Analyses()[1].shape, (IRShape{22, 26, 142, 58}));
+    EXPECT_EQ(ir->Analyses()[2].shape, (IRShape{42, 46, 122, 118}));
     // Deleted and drawn again: the new records are placed on their own.
-    ir->m_analyses.RemoveAll();
-    ir->m_analyses.Add(Shape(kAnalysisPoint, {101, 77, 101, 77}));
+    ir->ClearAnalyses();
+    ir->AddAnalysis(Shape(kAnalysisPoint, {101, 77, 101, 77}));
     ASSERT_TRUE(ir->LoadFileAtIndex(1));
     ASSERT_TRUE(ir->LoadFileAtIndex(0));
-    EXPECT_EQ(ir->m_analyses[0].shape, (IRShape{101, 77, 101, 77}));
+    EXPECT_EQ(ir->Analyses()[0].shape, (IRShape{101, 77, 101, 77}));
 }
 
 TEST(DrawIrFileList, NaturalOrderAndUniqueComboKeys)
@@ -449,16 +449,16 @@ TEST(DrawIrUnits, AUnitChangeRecomputesEveryImageOfEveryDocument)
     for (int i = 0; i < 2; ++i) {
         images[i] = static_cast<CDrawIR*>(docs[i]->AddNoUndo(std::make_unique<CDrawIR>()));
         ASSERT_TRUE(images[i]->LoadIRFile(Fixture("k8.vni")));
-        images[i]->m_analyses.Add(Shape(kAnalysisPoint, {5, 5, 0, 0}));
+        images[i]->AddAnalysis(Shape(kAnalysisPoint, {5, 5, 0, 0}));
         images[i]->ComputeAnalysis(0);
     }
-    const float celsius = images[1]->m_analyses[0].maximum;
+    const float celsius = images[1]->Analyses()[0].maximum;
     env.SetTempUnit(kUnitFahrenheit);
     for (CDrawIR* ir : images)
-        EXPECT_FLOAT_EQ(ir->m_analyses[0].maximum, CelsiusToUnit(celsius, kUnitFahrenheit));
+        EXPECT_FLOAT_EQ(ir->Analyses()[0].maximum, CelsiusToUnit(celsius, kUnitFahrenheit));
     TestEnvironment otherProgram;
     otherProgram.SetTempUnit(kUnitKelvin);
-    EXPECT_FLOAT_EQ(images[0]->m_analyses[0].maximum, CelsiusToUnit(celsius, kUnitFahrenheit))
+    EXPECT_FLOAT_EQ(images[0]->Analyses()[0].maximum, CelsiusToUnit(celsius, kUnitFahrenheit))
         << "images of another environment are not touched";
 }
 
@@ -468,7 +468,7 @@ TEST(DrawIrChanges, EveryChangeCountsButAChartsCollection)
     r.env.dataFiles = {Fixture("k4_320.vni"), Fixture("k4.vni")};
     CDrawIR* ir = r.AddImage();
     ASSERT_TRUE(ir->LoadIRFileEx(Fixture("k4_320.vni")));
-    ir->m_analyses.Add(Shape(kAnalysisLine, {0, 0, 30, 20}));
+    ir->AddAnalysis(Shape(kAnalysisLine, {0, 0, 30, 20}));
     std::uint64_t count = ir->ChangeCount();
     ir->RecomputeAll();
     EXPECT_GT(ir->ChangeCount(), count);

@@ -53,11 +53,11 @@ struct FieldImage : ReportWithView {
     {
         env.SetTempUnit(temp);
         env.SetLengthUnit(length);
-        ir->m_analyses.RemoveAll();
-        ir->m_analyses.Add(Measured(kAnalysisPoint, 1, "点01", {12, 34, 0, 0}));
-        ir->m_analyses.Add(Measured(kAnalysisLine, 1, "线01", {10, 20, 110, 60}));
-        ir->m_analyses.Add(Measured(kAnalysisRect, 1, "区域01", {5, 6, 50, 60}));
-        ir->m_analyses.Add(Measured(kAnalysisEllipse, 2, "区域02", {40, 50, 47, 57}));
+        ir->ClearAnalyses();
+        ir->AddAnalysis(Measured(kAnalysisPoint, 1, "点01", {12, 34, 0, 0}));
+        ir->AddAnalysis(Measured(kAnalysisLine, 1, "线01", {10, 20, 110, 60}));
+        ir->AddAnalysis(Measured(kAnalysisRect, 1, "区域01", {5, 6, 50, 60}));
+        ir->AddAnalysis(Measured(kAnalysisEllipse, 2, "区域02", {40, 50, 47, 57}));
     }
     QString Plain(int group, int number, int id, bool delta = false) const { return Get(group, number, id, {}, delta); }
     QString Spec(int group, int number, int id, bool delta = false) const
@@ -207,20 +207,22 @@ TEST(FieldTexts, UnitsOfTemperatureAndLength)
     // Statistics are in the display unit already: the difference is not
     // converted twice (reference 20 C = 68 F).
     f.SetUnits(kUnitFahrenheit, 0);
-    f.ir->m_analyses[1].maximum = 100.0f;
+    f.ir->ModifyAnalysis(1, [](IRAnalysisItem& a) { a.maximum = 100.0f; });
     EXPECT_EQ(f.Spec(4, 1, 33600, true), U8("线01最高温度\n100.0 dt:32.0℉"));
 }
 
 TEST(FieldTexts, RangeLimitsUnmeasuredAnalysesAndMissingPictures)
 {
     FieldImage f;
-    f.ir->m_analyses[0].maximum = 400.0f;
+    f.ir->ModifyAnalysis(0, [](IRAnalysisItem& a) { a.maximum = 400.0f; });
     EXPECT_EQ(f.Plain(3, 1, 33500), U8(">350.0℃")) << "above the camera's range: its maximum";
-    f.ir->m_analyses[1].minimum = -50.0f;
+    f.ir->ModifyAnalysis(1, [](IRAnalysisItem& a) { a.minimum = -50.0f; });
     EXPECT_EQ(f.Plain(4, 1, 33601), U8("<-20.0℃"));
     // A line over no pixel has no statistics.
-    f.ir->m_analyses[1].maximum = IRAnalysisItem::kNoMaximum;
-    f.ir->m_analyses[1].minimum = IRAnalysisItem::kNoMinimum;
+    f.ir->ModifyAnalysis(1, [](IRAnalysisItem& a) {
+        a.maximum = IRAnalysisItem::kNoMaximum;
+        a.minimum = IRAnalysisItem::kNoMinimum;
+    });
     for (int id : {33600, 33601, 33602, 33603})
         EXPECT_EQ(f.Plain(4, 1, id), U8("--")) << id;
     EXPECT_EQ(f.Spec(4, 1, 33600, true), U8("线01最高温度\n--"));
@@ -235,7 +237,7 @@ TEST(FieldTexts, RangeLimitsUnmeasuredAnalysesAndMissingPictures)
     // Without a picture the analysis groups give nothing.
     ReportWithView empty;
     CDrawIR* bare = empty.AddImage();
-    bare->m_analyses.Add(Measured(kAnalysisPoint, 1, "点01", {1, 1, 0, 0}));
+    bare->AddAnalysis(Measured(kAnalysisPoint, 1, "点01", {1, 1, 0, 0}));
     text = QStringLiteral("SPEC");
     bare->GetPointText(1, 33500, text, true);
     EXPECT_TRUE(text.isEmpty());

@@ -36,8 +36,7 @@ struct RangeView : CountingView {
     CDrawIR* ir = nullptr;
     void OnScaleRangeChanged(int upperTenths, int lowerTenths) override
     {
-        ir->m_fLimits[4] = float(upperTenths * 0.1);
-        ir->m_fLimits[5] = float(lowerTenths * 0.1);
+        ir->SetDisplayRange(float(upperTenths * 0.1), float(lowerTenths * 0.1));
         ir->DoCommand(kRerenderCommand, QString(), 0);
     }
 };
@@ -147,8 +146,8 @@ void ExpectSettings(KindsReport& r, CDrawIR& ir, const Settings& s)
     EXPECT_EQ(ir.Image().PaletteIndex(), kChosenPalette);
     EXPECT_EQ(ir.m_bInverted, 1u);
     EXPECT_EQ(ir.Image().Invert(), 1);
-    EXPECT_NEAR(ir.m_fLimits[4], s.upper, 0.051);
-    EXPECT_NEAR(ir.m_fLimits[5], s.lower, 0.051);
+    EXPECT_NEAR(ir.DisplayHigh(), s.upper, 0.051);
+    EXPECT_NEAR(ir.DisplayLow(), s.lower, 0.051);
     EXPECT_NEAR(ir.Image().SetRangeHigh(), s.upper, 0.051);
     EXPECT_NEAR(ir.Image().SetRangeLow(), s.lower, 0.051);
     EXPECT_EQ(ir.m_isotherms[0].enabled, 1u);
@@ -188,8 +187,8 @@ void ExpectSettings(KindsReport& r, CDrawIR& ir, const Settings& s)
     EXPECT_EQ(pixels[std::size_t(hottest.y() * width + hottest.x())], ruler.front()) << "hottest pixel";
 
     // The analysis reads the file's temperatures in the display unit.
-    ASSERT_EQ(ir.m_analyses.GetSize(), 1u);
-    const IRAnalysisItem& area = ir.m_analyses[0];
+    ASSERT_EQ(ir.Analyses().GetSize(), 1u);
+    const IRAnalysisItem& area = ir.Analyses()[0];
     float high = -1e9f, low = 1e9f;
     for (int y = area.shape.top; y < area.shape.bottom; ++y) {
         for (int x = area.shape.left; x < area.shape.right; ++x) {
@@ -247,13 +246,13 @@ TEST(ImageOfEveryFileKind, EverySettingTakesAndStays)
 
         // Level and span, through the range dialog: a band in the middle of
         // the image's own range.
-        const float span = ir.m_fLimits[4] - ir.m_fLimits[5];
-        s.upper = std::round((ir.m_fLimits[5] + span * 0.8f) * 10.0f) / 10.0f;
-        s.lower = std::round((ir.m_fLimits[5] + span * 0.2f) * 10.0f) / 10.0f;
+        const float span = ir.DisplayHigh() - ir.DisplayLow();
+        s.upper = std::round((ir.DisplayLow() + span * 0.8f) * 10.0f) / 10.0f;
+        s.lower = std::round((ir.DisplayLow() + span * 0.2f) * 10.0f) / 10.0f;
         r.env.upper = s.upper;
         r.env.lower = s.lower;
         ir.DoCommand(kRangeCommand, QString(), 0);
-        EXPECT_NEAR(ir.m_fLimits[4], s.upper, 0.051) << "range after the dialog";
+        EXPECT_NEAR(ir.DisplayHigh(), s.upper, 0.051) << "range after the dialog";
 
         // An isotherm drawn on the colour bar, half way up.
         const DocRect bar = ir.ColorBarRect();
@@ -270,7 +269,7 @@ TEST(ImageOfEveryFileKind, EverySettingTakesAndStays)
         area.emissivity = ir.m_fEmissivity;
         area.distance = ir.m_fDistance;
         area.background = ir.m_fBackground;
-        ir.m_analyses.Add(area);
+        ir.AddAnalysis(area);
         ir.RecomputeAll();
         r.env.SetTempUnit(kUnitFahrenheit);
 

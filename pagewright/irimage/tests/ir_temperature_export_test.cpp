@@ -140,13 +140,13 @@ TEST(IRTemperatureExport, StepsSampleEveryNthPixelUnderSampleNumbers)
 TEST(IRTemperatureExport, AreaEllipseLineAndPointTargets)
 {
     ExportReport r;
-    r.ir->m_analyses.Add(Shape(kAnalysisRect, {10, 20, 265, 30}));   // 255 wide
-    r.ir->m_analyses.Add(Shape(kAnalysisRect, {266, 20, 10, 25}));   // 256 wide, corners swapped
-    r.ir->m_analyses.Add(Shape(kAnalysisEllipse, {100, 100, 120, 120}));
-    r.ir->m_analyses.Add(Shape(kAnalysisLine, {10, 5, 309, 5}));     // 300 points
-    r.ir->m_analyses.Add(Shape(kAnalysisPoint, {7, 9, 7, 9}));
-    r.ir->m_analyses.Add(Shape(kAnalysisRect, {40, 40, 40, 45}));    // width 0
-    r.ir->m_analyses[4].number = 2;
+    r.ir->AddAnalysis(Shape(kAnalysisRect, {10, 20, 265, 30})); // 255 wide
+    r.ir->AddAnalysis(Shape(kAnalysisRect, {266, 20, 10, 25})); // 256 wide, corners swapped
+    r.ir->AddAnalysis(Shape(kAnalysisEllipse, {100, 100, 120, 120}));
+    r.ir->AddAnalysis(Shape(kAnalysisLine, {10, 5, 309, 5})); // 300 points
+    r.ir->AddAnalysis(Shape(kAnalysisPoint, {7, 9, 7, 9}));
+    r.ir->AddAnalysis(Shape(kAnalysisRect, {40, 40, 40, 45})); // width 0
+    r.ir->ModifyAnalysis(4, [](IRAnalysisItem& a) { a.number = 2; });
 
     Book fits = r.Export(QStringLiteral("area255.xlsx"), 0, 0);
     ASSERT_EQ(fits.sheets.size(), 1);
@@ -226,7 +226,7 @@ TEST(IRTemperatureExport, TheCommandAsksSavesReplacesAndKeepsTheOldFileOnFailure
     EXPECT_EQ(QDir(r.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("IR.xlsx")});
 
     // The target command: a cancelled target dialog ends it before the file.
-    r.ir->m_analyses.Add(Shape(kAnalysisPoint, {3, 4, 3, 4}));
+    r.ir->AddAnalysis(Shape(kAnalysisPoint, {3, 4, 3, 4}));
     const int dialogs = r.env.dialogs;
     r.env.onDialog = [](QDialog&) { return false; };
     EXPECT_EQ(r.ir->DoCommand(32862, QString(), 0), 0);
@@ -267,9 +267,9 @@ TEST(IRTemperatureExport, AWorkbookGetsTheModeOfAnyOtherNewFileOrKeepsTheOldOne)
 TEST(IRTemperatureExport, LibreOfficeReadsEveryLayout)
 {
     ExportReport r;
-    r.ir->m_analyses.Add(Shape(kAnalysisLine, {10, 5, 309, 5}));
-    r.ir->m_analyses.Add(Shape(kAnalysisEllipse, {100, 100, 120, 120}));
-    r.ir->m_analyses.Add(Shape(kAnalysisPoint, {7, 9, 7, 9}));
+    r.ir->AddAnalysis(Shape(kAnalysisLine, {10, 5, 309, 5}));
+    r.ir->AddAnalysis(Shape(kAnalysisEllipse, {100, 100, 120, 120}));
+    r.ir->AddAnalysis(Shape(kAnalysisPoint, {7, 9, 7, 9}));
     QStringList books;
     const auto write = [&](const QString& name, int step, int target) {
         QString error;

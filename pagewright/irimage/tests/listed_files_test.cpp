@@ -160,19 +160,19 @@ TEST(ListedFiles, MeasuringAListedFileGivesWhatMeasuringItsReadEntryGivesForEver
         // The file measured is listed between two shown ones: unread.
         ASSERT_EQ(r.ir->OpenFiles({CopyFixture(dir, family, QString::fromLatin1(family)), last}, true), 1);
         ASSERT_TRUE(r.ir->Files()[1].Unread());
-        r.ir->m_analyses.RemoveAll();
-        r.ir->m_analyses.Add(Shape(kAnalysisPoint, {160, 120, 160, 120}));
-        r.ir->m_analyses.Add(Shape(kAnalysisLine, {3, 7, 300, 230}));
-        r.ir->m_analyses.Add(Shape(kAnalysisRect, {20, 15, 170, 140}));
-        r.ir->m_analyses.Add(Shape(kAnalysisEllipse, {150, 100, 310, 235}));
+        r.ir->ClearAnalyses();
+        r.ir->AddAnalysis(Shape(kAnalysisPoint, {160, 120, 160, 120}));
+        r.ir->AddAnalysis(Shape(kAnalysisLine, {3, 7, 300, 230}));
+        r.ir->AddAnalysis(Shape(kAnalysisRect, {20, 15, 170, 140}));
+        r.ir->AddAnalysis(Shape(kAnalysisEllipse, {150, 100, 310, 235}));
         IRAnalysisItem ownScene = Shape(kAnalysisRect, {0, 0, 319, 239});
         ownScene.ownEmissivity = 1;
         ownScene.emissivity = 0.71f;
-        r.ir->m_analyses.Add(ownScene);
+        r.ir->AddAnalysis(ownScene);
         r.ir->RecomputeAll();
         ASSERT_TRUE(r.ir->LoadFileForMeasure(1));
         EXPECT_TRUE(r.ir->Files()[1].Unread()) << "measuring keeps no bytes in the list";
-        const std::vector<IRAnalysisItem> listed(r.ir->m_analyses.begin(), r.ir->m_analyses.end());
+        const std::vector<IRAnalysisItem> listed(r.ir->Analyses().begin(), r.ir->Analyses().end());
         const int width = r.ir->Image().Width();
         const int height = r.ir->Image().Height();
 
@@ -209,7 +209,7 @@ TEST(ListedFiles, MeasuringAListedFileGivesWhatMeasuringItsReadEntryGivesForEver
         ASSERT_FALSE(r.ir->Files()[1].Unread());
         ASSERT_TRUE(r.ir->LoadFileForMeasure(1));
         for (std::size_t a = 0; a < listed.size(); ++a) {
-            const IRAnalysisItem& read = r.ir->m_analyses[a];
+            const IRAnalysisItem& read = r.ir->Analyses()[a];
             SCOPED_TRACE(a);
             EXPECT_EQ(read.shape, listed[a].shape);
             EXPECT_EQ(read.maximum, listed[a].maximum);

@@ -113,7 +113,7 @@ struct MapReport {
         rect.shape = {50, 60, 90, 80};
         rect.emissivity = 0.95f;
         rect.distance = 1.0f;
-        ir->m_analyses.Add(rect);
+        ir->AddAnalysis(rect);
         image = static_cast<CDrawIR*>(doc.AddNoUndo(std::move(ir)));
         map = static_cast<CDraw3DMap*>(doc.AddNoUndo(std::make_unique<CDraw3DMap>(&view, DocRect(0, 0, 3000, -3000))));
         view.RebuildIRObjects();

@@ -70,9 +70,9 @@ struct Report {
             auto image = std::make_unique<CDrawIR>(&view, DocRect(100, -100, 4000, -3000));
             image->SetNumber(1);
             EXPECT_TRUE(image->LoadIRFile(Fixture("k4_320.vni")));
-            image->m_analyses.Add(Rectangle(1, {50, 60, 90, 80}));   // 40 x 20
-            image->m_analyses.Add(Rectangle(2, {100, 100, 110, 110})); // 10 x 10
-            image->m_analyses.Add(Rectangle(3, {5, 5, 5, 30}));       // empty
+            image->AddAnalysis(Rectangle(1, {50, 60, 90, 80}));     // 40 x 20
+            image->AddAnalysis(Rectangle(2, {100, 100, 110, 110})); // 10 x 10
+            image->AddAnalysis(Rectangle(3, {5, 5, 5, 30}));        // empty
             ir = static_cast<CDrawIR*>(doc.AddNoUndo(std::move(image)));
         }
         map = static_cast<CDraw3DMap*>(
@@ -84,12 +84,12 @@ struct Report {
     void RemoveRectangle(int number)
     {
         IRAnalysisArray kept;
-        for (std::size_t i = 0; i < ir->m_analyses.GetSize(); ++i)
-            if (!(ir->m_analyses[i].kind == kAnalysisRect && ir->m_analyses[i].number == number))
-                kept.Add(ir->m_analyses[i]);
-        ir->m_analyses.RemoveAll();
+        for (std::size_t i = 0; i < ir->Analyses().GetSize(); ++i)
+            if (!(ir->Analyses()[i].kind == kAnalysisRect && ir->Analyses()[i].number == number))
+                kept.Add(ir->Analyses()[i]);
+        ir->ClearAnalyses();
         for (std::size_t i = 0; i < kept.GetSize(); ++i)
-            ir->m_analyses.Add(kept[i]);
+            ir->AddAnalysis(kept[i]);
     }
 };
 
@@ -364,10 +364,10 @@ TEST(Map3DData, AreasArriveColumnByColumnAndTheWholeImageLeavesTwoPixels)
 
     // A rectangle reaching past the picture: its colours come from inside
     // the picture only (the sanitizers watch the reads).
-    r.ir->m_analyses.Add(Rectangle(9, {300, 230, 340, 250}));
+    r.ir->AddAnalysis(Rectangle(9, {300, 230, 340, 250}));
     EXPECT_NE(r.map->GetAreaColors(1, true, 9, &size), nullptr);
     EXPECT_EQ(size, QSize(40, 20));
-    r.ir->m_analyses.Add(Rectangle(10, {-5000, -5000, 5000, 5000}));
+    r.ir->AddAnalysis(Rectangle(10, {-5000, -5000, 5000, 5000}));
     EXPECT_EQ(r.map->GetAreaColors(1, true, 10, &size), nullptr) << "larger than the image";
 }
 
@@ -629,6 +629,11 @@ public:
             text += run.text;
         texts.push_back({box, text});
     }
+    void ExportRectangle(float l, float t, float w, float h, float weight, COLORREF) override
+    {
+        frames.push_back({l, t, w, h, weight});
+    }
+    std::vector<std::array<float, 5>> frames;
     std::vector<std::array<float, 4>> places;
     std::vector<QImage> pictures;
     std::vector<std::pair<TextBox, QString>> texts;
@@ -710,13 +715,19 @@ TEST(Map3DDraw, AfterOkTheFrameAndItsNumberStayOnThePageWhole)
         EXPECT_FALSE(DarkIn(printed, QRect(pageOnPaper.right() - 3, 0, 4, printed.height())))
             << "nothing runs off the page";
 
-        // The word-processor export: the picture shows the whole outline; the
-        // number is a text of its own beside it, on the page.
+        // The word-processor export: the picture at the frame, the outline a
+        // rectangle of its own where the page draws it (a pen of one pixel,
+        // 10.5 units, 0.75 pt: its middle half the rule inside the frame);
+        // the number is a text of its own beside it, on the page.
         LabelledExport exporter;
         map->ExportToWord(exporter);
         ASSERT_EQ(exporter.pictures.size(), 1u);
-        const QImage& picture = exporter.pictures[0];
-        ExpectWholeOutline(picture, QRect(0, 0, picture.width() - 1, picture.height() - 1), "exported");
+        ASSERT_EQ(map->pen.widthX, 1);
+        const float half = 10.5f / 2;
+        ASSERT_EQ(exporter.frames.size(), 1u);
+        EXPECT_EQ(exporter.frames[0], (std::array<float, 5>{float(frame.left) + half, float(frame.bottom) - half,
+                                                             float(frame.Width()) - 2 * half,
+                                                             float(frame.Height()) - 2 * half, 0.75f}));
         EXPECT_FLOAT_EQ(exporter.places[0][0], float(frame.left));
         EXPECT_LE(exporter.places[0][0] + exporter.places[0][2], float(page.right));
         ASSERT_EQ(exporter.texts.size(), 1u);

@@ -58,8 +58,8 @@ int CheckAgainstBar(CDrawIR& ir, const QByteArray& table)
     EXPECT_EQ(picture.size(), QSize(image.Width(), image.Height()));
     int palette = -1;
     image.GetPalette(&palette);
-    const double low = ir.m_fLimits[5];
-    const double high = ir.m_fLimits[4];
+    const double low = ir.DisplayLow();
+    const double high = ir.DisplayHigh();
     EXPECT_LT(low, high);
     int inBand = 0, wrongBand = 0, offBar = 0;
     // Every pixel of a small picture, every third row of a large one.
@@ -145,9 +145,9 @@ TEST(PictureAgainstBar, EveryPixelReadsItsBarColourAndBandsFollowTheReadout)
             if (setting.levelSpan) {
                 // The middle three fifths, in tenths of a degree as the range
                 // dialog sends them.
-                const double low = ir->m_fLimits[5], span = double(ir->m_fLimits[4]) - low;
-                ir->m_fLimits[4] = float(std::round((low + 0.8 * span) * 10) * 0.1);
-                ir->m_fLimits[5] = float(std::round((low + 0.2 * span) * 10) * 0.1);
+                const double low = ir->DisplayLow(), span = double(ir->DisplayHigh()) - low;
+                ir->SetDisplayRange(float(std::round((low + 0.8 * span) * 10) * 0.1),
+                                    float(std::round((low + 0.2 * span) * 10) * 0.1));
             }
             if (setting.inverted) {
                 ir->m_bInverted = 1;
@@ -163,7 +163,7 @@ TEST(PictureAgainstBar, EveryPixelReadsItsBarColourAndBandsFollowTheReadout)
             // temperature, dragged out on the bar.
             ir->m_isotherms[0].color = *colour;
             const DocRect bar = ir->ColorBarRect();
-            const double low = ir->m_fLimits[5], span = double(ir->m_fLimits[4]) - low;
+            const double low = ir->DisplayLow(), span = double(ir->DisplayHigh()) - low;
             const double median = (MedianReadout(ir->Image()) - low) / span;
             const int x = (bar.left + bar.right) / 2;
             const auto y = [&](double share) { return int(std::lround(bar.top + share * bar.Height())); };

@@ -116,7 +116,7 @@ TEST(IRPropertySheet, CancelLeavesEveryAnalysisAsItWas)
     SheetReport r;
     ASSERT_TRUE(r.ir->LoadIRFile(Fixture("k9.vni")));
     r.AddAnalysesOfEveryKind();
-    const IRAnalysisArray before = r.ir->m_analyses;
+    const IRAnalysisArray before = r.ir->Analyses();
     const float emissivity = r.ir->m_fEmissivity;
     r.env.answer = [&](PropertySheet& sheet) {
         EXPECT_TRUE(sheet.SetActivePage(kAnalysisPage));
@@ -128,12 +128,12 @@ TEST(IRPropertySheet, CancelLeavesEveryAnalysisAsItWas)
         Check(page, CIRAnalysisPage::kOwnDistance)->click();
         SetEditText(page, CIRAnalysisPage::kDistance, QStringLiteral("3"));
         EXPECT_TRUE(page->ChooseObject(2));
-        EXPECT_FALSE(SameAnalyses(r.ir->m_analyses, before)) << "the page edits in place";
+        EXPECT_FALSE(SameAnalyses(r.ir->Analyses(), before)) << "the page edits in place";
         sheet.PressButton(PropertySheet::kIdCancel);
         return sheet.result() == QDialog::Accepted;
     };
     r.ir->OnEditProperties();
-    EXPECT_TRUE(SameAnalyses(r.ir->m_analyses, before));
+    EXPECT_TRUE(SameAnalyses(r.ir->Analyses(), before));
     EXPECT_FLOAT_EQ(r.ir->m_fEmissivity, emissivity);
     EXPECT_FALSE(r.doc.CanUndo());
 }
@@ -143,7 +143,7 @@ TEST(IRPropertySheet, OkIsOneUndoStepAndRedoRestoresIt)
     SheetReport r;
     ASSERT_TRUE(r.ir->LoadIRFile(Fixture("k9.vni")));
     r.AddAnalysesOfEveryKind();
-    const IRAnalysisArray before = r.ir->m_analyses;
+    const IRAnalysisArray before = r.ir->Analyses();
     const float oldEmissivity = r.ir->m_fEmissivity;
     const QByteArray pictureBefore = r.ir->Dib();
     r.env.answer = [&](PropertySheet& sheet) {
@@ -160,21 +160,21 @@ TEST(IRPropertySheet, OkIsOneUndoStepAndRedoRestoresIt)
     ir->OnEditProperties();
     EXPECT_EQ(r.doc.GetUndoCount(), steps + 1);
     EXPECT_FLOAT_EQ(ir->m_fEmissivity, 0.5f);
-    EXPECT_EQ(ir->m_analyses[0].color, 0x0000FFu);
+    EXPECT_EQ(ir->Analyses()[0].color, 0x0000FFu);
     const QByteArray pictureAfter = ir->Dib();
 
     // Each step shows the picture as it was drawn then.
     r.doc.OnEditUndo();
     ir = static_cast<CDrawIR*>(r.doc.GetObjects().front());
     EXPECT_FLOAT_EQ(ir->m_fEmissivity, oldEmissivity);
-    EXPECT_EQ(ir->m_analyses[0].color, IRAnalysisItem::kDefaultColor) << "the step before holds the analyses unedited";
-    EXPECT_EQ(ir->m_analyses.GetSize(), before.GetSize());
+    EXPECT_EQ(ir->Analyses()[0].color, IRAnalysisItem::kDefaultColor) << "the step before holds the analyses unedited";
+    EXPECT_EQ(ir->Analyses().GetSize(), before.GetSize());
     EXPECT_TRUE(ir->Dib() == pictureBefore);
 
     r.doc.OnEditRedo();
     ir = static_cast<CDrawIR*>(r.doc.GetObjects().front());
     EXPECT_FLOAT_EQ(ir->m_fEmissivity, 0.5f);
-    EXPECT_EQ(ir->m_analyses[0].color, 0x0000FFu);
+    EXPECT_EQ(ir->Analyses()[0].color, 0x0000FFu);
     EXPECT_TRUE(ir->Dib() == pictureAfter);
 }
 
@@ -218,8 +218,10 @@ TEST(IRPropertySheet, DistancesInFeetOnBothPages)
     ASSERT_TRUE(r.ir->LoadIRFile(Fixture("k9.vni")));
     r.ir->m_fDistance = 10.0f;
     r.AddAnalysesOfEveryKind();
-    r.ir->m_analyses[1].distance = 2.5f;
-    r.ir->m_analyses[1].ownDistance = 1;
+    r.ir->ModifyAnalysis(1, [](IRAnalysisItem& a) {
+        a.distance = 2.5f;
+        a.ownDistance = 1;
+    });
     QString paramShown, analysisShown, secondShown;
     r.env.answer = [&](PropertySheet& sheet) {
         EXPECT_TRUE(sheet.SetActivePage(kParamPage));
@@ -239,7 +241,7 @@ TEST(IRPropertySheet, DistancesInFeetOnBothPages)
     EXPECT_EQ(analysisShown, QStringLiteral("32.81"));
     EXPECT_EQ(secondShown, QStringLiteral("8.2"));
     EXPECT_NEAR(r.ir->m_fDistance, 10.0f, 1e-3);
-    EXPECT_NEAR(r.ir->m_analyses[1].distance, 10.0f, 1e-3);
+    EXPECT_NEAR(r.ir->Analyses()[1].distance, 10.0f, 1e-3);
 }
 
 // A distance typed on the parameter page is shown, once the box loses the
@@ -287,7 +289,7 @@ TEST(IRPropertySheet, TheDistanceBoxShowsWhatTheFileKeeps)
         r.ir->GetParamText(33401, field);
         EXPECT_EQ(field, paper + unit) << "检测距离 on the page";
         const double metres = c.lengthUnit == 0 ? shown.toDouble() : shown.toDouble() / double(kFeetPerMetre);
-        for (const IRAnalysisItem& item : r.ir->m_analyses)
+        for (const IRAnalysisItem& item : r.ir->Analyses())
             EXPECT_NEAR(item.distance, metres, 0.002) << "the result table's distance";
         QString again;
         r.env.answer = [&](PropertySheet& sheet) {
@@ -422,7 +424,7 @@ TEST(IRPropertySheet, ReferenceTargetWithoutATargetIsSwitchedOffOnOk)
     r.AddAnalysesOfEveryKind();
     r.ir->m_bUseRefTarget = 0;
     r.ir->m_bUseRefTemp = 1;
-    r.ir->m_analyses[0].refFromAnalysis = 0;
+    r.ir->ModifyAnalysis(0, [](IRAnalysisItem& a) { a.refFromAnalysis = 0; });
     r.env.answer = [&](PropertySheet& sheet) {
         EXPECT_TRUE(sheet.SetActivePage(kParamPage));
         PropertyPage* param = sheet.GetPage(kParamPage);
@@ -436,15 +438,15 @@ TEST(IRPropertySheet, ReferenceTargetWithoutATargetIsSwitchedOffOnOk)
     };
     r.ir->OnEditProperties();
     EXPECT_EQ(r.ir->m_bUseRefTarget, 0);
-    EXPECT_EQ(r.ir->m_analyses[0].refFromAnalysis, 0);
+    EXPECT_EQ(r.ir->Analyses()[0].refFromAnalysis, 0);
 }
 
 TEST(IRPropertySheet, TargetsKeepKindAndNumberAbove99)
 {
     SheetReport r;
     ASSERT_TRUE(r.ir->LoadIRFile(Fixture("k9.vni")));
-    r.ir->m_analyses.Add(MakeAnalysis(kAnalysisPoint, 100, {3, 3, 0, 0}, QStringLiteral("点100")));
-    r.ir->m_analyses.Add(MakeAnalysis(kAnalysisEllipse, 101, {2, 2, 9, 9}, QStringLiteral("区域101")));
+    r.ir->AddAnalysis(MakeAnalysis(kAnalysisPoint, 100, {3, 3, 0, 0}, QStringLiteral("点100")));
+    r.ir->AddAnalysis(MakeAnalysis(kAnalysisEllipse, 101, {2, 2, 9, 9}, QStringLiteral("区域101")));
     r.ir->RecomputeAll();
     r.env.answer = [&](PropertySheet& sheet) {
         EXPECT_TRUE(sheet.SetActivePage(kParamPage));
@@ -468,10 +470,10 @@ TEST(IRPropertySheet, TargetsKeepKindAndNumberAbove99)
     EXPECT_EQ(r.ir->m_nRefKind, kAnalysisRect) << "areas are stored as kind 3";
     EXPECT_EQ(r.ir->m_nRefNumber, 101);
     EXPECT_EQ(r.ir->m_nRefIndex, 3);
-    EXPECT_EQ(r.ir->m_analyses[0].refFromAnalysis, 1);
-    EXPECT_EQ(r.ir->m_analyses[0].refKind, kAnalysisPoint);
-    EXPECT_EQ(r.ir->m_analyses[0].refNumber, 100);
-    EXPECT_EQ(r.ir->m_analyses[0].refValue, 1);
+    EXPECT_EQ(r.ir->Analyses()[0].refFromAnalysis, 1);
+    EXPECT_EQ(r.ir->Analyses()[0].refKind, kAnalysisPoint);
+    EXPECT_EQ(r.ir->Analyses()[0].refNumber, 100);
+    EXPECT_EQ(r.ir->Analyses()[0].refValue, 1);
 }
 
 TEST(IRPropertySheet, WithoutAnalysesTheAnalysisPageDisablesItsValues)
@@ -491,7 +493,7 @@ TEST(IRPropertySheet, WithoutAnalysesTheAnalysisPageDisablesItsValues)
         return PressOk(sheet);
     };
     r.ir->OnEditProperties();
-    EXPECT_EQ(r.ir->m_analyses.GetSize(), 0u);
+    EXPECT_EQ(r.ir->Analyses().GetSize(), 0u);
 }
 
 TEST(IRPropertySheet, LabelsAndPresetTextsAreCutToTheirFields)
@@ -512,7 +514,7 @@ TEST(IRPropertySheet, LabelsAndPresetTextsAreCutToTheirFields)
         return PressOk(sheet);
     };
     r.ir->OnEditProperties();
-    const IRAnalysisItem& item = r.ir->m_analyses[0];
+    const IRAnalysisItem& item = r.ir->Analyses()[0];
     EXPECT_EQ(item.name[sizeof item.name - 1], '\0');
     EXPECT_EQ(item.text[sizeof item.text - 1], '\0');
     EXPECT_EQ(item.Name(), label.left(5)) << "10 of the 11 bytes: no half character";
@@ -585,7 +587,7 @@ TEST(IRPropertySheet, ShippedObjectTypesSetTheirEmissivity)
             r.ir->OnEditProperties();
             EXPECT_EQ(shown.toFloat(), e);
             EXPECT_TRUE(r.env.messages.empty()) << "OK refused";
-            EXPECT_FLOAT_EQ(fromAnalysisPage ? r.ir->m_analyses[0].emissivity : r.ir->m_fEmissivity, e);
+            EXPECT_FLOAT_EQ(fromAnalysisPage ? r.ir->Analyses()[0].emissivity : r.ir->m_fEmissivity, e);
         }
     }
 
@@ -622,7 +624,7 @@ TEST(IRPropertySheet, RepeatedOkKeepsOneTrailingBlankOnTheName)
     };
     r.ir->OnEditProperties();
     r.ir->OnEditProperties();
-    EXPECT_EQ(r.ir->m_analyses[0].Name(), QStringLiteral("点01 "));
+    EXPECT_EQ(r.ir->Analyses()[0].Name(), QStringLiteral("点01 "));
 }
 
 TEST(IRPropertySheet, SwitchingObjectsStoresTemperaturesInCelsius)
@@ -631,19 +633,20 @@ TEST(IRPropertySheet, SwitchingObjectsStoresTemperaturesInCelsius)
     r.env.SetTempUnit(kUnitFahrenheit);
     ASSERT_TRUE(r.ir->LoadIRFile(Fixture("k9.vni")));
     r.AddAnalysesOfEveryKind();
-    IRAnalysisItem& first = r.ir->m_analyses[0];
-    first.ownBackground = 1;
-    first.background = 20.0f;
-    first.ownReference = 1;
-    first.referenceTemp = -10.0f;
+    r.ir->ModifyAnalysis(0, [](IRAnalysisItem& first) {
+        first.ownBackground = 1;
+        first.background = 20.0f;
+        first.ownReference = 1;
+        first.referenceTemp = -10.0f;
+    });
     r.env.answer = [&](PropertySheet& sheet) {
         EXPECT_TRUE(sheet.SetActivePage(kAnalysisPage));
         auto* page = PageAt<CIRAnalysisPage>(sheet, kAnalysisPage);
         EXPECT_EQ(EditText(page, CIRAnalysisPage::kBackground), QStringLiteral("68"));
         EXPECT_EQ(EditText(page, CIRAnalysisPage::kRefTempValue), QStringLiteral("14"));
         EXPECT_TRUE(page->ChooseObject(1));
-        EXPECT_NEAR(r.ir->m_analyses[0].background, 20.0f, 1e-3);
-        EXPECT_NEAR(r.ir->m_analyses[0].referenceTemp, -10.0f, 1e-3);
+        EXPECT_NEAR(r.ir->Analyses()[0].background, 20.0f, 1e-3);
+        EXPECT_NEAR(r.ir->Analyses()[0].referenceTemp, -10.0f, 1e-3);
         sheet.PressButton(PropertySheet::kIdCancel);
         return false;
     };
@@ -919,8 +922,8 @@ TEST(IRPropertySheet, TheObjectIsDrawnAgainAfterOk)
 {
     SheetReport r;
     ASSERT_TRUE(r.ir->LoadIRFile(Fixture("k8_160.vni")));
-    r.ir->m_analyses.Add(MakeAnalysis(kAnalysisRect, 1, {20, 20, 90, 70}, QStringLiteral("区域01")));
-    r.ir->m_analyses.Add(MakeAnalysis(kAnalysisPoint, 1, {120, 60, 0, 0}, QStringLiteral("点01")));
+    r.ir->AddAnalysis(MakeAnalysis(kAnalysisRect, 1, {20, 20, 90, 70}, QStringLiteral("区域01")));
+    r.ir->AddAnalysis(MakeAnalysis(kAnalysisPoint, 1, {120, 60, 0, 0}, QStringLiteral("点01")));
     r.ir->RecomputeAll();
     const QImage before = r.ir->RenderFrameImage(1.0);
     ASSERT_FALSE(before.isNull());

@@ -66,8 +66,8 @@ TEST(DrawIrRecord, ReportsOfEveryVersionLoad)
         EXPECT_EQ(ir->m_strObjectType, QStringLiteral("电机"));
         EXPECT_FLOAT_EQ(ir->m_fEmissivity, 0.95f);
         EXPECT_FLOAT_EQ(ir->m_fHumidity, 0.65f);
-        EXPECT_FLOAT_EQ(ir->m_fLimits[4], 35.0f);
-        EXPECT_FLOAT_EQ(ir->m_fLimits[2], version > 1 ? 36.0f : ir->m_fLimits[2]);
+        EXPECT_FLOAT_EQ(ir->DisplayHigh(), 35.0f);
+        EXPECT_FLOAT_EQ(ir->OpenedHigh(), version > 1 ? 36.0f : ir->OpenedHigh());
         EXPECT_EQ(env.TempUnit(), kUnitCelsius) << "the report's unit (0 for the oldest)";
 
         // Isotherms: two stored before 6.0, the others reset to the defaults.
@@ -111,11 +111,11 @@ TEST(DrawIrRecord, ReportsOfEveryVersionLoad)
         EXPECT_EQ(ir->m_nRefKind, 1);
 
         // Analyses: the older 128-byte form converted below 4.0.
-        ASSERT_EQ(ir->m_analyses.GetSize(), 4u);
-        EXPECT_EQ(ir->m_analyses[3].kind, kAnalysisEllipse);
-        EXPECT_EQ(ir->m_analyses[2].Name(), QStringLiteral("区域01"));
-        EXPECT_FLOAT_EQ(ir->m_analyses[1].referenceTemp, version < 4 ? 21.0f : 20.0f);
-        EXPECT_FLOAT_EQ(ir->m_analyses[1].background, version < 4 ? 19.0f : 20.0f);
+        ASSERT_EQ(ir->Analyses().GetSize(), 4u);
+        EXPECT_EQ(ir->Analyses()[3].kind, kAnalysisEllipse);
+        EXPECT_EQ(ir->Analyses()[2].Name(), QStringLiteral("区域01"));
+        EXPECT_FLOAT_EQ(ir->Analyses()[1].referenceTemp, version < 4 ? 21.0f : 20.0f);
+        EXPECT_FLOAT_EQ(ir->Analyses()[1].background, version < 4 ? 19.0f : 20.0f);
     }
 }
 
@@ -136,7 +136,7 @@ TEST(DrawIrRecord, ACurrentReportWritesReadsAndWritesTheSameBytes)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->FileCount(), 3);
     EXPECT_EQ(back->Files()[1].bytes, ir->Files()[1].bytes);
-    EXPECT_EQ(std::memcmp(back->m_analyses.GetData(), ir->m_analyses.GetData(), 4 * sizeof(IRAnalysisItem)), 0);
+    EXPECT_EQ(std::memcmp(back->Analyses().GetData(), ir->Analyses().GetData(), 4 * sizeof(IRAnalysisItem)), 0);
     EXPECT_EQ(back->Dib(), ir->Dib());
 
     // A report made by the object itself: a file opened, analyses placed.
@@ -147,7 +147,7 @@ TEST(DrawIrRecord, ACurrentReportWritesReadsAndWritesTheSameBytes)
     rect.kind = kAnalysisRect;
     rect.number = 1;
     rect.shape = {2, 2, 9, 9};
-    fresh->m_analyses.Add(rect);
+    fresh->AddAnalysis(rect);
     fresh->RecomputeAll();
     const QByteArray made1 = made.StoreContents();
     CDI_RptDoc made2(&env, &Registry());
@@ -303,14 +303,14 @@ TEST(DrawIrRecord, AListedFileTheLibraryRefusesLeavesTheShownImage)
     CDrawIR* ir = OnlyImage(doc);
     ASSERT_NE(ir, nullptr);
     ir->RecomputeAll();
-    const IRAnalysisItem line = ir->m_analyses[1];
+    const IRAnalysisItem line = ir->Analyses()[1];
     ASSERT_TRUE(line.HasStatistics());
     EXPECT_FALSE(ir->LoadFileAtIndex(1));
     EXPECT_FALSE(ir->LoadFileForMeasure(1));
     EXPECT_TRUE(ir->HasImage());
     EXPECT_EQ(ir->Image().FileCopy(), ReadAll(Fixture("k4.vni")));
     ir->ComputeAnalysis(1);
-    EXPECT_EQ(ir->m_analyses[1].maximum, line.maximum) << "still measurable";
+    EXPECT_EQ(ir->Analyses()[1].maximum, line.maximum) << "still measurable";
     ASSERT_TRUE(ir->LoadFileAtIndex(0));
 }
 

@@ -122,15 +122,17 @@ struct SheetReport {
     // A point, a line, a rectangle and an ellipse, measured.
     void AddAnalysesOfEveryKind()
     {
-        ir->m_analyses.Add(MakeAnalysis(kAnalysisPoint, 1, {5, 5, 0, 0}, QStringLiteral("点01")));
-        ir->m_analyses.Add(MakeAnalysis(kAnalysisLine, 1, {1, 1, 12, 9}, QStringLiteral("线01")));
-        ir->m_analyses.Add(MakeAnalysis(kAnalysisRect, 1, {2, 2, 8, 8}, QStringLiteral("区域01")));
-        ir->m_analyses.Add(MakeAnalysis(kAnalysisEllipse, 2, {6, 3, 14, 10}, QStringLiteral("区域02")));
-        for (IRAnalysisItem& item : ir->m_analyses) {
-            item.emissivity = ir->m_fEmissivity;
-            item.distance = ir->m_fDistance;
-            item.background = ir->m_fBackground;
-            item.referenceTemp = ir->m_fReference;
+        ir->AddAnalysis(MakeAnalysis(kAnalysisPoint, 1, {5, 5, 0, 0}, QStringLiteral("点01")));
+        ir->AddAnalysis(MakeAnalysis(kAnalysisLine, 1, {1, 1, 12, 9}, QStringLiteral("线01")));
+        ir->AddAnalysis(MakeAnalysis(kAnalysisRect, 1, {2, 2, 8, 8}, QStringLiteral("区域01")));
+        ir->AddAnalysis(MakeAnalysis(kAnalysisEllipse, 2, {6, 3, 14, 10}, QStringLiteral("区域02")));
+        for (std::size_t i = 0; i < ir->Analyses().GetSize(); ++i) {
+            ir->ModifyAnalysis(i, [this](IRAnalysisItem& item) {
+                item.emissivity = ir->m_fEmissivity;
+                item.distance = ir->m_fDistance;
+                item.background = ir->m_fBackground;
+                item.referenceTemp = ir->m_fReference;
+            });
         }
         ir->RecomputeAll();
     }

@@ -188,16 +188,16 @@ TEST(BatchReports, AFileReadsTheSameWhateverCameBeforeIt)
                 doc.AddNoUndo(std::make_unique<CDrawIR>(&view, DocRect(100, -100, 4000, -3000))));
             image->SetNumber(1);
             ASSERT_TRUE(image->LoadIRFile(Fixture(c.a)));
-            image->m_analyses.RemoveAll();
+            image->ClearAnalyses();
             const int w = image->ImageWidth();
             const auto at = [w](int part) { return (w * part / 320) | 1; };
-            image->m_analyses.Add(Shape(1, {at(101), at(77), at(101), at(77)}));
-            image->m_analyses.Add(Shape(2, {at(33), at(41), at(211), at(157)}));
-            image->m_analyses.Add(Shape(3, {at(41), at(31), at(187), at(143)}));
-            image->m_analyses.Add(Shape(4, {at(61), at(51), at(161), at(151)}));
+            image->AddAnalysis(Shape(1, {at(101), at(77), at(101), at(77)}));
+            image->AddAnalysis(Shape(2, {at(33), at(41), at(211), at(157)}));
+            image->AddAnalysis(Shape(3, {at(41), at(31), at(187), at(143)}));
+            image->AddAnalysis(Shape(4, {at(61), at(51), at(161), at(151)}));
             // Shown again, the measurements take the file's scene.
             ASSERT_TRUE(image->LoadIRFile(Fixture(c.a)));
-            expected.assign(image->m_analyses.begin(), image->m_analyses.end());
+            expected.assign(image->Analyses().begin(), image->Analyses().end());
             ASSERT_TRUE(doc.SaveToPath(templ)) << doc.GetLastError().toStdString();
             doc.SetView(nullptr);
         }
@@ -218,9 +218,9 @@ TEST(BatchReports, AFileReadsTheSameWhateverCameBeforeIt)
             for (CDrawObj* obj : doc.GetObjects())
                 image = image != nullptr ? image : dynamic_cast<CDrawIR*>(obj);
             ASSERT_NE(image, nullptr);
-            ASSERT_EQ(image->m_analyses.GetSize(), expected.size());
+            ASSERT_EQ(image->Analyses().GetSize(), expected.size());
             for (std::size_t i = 0; i < expected.size(); ++i) {
-                const IRAnalysisItem& got = image->m_analyses[i];
+                const IRAnalysisItem& got = image->Analyses()[i];
                 EXPECT_EQ(std::memcmp(&got, &expected[i], sizeof got), 0)
                     << "kind " << got.kind << ": left " << got.shape.left << " / " << expected[i].shape.left
                     << ", max " << got.maximum << " / " << expected[i].maximum << ", average " << got.average

@@ -61,7 +61,7 @@ void AddArea(CDrawIR& image)
     area.distance = image.m_fDistance;
     area.background = image.m_fBackground;
     area.referenceTemp = image.m_fReference;
-    image.m_analyses.Add(area);
+    image.AddAnalysis(area);
 }
 
 // The kinds of bound object, each showing image number; kinds already in
@@ -253,7 +253,7 @@ TEST(BoundObjects, FollowTheirImageToItsNextFileHoweverTheReportCameToBe)
             ASSERT_EQ(image->OpenFiles(files.paths.mid(image->FileCount()), true), 1);
         }
         ASSERT_EQ(image->FileCount(), 3);
-        if (image->m_analyses.GetSize() == 0) {
+        if (image->Analyses().GetSize() == 0) {
             AddArea(*image);
             image->RecomputeAll();
         }

@@ -248,7 +248,7 @@ TEST(NewReport, TwoImagesGiveTheCoverAndTwoPagesLaidOutByTheRules)
         EXPECT_EQ(images[std::size_t(i)]->page, std::uint32_t(i + 1));
         const DocRect r = images[std::size_t(i)]->position.Normalized();
         EXPECT_FLOAT_EQ(images[std::size_t(i)]->m_fScaleY, float(images[std::size_t(i)]->ImageHeight()) / float(r.Height()));
-        EXPECT_EQ(images[std::size_t(i)]->m_analyses.GetSize(), 1u);
+        EXPECT_EQ(images[std::size_t(i)]->Analyses().GetSize(), 1u);
     }
     EXPECT_EQ(b.view->GetIRObjects().size(), 2u);
 

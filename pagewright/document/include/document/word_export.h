@@ -138,3 +138,21 @@ public:
 // upper edge, where the page draws it.
 void ExportLabel(CWordExport& exporter, const DocRect& box, const QString& text, const QString& face, int height,
                  int alignment);
+
+// Whether an object's frame, drawn on the page with this pen, is exported as
+// a rectangle shape of its own (a solid pen): a picture can only put a thin
+// rule on whole pixels beside the page's, a shape puts it where the page has
+// it.
+bool ExportsFrameAsShape(int penOn, const LogPen& pen);
+
+// How far inside a rectangle's edges (page units) the middle of its outline
+// lies on the page: half the rule for a pen of one pixel or an inside-frame
+// pen, which keep their width inside; a wider pen is centred on the edges.
+// A word processor centres a shape's line on its edges.
+double OutlineInset(const LogPen& pen);
+
+// An object's frame around rect (page units) as a rectangle shape, as wide
+// as the page draws the pen (a stored width of n is n / 96 inch); nothing
+// unless ExportsFrameAsShape. `outline`: the page draws it as a
+// rectangle's outline (OutlineInset), else as lines along the edges.
+void ExportFrame(CWordExport& exporter, const DocRect& rect, int penOn, const LogPen& pen, bool outline);

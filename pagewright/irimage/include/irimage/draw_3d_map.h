@@ -154,6 +154,7 @@ private:
     // Fits the frame to the snapshot's aspect (after the dialog's OK),
     // within the page with its "NO.n".
     void FitToSnapshot();
-    // Draws frame and contents; the number beside them with `number`.
-    void DrawMap(PageDC& dc, bool number);
+    // Draws frame (unless `frame` is false: its fill alone) and contents;
+    // the number beside them with `number`.
+    void DrawMap(PageDC& dc, bool number, bool frame = true);
 };

@@ -6,9 +6,16 @@
 // folder it was opened from (each read when it is shown, measured or saved)
 // and the objects bound to it by its number (dependents).
 //
-// Temperatures are held in degrees Celsius: m_fLimits [0..1] the histogram
-// span, [2..3] the range found at opening, [4..5] the display range (high,
-// low). Analysis statistics are in the display unit at measuring time.
+// Temperatures are held in degrees Celsius: the image's own span
+// (HistogramHigh/Low), the range found at opening (OpenedHigh/Low) and the
+// display range (DisplayHigh/Low); only the record reader and writer know
+// them as the record's six limits. Analysis statistics are in the display
+// unit at measuring time.
+//
+// The analyses are changed only through the object (AddAnalysis,
+// SetAnalysis, ModifyAnalysis, RemoveAnalysis, SetAnalyses): each change
+// tells the dependents and linked objects (result tables, charts) and
+// hints the document's views to repaint the image.
 // Humidity is a fraction of 1.
 //
 // Record (class "CDrawIR", schema 0), written at record version 6 and read
@@ -210,13 +217,13 @@ public:
     // ---- whole-object rendering and exports (draw_ir_render.cpp)
     // Draws the whole object into dc (picture, bar, marks, frame, and "NO.n"
     // inside the upper right, clear of the colour scale, unless
-    // m_bHideNumberOnce, which it clears).
+    // m_bHideNumberOnce or m_bHideFrameOnce, which it clears).
     void RenderFrame(PageDC& dc);
     // The whole object on white, the size of its rectangle on the view at
     // zoom (96 pixels per 1008 units x zoom); null without a picture.
-    // As the page shows it (asPage): no number inside, and one pixel more
-    // to the right and below, where the page draws the frame's right and
-    // lower lines.
+    // As the page shows it (asPage): no number inside, one pixel more to
+    // the right and below, where the page draws the frame's right and lower
+    // lines, and no frame where the export makes it a shape.
     QImage RenderFrameImage(double zoom, bool asPage = false);
     // The word-processor export: the picture as the page shows it at the
     // view's zoom (1 without a view) in a borderless box at the object's
@@ -242,8 +249,9 @@ public:
     // slots), and their crosses on the line analyses.
     void CollectProfileLinks();
     void DrawProfileMarkers(PageDC& dc, const DocRect& picture);
-    // Hides "NO.n" in the next RenderFrame only (not stored).
+    // Hides "NO.n", or the frame, in the next RenderFrame only (not stored).
     bool m_bHideNumberOnce = false;
+    bool m_bHideFrameOnce = false;
 
     // A profile chart's cursors as collected (ten slots; only ten charts can
     // be linked).
@@ -270,6 +278,16 @@ public:
     std::uint64_t ChangeCount() const { return m_changeCount; }
 
     // ---- analyses
+    const IRAnalysisArray& Analyses() const { return m_analyses; }
+    // Each of these changes the analyses as given (nothing measured, no undo
+    // step), then tells the dependents and the objects linked to the image
+    // and repaints the image in the document's views.
+    void AddAnalysis(const IRAnalysisItem& item);
+    void SetAnalysis(std::size_t index, const IRAnalysisItem& item);
+    void ModifyAnalysis(std::size_t index, const std::function<void(IRAnalysisItem&)>& change);
+    void RemoveAnalysis(std::size_t index);
+    void SetAnalyses(const IRAnalysisArray& analyses);
+    void ClearAnalyses() { SetAnalyses({}); }
     int NextAnalysisNumber(int category) const;
     void ComputeAnalysis(std::size_t index);
     void RecomputeAll();
@@ -357,10 +375,23 @@ public:
     // Every live image object (for the unit observer and tests).
     static const std::vector<CDrawIR*>& LiveImages();
 
+    // ---- temperature limits (degrees Celsius)
+    // The display range: the colour bar's top and bottom, what the picture
+    // is rendered in.
+    float DisplayHigh() const;
+    float DisplayLow() const;
+    void SetDisplayRange(float high, float low);
+    // The range the file was shown in when opened (kept by its entry).
+    float OpenedHigh() const;
+    float OpenedLow() const;
+    void SetOpenedRange(float high, float low);
+    // The image's own span, the bounds the range dialog offers.
+    float HistogramHigh() const;
+    float HistogramLow() const;
+
     // ---- members (names of the object's record)
     COLORREF m_clrScaleText = 0;
     std::uint32_t m_nHolderFlag = 0;
-    IRAnalysisArray m_analyses;
     CIRItemArray m_oldItems;
     float m_fScaleX = 0;
     float m_fScaleY = 0;
@@ -384,7 +415,6 @@ public:
     std::int32_t m_nRefNumber = 1;
     std::int32_t m_nRefIndex = 1;
     std::uint32_t m_bInverted = 0;
-    std::array<float, 6> m_fLimits{};
     float m_fFileLow = 0;
     float m_fFileHigh = 0;
     std::int32_t m_nNumber = 0;
@@ -402,6 +432,15 @@ public:
     std::array<QString, 4> m_strInfo;
 
 private:
+    // The record's six limits: the histogram span, the opened range and the
+    // display range, each high then low (read and written in
+    // draw_ir_record.cpp, which names the places).
+    std::array<float, 6> m_fLimits{};
+    IRAnalysisArray m_analyses;
+    // After a change of the analyses: the dependents and linked objects are
+    // told, and the image repainted in v (null: every view of the document).
+    void AnalysesChanged(DrawView* v = nullptr);
+
     // Commands (draw_ir_commands.cpp, draw_ir_command_dialogs.cpp).
     int OnOpenCommand();
     // The holder's display range, isotherms and (withPalette) palette
@@ -501,7 +540,7 @@ private:
     ScaleEnds DrawScale(PageDC& dc, const DocRect& bar);
     void DrawBoardRect(PageDC& dc, const DocRect& rect);
     void DrawMarks(PageDC& dc, const DocRect& rect);
-    void DrawFrameAndNumber(PageDC& dc, const DocRect& rect, QPoint numberAt, bool number);
+    void DrawFrameAndNumber(PageDC& dc, const DocRect& rect, QPoint numberAt, bool number, bool frame = true);
     // The upper left corner of "NO.n" in the whole-object picture: inside
     // its upper right corner, else its lower right corner, whichever keeps
     // clear of the scale's values (the upper one when neither does).

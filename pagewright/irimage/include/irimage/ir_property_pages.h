@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class CDrawIR;
 class CColorPickerButton;
@@ -164,8 +165,10 @@ public:
     float m_fDefBackground = 0;
     std::array<COLORREF, 10> m_isoColors{};
     CDrawIR* m_pIR = nullptr;
-    // The analysis being edited (null when the image has none).
-    IRAnalysisItem* m_pItem = nullptr;
+    // The index of the analysis being edited (-1 when the image has none);
+    // the page changes it through the image, which tells its views.
+    int m_itemIndex = -1;
+    const IRAnalysisItem* Item() const;
 
     // The colour of the object colour button.
     COLORREF ObjectColor() const;
@@ -190,6 +193,8 @@ protected:
     void timerEvent(QTimerEvent* e) override;
 
 private:
+    // Changes the edited analysis through the image (nothing without one).
+    void ChangeItem(const std::function<void(IRAnalysisItem&)>& change);
     void LoadItem();
     // The emissivity rule of the image's file version (the 0.01 rule for
     // version 3); a refused value is said and focused.
