@@ -9,6 +9,7 @@
 #include "content/text_objects.h"
 #include "irimage/draw_3d_map.h"
 #include "irimage/draw_ir.h"
+#include "platform/freed_memory.h"
 #include "platform/info_options.h"
 #include "platform/quit_on_signals.h"
 #include "platform/startup_probe.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
                              "(neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
     }
+    platform::KeepFreedBlocksForReuse();
     QApplication qapp(argc, argv);
     // SIGTERM, SIGINT and SIGHUP end the event loop: the program then leaves
     // the normal way and removes its temporary files.

@@ -3,6 +3,7 @@
 #include "picture_bytes.h"
 
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
@@ -240,13 +241,73 @@ int maskBits(std::uint32_t mask)
     return n;
 }
 
-int channel(std::uint32_t pixel, std::uint32_t mask)
+// One colour channel of a 16- or 32-bit pixel: its mask's contiguous low
+// bits scaled to 0..255, worked out once per picture.
+class Channel {
+public:
+    explicit Channel(std::uint32_t mask) : m_mask(mask), m_shift(maskShift(mask))
+    {
+        const int bits = maskBits(mask);
+        m_max = bits == 0 ? 0 : std::uint32_t((std::uint64_t(1) << bits) - 1);
+    }
+    int operator()(std::uint32_t pixel) const
+    {
+        if (m_max == 0)
+            return 0;
+        const std::uint32_t v = (pixel & m_mask) >> m_shift;
+        return int(v * 255u / m_max);
+    }
+
+private:
+    std::uint32_t m_mask;
+    int m_shift;
+    std::uint32_t m_max = 0;
+};
+
+// The rows of a picture whose every row lies inside the DIB (CheckDib):
+// row r of the stored order, bottom-up or top-down, into the image line
+// it shows as. Each depth has its own loop; no pixel is checked on its own.
+template <typename RowFn>
+void forEachRow(const std::uint8_t* bits, std::uint32_t stride, int height, bool bottomUp, QImage& image, RowFn row)
 {
-    const int bits = maskBits(mask);
-    if (bits == 0)
-        return 0;
-    const std::uint32_t v = (pixel & mask) >> maskShift(mask);
-    return int(v * 255 / ((1u << bits) - 1));
+    for (int r = 0; r < height; ++r)
+        row(bits + std::size_t(r) * stride, image.scanLine(bottomUp ? height - 1 - r : r));
+}
+
+void unpackIndexedRows(const std::uint8_t* bits, std::uint32_t stride, int width, int height, bool bottomUp,
+                       std::uint16_t depth, QImage& image)
+{
+    switch (depth) {
+    case 8:
+        forEachRow(bits, stride, height, bottomUp, image,
+                   [width](const std::uint8_t* in, uchar* out) { std::memcpy(out, in, std::size_t(width)); });
+        break;
+    case 4:
+        forEachRow(bits, stride, height, bottomUp, image, [width](const std::uint8_t* in, uchar* out) {
+            int x = 0;
+            for (; x + 1 < width; x += 2, ++in) {
+                out[x] = uchar(*in >> 4);
+                out[x + 1] = uchar(*in & 0x0F);
+            }
+            if (x < width)
+                out[x] = uchar(*in >> 4);
+        });
+        break;
+    default: // 1
+        forEachRow(bits, stride, height, bottomUp, image, [width](const std::uint8_t* in, uchar* out) {
+            for (int x = 0; x < width; ++x)
+                out[x] = uchar((in[x >> 3] >> (7 - (x & 7))) & 1);
+        });
+        break;
+    }
+}
+
+std::uint32_t loadU16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
+
+std::uint32_t loadU32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
 }
 
 } // namespace
@@ -262,6 +323,7 @@ QImage DibToImage(QByteArrayView dib)
     const std::uint16_t bits = bitCount(dib);
     const std::uint32_t comp = compression(dib);
     std::size_t bitsAt = FindDIBBits(dib);
+    const std::uint32_t stride = DibRowBytes(width, bits);
 
     if (bits <= 8) {
         QImage image(width, height, QImage::Format_Indexed8);
@@ -270,27 +332,18 @@ QImage DibToImage(QByteArrayView dib)
         QVector<QRgb> colours = CreateDIBPalette(dib);
         colours.resize(256, qRgb(0, 0, 0)); // an index past the table draws black
         image.setColorTable(colours);
-        image.fill(0);
-        const QByteArrayView data = dib.sliced(qsizetype(bitsAt));
         if (comp == kBiRle8 || comp == kBiRle4) {
-            decodeRle(data, comp == kBiRle4, image);
+            image.fill(0); // what a damaged stream leaves undrawn
+            decodeRle(dib.sliced(qsizetype(bitsAt)), comp == kBiRle4, image);
             return image;
         }
-        const std::uint32_t stride = DibRowBytes(width, bits);
-        for (int row = 0; row < height; ++row) {
-            const std::size_t at = std::size_t(row) * stride;
-            uchar* line = image.scanLine(bottomUp ? height - 1 - row : row);
-            for (int x = 0; x < width; ++x) {
-                if (bits == 8) {
-                    line[x] = getU8(data, at + std::size_t(x));
-                } else if (bits == 4) {
-                    const int b = getU8(data, at + std::size_t(x / 2));
-                    line[x] = uchar((x & 1) ? (b & 0x0F) : (b >> 4));
-                } else {
-                    const int b = getU8(data, at + std::size_t(x / 8));
-                    line[x] = uchar((b >> (7 - (x & 7))) & 1);
-                }
-            }
+        // CheckDib found every row inside the bytes.
+        const auto* data = reinterpret_cast<const std::uint8_t*>(dib.data()) + bitsAt;
+        unpackIndexedRows(data, stride, width, height, bottomUp, bits, image);
+        // The padding at the end of each line, as a cleared image has it.
+        if (const qsizetype pad = image.bytesPerLine() - width; pad > 0) {
+            for (int y = 0; y < height; ++y)
+                std::memset(image.scanLine(y) + width, 0, std::size_t(pad));
         }
         return image;
     }
@@ -306,33 +359,47 @@ QImage DibToImage(QByteArrayView dib)
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
-    const std::uint32_t stride = DibRowBytes(width, bits);
+    // Every row lies inside the bytes (checked above): read straight
+    // through, a row at a time.
+    const auto* data = reinterpret_cast<const std::uint8_t*>(dib.data()) + bitsAt;
     if (bits == 24) {
-        // Every row lies inside the bytes (checked above): read straight
-        // through, a rendered picture at a time.
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(dib.data()) + bitsAt;
-        for (int row = 0; row < height; ++row) {
-            const std::uint8_t* p = bytes + std::size_t(row) * stride;
-            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(bottomUp ? height - 1 - row : row));
-            for (int x = 0; x < width; ++x, p += 3)
-                line[x] = qRgb(p[2], p[1], p[0]);
-        }
+        // Blue, green and red read as one little-endian word are the
+        // colour's low three bytes; the last pixel of a row, whose word may
+        // reach past the DIB, is read byte by byte.
+        forEachRow(data, stride, height, bottomUp, image, [width](const std::uint8_t* p, uchar* out) {
+            QRgb* line = reinterpret_cast<QRgb*>(out);
+            for (int x = 0; x + 1 < width; ++x, p += 3) {
+                std::uint32_t word;
+                std::memcpy(&word, p, sizeof word);
+                line[x] = qFromLittleEndian(word) | 0xFF000000u;
+            }
+            line[width - 1] = qRgb(p[2], p[1], p[0]);
+        });
         return image;
     }
-    for (int row = 0; row < height; ++row) {
-        const std::size_t at = bitsAt + std::size_t(row) * stride;
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(bottomUp ? height - 1 - row : row));
-        for (int x = 0; x < width; ++x) {
-            if (bits == 24) {
-                const std::size_t p = at + std::size_t(x) * 3;
-                line[x] = qRgb(getU8(dib, p + 2), getU8(dib, p + 1), getU8(dib, p));
-            } else {
-                const std::uint32_t pixel =
-                    bits == 16 ? getU16(dib, at + std::size_t(x) * 2) : getU32(dib, at + std::size_t(x) * 4);
-                line[x] = qRgb(channel(pixel, masks[0]), channel(pixel, masks[1]), channel(pixel, masks[2]));
-            }
-        }
+    if (bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF) {
+        // The usual layout: blue, green, red and an unused byte.
+        forEachRow(data, stride, height, bottomUp, image, [width](const std::uint8_t* p, uchar* out) {
+            QRgb* line = reinterpret_cast<QRgb*>(out);
+            for (int x = 0; x < width; ++x, p += 4)
+                line[x] = loadU32(p) | 0xFF000000u;
+        });
+        return image;
     }
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+    const auto convert = [&](auto load, int pixelBytes) {
+        forEachRow(data, stride, height, bottomUp, image, [&](const std::uint8_t* p, uchar* out) {
+            QRgb* line = reinterpret_cast<QRgb*>(out);
+            for (int x = 0; x < width; ++x, p += pixelBytes) {
+                const std::uint32_t pixel = load(p);
+                line[x] = qRgb(red(pixel), green(pixel), blue(pixel));
+            }
+        });
+    };
+    if (bits == 16)
+        convert(loadU16, 2);
+    else
+        convert(loadU32, 4);
     return image;
 }
 

@@ -157,6 +157,93 @@ TEST(Dib, RowsAreReadBottomUpInEveryDepth)
     EXPECT_EQ(img.pixel(1, 0), qRgb(255, 255, 255));
 }
 
+// Every plain depth at widths that leave each amount of row padding, stored
+// bottom-up and top-down, against Qt's own BMP reader given the same bits as
+// a file; 16-bit and bit-field pictures, which that reader scales its own
+// way, against each channel's value spread over 0..255.
+TEST(Dib, EveryDepthReadsAsAnIndependentBmpReaderReadsIt)
+{
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return std::uint8_t(seed >> 16);
+    };
+    std::vector<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(qRgb(i, 255 - i, (i * 37) & 0xFF));
+    struct Case {
+        int bits;
+        std::uint32_t compression;
+        std::vector<std::uint32_t> masks; // bit fields: red, green, blue
+    };
+    const Case cases[] = {
+        {1, kBiRgb, {}},
+        {4, kBiRgb, {}},
+        {8, kBiRgb, {}},
+        {16, kBiRgb, {}},
+        {16, kBiBitfields, {0xF800, 0x07E0, 0x001F}},
+        {24, kBiRgb, {}},
+        {32, kBiRgb, {}},
+        {32, kBiBitfields, {0x000000FF, 0x0000FF00, 0x00FF0000}},
+        {32, kBiBitfields, {0x3FF00000, 0x000FFC00, 0x000003FF}},
+    };
+    for (const Case& c : cases) {
+        for (int width : {1, 2, 3, 5, 7, 9, 17, 33}) {
+            for (int rows : {3, -3}) {
+                SCOPED_TRACE(testing::Message() << c.bits << " bits, compression " << c.compression << ", "
+                                                << width << " x " << rows);
+                const int height = std::abs(rows);
+                const std::uint32_t stride = DibRowBytes(width, std::uint32_t(c.bits));
+                QByteArray pixels;
+                for (std::uint32_t i = 0; i < stride * std::uint32_t(height); ++i)
+                    pixels.append(char(next()));
+                std::vector<QRgb> colours;
+                if (c.bits <= 8)
+                    colours.assign(palette.begin(), palette.begin() + (1 << c.bits));
+                QByteArray fields;
+                for (std::uint32_t m : c.masks)
+                    put32(fields, m);
+                const QByteArray dib = makeDib(width, rows, c.bits, colours, fields + pixels, c.compression);
+                const QImage image = DibToImage(dib);
+                ASSERT_FALSE(image.isNull());
+                ASSERT_EQ(image.size(), QSize(width, height));
+
+                if (c.bits == 16 || c.compression == kBiBitfields) {
+                    std::vector<std::uint32_t> masks = c.masks;
+                    if (masks.empty())
+                        masks = {0x7C00, 0x03E0, 0x001F};
+                    const auto spread = [](std::uint32_t pixel, std::uint32_t mask) {
+                        int shift = 0;
+                        while (((mask >> shift) & 1) == 0)
+                            ++shift;
+                        const std::uint32_t top = mask >> shift;
+                        return int(((pixel & mask) >> shift) * 255 / top);
+                    };
+                    for (int y = 0; y < height; ++y) {
+                        const int stored = rows > 0 ? height - 1 - y : y;
+                        for (int x = 0; x < width; ++x) {
+                            const int at = stored * int(stride) + x * c.bits / 8;
+                            std::uint32_t pixel = 0;
+                            for (int b = c.bits / 8 - 1; b >= 0; --b)
+                                pixel = (pixel << 8) | std::uint8_t(pixels[at + b]);
+                            ASSERT_EQ(image.pixel(x, y), qRgb(spread(pixel, masks[0]), spread(pixel, masks[1]),
+                                                              spread(pixel, masks[2])))
+                                << x << ", " << y;
+                        }
+                    }
+                    continue;
+                }
+                const QImage reference = QImage::fromData(SaveDIB(dib), "BMP");
+                ASSERT_EQ(reference.size(), image.size());
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x)
+                        ASSERT_EQ(image.pixel(x, y), reference.pixel(x, y) | 0xFF000000u) << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(Dib, MalformedBlocksAreRefused)
 {
     struct Case {

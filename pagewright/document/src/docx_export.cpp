@@ -1,6 +1,7 @@
 #include "document/docx_export.h"
 
 #include "document/exact_png.h"
+#include "document/parallel_work.h"
 
 #include "page_line_height.h"
 #include "zip_package.h"
@@ -8,7 +9,6 @@
 #include "document/draw_rect.h"
 
 #include <QBuffer>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -548,7 +548,7 @@ void DocxExport::ExportImage(float left, float top, float width, float height, c
         // package waits for it. No more pictures are encoded at once than
         // there are processors: the next waits for the oldest, so that
         // their copies do not pile up.
-        const std::size_t ahead = std::size_t(std::max(1, QThread::idealThreadCount()));
+        const std::size_t ahead = std::size_t(WorkThreads());
         if (m_media.size() >= ahead)
             m_media[m_media.size() - ahead].wait();
         m_media.push_back(EncodeInBackground([picture, width = box.width, height = box.height] {

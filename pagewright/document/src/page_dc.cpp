@@ -408,7 +408,9 @@ void PageDC::DrawTextOnBaseline(QPoint baseline, const QString& text, QFont font
         RecordText(text, InkOfLine(text, font, m_painter.device()).ink.translated(at));
 }
 
-void PageDC::DrawImage(const DocRect& box, const QImage& image)
+void PageDC::DrawImage(const DocRect& box, const QImage& image) { DrawImage(box, image, QImage()); }
+
+void PageDC::DrawImage(const DocRect& box, const QImage& image, const QImage& palette)
 {
     if (image.isNull())
         return;
@@ -419,7 +421,7 @@ void PageDC::DrawImage(const DocRect& box, const QImage& image)
     RunBeside(TakeOverlappingWork(), [&] {
         // Printing into a PDF file, a picture of few colours is kept to be
         // put in the file, its stand-in goes to the device.
-        const QImage standIn = m_pdfPictures != nullptr ? m_pdfPictures->Add(image) : QImage();
+        const QImage standIn = m_pdfPictures != nullptr ? m_pdfPictures->Add(image, palette) : QImage();
         m_painter.drawImage(LPtoDP(box), standIn.isNull() ? image : standIn);
     });
     m_painter.setRenderHint(QPainter::LosslessImageRendering, lossless);

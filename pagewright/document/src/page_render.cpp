@@ -48,9 +48,22 @@ QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom)
 
 namespace {
 
-// Pages whose pictures are made together, beside the drawing of the page
-// before them.
-constexpr int kPagesAhead = 3;
+// The drawing preparations of the pages from to to (clamped to last) but
+// the page shown, as one piece of work that runs them all at once; empty
+// when none has any.
+std::function<void()> PagesPreparation(const CDI_RptDoc& doc, int from, int to, int last, int shown)
+{
+    std::vector<std::function<void()>> work;
+    for (int page = from; page <= std::min(to, last); ++page) {
+        if (page == shown)
+            continue;
+        if (std::function<void()> one = doc.DrawingPreparation(page))
+            work.push_back(std::move(one));
+    }
+    if (work.empty())
+        return {};
+    return [work = std::move(work)] { RunTogether(work); };
+}
 
 // The pages first to last on device, begun here and ended; palette
 // pictures go to pictures when it is given.
@@ -88,29 +101,47 @@ bool DrawPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVie
         if (on >= first && on <= last && obj->DrawingPreparation())
             madeForPrinting[std::size_t(on - first)].push_back(obj);
     }
-    for (int page = first; page <= last; ++page) {
+    const auto drawPage = [&](int page) {
         if (page > first)
             device.newPage();
         doc.SetCurPage(page);
         pagePainter.fillRect(QRect(0, 0, device.width(), device.height()), PageDC::ToQColor(doc.GetBackColor()));
         PageDC dc(pagePainter, mapping, true);
         dc.SetPdfPictures(pictures);
-        // The next pages' pictures are made, a few pages at once, while
-        // this page's go to the device.
-        if ((page - first) % kPagesAhead == 0) {
-            std::vector<std::function<void()>> ahead;
-            for (int next = page + 1; next <= std::min(last, page + kPagesAhead); ++next) {
-                if (std::function<void()> work = doc.DrawingPreparation(next))
-                    ahead.push_back(std::move(work));
-            }
-            if (!ahead.empty())
-                dc.SetOverlappingWork([ahead = std::move(ahead)] { RunTogether(ahead); });
-        }
         doc.Draw(dc, view);
-        if (const std::function<void()> left = dc.TakeOverlappingWork())
-            left();
-        for (CDrawObj* obj : madeForPrinting[std::size_t(page - first)])
-            obj->DropDrawingPreparation();
+    };
+    // The pages go to the device a run at a time, as many as there are
+    // threads to work on: the next run's pictures are made, all at once,
+    // while this run is drawn (but the shown page's, which the window may
+    // draw meanwhile). Between pages, and while pictures are still being
+    // made, the window answers, the document on its own page. With one
+    // thread each page's pictures are made as it is drawn.
+    const int threads = WorkThreads();
+    const int run = threads;
+    // A preview's pages are drawn for the preview's own painting: it runs
+    // no other events meanwhile.
+    AnsweringWindow answering(!preview);
+    if (threads > 1) {
+        if (const std::function<void()> firstRun = PagesPreparation(doc, first, first + run - 1, last, kept))
+            RunAnswering(firstRun, answering);
+    }
+    for (int from = first; from <= last; from += run) {
+        const int to = std::min(last, from + run - 1);
+        const auto drawRun = [&] {
+            for (int page = from; page <= to; ++page) {
+                drawPage(page);
+                doc.SetCurPage(kept);
+                answering.Answer();
+            }
+        };
+        if (threads > 1)
+            RunBeside(PagesPreparation(doc, to + 1, to + run, last, kept), drawRun, &answering);
+        else
+            drawRun();
+        for (int page = from; page <= to; ++page) {
+            for (CDrawObj* obj : madeForPrinting[std::size_t(page - first)])
+                obj->DropDrawingPreparation();
+        }
     }
     if (outlinePainter.isActive())
         outlinePainter.end();
@@ -141,7 +172,9 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
             return false;
         // When the pictures cannot be put in place of their stand-ins, the
         // file is written again with the pictures drawn as they are.
-        printed = pictures.Finish(pdfFile);
+        // The pictures are put in on another thread while the window
+        // answers: nothing else uses them or the file.
+        RunAnswering([&] { printed = pictures.Finish(pdfFile); });
     }
     if (!printed && !DrawPages(doc, device, preview, view, first, last, nullptr))
         return false;

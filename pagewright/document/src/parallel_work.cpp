@@ -1,5 +1,12 @@
 #include "document/parallel_work.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <future>
 #include <system_error>
@@ -30,12 +37,17 @@ std::future<void> Start(const std::function<void()>& work)
 
 } // namespace
 
-void RunBeside(const std::function<void()>& work, const std::function<void()>& here)
+void RunBeside(const std::function<void()>& work, const std::function<void()>& here, AnsweringWindow* answering)
 {
     std::future<void> done = work ? Start(work) : std::future<void>();
     here();
-    if (done.valid())
-        done.wait();
+    if (!done.valid())
+        return;
+    if (answering != nullptr && answering->Answers()) {
+        while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
+            answering->Answer();
+    }
+    done.wait();
 }
 
 void RunTogether(const std::vector<std::function<void()>>& work)
@@ -49,4 +61,77 @@ void RunTogether(const std::vector<std::function<void()>>& work)
         if (done.valid())
             done.wait();
     }
+}
+
+namespace {
+
+std::atomic<int> g_workThreads{0};
+
+long long NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The window answers at least this often while long work runs.
+constexpr long long kAnswerEveryNs = 8'000'000;
+
+} // namespace
+
+int WorkThreads()
+{
+    const int chosen = g_workThreads.load(std::memory_order_relaxed);
+    return chosen > 0 ? chosen : std::max(1, QThread::idealThreadCount());
+}
+
+void SetWorkThreads(int threads) { g_workThreads.store(std::max(0, threads), std::memory_order_relaxed); }
+
+// Keeps every window open while it is installed.
+class AnsweringWindow::CloseRefusal : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+AnsweringWindow::AnsweringWindow(bool answer)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (answer && app != nullptr && app->thread() == QThread::currentThread())
+        m_refusal = std::make_unique<CloseRefusal>();
+    m_lastNs = NowNs();
+}
+
+AnsweringWindow::~AnsweringWindow() = default;
+
+bool AnsweringWindow::Answer()
+{
+    if (m_refusal == nullptr || NowNs() - m_lastNs < kAnswerEveryNs)
+        return false;
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(m_refusal.get());
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    app->removeEventFilter(m_refusal.get());
+    m_lastNs = NowNs();
+    return true;
+}
+
+void RunAnswering(const std::function<void()>& work, AnsweringWindow& answering)
+{
+    if (answering.Answers())
+        RunBeside(
+            work, [] {}, &answering);
+    else
+        RunCatching(work);
+}
+
+void RunAnswering(const std::function<void()>& work)
+{
+    AnsweringWindow answering;
+    RunAnswering(work, answering);
 }

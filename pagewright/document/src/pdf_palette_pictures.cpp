@@ -3,6 +3,7 @@
 #include "pdf_file_reader.h"
 
 #include "document/exact_png.h"
+#include "document/parallel_work.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -153,18 +154,18 @@ QByteArray PdfPalettePictures::StandInBytes(std::uint64_t sequence) const
     return bytes;
 }
 
-QImage PdfPalettePictures::Add(const QImage& image)
+QImage PdfPalettePictures::Add(const QImage& image, const QImage& converted)
 {
-    const QImage picture = PalettePicture(image);
+    const QImage picture =
+        !converted.isNull() && image.format() == QImage::Format_RGB32 ? converted : PalettePicture(image);
     if (picture.isNull())
+        return {};
+    QImage standIn(kStandInWidth, 1, QImage::Format_RGB32);
+    if (standIn.isNull())
         return {};
     Picture kept;
     kept.width = picture.width();
     kept.height = picture.height();
-    kept.stream = Compressed(picture);
-    QImage standIn(kStandInWidth, 1, QImage::Format_RGB32);
-    if (kept.stream.isEmpty() || standIn.isNull())
-        return {};
     const QByteArray palette = PaletteBytes(picture);
     const auto known = std::find(m_palettes.begin(), m_palettes.end(), palette);
     kept.palette = std::size_t(known - m_palettes.begin());
@@ -173,9 +174,36 @@ QImage PdfPalettePictures::Add(const QImage& image)
     const QByteArray bytes = StandInBytes(m_pictures.size());
     for (int x = 0; x < kStandInWidth; ++x)
         standIn.setPixel(x, 0, qRgb(uchar(bytes[3 * x]), uchar(bytes[3 * x + 1]), uchar(bytes[3 * x + 2])));
-    Spill(kept);
-    m_pictures.push_back(std::move(kept));
+    // The picture is compressed on a thread of its own while the pages go
+    // on; as many at once as there are threads to work on.
+    const std::size_t threads = std::size_t(WorkThreads());
+    if (threads > 1) {
+        kept.compressing = EncodeInBackground([picture] { return Compressed(picture); });
+        m_pictures.push_back(std::move(kept));
+        KeepCompressed(m_pictures.size() - std::min(m_pictures.size(), threads));
+    } else {
+        kept.stream = Compressed(picture);
+        if (kept.stream.isEmpty())
+            return {};
+        Spill(kept);
+        m_pictures.push_back(std::move(kept));
+    }
     return standIn;
+}
+
+void PdfPalettePictures::KeepCompressed(std::size_t upTo)
+{
+    for (; m_compressed < upTo; ++m_compressed) {
+        Picture& picture = m_pictures[m_compressed];
+        if (!picture.compressing.valid())
+            continue;
+        picture.stream = picture.compressing.get();
+        picture.compressing = {};
+        // A picture that could not be compressed fails the file (Finish),
+        // which is then written without stand-ins.
+        if (!picture.stream.isEmpty())
+            Spill(picture);
+    }
 }
 
 void PdfPalettePictures::Spill(Picture& picture)
@@ -204,10 +232,11 @@ QByteArray PdfPalettePictures::Stream(const Picture& picture) const
     return stream.size() == picture.length ? stream : QByteArray();
 }
 
-bool PdfPalettePictures::Finish(const QString& path) const
+bool PdfPalettePictures::Finish(const QString& path)
 {
     if (m_pictures.empty())
         return true;
+    KeepCompressed(m_pictures.size());
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return false;

@@ -7,7 +7,6 @@
 #include "document/parallel_work.h"
 #include "platform/dialog_folder.h"
 
-#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -22,34 +21,61 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
     // The list may not change while objects export themselves.
     const std::vector<CDrawObj*> objects = m_objects;
     const auto exported = [this](const CDrawObj* obj) { return obj->page < std::uint32_t(m_nPages); };
-    // The objects' pictures are made ahead, as many at once as there are
-    // processors, each on a thread of its own while nothing else runs; the
-    // objects then export with their pictures made, and let go of those
-    // made for the export alone: an export holds a few pictures at a time,
-    // not every page's.
-    const std::size_t together = std::size_t(std::max(1, QThread::idealThreadCount()));
+    // The objects export a run at a time, as many as there are threads to
+    // work on: the run's pictures are made first, all at once, each on a
+    // thread of its own while no object exports (an object exporting may
+    // read the image it is bound to), the window answering meanwhile (but
+    // the shown page's, which the window may draw, are made as they
+    // export); the objects then export with their pictures made, and let go
+    // of those made for the export alone: an export holds a few pictures at
+    // a time, not every page's. Between objects the window answers too.
+    // With one thread each object makes its picture as it exports.
+    const std::size_t threads = std::size_t(WorkThreads());
+    AnsweringWindow answering;
     std::vector<bool> prepared(objects.size(), false);
-    for (std::size_t next = 0; next < objects.size();) {
+    for (std::size_t from = 0; from < objects.size(); from += threads) {
+        const std::size_t to = std::min(objects.size(), from + threads);
         std::vector<std::function<void()>> preparations;
-        std::size_t end = next;
-        for (; end < objects.size() && preparations.size() < together; ++end) {
-            if (!exported(objects[end]))
+        for (std::size_t i = from; i < to; ++i) {
+            if (!exported(objects[i]))
                 continue;
-            if (std::function<void()> work = objects[end]->DrawingPreparation()) {
-                preparations.push_back(std::move(work));
-                prepared[end] = true;
+            if (std::function<void()> work = objects[i]->DrawingPreparation()) {
+                prepared[i] = true;
+                if (objects[i]->page != std::uint32_t(m_nCurPage))
+                    preparations.push_back(std::move(work));
             }
         }
-        RunTogether(preparations);
-        for (; next < end; ++next) {
-            if (!exported(objects[next]))
+        if (threads > 1 && !preparations.empty())
+            RunAnswering([&preparations] { RunTogether(preparations); }, answering);
+        for (std::size_t i = from; i < to; ++i) {
+            if (!exported(objects[i]))
                 continue;
-            exporter.GoToPage(int(objects[next]->page));
-            objects[next]->ExportToWord(exporter);
-            if (prepared[next])
-                objects[next]->DropDrawingPreparation();
+            exporter.GoToPage(int(objects[i]->page));
+            objects[i]->ExportToWord(exporter);
+            if (prepared[i])
+                objects[i]->DropDrawingPreparation();
+            answering.Answer();
         }
     }
+}
+
+bool CDI_RptDoc::ExportPagesToDocx(const QString& path)
+{
+    DocxExport exporter;
+    bool saved = false;
+    {
+        // The notice while the document is made and written.
+        std::shared_ptr<void> wait;
+        if (const auto& notice = GetDocumentDialogs().showWordWaitNotice)
+            wait = notice();
+        // Objects render their pictures offscreen and leave their rich text
+        // as it was; the view stays on its page.
+        ExportPages(exporter);
+        // The pictures still being encoded are waited for and the package
+        // written on another thread: nothing else uses the exporter.
+        RunAnswering([&] { saved = exporter.SaveAs(path); });
+    }
+    return saved;
 }
 
 bool CDI_RptDoc::OnExportToWord()
@@ -60,18 +86,8 @@ bool CDI_RptDoc::OnExportToWord()
         QString::fromLatin1(kWordFileFilter));
     if (path.isEmpty())
         return false;
-    DocxExport exporter;
-    {
-        // The notice while the document is made.
-        std::shared_ptr<void> wait;
-        if (const auto& notice = GetDocumentDialogs().showWordWaitNotice)
-            wait = notice();
-        // Objects render their pictures offscreen and leave their rich text
-        // as it was; the view stays on its page.
-        ExportPages(exporter);
-    }
     // The file is replaced only by a complete document.
-    if (!exporter.SaveAs(path)) {
+    if (!ExportPagesToDocx(path)) {
         m_env->MessageBox(doc_string::kTargetInUse, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation);
         return false;
     }

@@ -2,9 +2,10 @@
 // pdfinfo read them: an independent reading of what printing wrote.
 #pragma once
 
+#include "run_to_end.h"
+
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -20,15 +21,15 @@ struct PdfImage {
     QString colour;   // "rgb", "gray", "index", ...
 };
 
-// What the tool wrote on its standard output; false when it failed.
+// What the tool wrote on its standard output; false when it failed. Started
+// without QProcess: the prints around it run on threads (see run_to_end.h).
 inline bool RunTool(const QString& program, const QStringList& args, QString* output = nullptr)
 {
-    QProcess tool;
-    tool.start(program, args);
-    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    QByteArray out;
+    if (suite::test::RunToEnd(program, args, &out) != 0)
         return false;
     if (output != nullptr)
-        *output = QString::fromUtf8(tool.readAllStandardOutput());
+        *output = QString::fromUtf8(out);
     return true;
 }
 

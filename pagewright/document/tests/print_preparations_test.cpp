@@ -7,14 +7,20 @@
 
 #include "document/page_dc.h"
 #include "document/page_render.h"
+#include "document/parallel_work.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -96,58 +102,143 @@ TEST(PrintPreparations, APrintMakesEachPagesPictureOnceAndLetsGoOfItOnceThePageI
         {"pages 3 to 8", 2, 7, true},
     };
     QTemporaryDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const int threads : {1, 3}) {
+        SetWorkThreads(threads);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+            RecordingEnvironment env;
+            CDI_RptDoc doc(&env);
+            for (int p = 1; p < kPages; ++p)
+                doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
+            ASSERT_EQ(doc.GetPageCount(), kPages);
+            std::vector<PreparedProbe*> probes;
+            for (int p = 0; p < kPages; ++p)
+                probes.push_back(
+                    static_cast<PreparedProbe*>(doc.AddNoUndo(std::make_unique<PreparedProbe>(probes, p))));
+            probes[kShown]->DrawingPreparation()();
+            doc.SetCurPage(kShown); // the page the window shows
+
+            const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(c.what));
+            {
+                QPdfWriter writer(pdf);
+                writer.setResolution(300);
+                ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? pdf : QString()));
+            }
+            const int last = c.last < 0 ? kPages - 1 : c.last;
+            for (int p = 0; p < kPages; ++p) {
+                SCOPED_TRACE(testing::Message() << "page " << p + 1);
+                const PreparedProbe& probe = *probes[std::size_t(p)];
+                if (p < c.first || p > last) {
+                    EXPECT_EQ(probe.makes.load(), 0) << "not printed, not made";
+                    EXPECT_EQ(probe.draws, 0);
+                    continue;
+                }
+                EXPECT_EQ(probe.draws, 1);
+                EXPECT_EQ(probe.makes.load(), 1) << "made once, and not let go of before its page was drawn";
+                if (p == kShown) {
+                    EXPECT_TRUE(probe.made.load()) << "the shown page's picture stays";
+                    EXPECT_EQ(probe.drops, 0);
+                } else {
+                    EXPECT_FALSE(probe.made.load()) << "let go of once printed";
+                    EXPECT_EQ(probe.drops, 1);
+                }
+                if (threads > 1) {
+                    EXPECT_TRUE(probe.foundMade) << "made ahead while the pages before were printed";
+                }
+                // The run of pages drawn, the next run made meanwhile and the
+                // shown page.
+                EXPECT_LE(probe.heldWhenDrawn, 2 * threads + 1);
+            }
+            // Printed again, every page's picture is made again for it.
+            const QString again = dir.filePath(QStringLiteral("%1 again.pdf").arg(c.what));
+            {
+                QPdfWriter writer(again);
+                writer.setResolution(300);
+                ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? again : QString()));
+            }
+            for (int p = c.first; p <= last; ++p) {
+                EXPECT_EQ(probes[std::size_t(p)]->draws, 2);
+                EXPECT_EQ(probes[std::size_t(p)]->makes.load(), p == kShown ? 1 : 2) << "page " << p + 1;
+            }
+        }
+    }
+    SetWorkThreads(0);
+}
+
+namespace {
+
+// A window that notes each request to close it.
+class ClosingWindow : public QWindow {
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        QWindow::closeEvent(event);
+    }
+};
+
+// An object that takes a while to draw, as a page of pictures does.
+class SlowObject : public CDrawObj {
+public:
+    explicit SlowObject(int page) : CDrawObj(nullptr, DocRect(1000, -1000, 3000, -2500))
+    {
+        this->page = std::uint32_t(page);
+    }
+    void Draw(PageDC& dc) override
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);
+        while (std::chrono::steady_clock::now() < until) {}
+        dc.Rectangle(position);
+    }
+};
+
+} // namespace
+
+// While a print runs, on one thread or several, the program's events run
+// between pages: timers fire and windows paint, and they find the report
+// on the page it shows. A window asked to close meanwhile stays open; once
+// the print is done it closes.
+TEST(PrintPreparations, TheWindowAnswersWhileAPrintRunsAndFindsTheReportOnItsPage)
+{
+    constexpr int kPages = 8;
+    constexpr int kShown = 2;
+    QTemporaryDir dir;
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        SetWorkThreads(threads);
         RecordingEnvironment env;
         CDI_RptDoc doc(&env);
         for (int p = 1; p < kPages; ++p)
             doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
-        ASSERT_EQ(doc.GetPageCount(), kPages);
-        std::vector<PreparedProbe*> probes;
         for (int p = 0; p < kPages; ++p)
-            probes.push_back(static_cast<PreparedProbe*>(doc.AddNoUndo(std::make_unique<PreparedProbe>(probes, p))));
-        probes[kShown]->DrawingPreparation()();
+            doc.AddNoUndo(std::make_unique<SlowObject>(p));
+        doc.SetCurPage(kShown);
 
-        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(c.what));
+        ClosingWindow window;
+        window.show();
+        std::vector<int> pagesSeen;
+        QTimer ticks;
+        ticks.setInterval(0);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { pagesSeen.push_back(doc.GetCurPage()); });
+        ticks.start();
+        QCoreApplication::postEvent(&window, new QCloseEvent);
+        const QString pdf = dir.filePath(QStringLiteral("answering%1.pdf").arg(threads));
         {
             QPdfWriter writer(pdf);
             writer.setResolution(300);
-            ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? pdf : QString()));
+            ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, 0, -1, pdf));
         }
-        const int last = c.last < 0 ? kPages - 1 : c.last;
-        for (int p = 0; p < kPages; ++p) {
-            SCOPED_TRACE(testing::Message() << "page " << p + 1);
-            const PreparedProbe& probe = *probes[std::size_t(p)];
-            if (p < c.first || p > last) {
-                EXPECT_EQ(probe.makes.load(), 0) << "not printed, not made";
-                EXPECT_EQ(probe.draws, 0);
-                continue;
-            }
-            EXPECT_EQ(probe.draws, 1);
-            EXPECT_EQ(probe.makes.load(), 1) << "made once, and not let go of before its page was drawn";
-            if (p == kShown) {
-                EXPECT_TRUE(probe.made.load()) << "the shown page's picture stays";
-                EXPECT_EQ(probe.drops, 0);
-            } else {
-                EXPECT_FALSE(probe.made.load()) << "let go of once printed";
-                EXPECT_EQ(probe.drops, 1);
-            }
-            if (p > c.first) {
-                EXPECT_TRUE(probe.foundMade) << "made ahead while the page before was printed";
-            }
-            // The page drawn, the three made ahead of it and the shown one.
-            EXPECT_LE(probe.heldWhenDrawn, 5);
-        }
-        // Printed again, every page's picture is made again for it.
-        const QString again = dir.filePath(QStringLiteral("%1 again.pdf").arg(c.what));
-        {
-            QPdfWriter writer(again);
-            writer.setResolution(300);
-            ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? again : QString()));
-        }
-        for (int p = c.first; p <= last; ++p) {
-            EXPECT_EQ(probes[std::size_t(p)]->draws, 2);
-            EXPECT_EQ(probes[std::size_t(p)]->makes.load(), p == kShown ? 1 : 2) << "page " << p + 1;
-        }
+        ticks.stop();
+        EXPECT_GE(pagesSeen.size(), std::size_t(kPages / 2)) << "events ran between pages";
+        for (int seen : pagesSeen)
+            EXPECT_EQ(seen, kShown);
+        EXPECT_EQ(window.closes, 0) << "asked to close while printing";
+        QCoreApplication::postEvent(&window, new QCloseEvent);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.closes, 1) << "asked to close once printed";
     }
+    SetWorkThreads(0);
 }

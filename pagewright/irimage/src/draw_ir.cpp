@@ -100,8 +100,7 @@ CDrawIR::~CDrawIR()
     for (IRImageDependent* d : m_dependents)
         d->m_images.erase(std::remove(d->m_images.begin(), d->m_images.end(), this), d->m_images.end());
     m_dependents.clear();
-    m_dib.clear();
-    m_renderPending = false;
+    m_picture.Set(QByteArray());
     m_analyses.RemoveAll();
     m_oldItems.RemoveAll();
 }

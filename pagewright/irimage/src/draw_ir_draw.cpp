@@ -7,6 +7,7 @@
 #include "irimage/temperature_text.h"
 
 #include "document/draw_rect.h"
+#include "document/exact_png.h"
 #include "document/page_dc.h"
 #include "document/rpt_doc.h"
 #include "document/shown_drawings.h"
@@ -58,32 +59,54 @@ std::pair<double, double> ScaleSteps(double per)
 
 std::pair<double, double> CDrawIR::ScaleSteps(double perStep) { return ::ScaleSteps(perStep); }
 
-QImage CDrawIR::Picture() const
+CDrawIR::DrawnPicture CDrawIR::Picture() const
 {
-    const QByteArray& dib = Dib();
-    return dib.isEmpty() ? QImage() : platform::DibToImage(dib);
+    DrawnPicture drawn;
+    drawn.dib = Dib();
+    {
+        const std::lock_guard<std::mutex> hold(m_preparedLock);
+        // Converted ahead from the very bytes drawn now.
+        if (m_prepared != nullptr && m_prepared->dib.constData() == drawn.dib.constData() &&
+            m_prepared->dib.size() == drawn.dib.size())
+            return *m_prepared;
+    }
+    if (!drawn.dib.isEmpty())
+        drawn.image = platform::DibToImage(drawn.dib);
+    return drawn;
 }
 
 std::function<void()> CDrawIR::DrawingPreparation()
 {
-    // Only the render, which makes what the object keeps: the picture
-    // converted from it for one drawing is made and dropped by the drawing,
-    // where its memory is used again page after page (made ahead on another
-    // thread, each such picture would leave a gap among what is kept).
-    if (!m_renderPending)
+    // The render, which makes what the object keeps, and for the drawing
+    // under way the picture converted from it, as drawn and as indexed
+    // colours (what a PDF file holds), all on the preparing thread.
+    if (!m_picture.Pending())
         return {};
-    return [this] { Dib(); };
+    return [this] {
+        auto prepared = std::make_shared<DrawnPicture>();
+        prepared->dib = Dib();
+        if (prepared->dib.isEmpty())
+            return;
+        prepared->image = platform::DibToImage(prepared->dib);
+        prepared->palette = ExactPalettePicture(prepared->image);
+        const std::lock_guard<std::mutex> hold(m_preparedLock);
+        m_prepared = std::move(prepared);
+    };
 }
 
 void CDrawIR::DropDrawingPreparation()
 {
+    {
+        const std::lock_guard<std::mutex> hold(m_preparedLock);
+        m_prepared.reset();
+    }
     // The holder is as it was when the render was asked for: the picture is
-    // made from it again, the same, when it is next wanted.
-    if (m_renderPending || m_dib.isEmpty() || m_image == nullptr || !m_image->IsOpen())
+    // made from it again, the same, when it is next wanted. A drawing still
+    // under way keeps the picture it took.
+    if (m_image == nullptr || !m_image->IsOpen())
         return;
-    m_dib = QByteArray();
-    m_renderPending = true;
-    shown_drawings::Forget(this);
+    if (m_picture.LetGo())
+        shown_drawings::Forget(this);
 }
 
 void CDrawIR::EnforceSizeAndAspect()
@@ -166,8 +189,10 @@ void CDrawIR::Draw(PageDC& dc)
     // "NO.n" below the lower right corner.
     DrawFrameAndNumber(dc, r, PageNumberCorner(r), true);
     // The picture kept for the screen counts against the bound of all such.
-    if (!dc.IsPrinting() && !m_dib.isEmpty())
-        shown_drawings::Drawn(this, std::size_t(m_dib.size()));
+    if (!dc.IsPrinting()) {
+        if (const std::size_t bytes = m_picture.HeldBytes(); bytes != 0)
+            shown_drawings::Drawn(this, bytes);
+    }
 }
 
 DocRect CDrawIR::LabelArea() const
@@ -186,7 +211,8 @@ CDrawIR::ScaleEnds CDrawIR::DrawContents(PageDC& dc, const DocRect& r)
         return scale;
     m_fScaleX = m_fScaleY = float(double(ImageHeight()) / double(r.Height()));
     const int pictureRight = Trunc(double(r.left) + double(float(r.Height()) * kPictureAspect));
-    dc.DrawImage(DocRect(r.left, r.bottom, pictureRight, r.top), Picture());
+    const DrawnPicture picture = Picture();
+    dc.DrawImage(DocRect(r.left, r.bottom, pictureRight, r.top), picture.image, picture.palette);
     if (m_bShowBar != 0)
         scale = DrawColorBar(dc, r);
     if (m_image->ModelVersion() == 11)

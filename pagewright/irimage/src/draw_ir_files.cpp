@@ -307,8 +307,7 @@ void CDrawIR::MeasureEachFile(const std::function<void(int, bool)>& visit)
 void CDrawIR::AllocateDib()
 {
     const int size = ThermcoreDibFileSize(m_image->Width(), m_image->Height());
-    m_dib = size > 14 ? QByteArray(size - 14, '\0') : QByteArray();
-    m_renderPending = false;
+    m_picture.Set(size > 14 ? QByteArray(size - 14, '\0') : QByteArray());
 }
 
 void CDrawIR::ReadDisplayRange()
@@ -337,20 +336,17 @@ bool CDrawIR::Render()
     // The holder keeps what the picture shows (palette, range, isotherms);
     // the picture is made from it when it is next wanted, so a report
     // opened or filled renders only the pages shown, printed or exported.
-    m_renderPending = true;
+    m_picture.SetPending();
     return true;
 }
 
-const QByteArray& CDrawIR::Dib() const
+QByteArray CDrawIR::Dib() const
 {
-    if (m_renderPending)
-        RenderPending();
-    return m_dib;
+    return m_picture.Get([this](QByteArray& block) { RenderInto(block); });
 }
 
-void CDrawIR::RenderPending() const
+void CDrawIR::RenderInto(QByteArray& block) const
 {
-    m_renderPending = false;
     const int capacity = ThermcoreDibFileSize(m_image->Width(), m_image->Height());
     if (capacity <= 14 || !m_image->IsOpen())
         return;
@@ -360,18 +356,18 @@ void CDrawIR::RenderPending() const
     // array's start past it, which a byte array does without moving the
     // pixels, and the next render takes those bytes back in front the same
     // way.
-    QByteArray block = m_dib.isDetached() ? std::move(m_dib) : QByteArray();
-    if (!block.isEmpty())
-        block.prepend(14, '\0');
-    block.resize(capacity);
+    QByteArray made = block.isDetached() ? std::move(block) : QByteArray();
+    if (!made.isEmpty())
+        made.prepend(14, '\0');
+    made.resize(capacity);
     int size = 0;
-    if (m_image->OutputBmpFile(reinterpret_cast<unsigned char*>(block.data()), capacity, &size, 3) == 0) {
-        block.resize(size);
-        block.remove(0, 14);
-        m_dib = std::move(block);
+    if (m_image->OutputBmpFile(reinterpret_cast<unsigned char*>(made.data()), capacity, &size, 3) == 0) {
+        made.resize(size);
+        made.remove(0, 14);
+        block = std::move(made);
         return;
     }
-    m_dib = QByteArray(capacity - 14, '\0'); // nothing to show
+    block = QByteArray(capacity - 14, '\0'); // nothing to show
 }
 
 void CDrawIR::TakeHolderParameters(const IRFileEntry& referenceEntry)

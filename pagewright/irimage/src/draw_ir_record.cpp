@@ -303,8 +303,7 @@ void CDrawIR::ReadRecord(platform::ArchiveReader& ar)
         doc->TakeUnitOfRead(unit);
     m_nPrevSortMode = m_nSortMode;
 
-    m_dib.clear();
-    m_renderPending = false;
+    m_picture.Set(QByteArray());
     if (!m_image->FileCopy().isEmpty() && m_image->IsOpen()) {
         SetPalette(palette);
         m_image->GetTempLimits(&m_fLimits[0], &m_fLimits[1], &m_fLimits[2], &m_fLimits[3]);

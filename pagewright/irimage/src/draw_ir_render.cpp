@@ -127,8 +127,7 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
     if (holder->Open(irPath, nullptr) != 1)
         return false;
     std::unique_ptr<CIrImage> shown = std::move(m_image);
-    const QByteArray shownDib = m_dib;
-    const bool shownPending = m_renderPending;
+    IrPictureSlot::State shownPicture = m_picture.Save();
     const auto limits = m_fLimits;
     const float cameraHigh = m_fCameraHigh, cameraLow = m_fCameraLow;
     const float transmittance = m_fTransmittance;
@@ -147,8 +146,7 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
     m_image->Close();
 
     m_image = std::move(shown);
-    m_dib = shownDib;
-    m_renderPending = shownPending;
+    m_picture.Restore(std::move(shownPicture));
     m_fLimits = limits;
     m_fCameraHigh = cameraHigh;
     m_fCameraLow = cameraLow;

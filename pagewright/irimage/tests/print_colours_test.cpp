@@ -4,17 +4,19 @@
 // carries the report's name as its title. Printed into a PDF file it names,
 // the printing puts the pictures in as indexed images; where it cannot, the
 // file is printed again with the pictures as the writer writes them.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
 #include "../../document/tests/pdf_images.h"
 
+#include "document/docx_export.h"
 #include "document/page_render.h"
+#include "document/parallel_work.h"
 #include "platform/dib.h"
 
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -28,13 +30,14 @@ namespace {
 QString CameraFile(const QTemporaryDir& dir, const char* model, int width, int height)
 {
     const QString path = dir.filePath(QStringLiteral("%1_%2x%3.vni").arg(QLatin1String(model)).arg(width).arg(height));
-    QProcess gen;
-    gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-              {suite::test::qTestPath(IRIMAGE_TEST_VNIGEN), QStringLiteral("image"),
-               QStringLiteral("--model"), QLatin1String(model), QStringLiteral("--width"),
-               QString::number(width), QStringLiteral("--height"), QString::number(height),
-               QStringLiteral("--pattern"), QStringLiteral("blob"), QStringLiteral("-o"), path});
-    EXPECT_TRUE(gen.waitForFinished(60000) && gen.exitCode() == 0) << gen.readAllStandardError().constData();
+    // Started without QProcess: the prints that follow run on threads (see
+    // run_to_end.h).
+    EXPECT_EQ(suite::test::RunToEnd(QStringLiteral(IRIMAGE_TEST_PYTHON),
+                                    {suite::test::qTestPath(IRIMAGE_TEST_VNIGEN), QStringLiteral("image"),
+                                     QStringLiteral("--model"), QLatin1String(model), QStringLiteral("--width"),
+                                     QString::number(width), QStringLiteral("--height"), QString::number(height),
+                                     QStringLiteral("--pattern"), QStringLiteral("blob"), QStringLiteral("-o"), path}),
+              0);
     return path;
 }
 
@@ -258,4 +261,111 @@ TEST(PrintColours, APrintLetsGoOfThePicturesItRenderedForItself)
         EXPECT_EQ(prints[1][std::size_t(p)], prints[0][std::size_t(p)]);
         EXPECT_EQ(prints[0][std::size_t(p)], platform::DibToImage(images[std::size_t(p)]->Dib()));
     }
+}
+
+namespace {
+
+// The file's bytes with what changes from one print to the next (its
+// creation time, and the stand-ins a print draws to name its pictures, each
+// print's own) left out: the file as qpdf writes it again from its current
+// objects, streams as they are, and the creation time blanked.
+QByteArray LiveBytes(const QString& pdf)
+{
+    const QString out = pdf + QStringLiteral(".qdf");
+    const int qpdf = suite::test::RunToEnd(QStringLiteral("qpdf"),
+                                           {QStringLiteral("--qdf"), QStringLiteral("--static-id"),
+                                            QStringLiteral("--object-streams=disable"),
+                                            QStringLiteral("--decode-level=none"), pdf, out});
+    EXPECT_TRUE(qpdf == 0 || qpdf == 3) << "qpdf exit code " << qpdf;
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("/CreationDate (");
+    if (at >= 0)
+        bytes.replace(at, bytes.indexOf(')', at) - at, "/CreationDate (");
+    return bytes;
+}
+
+// A package's bytes with the time each file was written blanked (in the
+// local headers and the central directory).
+QByteArray WithoutZipTimes(QByteArray zip)
+{
+    const struct {
+        const char* signature;
+        qsizetype time;
+    } headers[] = {{"PK\x03\x04", 10}, {"PK\x01\x02", 12}};
+    for (const auto& header : headers) {
+        for (qsizetype at = zip.indexOf(header.signature); at >= 0 && at + header.time + 4 <= zip.size();
+             at = zip.indexOf(header.signature, at + 4))
+            zip.replace(at + header.time, 4, QByteArray(4, '\0'));
+    }
+    return zip;
+}
+
+// Restores the number of threads the print and export work on.
+struct WorkThreadsChosen {
+    explicit WorkThreadsChosen(int threads) { SetWorkThreads(threads); }
+    ~WorkThreadsChosen() { SetWorkThreads(0); }
+};
+
+} // namespace
+
+// A print and a .docx export made on several threads are the very files
+// made on one: the same pictures in the same order on the same pages, and
+// the same bytes (of a PDF, all but what names a print's stand-ins and its
+// time; of a package, all but the times its files were written). More
+// pages than threads, each page's picture of its own.
+TEST(PrintColours, PrintsAndExportsOnSeveralThreadsAreTheFilesOfOne)
+{
+    QTemporaryDir dir;
+    ReportWithView r;
+    const int pages = 11;
+    const std::vector<CDrawIR*> images = r.AddImagePages(pages);
+    struct Print {
+        const char* what;
+        bool intoFile;
+        int first, last;
+    };
+    const Print prints[] = {{"into the file", true, 0, -1}, {"by the writer", false, 0, -1},
+                            {"pages 2 to 9", true, 1, 8}};
+    for (const Print& print : prints) {
+        SCOPED_TRACE(print.what);
+        std::vector<QByteArray> made;
+        for (int threads : {1, 3, 8}) {
+            WorkThreadsChosen chosen(threads);
+            const QString pdf = dir.filePath(QStringLiteral("%1-%2.pdf").arg(QLatin1String(print.what)).arg(threads));
+            {
+                QPdfWriter writer(pdf);
+                writer.setResolution(300);
+                ASSERT_TRUE(PrintPages(r.doc, writer, false, nullptr, print.first, print.last,
+                                       print.intoFile ? pdf : QString()));
+            }
+            made.push_back(LiveBytes(pdf));
+            ASSERT_FALSE(made.back().isEmpty());
+            if (threads == 1) {
+                const std::vector<QImage> printed = PrintedPictures(dir, pdf);
+                const int last = print.last < 0 ? pages - 1 : print.last;
+                ASSERT_EQ(printed.size(), std::size_t(last - print.first + 1));
+                for (int p = print.first; p <= last; ++p) {
+                    EXPECT_EQ(printed[std::size_t(p - print.first)],
+                              platform::DibToImage(images[std::size_t(p)]->Dib()))
+                        << "page " << p + 1;
+                }
+            }
+        }
+        EXPECT_EQ(made[1], made[0]) << "three threads";
+        EXPECT_EQ(made[2], made[0]) << "eight threads";
+    }
+
+    std::vector<QByteArray> exported;
+    for (int threads : {1, 3, 8}) {
+        WorkThreadsChosen chosen(threads);
+        DocxExport exporter;
+        r.doc.ExportPages(exporter);
+        exported.push_back(WithoutZipTimes(exporter.PackageBytes()));
+        ASSERT_FALSE(exported.back().isEmpty());
+    }
+    EXPECT_EQ(exported[1], exported[0]) << "three threads";
+    EXPECT_EQ(exported[2], exported[0]) << "eight threads";
 }

@@ -17,6 +17,7 @@
 // off, which Word honours: a line mixing them may wrap there; the document
 // is checked to carry the switch.
 #include "conversion_fixture.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "wizard_file.h"
@@ -169,12 +170,12 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
     ASSERT_NE(conv.app, nullptr);
     QTemporaryDir dir;
     // The demo camera files: the K9 still image has a photo and an area.
-    QProcess gen;
-    gen.start(QStringLiteral(TEMPLATES_TEST_PYTHON),
-              {suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"),
-               QStringLiteral("demo"), dir.filePath("ir")});
-    ASSERT_TRUE(gen.waitForFinished(60000));
-    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    // Started without QProcess: the print that follows runs on threads (see
+    // run_to_end.h).
+    ASSERT_EQ(suite::test::RunToEnd(QStringLiteral(TEMPLATES_TEST_PYTHON),
+                                    {suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"),
+                                     QStringLiteral("demo"), dir.filePath("ir")}),
+              0);
 
     WizardState& s = TheWizardState();
     s.Reset();

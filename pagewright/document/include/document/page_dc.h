@@ -144,7 +144,10 @@ public:
     // An image upright, scaled into the rectangle; on paper and in PDF
     // without lossy compression. When pictures are set (a PDF file being
     // printed), a picture they take goes to them, its stand-in to the device.
+    // palette, when given, is the image as ExactPalettePicture gives it,
+    // converted ahead.
     void DrawImage(const DocRect& box, const QImage& image);
+    void DrawImage(const DocRect& box, const QImage& image, const QImage& palette);
     void SetPdfPictures(PdfPalettePictures* pictures) { m_pdfPictures = pictures; }
     // Work run on another thread while the next image goes to the device
     // (a PDF writer compresses it meanwhile), done when DrawImage returns:

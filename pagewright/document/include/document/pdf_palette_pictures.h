@@ -4,9 +4,10 @@
 // goes to the writer as a stand-in of a few pixels that names it, and once
 // the writer has finished the file the stand-ins are replaced by the
 // pictures as indexed images (one byte a pixel, the picture's own colour
-// table), compressed while the pages are drawn. The replacement is an
-// update appended to the file: no byte the writer wrote changes, each
-// stand-in's object is given again, as its picture, after them.
+// table), compressed on threads of their own while the pages are drawn.
+// The replacement is an update appended to the file: no byte the writer
+// wrote changes, each stand-in's object is given again, as its picture,
+// after them.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QTemporaryFile>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -25,15 +27,16 @@ public:
     // Keeps a picture of at most 256 opaque colours (a palette picture, or
     // a 32-bit one that has no more), compressed, and gives its stand-in, to
     // be drawn where and as the picture would be; a null image for any
-    // other picture, which goes to the device as it is.
-    QImage Add(const QImage& picture);
+    // other picture, which goes to the device as it is. converted, when
+    // given, is picture as ExactPalettePicture gives it, converted ahead.
+    QImage Add(const QImage& picture, const QImage& converted = QImage());
     bool IsEmpty() const { return m_pictures.empty(); }
 
     // Puts the pictures in place of their stand-ins in the finished PDF file
     // at path. False when a stand-in is not found once, as drawn, or the
     // file cannot be read or written: the file is then left as the writer
     // wrote it, stand-ins and all, to be printed again without them.
-    bool Finish(const QString& path) const;
+    bool Finish(const QString& path);
 
 private:
     struct Picture {
@@ -45,12 +48,17 @@ private:
         QByteArray stream;
         qint64 spilledAt = -1;
         qint64 length = 0;
+        // The stream while it is being compressed.
+        std::shared_future<QByteArray> compressing;
     };
 
     QByteArray StandInBytes(std::uint64_t sequence) const;
     // Keeps the picture's stream in the spill file, when it can.
     void Spill(Picture& picture);
     QByteArray Stream(const Picture& picture) const;
+    // Takes the compressed streams of the pictures before upTo, in order,
+    // waiting for those still being compressed, and spills them.
+    void KeepCompressed(std::size_t upTo);
 
     QByteArray m_key; // this job's stand-ins begin with these bytes
     // The compressed pictures wait in a temporary file, not in memory, while
@@ -58,5 +66,6 @@ private:
     std::unique_ptr<QTemporaryFile> m_spill;
     bool m_spillFailed = false;
     std::vector<Picture> m_pictures;
+    std::size_t m_compressed = 0;       // the pictures before it are compressed and kept
     std::vector<QByteArray> m_palettes; // 256 x red, green, blue; each once
 };

@@ -362,6 +362,10 @@ public:
     // every object of the list, in list order, on its page, through its own
     // export. Objects on pages past the last are left out.
     void ExportPages(CWordExport& exporter);
+    // The export's document written to path (ExportPages, then the file
+    // written whole, the window answering meanwhile); false when it could
+    // not be written.
+    bool ExportPagesToDocx(const QString& path);
 
     // Runs a command of the table above; false for another id.
     bool OnCommand(int id);

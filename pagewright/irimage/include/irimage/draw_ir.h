@@ -49,6 +49,7 @@
 #include "irimage/ir_analysis.h"
 #include "irimage/ir_file_entry.h"
 #include "irimage/ir_image.h"
+#include "irimage/ir_picture_slot.h"
 
 #include "document/draw_obj.h"
 #include "document/ir_image_object.h"
@@ -62,6 +63,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -262,9 +264,10 @@ public:
     const std::array<ProfileLink, kProfileLinks>& ProfileLinks() const { return m_profileLinks; }
 
     // ---- picture
-    bool HasImage() const { return m_renderPending || !m_dib.isEmpty(); }
-    // The picture as a packed DIB, rendered now when a render is pending.
-    const QByteArray& Dib() const;
+    bool HasImage() const { return m_picture.HasPicture(); }
+    // The picture as a packed DIB, rendered now when a render is pending
+    // (on any thread: see IrPictureSlot).
+    QByteArray Dib() const;
     CIrImage& Image() { return *m_image; }
     const CIrImage& Image() const { return *m_image; }
     int ImageWidth() const { return m_image->Width(); }
@@ -491,12 +494,12 @@ private:
     void AllocateDib();
     void ReadDisplayRange();
     void ApplyIsotherms();
-    // Asks for the holder's image to be rendered into m_dib when the
+    // Asks for the holder's image to be rendered into the picture when the
     // picture is next needed (shown, printed, exported); false when there is
     // nothing to render. A render that fails then leaves a blank picture.
     bool Render();
-    // Does the render Render asked for.
-    void RenderPending() const;
+    // Does the render Render asked for into block (see IrPictureSlot::Maker).
+    void RenderInto(QByteArray& block) const;
     void TakeHolderParameters(const IRFileEntry& referenceEntry);
     // Takes every analysis from the picture width oldWidth to the shown
     // one. An analysis keeps where it was placed (drawn, edited or read, and
@@ -546,9 +549,16 @@ private:
     // lower right corner of the object's normalised rectangle.
     static constexpr int kNumberHeight = 128;
     static QPoint PageNumberCorner(const DocRect& rect) { return QPoint(rect.right - 460, rect.top - 13); }
-    // The picture as an image, converted from the DIB each time (only the
-    // DIB is kept).
-    QImage Picture() const;
+    // The picture as an image, and as indexed colours when it has no more
+    // than a palette's (else null): converted from the DIB each time (only
+    // the DIB is kept), unless DrawingPreparation converted this very
+    // picture ahead for the print or export under way.
+    struct DrawnPicture {
+        QByteArray dib;
+        QImage image;
+        QImage palette;
+    };
+    DrawnPicture Picture() const;
     // Analysis adds and band edits (draw_ir_edit.cpp).
     bool RefuseWithoutImage();
     void AppendAnalysis(IRAnalysisItem item, int category, int nameId);
@@ -572,8 +582,10 @@ private:
     std::unique_ptr<CIrImage> m_image; // replaced whole by each successful load
     std::array<ProfileLink, kProfileLinks> m_profileLinks{};
     std::array<int, 4> m_dragOffset{}; // mouse to the dragged shape's left, top, right, bottom (page units)
-    mutable QByteArray m_dib;
-    mutable bool m_renderPending = false; // m_dib is rendered when next read
+    IrPictureSlot m_picture;
+    // What DrawingPreparation converted ahead, until DropDrawingPreparation.
+    mutable std::mutex m_preparedLock;
+    std::shared_ptr<const DrawnPicture> m_prepared;
     std::int32_t m_nSortMode = 2;
     std::int32_t m_nFileIndex = 0;
     std::vector<IRFileEntry> m_files;
