@@ -11,6 +11,8 @@ namespace thermcore {
 IfrObject::IfrObject() : block(defaultParamBlock()) {}
 
 IfrObject::~IfrObject() {
+    // The playback and index threads write the frame: they end first.
+    releaseSequence(*this);
     gray.release();  // nothing reads it again: no copy at the close
     closeFile();
     magic = 0;
@@ -60,9 +62,9 @@ void IfrObject::allocateImageBuffers() {
 }
 
 void IfrObject::closeFile() {
+    releaseSequence(*this);  // both threads stopped and joined first
     // A frame read in place in a memory image outlives its bytes.
     gray.keepOwnCopy();
-    releaseSequence(*this);  // both threads stopped and joined first
     indexStop = 1;
     if (file != nullptr) {
         std::fclose(file);
