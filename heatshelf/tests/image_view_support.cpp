@@ -156,7 +156,7 @@ OpenDialogRows ViewFixture::LookAtOpenDialog(const QString& folder, int count)
         dialog.reject();
     });
     heatshelf::CurrentFolder() = folder;
-    frame->RunCommand(res::ID_FILE_OPEN);
+    frame->RunCommand(heatshelf::res::ID_FILE_OPEN);
     return rows;
 }
 

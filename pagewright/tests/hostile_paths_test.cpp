@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>

@@ -115,7 +115,10 @@ TEST(HistogramSheet, AcceptsAnEqualOrReversedRangeAndThenFillsNoBin)
     r.AddArea(1, {10, 10, 60, 50});
     CDrawHistogram* h = r.AddHistogram();
     h->m_bLineMode = 0;
-    for (const auto& [max, min] : {std::pair{"30", "30"}, std::pair{"20", "40"}}) {
+    for (const auto& [maxText, minText] : {std::pair{"30", "30"}, std::pair{"20", "40"}}) {
+        // A lambda may not name a structured binding (clang): copies of them.
+        const char* max = maxText;
+        const char* min = minText;
         r.env.onDialog = [&](QDialog& dialog) {
             PropertyPage* page = SheetOf(dialog).GetPage(0);
             page->GetDlgItemAs<QRadioButton>(CHistSetPage::kCustomScale)->setChecked(true);

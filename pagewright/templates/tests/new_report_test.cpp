@@ -19,6 +19,7 @@
 #include "wizard_state.h"
 
 #include <QDate>
+#include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
