@@ -4,6 +4,7 @@
 #include "platform/memory_prefault.h"
 
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
@@ -313,13 +314,8 @@ QImage imageToFill(int width, int height, QImage::Format format)
     return image;
 }
 
-void storeU32(uchar* p, std::uint32_t v)
-{
-    p[0] = uchar(v);
-    p[1] = uchar(v >> 8);
-    p[2] = uchar(v >> 16);
-    p[3] = uchar(v >> 24);
-}
+// v as four little-endian bytes at p, in one store.
+void storeU32(uchar* p, std::uint32_t v) { qToLittleEndian<quint32>(v, p); }
 
 std::uint32_t loadU16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
 

@@ -43,34 +43,23 @@ inline void putBmpInfoHeader(ByteWriter& w, uint32_t width, uint32_t height) {
 }
 
 // The rows, bottom first. colourAt(x, y) gives the pixel 0x00RRGGBB of
-// column x of row y counted from the top (its top byte is not written).
-// Each row is written in place: four pixels at a time as the three words
-// their twelve bytes make, the last pixels (fewer than four) byte by byte,
-// then the padding.
+// column x of row y counted from the top. Each row is written in place: a
+// pixel but the last is stored as a 32-bit word whose fourth byte the next
+// pixel overwrites.
 template <typename ColourAt>
 void putBmpRows(ByteWriter& w, uint32_t width, uint32_t height, ColourAt colourAt) {
     const auto rowBytes = static_cast<size_t>(bmpRowBytes(width));
     for (uint32_t y = height; y-- > 0;) {
         uint8_t* row = w.place(rowBytes);
         if (row == nullptr) return;
-        uint8_t* out = row;
-        uint32_t x = 0;
-        for (; x + 4 <= width; x += 4, out += 12) {
-            const uint32_t a = colourAt(x, y);
-            const uint32_t b = colourAt(x + 1, y);
-            const uint32_t c = colourAt(x + 2, y);
-            const uint32_t d = colourAt(x + 3, y);
-            storeU32(out, (a & 0xFFFFFFu) | b << 24);
-            storeU32(out + 4, (b >> 8 & 0xFFFFu) | c << 16);
-            storeU32(out + 8, (c >> 16 & 0xFFu) | d << 8);
-        }
-        for (; x < width; ++x, out += 3) {
-            const uint32_t c = colourAt(x, y);
-            out[0] = static_cast<uint8_t>(c);
-            out[1] = static_cast<uint8_t>(c >> 8);
-            out[2] = static_cast<uint8_t>(c >> 16);
-        }
-        std::fill(out, row + rowBytes, uint8_t{0});  // padding
+        if (width == 0) continue;
+        for (uint32_t x = 0; x + 1 < width; ++x) storeU32(row + 3 * size_t{x}, colourAt(x, y));
+        const uint32_t last = colourAt(width - 1, y);
+        uint8_t* end = row + 3 * size_t{width - 1};
+        end[0] = static_cast<uint8_t>(last);
+        end[1] = static_cast<uint8_t>(last >> 8);
+        end[2] = static_cast<uint8_t>(last >> 16);
+        std::fill(end + 3, row + rowBytes, uint8_t{0});  // padding
     }
 }
 
