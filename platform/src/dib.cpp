@@ -1,6 +1,7 @@
 #include "platform/dib.h"
 
 #include "picture_bytes.h"
+#include "platform/memory_prefault.h"
 
 #include <QPainter>
 #include <QtEndian>
@@ -302,6 +303,20 @@ void unpackIndexedRows(const std::uint8_t* bits, std::uint32_t stride, int width
     }
 }
 
+// A new image whose every pixel the conversion writes next: its pages are
+// mapped in one call rather than faulted in one by one as the rows are
+// written (a picture of 640 x 480 takes some 300 faults otherwise).
+QImage imageToFill(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    if (!image.isNull())
+        PrefaultForWriting(image.bits(), std::size_t(image.sizeInBytes()));
+    return image;
+}
+
+// v as four little-endian bytes at p, in one store.
+void storeU32(uchar* p, std::uint32_t v) { qToLittleEndian<quint32>(v, p); }
+
 std::uint32_t loadU16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
 
 std::uint32_t loadU32(const std::uint8_t* p)
@@ -326,7 +341,7 @@ QImage DibToImage(QByteArrayView dib)
     const std::uint32_t stride = DibRowBytes(width, bits);
 
     if (bits <= 8) {
-        QImage image(width, height, QImage::Format_Indexed8);
+        QImage image = imageToFill(width, height, QImage::Format_Indexed8);
         if (image.isNull())
             return {};
         QVector<QRgb> colours = CreateDIBPalette(dib);
@@ -356,24 +371,31 @@ QImage DibToImage(QByteArrayView dib)
             masks[i] = getU32(dib, bitsAt + std::size_t(4 * i));
         bitsAt += 12;
     }
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = imageToFill(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     // Every row lies inside the bytes (checked above): read straight
     // through, a row at a time.
     const auto* data = reinterpret_cast<const std::uint8_t*>(dib.data()) + bitsAt;
     if (bits == 24) {
-        // Blue, green and red read as one little-endian word are the
-        // colour's low three bytes; the last pixel of a row, whose word may
-        // reach past the DIB, is read byte by byte.
+        // Four pixels are the twelve bytes of three little-endian words,
+        // each pixel's blue, green and red the low three bytes of its
+        // colour. The last pixels of a row (fewer than four) are read byte
+        // by byte: no read reaches past the row's pixels.
         forEachRow(data, stride, height, bottomUp, image, [width](const std::uint8_t* p, uchar* out) {
             QRgb* line = reinterpret_cast<QRgb*>(out);
-            for (int x = 0; x + 1 < width; ++x, p += 3) {
-                std::uint32_t word;
-                std::memcpy(&word, p, sizeof word);
-                line[x] = qFromLittleEndian(word) | 0xFF000000u;
+            int x = 0;
+            for (; x + 4 <= width; x += 4, p += 12) {
+                const std::uint32_t a = loadU32(p);
+                const std::uint32_t b = loadU32(p + 4);
+                const std::uint32_t c = loadU32(p + 8);
+                line[x] = a | 0xFF000000u;
+                line[x + 1] = (a >> 24) | (b << 8) | 0xFF000000u;
+                line[x + 2] = (b >> 16) | (c << 16) | 0xFF000000u;
+                line[x + 3] = (c >> 8) | 0xFF000000u;
             }
-            line[width - 1] = qRgb(p[2], p[1], p[0]);
+            for (; x < width; ++x, p += 3)
+                line[x] = qRgb(p[2], p[1], p[0]);
         });
         return image;
     }
@@ -451,26 +473,41 @@ QByteArray BitmapToDIB(const QImage& source, int bits)
         picture::putU8(dib, 0);
     }
     const qsizetype bitsAt = dib.size();
-    dib.resize(bitsAt + qsizetype(imageBytes), '\0');
+    dib.resize(bitsAt + qsizetype(imageBytes)); // every byte is written below
     for (int row = 0; row < height; ++row) {
         uchar* out = reinterpret_cast<uchar*>(dib.data()) + bitsAt + qsizetype(row) * stride;
         const uchar* in = image.constScanLine(height - 1 - row);
+        std::size_t used = 0; // bytes of the row the pixels take
         if (bits == 24) {
+            // Four pixels as the three words their blue, green and red
+            // make; the last pixels (fewer than four) byte by byte.
             const QRgb* px = reinterpret_cast<const QRgb*>(in);
-            for (int x = 0; x < width; ++x) {
-                out[3 * x] = uchar(qBlue(px[x]));
-                out[3 * x + 1] = uchar(qGreen(px[x]));
-                out[3 * x + 2] = uchar(qRed(px[x]));
+            uchar* o = out;
+            int x = 0;
+            for (; x + 4 <= width; x += 4, o += 12) {
+                storeU32(o, (px[x] & 0xFFFFFFu) | px[x + 1] << 24);
+                storeU32(o + 4, (px[x + 1] >> 8 & 0xFFFFu) | px[x + 2] << 16);
+                storeU32(o + 8, (px[x + 2] >> 16 & 0xFFu) | px[x + 3] << 8);
             }
+            for (; x < width; ++x, o += 3) {
+                o[0] = uchar(qBlue(px[x]));
+                o[1] = uchar(qGreen(px[x]));
+                o[2] = uchar(qRed(px[x]));
+            }
+            used = 3 * std::size_t(width);
         } else if (bits == 8) {
             std::memcpy(out, in, std::size_t(width));
+            used = std::size_t(width);
         } else {
+            std::memset(out, 0, stride);
             const int perByte = 8 / bits;
             for (int x = 0; x < width; ++x) {
                 const int shift = 8 - bits * (1 + x % perByte);
                 out[x / perByte] = uchar(out[x / perByte] | (in[x] << shift));
             }
+            used = stride;
         }
+        std::memset(out + used, 0, stride - used); // the row's padding
     }
     return dib;
 }

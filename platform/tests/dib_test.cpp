@@ -188,7 +188,7 @@ TEST(Dib, EveryDepthReadsAsAnIndependentBmpReaderReadsIt)
         {32, kBiBitfields, {0x3FF00000, 0x000FFC00, 0x000003FF}},
     };
     for (const Case& c : cases) {
-        for (int width : {1, 2, 3, 5, 7, 9, 17, 33}) {
+        for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 33}) {
             for (int rows : {3, -3}) {
                 SCOPED_TRACE(testing::Message() << c.bits << " bits, compression " << c.compression << ", "
                                                 << width << " x " << rows);
@@ -297,6 +297,60 @@ TEST(Dib, ImagesConvertBothWaysWithPaddedRows)
         EXPECT_EQ(back.pixel(2, 1), qRgb(40, 50, 60)) << bits;
     }
     EXPECT_TRUE(BitmapToDIB(QImage()).isEmpty());
+}
+
+// Images written as DIBs in every depth and at widths that leave each
+// amount of row padding, against the rows laid out pixel by pixel: the
+// bottom row first, 24-bit pixels as blue, green and red, indexed pixels
+// packed from the high bits down, every row padded with zeros to 4 bytes.
+TEST(Dib, ImagesWriteEveryDepthAsThePixelsLaidOutOneByOne)
+{
+    for (int bits : {1, 4, 8, 24}) {
+        for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 33}) {
+            for (int height : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << bits << " bits, " << width << " x " << height);
+                const int colours = bits == 24 ? 0 : 1 << bits;
+                QImage image(width, height, bits == 24 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+                QVector<QRgb> table;
+                for (int i = 0; i < colours; ++i)
+                    table.append(qRgb(i, 255 - i, (i * 37) & 0xFF));
+                if (bits != 24)
+                    image.setColorTable(table);
+                const auto index = [&](int x, int y) { return (x * 7 + y * 3) % colours; };
+                const auto colour = [](int x, int y) { return qRgb((x * 29 + y) & 0xFF, (x * 5 + y * 71) & 0xFF, (x ^ (y * 13)) & 0xFF); };
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        if (bits == 24)
+                            image.setPixel(x, y, colour(x, y));
+                        else
+                            image.setPixel(x, y, uint(index(x, y)));
+                    }
+                }
+                const int stride = (width * bits + 31) / 32 * 4;
+                QByteArray rows(stride * height, '\0');
+                for (int row = 0; row < height; ++row) {
+                    const int y = height - 1 - row;
+                    char* out = rows.data() + row * stride;
+                    for (int x = 0; x < width; ++x) {
+                        if (bits == 24) {
+                            out[3 * x] = char(qBlue(colour(x, y)));
+                            out[3 * x + 1] = char(qGreen(colour(x, y)));
+                            out[3 * x + 2] = char(qRed(colour(x, y)));
+                        } else {
+                            const int bit = x * bits;
+                            out[bit / 8] = char(out[bit / 8] | index(x, y) << (8 - bits - bit % 8));
+                        }
+                    }
+                }
+                const QByteArray dib = BitmapToDIB(image, bits);
+                ASSERT_EQ(dib.size(), 40 + 4 * colours + rows.size());
+                EXPECT_EQ(DibRowBytes(width, std::uint32_t(bits)) * std::uint32_t(height), std::uint32_t(rows.size()));
+                EXPECT_EQ(dib.sliced(40 + 4 * colours), rows);
+                EXPECT_EQ(DibToImage(dib).convertToFormat(QImage::Format_RGB32),
+                          image.convertToFormat(QImage::Format_RGB32));
+            }
+        }
+    }
 }
 
 TEST(Dib, PaintDibStretchesTheSourceRectangle)

@@ -83,8 +83,11 @@ void preparePictureColours(IfrObject& obj, const uint16_t* frame, bool histogram
         const double b = obj.isotherms.high[size_t(j)];
         if (a < b) bands[bandCount++] = {a, b, rulerColour(obj.isotherms.colour[size_t(j)])};
     }
+    // The frame's grays within the table are all held now: read straight
+    // from it, as tempOf would after checking each gray is held.
+    const float* held = from <= to ? tempOf.heldTable(from, to) : nullptr;
     const auto colourOf = [&](int g) {
-        const double t = tempOf(g);
+        const double t = held != nullptr && g >= from && g <= to ? double(held[g]) : double(tempOf(g));
         for (size_t i = 0; i < bandCount; ++i) {
             if (bands[i].low <= t && t <= bands[i].high) return bands[i].colour;
         }

@@ -59,12 +59,14 @@ QImage ExactPalettePicture(const QImage& picture)
     if (rgb.isNull() || indexed.isNull())
         return {};
     const auto colors = std::make_unique<ColorIndex>();
-    for (int y = 0; y < rgb.height(); ++y) {
+    const int width = rgb.width();
+    const int height = rgb.height();
+    for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* out = indexed.scanLine(y);
         QRgb last = 0;
         int lastIndex = -1;
-        for (int x = 0; x < rgb.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb color = in[x] | 0xFF000000u;
             if (lastIndex < 0 || color != last) {
                 lastIndex = colors->Find(color);

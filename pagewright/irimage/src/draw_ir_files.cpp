@@ -5,6 +5,7 @@
 
 #include "document/rpt_doc.h"
 
+#include "platform/memory_prefault.h"
 #include "platform/open_refusal.h"
 
 #include <QDateTime>
@@ -355,11 +356,18 @@ void CDrawIR::RenderInto(QByteArray& block) const
     // writes a BMP file; its 14-byte file header is dropped by moving the
     // array's start past it, which a byte array does without moving the
     // pixels, and the next render takes those bytes back in front the same
-    // way.
-    QByteArray made = block.isDetached() ? std::move(block) : QByteArray();
-    if (!made.isEmpty())
+    // way. Storage without those bytes in front (a blank picture) would be
+    // copied to make room for them: a new block is taken instead, its pages
+    // mapped at once for the render that fills it.
+    QByteArray made;
+    if (block.isDetached() && block.data_ptr().freeSpaceAtBegin() >= 14) {
+        made = std::move(block);
         made.prepend(14, '\0');
-    made.resize(capacity);
+        made.resize(capacity);
+    } else {
+        made.resize(capacity);
+        platform::PrefaultForWriting(made.data(), std::size_t(capacity));
+    }
     int size = 0;
     if (m_image->OutputBmpFile(reinterpret_cast<unsigned char*>(made.data()), capacity, &size, 3) == 0) {
         made.resize(size);
