@@ -155,8 +155,9 @@ TEST_F(ReportViewPicturesTest, PictureChangedWhileItsMakingIsPendingShowsTheChan
     EXPECT_TRUE(secondChange == ShotMadeHere()) << "the range dialog's change is shown";
 }
 
-TEST_F(ReportViewPicturesTest, ClosingTheReportWhileItsPicturesAreMadeLosesNothing)
+TEST_F(ReportViewPicturesTest, ClosingTheReportOrDeletingImagesWhileTheirPicturesAreMadeLosesNothing)
 {
+    // Closed with its pictures' making under way, and with it not begun.
     for (const bool settled : {false, true}) {
         Show(8);
         if (settled)
@@ -168,6 +169,16 @@ TEST_F(ReportViewPicturesTest, ClosingTheReportWhileItsPicturesAreMadeLosesNothi
         // The news of pictures made for the closed report find nothing.
         QCoreApplication::processEvents();
     }
+    // Images deleted while their pictures are made.
+    Show(8);
+    Shot();
+    for (std::size_t i = 0; i < images_.size(); i += 2)
+        view->Select(images_[i], i != 0);
+    view->OnEditClear();
+    WaitForPictures();
+    const QImage shown = Shot();
+    for (std::size_t i = 1; i < images_.size(); i += 2)
+        EXPECT_GT(PictureColours(shown, images_[i]).size(), 4u) << "the images kept have their pictures";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,6 +18,14 @@ namespace {
 // export want the processors too.
 constexpr int kThreadCap = 4;
 
+// Every view's pictures, for the objects that go away.
+std::mutex g_liveLock;
+std::vector<BackgroundPictures*>& Live()
+{
+    static std::vector<BackgroundPictures*> live;
+    return live;
+}
+
 } // namespace
 
 BackgroundPictures::BackgroundPictures(std::function<void(CDrawObj*)> made)
@@ -27,10 +36,16 @@ BackgroundPictures::BackgroundPictures(std::function<void(CDrawObj*)> made)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
+    const std::lock_guard<std::mutex> hold(g_liveLock);
+    Live().push_back(this);
 }
 
 BackgroundPictures::~BackgroundPictures()
 {
+    {
+        const std::lock_guard<std::mutex> hold(g_liveLock);
+        Live().erase(std::find(Live().begin(), Live().end(), this));
+    }
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
     {
@@ -72,6 +87,31 @@ bool BackgroundPictures::StartThread()
         return false;
     }
     return true;
+}
+
+void BackgroundPictures::Forget(const CDrawObj* obj)
+{
+    const std::lock_guard<std::mutex> hold(g_liveLock);
+    for (BackgroundPictures* pictures : Live())
+        pictures->ForgetOne(obj);
+}
+
+void BackgroundPictures::ForgetOne(const CDrawObj* obj)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    const auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [obj](const Job& job) { return job.obj == obj; });
+    const bool waiting = it != m_waiting.end();
+    if (waiting)
+        m_waiting.erase(it);
+    const auto running = [this, obj] {
+        return std::find(m_runningObjects.begin(), m_runningObjects.end(), obj) != m_runningObjects.end();
+    };
+    m_idle.wait(hold, [&] { return !running(); });
+    m_done.erase(std::remove(m_done.begin(), m_done.end(), obj), m_done.end());
+    // An object asked for dies on the window's thread; one read aside and
+    // refused dies on its reading thread, never asked for.
+    if (QThread::currentThread() == thread())
+        m_asked.erase(obj);
 }
 
 bool BackgroundPictures::Coming(const CDrawObj* obj) const { return m_asked.count(obj) != 0; }
@@ -135,6 +175,7 @@ void BackgroundPictures::Work()
         Job job = std::move(m_waiting.front());
         m_waiting.pop_front();
         ++m_running;
+        m_runningObjects.push_back(job.obj);
         hold.unlock();
         try {
             job.work();
@@ -145,9 +186,9 @@ void BackgroundPictures::Work()
         job.work = nullptr;
         hold.lock();
         --m_running;
+        m_runningObjects.erase(std::find(m_runningObjects.begin(), m_runningObjects.end(), job.obj));
         m_done.push_back(job.obj);
-        if (m_running == 0)
-            m_idle.notify_all();
+        m_idle.notify_all();
         hold.unlock();
         m_waker.Post();
         hold.lock();

@@ -45,6 +45,11 @@ public:
     bool Ask(CDrawObj* obj);
     // obj's work is asked for, and the window not yet told it has run.
     bool Coming(const CDrawObj* obj) const;
+    // obj goes away: its work not begun is dropped, its work running ends
+    // first. For every view's pictures; called by a dying object, on any
+    // thread.
+    static void Forget(const CDrawObj* obj);
+
     // No work asked for that the window has not been told of.
     bool Idle() const { return m_asked.empty(); }
     // Lets the work running end and drops the work not begun; work asked
@@ -61,6 +66,7 @@ private:
     };
     void Work();
     void Deliver();
+    void ForgetOne(const CDrawObj* obj);
     bool StartThread();
 
     const std::function<void(CDrawObj*)> m_made;
@@ -70,12 +76,14 @@ private:
     std::condition_variable m_idle;
     std::deque<Job> m_waiting;
     std::vector<CDrawObj*> m_done;
+    std::vector<const CDrawObj*> m_runningObjects;
     int m_running = 0;
     int m_idleThreads = 0;
     bool m_paused = false;
     bool m_stop = false;
     bool m_resumeAsked = false; // the window's thread's own
-    std::unordered_set<const CDrawObj*> m_asked; // the window's thread's own
+    // The window's thread's own, but that a dying object leaves it.
+    std::unordered_set<const CDrawObj*> m_asked;
     std::vector<std::thread> m_threads;
     std::function<void()> m_deliver;
     WindowWaker m_waker;
