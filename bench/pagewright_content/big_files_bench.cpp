@@ -306,6 +306,15 @@ std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, 
             view->show();
         };
         LongestTurn turns;
+        // The first page's pictures are all drawn: looked at every turn.
+        std::optional<Clock::time_point> picturesDrawn;
+        QTimer drawnProbe;
+        QObject::connect(&drawnProbe, &QTimer::timeout, [&] {
+            if (!picturesDrawn && paint && paint->ended && !view->PicturesComing())
+                picturesDrawn = Clock::now();
+        });
+        drawnProbe.setTimerType(Qt::PreciseTimer);
+        drawnProbe.start(1);
         const Clock::time_point start = Clock::now();
         auto doc = std::make_unique<CDI_RptDoc>(&env, &Registry());
         if (kind == OpenKind::AtOnce) {
@@ -331,11 +340,11 @@ std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, 
             return false;
         // The first page paints at once with what is ready; its pictures
         // are drawn as they come.
-        while (view->PicturesComing() && Clock::now() < limit)
+        while (!picturesDrawn && Clock::now() < limit)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        if (view->PicturesComing())
+        if (!picturesDrawn)
             return false;
-        f[6] = SecondsSince(start);
+        f[6] = std::chrono::duration<double>(*picturesDrawn - start).count();
         f[1] = std::chrono::duration<double>(*paint->ended - start).count();
         f[3] = bench::ProcessorSeconds() - cpuBefore;
         f[4] = (bench::ResidentMiB() - before) / images;
