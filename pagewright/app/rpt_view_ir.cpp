@@ -188,6 +188,7 @@ void CDI_RptView::OnScaleRangeChanged(int upperTenths, int lowerTenths)
     CDrawIR* ir = SelectedImageObject();
     if (ir == nullptr)
         return;
+    SettlePictures();
     ir->SetDisplayRange(float(upperTenths * 0.1), float(lowerTenths * 0.1));
     ir->DoCommand(kRerender, QString(), 0);
 }
@@ -341,6 +342,7 @@ bool CDI_RptView::IsInFront() const
 
 void CDI_RptView::OnPlayTimer(int id)
 {
+    SettlePictures();
     // The selection may have changed since the last tick.
     CDrawIR* ir = FirstSelectedIR();
     if (ir == nullptr || ir->FileCount() == 0) {
