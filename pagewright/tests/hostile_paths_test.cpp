@@ -4,6 +4,7 @@
 // or as field.ini, it is refused at once with the browser's words ("不是普通
 // 文件"). Each step runs under a watchdog (time) and a bound on the
 // process's peak memory, so that a hang or a runaway read fails the test.
+#include "run_to_end.h"
 #include "view_test_support.h"
 
 #include "hostile_paths.h"
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
-#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -163,15 +163,13 @@ TEST(HostilePaths, RptdumpRefusesWhatIsNoRegularFile)
     StartupSandbox box;
     for (const HostilePath& h : HostileReports(box)) {
         SCOPED_TRACE(h.name);
-        QProcess dump;
-        dump.start(suite::test::qTestPath(PAGEWRIGHT_RPTDUMP), {h.path});
-        const bool ended = dump.waitForFinished(60000);
-        if (!ended)
-            dump.kill();
-        ASSERT_TRUE(ended) << "rptdump still ran after 60 s";
-        EXPECT_EQ(dump.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(dump.exitCode(), 1);
-        EXPECT_TRUE(QString::fromUtf8(dump.readAllStandardError()).contains(QStringLiteral("不是普通文件")));
+        suite::test::RunOptions options;
+        options.timeoutMs = 60000;
+        const suite::test::RunResult dump =
+            suite::test::RunProgram(suite::test::qTestPath(PAGEWRIGHT_RPTDUMP), {h.path}, options);
+        ASSERT_NE(dump.exitCode, -1) << "rptdump still ran after 60 s, or was ended by a signal";
+        EXPECT_EQ(dump.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(dump.err).contains(QStringLiteral("不是普通文件")));
     }
 }
 

@@ -2,6 +2,7 @@
 // of the view at its zoom steps, and the in-place editor's formatting
 // changes through a fake editor.
 #include "every_object_report.h"
+#include "run_to_end.h"
 #include "test_path.h"
 #include "view_test_support.h"
 
@@ -26,11 +27,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -42,10 +41,9 @@ namespace {
 
 QByteArray PdfInfo(const QString& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
+    QByteArray info;
+    suite::test::RunToEnd(QStringLiteral("pdfinfo"), {pdf}, &info, 30000);
+    return info;
 }
 
 } // namespace
@@ -552,9 +550,8 @@ namespace {
 // The pages of a PDF as pictures at dpi; empty when pdftoppm failed.
 std::vector<QImage> PdfPages(const QString& pdf, const QString& prefix, int dpi)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, prefix});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (suite::test::RunToEnd(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, prefix}) != 0)
         return {};
     std::vector<QImage> pages;
     const QFileInfo base(prefix);
@@ -630,17 +627,12 @@ void ExpectSamePages(CDI_RptDoc& doc, const std::vector<QImage>& program, const 
 // it ends with status 0 and, as for a fine report, says nothing.
 bool RunRptdump(ViewFixture& f, const QTemporaryDir& dir, const QStringList& args)
 {
-    QProcess dump;
-    dump.setProcessEnvironment(ToolEnvironment(f, dir.path()));
-    dump.start(suite::test::qTestPath(PAGEWRIGHT_RPTDUMP), args);
-    if (!dump.waitForFinished(120000)) {
-        ADD_FAILURE() << "rptdump did not finish";
-        return false;
-    }
-    const QByteArray said = dump.readAllStandardError();
-    EXPECT_EQ(dump.exitCode(), 0) << said.toStdString();
+    const suite::test::RunResult dump =
+        suite::test::RunProgram(suite::test::qTestPath(PAGEWRIGHT_RPTDUMP), args, ToolEnvironment(f, dir.path()));
+    const QByteArray& said = dump.err;
+    EXPECT_EQ(dump.exitCode, 0) << said.toStdString();
     EXPECT_EQ(said, QByteArray());
-    return dump.exitCode() == 0 && said.isEmpty();
+    return dump.exitCode == 0 && said.isEmpty();
 }
 
 // The every-class report, saved and opened again in a view of its own.

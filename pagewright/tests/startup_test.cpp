@@ -1,5 +1,6 @@
 // Start-up of the report designer: program folder, settings of another
 // edition, field.ini, page size, the Cardpull call, units across a restart.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -37,7 +38,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QProcess>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -374,11 +374,9 @@ TEST(Startup, LibrariesThatOnlySomeCommandsNeedAreOpenedWhenFirstUsed)
     // The compound-file container, the word-processor and spreadsheet
     // writers, the 3D map's OpenGL libraries and Qt's printing support are
     // neither linked into the program nor opened by its start.
-    QProcess objdump;
-    objdump.start(QStringLiteral("objdump"),
-                  {QStringLiteral("-p"), suite::test::qTestPath(PAGEWRIGHT_PROGRAM)});
-    ASSERT_TRUE(objdump.waitForFinished(30000));
-    const QByteArray headers = objdump.readAllStandardOutput();
+    QByteArray headers;
+    suite::test::RunToEnd(QStringLiteral("objdump"), {QStringLiteral("-p"), suite::test::qTestPath(PAGEWRIGHT_PROGRAM)},
+                          &headers, 30000);
     ASSERT_TRUE(headers.contains("NEEDED")) << "objdump ran";
     const char* const libraries[] = {"libgsf-1.so", "libzip.so", "libxlsxwriter.so", "libGLU.so", "libQt6OpenGL",
                                      "libQt6PrintSupport"};
@@ -650,20 +648,18 @@ TEST(Startup, ScreenshotOfTheMainWindow)
 // instead of Qt's list of platform plugins.
 TEST(Startup, WithoutAGraphicalSessionOneLineSaysSo)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
+    suite::test::RunOptions withoutDisplay;
+    withoutDisplay.unsetEnvironment = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                       QStringLiteral("QT_QPA_PLATFORM")};
+    withoutDisplay.timeoutMs = 30000;
     for (const std::string& program : {suite::test::testPath(PAGEWRIGHT_PROGRAM),
                                        suite::test::testPath(PAGEWRIGHT_RUN_SCRIPT)}) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QString::fromStdString(program), {});
-        ASSERT_TRUE(p.waitForFinished(30000)) << program;
-        EXPECT_EQ(p.exitCode(), 1) << program;
-        const QByteArray err = p.readAllStandardError();
+        const suite::test::RunResult p = suite::test::RunProgram(QString::fromStdString(program), {}, withoutDisplay);
+        EXPECT_EQ(p.exitCode, 1) << program;
+        const QByteArray& err = p.err;
         EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
         EXPECT_TRUE(err.contains("needs a graphical session")) << err.toStdString();
-        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(p.out.isEmpty());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "run_to_end.h"
 #include "view_test_support.h"
 
 #include "split_frame.h"
@@ -200,16 +201,16 @@ bool WriteShapesReport(const QString& path, int pages)
     return doc.SaveToPath(path);
 }
 
-QProcessEnvironment ToolEnvironment(const ViewFixture& f, const QString& dir)
+suite::test::RunOptions ToolEnvironment(const ViewFixture& f, const QString& dir)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KESTRELWORKS_PROGRAM_DIR"), f.box.ProgramFolder());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), f.box.ConfigFolder());
+    suite::test::RunOptions options;
+    options.setEnvironment.insert(QStringLiteral("KESTRELWORKS_PROGRAM_DIR"), f.box.ProgramFolder());
+    options.setEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), f.box.ConfigFolder());
     const QString runtime = QDir(dir).filePath(QStringLiteral("runtime"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    return env;
+    options.setEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return options;
 }
 
 CDrawTable* EditTableCell(ViewFixture& f, DocRect r, QPoint cell)

@@ -2,6 +2,7 @@
 // the start, mouse scripts in page units, and a fake infrared image.
 #pragma once
 
+#include "run_to_end.h"
 #include "test_support.h"
 
 #include "main_frame.h"
@@ -12,7 +13,6 @@
 #include "document/ir_image_object.h"
 #include "document/rpt_doc.h"
 
-#include <QProcessEnvironment>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -133,4 +133,4 @@ CDrawTable* EditTableCell(ViewFixture& f, DocRect r, QPoint cell);
 // The environment a tool started by a test (rptdump) runs in: the program
 // folder and settings of the fixture's program, and a runtime folder of its
 // own under dir, so that Qt has nothing to say either.
-QProcessEnvironment ToolEnvironment(const ViewFixture& f, const QString& dir);
+suite::test::RunOptions ToolEnvironment(const ViewFixture& f, const QString& dir);

@@ -7,6 +7,7 @@
 // have the report's pages with every table row on one line of its text, the
 // cells of the table's rows side by side as the page sets them.
 #include "every_object_report.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "content/draw_result_table.h"
@@ -19,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <algorithm>
 #include <cmath>
@@ -41,13 +41,11 @@ QStringList ExportBoth(ViewFixture& f, const QTemporaryDir& dir, const EveryObje
     EXPECT_TRUE(exporter.SaveAs(program));
 
     const QString tool = dir.filePath(QStringLiteral("rptdump.docx"));
-    QProcess dump;
-    dump.setProcessEnvironment(ToolEnvironment(f, dir.path()));
-    dump.start(suite::test::qTestPath(PAGEWRIGHT_RPTDUMP),
-               {report.path, QStringLiteral("--docx"), tool});
-    EXPECT_TRUE(dump.waitForFinished(120000));
-    const QByteArray said = dump.readAllStandardError();
-    EXPECT_EQ(dump.exitCode(), 0) << said.toStdString();
+    const suite::test::RunResult dump = suite::test::RunProgram(
+        suite::test::qTestPath(PAGEWRIGHT_RPTDUMP), {report.path, QStringLiteral("--docx"), tool},
+        ToolEnvironment(f, dir.path()));
+    const QByteArray& said = dump.err;
+    EXPECT_EQ(dump.exitCode, 0) << said.toStdString();
     EXPECT_EQ(said, QByteArray()) << "a fine report, its fields too, gives no message";
     return {program, tool};
 }
@@ -58,21 +56,18 @@ QJsonObject Contents(const QStringList& files, bool& skipped)
 {
     const QString out = suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR "/word-export");
     QDir(out).removeRecursively();
-    QProcess p;
-    p.start(QStringLiteral(PAGEWRIGHT_TEST_PYTHON),
-            QStringList{suite::test::qTestPath(PAGEWRIGHT_TEST_SCRIPTS "/docx_contents.py"), out} +
-                files);
-    if (!p.waitForFinished(400000)) {
-        ADD_FAILURE() << "docx_contents.py did not finish";
-        return {};
-    }
-    skipped = p.exitCode() == 77;
-    if (p.exitCode() != 0) {
+    suite::test::RunOptions options;
+    options.timeoutMs = 400000;
+    const suite::test::RunResult p = suite::test::RunProgram(
+        QStringLiteral(PAGEWRIGHT_TEST_PYTHON),
+        QStringList{suite::test::qTestPath(PAGEWRIGHT_TEST_SCRIPTS "/docx_contents.py"), out} + files, options);
+    skipped = p.exitCode == 77;
+    if (p.exitCode != 0) {
         if (!skipped)
-            ADD_FAILURE() << "docx_contents.py: " << p.readAllStandardError().toStdString();
+            ADD_FAILURE() << "docx_contents.py (exit " << p.exitCode << "): " << p.err.toStdString();
         return {};
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(p.out).object();
 }
 
 void CheckDocument(const QJsonObject& document, const std::vector<ExpectedPage>& expected, const QString& name)

@@ -1,6 +1,7 @@
 // The line-profile and histogram charts on a report: records, sampling of
 // the linked image, drawing rules, the cursor, commands and the export.
 #include "chart_test_support.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "content/draw_time_profile.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 
 #include <QJsonDocument>
-#include <QProcess>
 
 using namespace chart_test;
 using object_test::ReadFile;
@@ -478,11 +478,9 @@ TEST(ChartDump, RptdumpPrintsTheChartSettings)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("charts.rpt"));
     ASSERT_TRUE(r.doc.SaveToPath(path));
-    QProcess dump;
-    dump.start(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
-    ASSERT_TRUE(dump.waitForFinished(60000));
-    EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
-    const QString out = QString::fromUtf8(dump.readAllStandardOutput());
+    const suite::test::RunResult dump = suite::test::RunProgram(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const QString out = QString::fromUtf8(dump.out);
     EXPECT_TRUE(out.contains(QStringLiteral("CDrawProfile"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("\"customMax\": 80.5"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("CDrawHistogram")));

@@ -5,6 +5,7 @@
 // with python-docx (docx_dump.py) and converted and drawn by LibreOffice
 // (docx_render_check.py).
 #include "chart_test_support.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "content/draw_field.h"
@@ -25,7 +26,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 
@@ -48,20 +48,18 @@ QString RunsText(const TextRunList& runs)
 // when the script says a tool is missing.
 QJsonObject RunScript(const char* script, const QStringList& args, bool& skipped)
 {
-    QProcess p;
-    p.start(QStringLiteral(CONTENT_PYTHON),
-            QStringList{suite::test::qTestPath(CONTENT_DOCUMENT_SCRIPTS "/") + script} + args);
-    if (!p.waitForFinished(180000)) {
-        ADD_FAILURE() << script << " did not finish";
-        return {};
-    }
-    skipped = p.exitCode() == 77;
-    if (p.exitCode() != 0) {
+    suite::test::RunOptions options;
+    options.timeoutMs = 180000;
+    const suite::test::RunResult p = suite::test::RunProgram(
+        QStringLiteral(CONTENT_PYTHON), QStringList{suite::test::qTestPath(CONTENT_DOCUMENT_SCRIPTS "/") + script} + args,
+        options);
+    skipped = p.exitCode == 77;
+    if (p.exitCode != 0) {
         if (!skipped)
-            ADD_FAILURE() << script << ": " << p.readAllStandardError().toStdString();
+            ADD_FAILURE() << script << " (exit " << p.exitCode << "): " << p.err.toStdString();
         return {};
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(p.out).object();
 }
 
 // The objects of the document's first page, as docx_dump.py reads them.

@@ -1,6 +1,7 @@
 // Reports holding text and field objects: an untouched report re-saves byte
 // for byte, after drawing too, and the dump tool prints their fields.
 #include "object_test_support.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "document/page_dc.h"
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
 
 using namespace object_test;
 
@@ -58,12 +58,10 @@ TEST(TextReport, TheDumpToolPrintsTextAndFieldFields)
     ASSERT_TRUE(r.doc.LoadContents(MakeReport()));
     const QString path = dir.filePath(QStringLiteral("texts.rpt"));
     ASSERT_TRUE(r.doc.SaveToPath(path));
-    QProcess dump;
-    dump.start(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
-    ASSERT_TRUE(dump.waitForFinished());
-    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    const suite::test::RunResult dump = suite::test::RunProgram(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     const QJsonArray objects =
-        QJsonDocument::fromJson(dump.readAllStandardOutput()).object()[QStringLiteral("objects")].toArray();
+        QJsonDocument::fromJson(dump.out).object()[QStringLiteral("objects")].toArray();
     ASSERT_EQ(objects.size(), 2);
     const QJsonObject text = objects[0].toObject();
     EXPECT_EQ(text[QStringLiteral("class")].toString(), QStringLiteral("CDrawText"));

@@ -1,5 +1,6 @@
 // Reports holding tables and result tables: saved and read back, saved
 // while cells are highlighted, cut short at every byte, dumped and exported.
+#include "run_to_end.h"
 #include "table_test_support.h"
 #include "test_path.h"
 
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 using namespace table_test;
 
@@ -106,12 +106,10 @@ TEST(TableReport, TheDumpToolPrintsTheGridAndTheResultTablesIds)
     FillReport(r);
     const QString path = dir.filePath(QStringLiteral("tables.rpt"));
     ASSERT_TRUE(r.doc.SaveToPath(path));
-    QProcess dump;
-    dump.start(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
-    ASSERT_TRUE(dump.waitForFinished());
-    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    const suite::test::RunResult dump = suite::test::RunProgram(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     const QJsonArray objects =
-        QJsonDocument::fromJson(dump.readAllStandardOutput()).object()[QStringLiteral("objects")].toArray();
+        QJsonDocument::fromJson(dump.out).object()[QStringLiteral("objects")].toArray();
     ASSERT_EQ(objects.size(), 3);
     const QJsonObject table = objects[1].toObject();
     EXPECT_EQ(table[QStringLiteral("class")].toString(), QStringLiteral("CDrawTable"));

@@ -4,11 +4,11 @@
 
 #include "content/rich_text_format.h"
 #include "content/rtf_reader.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTextBlock>
@@ -113,19 +113,13 @@ inline QStringList Texts(const QTextDocument& doc)
 inline QByteArray RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
                       const QString& workDir = {})
 {
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    if (!p.waitForStarted(10000)) {
-        ADD_FAILURE() << "cannot start " << program.toStdString();
-        return {};
-    }
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput();
+    suite::test::RunOptions options;
+    options.workingDirectory = workDir;
+    options.input = input;
+    const suite::test::RunResult run = suite::test::RunProgram(program, args, options);
+    if (run.exitCode != 0)
+        ADD_FAILURE() << program.toStdString() << " failed: " << run.err.toStdString();
+    return run.out;
 }
 
 // GBK bytes decoded by the system's iconv, independently of the reader.

@@ -1,6 +1,7 @@
 // The time profile's workbook: read back with openpyxl and converted by
 // LibreOffice; the file name rule, the dialogs and a failing write.
 #include "chart_test_support.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "content/draw_time_profile.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace chart_test;
@@ -25,12 +25,10 @@ struct Cells {
 
 Cells ReadCells(const QString& path)
 {
-    QProcess probe;
-    probe.start(QStringLiteral(CONTENT_PYTHON),
-                {suite::test::qTestPath(CONTENT_SCRIPTS "/xlsx_cells.py"), path});
-    EXPECT_TRUE(probe.waitForFinished(60000));
-    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
-    const QJsonObject root = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    const suite::test::RunResult probe = suite::test::RunProgram(
+        QStringLiteral(CONTENT_PYTHON), {suite::test::qTestPath(CONTENT_SCRIPTS "/xlsx_cells.py"), path});
+    EXPECT_EQ(probe.exitCode, 0) << probe.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(probe.out).object();
     Cells out;
     for (const QJsonValue& name : root.value(QStringLiteral("sheets")).toArray())
         out.sheets << name.toString();
@@ -103,11 +101,10 @@ TEST(TimeProfileExport, TheSheetHoldsTheShownCurvesAsNumbersUnderTheirNames)
     if (QString::fromLatin1(CONTENT_SOFFICE).isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     QTemporaryDir profile;
-    QProcess office;
-    office.start(QStringLiteral(CONTENT_SOFFICE),
-                 {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                  QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), dir.path(), path});
-    ASSERT_TRUE(office.waitForFinished(120000));
+    suite::test::RunProgram(QStringLiteral(CONTENT_SOFFICE),
+                            {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+                             QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                             QStringLiteral("--outdir"), dir.path(), path});
     const QStringList lines =
         QString::fromUtf8(ReadFile(dir.filePath(QStringLiteral("tp.csv")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();

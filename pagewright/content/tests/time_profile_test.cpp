@@ -2,6 +2,7 @@
 // the refresh rule, records of three report formats, drawing rules, the
 // cursor and the image list's flags.
 #include "chart_test_support.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "content/draw_time_profile.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -482,11 +482,9 @@ TEST(TimeProfile, RptdumpPrintsTheSettings)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("time.rpt"));
     ASSERT_TRUE(r.doc.SaveToPath(path));
-    QProcess dump;
-    dump.start(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
-    ASSERT_TRUE(dump.waitForFinished(60000));
-    EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
-    const QString out = QString::fromUtf8(dump.readAllStandardOutput());
+    const suite::test::RunResult dump = suite::test::RunProgram(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const QString out = QString::fromUtf8(dump.out);
     EXPECT_TRUE(out.contains(QStringLiteral("CDrawTimeProfile"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("\"customMax\": 70.5"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("\"targets\": [\n"))) << out.toStdString();

@@ -1,5 +1,6 @@
 // The word-processor export: the .docx writer read back with Python's
 // zipfile and ElementTree (tests/docx_dump.py), and the report's export flow.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -19,7 +20,6 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QTextDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -35,16 +35,24 @@ namespace {
 // The document as docx_dump.py reads it; null when the script failed.
 QJsonObject Dump(const QString& path, bool pythonDocx = false)
 {
-    QProcess p;
     QStringList args{suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_dump.py"), path};
     if (pythonDocx)
         args << QStringLiteral("--python-docx");
-    p.start(QStringLiteral(DOCUMENT_TEST_PYTHON), args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "docx_dump.py: " << p.readAllStandardError().toStdString();
+    const suite::test::RunResult p = suite::test::RunProgram(QStringLiteral(DOCUMENT_TEST_PYTHON), args);
+    if (p.exitCode != 0) {
+        ADD_FAILURE() << "docx_dump.py: " << p.err.toStdString();
         return {};
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(p.out).object();
+}
+
+// A page check through LibreOffice (docx_render_check.py and its kin):
+// exit code 77 when LibreOffice is missing.
+suite::test::RunResult RenderCheck(const QStringList& args)
+{
+    suite::test::RunOptions options;
+    options.timeoutMs = 180000;
+    return suite::test::RunProgram(QStringLiteral(DOCUMENT_TEST_PYTHON), args, options);
 }
 
 QJsonObject Saved(DocxExport& exporter, const QTemporaryDir& dir, bool pythonDocx = false)
@@ -528,11 +536,11 @@ TEST(DocxExport, PicturesAreStoredExactlyInTheirSmallestFormAndInOrder)
     const QString path = dir.filePath(QStringLiteral("pictures.docx"));
     ASSERT_TRUE(ex.SaveAs(path));
     const QString unpacked = dir.filePath(QStringLiteral("unpacked"));
-    QProcess unzip;
-    unzip.start(QStringLiteral(DOCUMENT_TEST_PYTHON),
-                {QStringLiteral("-c"), QStringLiteral("import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])"),
-                 path, unpacked});
-    ASSERT_TRUE(unzip.waitForFinished(60000) && unzip.exitCode() == 0);
+    ASSERT_EQ(suite::test::RunToEnd(QStringLiteral(DOCUMENT_TEST_PYTHON),
+                                    {QStringLiteral("-c"),
+                                     QStringLiteral("import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])"),
+                                     path, unpacked}),
+              0);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         QFile file(QStringLiteral("%1/word/media/image%2.png").arg(unpacked).arg(i + 1));
@@ -583,15 +591,13 @@ TEST(DocxExport, ALongResultTableIsNotCutWhenLaidOutTaller)
     ex.FillResultTableCells(t, 14, format, text);
     const QString path = dir.filePath(QStringLiteral("long.docx"));
     ASSERT_TRUE(ex.SaveAs(path));
-    QProcess check;
-    check.start(QStringLiteral(DOCUMENT_TEST_PYTHON),
-                {suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
-                 suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/long-result-table")});
-    ASSERT_TRUE(check.waitForFinished(180000));
-    if (check.exitCode() == 77)
+    const suite::test::RunResult check = RenderCheck(
+        {suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
+         suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/long-result-table")});
+    if (check.exitCode == 77)
         GTEST_SKIP() << "LibreOffice is not installed";
-    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(check.out).object();
     EXPECT_EQ(result["pages"].toInt(), 1);
     // Each row whole on one line of the page, its label and its value
     // (pdftotext spaces the digits off the Chinese): "区域01平均温度21.5",
@@ -633,16 +639,13 @@ TEST(DocxExport, ALongResultTableEndsWhereThePageEndsIt)
     ex.FillResultTableCells(t, kRows, format, text);
     const QString path = dir.filePath(QStringLiteral("rows.docx"));
     ASSERT_TRUE(ex.SaveAs(path));
-    QProcess check;
-    check.start(QStringLiteral(DOCUMENT_TEST_PYTHON),
-                {suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
-                 suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/result-table-rows"),
-                 QStringLiteral("--dpi=288")});
-    ASSERT_TRUE(check.waitForFinished(180000));
-    if (check.exitCode() == 77)
+    const suite::test::RunResult check = RenderCheck(
+        {suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
+         suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/result-table-rows"), QStringLiteral("--dpi=288")});
+    if (check.exitCode == 77)
         GTEST_SKIP() << "LibreOffice is not installed";
-    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(check.out).object();
     const QJsonArray ink = result["rendered"].toArray()[0].toObject()["ink"].toArray();
     ASSERT_EQ(ink.size(), 4);
     const double halfMillimetre = 72.0 / 25.4 * 0.5;
@@ -681,13 +684,11 @@ TEST(DocxExport, BoldChineseHeadingsAreBoldInLibreOffice)
                      suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/bold-chinese")};
     for (int i = 0; i < 4; ++i)
         args << QStringLiteral("%1,%2,%3,%4").arg(left).arg(top + step * i).arg(left + Points(4032)).arg(top + step * i + box);
-    QProcess check;
-    check.start(QStringLiteral(DOCUMENT_TEST_PYTHON), args);
-    ASSERT_TRUE(check.waitForFinished(180000));
-    if (check.exitCode() == 77)
+    const suite::test::RunResult check = RenderCheck(args);
+    if (check.exitCode == 77)
         GTEST_SKIP() << "LibreOffice is not installed";
-    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(check.out).object();
     QStringList lines = result["text"].toString().split(QLatin1Char('\n'));
     for (QString& line : lines)
         line.remove(QLatin1Char(' '));

@@ -2,6 +2,7 @@
 // handles, drawing rules, records, the two photo commands, context menus and
 // the export pictures; the picture dialog and the image-number dialog; and
 // reports holding embedded items.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -25,7 +26,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -364,17 +364,17 @@ TEST_F(PhotoTest, RecordsSaveAndReloadByteForByteKeepingThePictureFile)
 
     // The dump tool prints the photo's fields and re-saves it unchanged.
     ASSERT_TRUE(m_doc.OnSaveDocument(Path("photos.rpt")));
-    QProcess dump;
-    dump.start(suite::test::qTestPath(DOCUMENT_TEST_RPTDUMP), {Path("photos.rpt")});
-    ASSERT_TRUE(dump.waitForFinished(60000));
+    const suite::test::RunResult dump =
+        suite::test::RunProgram(suite::test::qTestPath(DOCUMENT_TEST_RPTDUMP), {Path("photos.rpt")});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     const QJsonObject photoJson =
-        QJsonDocument::fromJson(dump.readAllStandardOutput()).object()[QStringLiteral("objects")].toArray()[0].toObject();
+        QJsonDocument::fromJson(dump.out).object()[QStringLiteral("objects")].toArray()[0].toObject();
     EXPECT_EQ(photoJson[QStringLiteral("class")].toString(), QStringLiteral("CDrawPhoto"));
     EXPECT_EQ(photoJson[QStringLiteral("imageNumber")].toInt(), 7);
     EXPECT_EQ(photoJson[QStringLiteral("pictureSize")].toArray(), (QJsonArray{640, 480}));
-    dump.start(suite::test::qTestPath(DOCUMENT_TEST_RPTDUMP),
-               {Path("photos.rpt"), QStringLiteral("--save"), Path("again.rpt")});
-    ASSERT_TRUE(dump.waitForFinished(60000));
+    ASSERT_EQ(suite::test::RunToEnd(suite::test::qTestPath(DOCUMENT_TEST_RPTDUMP),
+                                    {Path("photos.rpt"), QStringLiteral("--save"), Path("again.rpt")}),
+              0);
     EXPECT_EQ(ReadStream(Path("again.rpt"), QStringLiteral("Contents")), first);
 }
 

@@ -1,5 +1,6 @@
 // The report file: the Contents archive byte for byte, the compound file with
 // the summary, tolerated and refused damage, saving, templates and the tools.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,24 +49,8 @@ Bytes& RectRecord(Bytes& b, DocRect r, int shape = 0, int arrowStyle = 2, bool w
     return b;
 }
 
-struct ProgramRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProgramRun RunProgram(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ProgramRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+using ProgramRun = suite::test::RunResult;
+using suite::test::RunProgram;
 
 // Renders the current page small, to run every drawing path over what was read.
 void RenderSmall(CDI_RptDoc& doc)

@@ -4,6 +4,7 @@
 #include "irimage/ir_analysis.h"
 #include "irimage/ir_file_entry.h"
 #include "irimage/temperature_text.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "document/document_environment.h"
@@ -13,7 +14,6 @@
 #include "platform/archive_writer.h"
 #include "platform/codepage.h"
 
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -260,14 +260,13 @@ TEST(TransmittanceAndLabels, AgreeWithAnIndependentComputation)
     for (const L& c : labels)
         input += "label " + QByteArray::number(double(c.value), 'g', 9) + ' ' +
                  QByteArray::number(double(c.high), 'g', 9) + ' ' + QByteArray::number(double(c.low), 'g', 9) + '\n';
-    QProcess python;
-    python.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-                 {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/transmittance_ref.py")});
-    ASSERT_TRUE(python.waitForStarted());
-    python.write(input);
-    python.closeWriteChannel();
-    ASSERT_TRUE(python.waitForFinished());
-    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
+    suite::test::RunOptions options;
+    options.input = input;
+    const suite::test::RunResult python = suite::test::RunProgram(
+        QStringLiteral(IRIMAGE_TEST_PYTHON), {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/transmittance_ref.py")},
+        options);
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QStringList lines = QString::fromUtf8(python.out).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), int(std::size(transmittances) + std::size(labels)));
     int i = 0;
     for (const T& c : transmittances) {

@@ -1,5 +1,6 @@
 // Drawing of the image object: size and aspect rules, the scale's steps, and
 // pictures of whole pages (kept as artifacts) probed pixel by pixel.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -14,8 +15,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -211,10 +210,11 @@ TEST(DrawIrPicture, BarBandsMarksBoardAndNumberAtZoomOneAndTwo)
                 ir->m_bInverted != 0 ? QStringLiteral("inverted") : QStringLiteral("normal")};
             if (ir == s.marked)
                 continue; // its bands cover rows; probed below
-            QProcess probe;
-            probe.start(QStringLiteral(IRIMAGE_TEST_PYTHON), args);
-            ASSERT_TRUE(probe.waitForFinished(30000));
-            EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardOutput().toStdString();
+            suite::test::RunOptions options;
+            options.errors = suite::test::RunOptions::Errors::Forwarded;
+            const suite::test::RunResult probe =
+                suite::test::RunProgram(QStringLiteral(IRIMAGE_TEST_PYTHON), args, options);
+            EXPECT_EQ(probe.exitCode, 0) << probe.out.toStdString();
         }
         // The inverted bar: its foot takes the palette's last entries, its
         // head the first (a device pixel covers several rows of the bar);
@@ -415,19 +415,19 @@ TEST(DrawIrScale, UnitsStandAsHighAsTheirDigitsAndClearOfTheBarAtEveryZoom)
     // digits: the same pictures are checked in a process of the program's
     // own in that language.
     if (!qEnvironmentVariableIsSet("IRIMAGE_TEST_CHINESE")) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
-        env.insert(QStringLiteral("IRIMAGE_TEST_CHINESE"), QStringLiteral("1"));
-        QProcess chinese;
-        chinese.setProcessEnvironment(env);
-        chinese.setProcessChannelMode(QProcess::MergedChannels);
+        suite::test::RunOptions options;
+        options.setEnvironment = {{QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8")},
+                                  {QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8")},
+                                  {QStringLiteral("IRIMAGE_TEST_CHINESE"), QStringLiteral("1")}};
+        options.errors = suite::test::RunOptions::Errors::Merged;
+        options.timeoutMs = 300000;
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        chinese.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()),
-                                                                  QLatin1String(test->name()))});
-        ASSERT_TRUE(chinese.waitForFinished(300000));
-        EXPECT_EQ(chinese.exitCode(), 0) << chinese.readAll().toStdString();
+        const suite::test::RunResult chinese = suite::test::RunProgram(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()),
+                                                        QLatin1String(test->name()))},
+            options);
+        EXPECT_EQ(chinese.exitCode, 0) << chinese.out.toStdString();
     }
     ExpectUnitsAsHighAsTheirDigits();
 }

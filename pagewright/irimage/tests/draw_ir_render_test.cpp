@@ -1,6 +1,7 @@
 // The whole image object as a picture: BMP files read back by PIL, the batch
 // step's bitmaps, the one-shot number flag, the clipboard left alone, the
 // visible photo, and the markers of profile charts.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +38,10 @@ struct BmpInfo {
 
 BmpInfo ReadBmp(const QString& path)
 {
-    QProcess probe;
-    probe.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-                {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/bmp_probe.py"), path});
-    EXPECT_TRUE(probe.waitForFinished(30000));
-    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const suite::test::RunResult probe = suite::test::RunProgram(
+        QStringLiteral(IRIMAGE_TEST_PYTHON), {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/bmp_probe.py"), path});
+    EXPECT_EQ(probe.exitCode, 0) << probe.err.toStdString();
+    const QStringList lines = QString::fromUtf8(probe.out).split(QLatin1Char('\n'));
     if (lines.size() < 4)
         return {};
     return {lines[0].toInt(), lines[1].toInt(), lines[2].toInt(), lines[3]};

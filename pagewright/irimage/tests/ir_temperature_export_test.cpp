@@ -1,12 +1,12 @@
 // The temperature export: workbooks read back with openpyxl, cell by cell
 // against the holder's point temperatures, and opened by LibreOffice.
 #include "command_support.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include "irimage/ir_strings.h"
 #include "irimage/workbook_file.h"
@@ -33,12 +33,10 @@ struct Book {
 
 Book ReadBook(const QString& path)
 {
-    QProcess probe;
-    probe.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-                {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/xlsx_probe.py"), path});
-    EXPECT_TRUE(probe.waitForFinished(60000));
-    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
-    const QJsonObject root = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    const suite::test::RunResult probe = suite::test::RunProgram(
+        QStringLiteral(IRIMAGE_TEST_PYTHON), {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/xlsx_probe.py"), path});
+    EXPECT_EQ(probe.exitCode, 0) << probe.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(probe.out).object();
     Book book;
     for (const QJsonValue& name : root.value(QStringLiteral("sheets")).toArray()) {
         book.sheets << name.toString();
@@ -282,11 +280,9 @@ TEST(IRTemperatureExport, LibreOfficeReadsEveryLayout)
     write(QStringLiteral("ellipse.xlsx"), 0, 1);
     write(QStringLiteral("point.xlsx"), 0, 2);
     QTemporaryDir profile;
-    QProcess office;
     QStringList args{QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
                      QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), r.out.path()};
-    office.start(QStringLiteral("soffice"), args + books);
-    ASSERT_TRUE(office.waitForFinished(120000));
+    suite::test::RunProgram(QStringLiteral("soffice"), args + books);
     for (const QString& book : books) {
         const QString csv = QFileInfo(book).path() + QLatin1Char('/') + QFileInfo(book).completeBaseName() +
                             QStringLiteral(".csv");

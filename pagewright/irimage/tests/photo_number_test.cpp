@@ -1,5 +1,6 @@
 // A photo bound to an image by the image-number command takes the image's
 // visible photo through a scratch file that does not stay.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -8,7 +9,6 @@
 #include "document_ui/image_number_dlg.h"
 #include "document/rpt_doc.h"
 
-#include <QProcess>
 
 using namespace irtest;
 
@@ -33,13 +33,11 @@ public:
 QString Generate(const QTemporaryDir& dir, const QString& name, const QStringList& options)
 {
     const QString path = dir.filePath(name);
-    QProcess gen;
-    gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-              QStringList{suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/../../../tools/vnigen.py"),
-                          QStringLiteral("image")} +
-                  options + QStringList{QStringLiteral("-o"), path});
-    EXPECT_TRUE(gen.waitForFinished(60000));
-    EXPECT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    EXPECT_EQ(suite::test::RunToEnd(QStringLiteral(IRIMAGE_TEST_PYTHON),
+                                    QStringList{suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/../../../tools/vnigen.py"),
+                                                QStringLiteral("image")} +
+                                        options + QStringList{QStringLiteral("-o"), path}),
+              0);
     return path;
 }
 

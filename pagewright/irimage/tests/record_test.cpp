@@ -2,6 +2,7 @@
 // one byte for byte, damaged records refused.
 #include "irimage/draw_ir.h"
 #include "irimage/ir_marks.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "irimage/temperature_text.h"
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -243,11 +243,9 @@ TEST(DrawIrRecord, ReadsAndSavesThroughTheDumpTool)
         ASSERT_TRUE(doc.LoadContents(Report(name)));
         const QString rpt = dir.filePath(QLatin1String(name) + QStringLiteral(".rpt"));
         ASSERT_TRUE(doc.SaveToPath(rpt));
-        QProcess dump;
-        dump.start(suite::test::qTestPath(IRIMAGE_TEST_RPTDUMP), {rpt});
-        ASSERT_TRUE(dump.waitForFinished());
-        ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
-        const QJsonObject json = QJsonDocument::fromJson(dump.readAllStandardOutput()).object();
+        const suite::test::RunResult dump = suite::test::RunProgram(suite::test::qTestPath(IRIMAGE_TEST_RPTDUMP), {rpt});
+        ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+        const QJsonObject json = QJsonDocument::fromJson(dump.out).object();
         const QJsonObject object = json[QStringLiteral("objects")].toArray()[0].toObject();
         EXPECT_EQ(object[QStringLiteral("class")].toString(), QStringLiteral("CDrawIR")) << name;
         EXPECT_TRUE(object[QStringLiteral("hasImage")].toBool()) << name;
@@ -264,14 +262,12 @@ TEST(DrawIrRecord, OldListEntriesTooShortForABlockKeepNoWords)
     const QString tiny = dir.filePath(QStringLiteral("tiny.vni"));
     ASSERT_TRUE(WriteAll(tiny, ReadAll(Fixture("k4.vni")).left(400)));
     const QString out = dir.filePath(QStringLiteral("contents"));
-    QProcess gen;
-    gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-              {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/../../../tools/irreportgen.py"),
-               QStringLiteral("one"), QStringLiteral("--version"), QStringLiteral("1.0"),
-               QStringLiteral("--image"), Fixture("k4.vni"), QStringLiteral("--list"), tiny,
-               Fixture("k5.vni"), QStringLiteral("-o"), out});
-    ASSERT_TRUE(gen.waitForFinished());
-    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    ASSERT_EQ(suite::test::RunToEnd(QStringLiteral(IRIMAGE_TEST_PYTHON),
+                                    {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/../../../tools/irreportgen.py"),
+                                     QStringLiteral("one"), QStringLiteral("--version"), QStringLiteral("1.0"),
+                                     QStringLiteral("--image"), Fixture("k4.vni"), QStringLiteral("--list"), tiny,
+                                     Fixture("k5.vni"), QStringLiteral("-o"), out}),
+              0);
     TestEnvironment env;
     CDI_RptDoc doc(&env, &Registry());
     ASSERT_TRUE(doc.LoadContents(ReadAll(out)));
@@ -289,14 +285,12 @@ TEST(DrawIrRecord, AListedFileTheLibraryRefusesLeavesTheShownImage)
     const QString junk = dir.filePath(QStringLiteral("junk.vni"));
     ASSERT_TRUE(WriteAll(junk, QByteArray(3000, 'j')));
     const QString out = dir.filePath(QStringLiteral("contents"));
-    QProcess gen;
-    gen.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-              {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/../../../tools/irreportgen.py"),
-               QStringLiteral("one"), QStringLiteral("--version"), QStringLiteral("6.0"),
-               QStringLiteral("--image"), Fixture("k4.vni"), QStringLiteral("--list"),
-               Fixture("k4.vni"), junk, QStringLiteral("-o"), out});
-    ASSERT_TRUE(gen.waitForFinished());
-    ASSERT_EQ(gen.exitCode(), 0);
+    ASSERT_EQ(suite::test::RunToEnd(QStringLiteral(IRIMAGE_TEST_PYTHON),
+                                    {suite::test::qTestPath(IRIMAGE_TEST_SCRIPTS "/../../../tools/irreportgen.py"),
+                                     QStringLiteral("one"), QStringLiteral("--version"), QStringLiteral("6.0"),
+                                     QStringLiteral("--image"), Fixture("k4.vni"), QStringLiteral("--list"),
+                                     Fixture("k4.vni"), junk, QStringLiteral("-o"), out}),
+              0);
     TestEnvironment env;
     CDI_RptDoc doc(&env, &Registry());
     ASSERT_TRUE(doc.LoadContents(ReadAll(out)));

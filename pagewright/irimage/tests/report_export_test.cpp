@@ -2,6 +2,7 @@
 // rptdump --docx: opened by python-docx, converted by LibreOffice (one
 // headless conversion), its pages rendered by pdftoppm and left in the build
 // tree to be looked at.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -68,26 +68,26 @@ TEST(ReportExport, ThreePagesConvertWithEachObjectOnItsPage)
     const QString report = dir.filePath(QStringLiteral("three.rpt"));
     ASSERT_TRUE(r.doc.SaveToPath(report));
     const QString docx = dir.filePath(QStringLiteral("three.docx"));
-    QProcess dump;
-    dump.start(suite::test::qTestPath(IRIMAGE_TEST_RPTDUMP),
-               {report, QStringLiteral("--docx"), docx});
-    ASSERT_TRUE(dump.waitForFinished(60000));
-    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    const suite::test::RunResult dump =
+        suite::test::RunProgram(suite::test::qTestPath(IRIMAGE_TEST_RPTDUMP), {report, QStringLiteral("--docx"), docx});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
 
     const QString out = suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/three-page-docx");
     QDir(out).removeRecursively();
     // Probes: the rectangle's corner, the line's middle, each arrow's middle,
     // the middle of the image, the middle of the photo, the logo's corner.
-    QProcess check;
-    check.start(QStringLiteral(IRIMAGE_TEST_PYTHON),
-                {suite::test::qTestPath(IRIMAGE_DOCX_SCRIPTS "/docx_render_check.py"), docx, out,
-                 At(600, -650), At(4750, -2750), At(3000, -1000), At(3000, -2000), At(3000, -3000),
-                 At(2000, -6200), At(2500, -4625), At(6500, -1000)});
-    ASSERT_TRUE(check.waitForFinished(180000));
-    if (check.exitCode() == 77)
+    suite::test::RunOptions options;
+    options.timeoutMs = 180000;
+    const suite::test::RunResult check = suite::test::RunProgram(
+        QStringLiteral(IRIMAGE_TEST_PYTHON),
+        {suite::test::qTestPath(IRIMAGE_DOCX_SCRIPTS "/docx_render_check.py"), docx, out, At(600, -650),
+         At(4750, -2750), At(3000, -1000), At(3000, -2000), At(3000, -3000), At(2000, -6200), At(2500, -4625),
+         At(6500, -1000)},
+        options);
+    if (check.exitCode == 77)
         GTEST_SKIP() << "LibreOffice is not installed";
-    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(check.out).object();
     EXPECT_EQ(result["pages"].toInt(), 3);
     EXPECT_NEAR(result["size"].toArray()[0].toDouble(), 8330.0 / 1008.0 * 72.0, 1.0);
     EXPECT_NEAR(result["size"].toArray()[1].toDouble(), 11790.0 / 1008.0 * 72.0, 1.0);

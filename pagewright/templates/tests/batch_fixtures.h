@@ -3,25 +3,23 @@
 #pragma once
 
 #include "../../irimage/tests/test_support.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "document/draw_photo.h"
 
 #include <QImage>
-#include <QProcess>
 
 namespace batchtest {
 
 inline QString Generate(const QString& path, const QStringList& options)
 {
-    QProcess gen;
-    gen.start(
-        QStringLiteral(TEMPLATES_TEST_PYTHON),
-        QStringList{suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"),
-                    QStringLiteral("image"), QStringLiteral("--model"), QStringLiteral("VN410K4")} +
-            options + QStringList{QStringLiteral("-o"), path});
-    EXPECT_TRUE(gen.waitForFinished(60000));
-    EXPECT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    EXPECT_EQ(suite::test::RunToEnd(QStringLiteral(TEMPLATES_TEST_PYTHON),
+                                    QStringList{suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"),
+                                                QStringLiteral("image"), QStringLiteral("--model"),
+                                                QStringLiteral("VN410K4")} +
+                                        options + QStringList{QStringLiteral("-o"), path}),
+              0);
     return path;
 }
 

@@ -1,6 +1,7 @@
 // Batch reports and pictures from camera files written by the fixture
 // generator: output names, one report or BMP per good file, failures named.
 #include "batch_run.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "batch_fixtures.h"
@@ -9,7 +10,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QProcess>
 
 #include <cstring>
 
@@ -47,12 +47,12 @@ namespace {
 
 int RunPython(const QStringList& args, QString* out = nullptr)
 {
-    QProcess p;
-    p.start(QStringLiteral(TEMPLATES_TEST_PYTHON), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
+    suite::test::RunOptions options;
+    options.errors = suite::test::RunOptions::Errors::Merged;
+    const suite::test::RunResult p = suite::test::RunProgram(QStringLiteral(TEMPLATES_TEST_PYTHON), args, options);
     if (out != nullptr)
-        *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    return p.exitCode();
+        *out = QString::fromUtf8(p.out);
+    return p.exitCode;
 }
 
 } // namespace

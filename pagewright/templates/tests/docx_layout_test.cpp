@@ -34,7 +34,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -251,18 +250,18 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
     doc.SetCurPage(0);
     ASSERT_GE(objects.size(), 12u) << "logo, tables, image, photo, charts and texts";
 
-    QProcess check;
-    check.start(
+    suite::test::RunOptions options;
+    options.timeoutMs = 400000;
+    const suite::test::RunResult check = suite::test::RunProgram(
         QStringLiteral(TEMPLATES_TEST_PYTHON),
-        QStringList{suite::test::qTestPath(TEMPLATES_TEST_SOURCE
-                                           "/pagewright/document/tests/docx_layout_check.py"),
+        QStringList{suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/pagewright/document/tests/docx_layout_check.py"),
                     out, printed} +
-            files);
-    ASSERT_TRUE(check.waitForFinished(400000));
-    if (check.exitCode() == 77)
+            files,
+        options);
+    if (check.exitCode == 77)
         GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
-    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(check.out).object();
     const QJsonObject docx = result[QStringLiteral("docx")].toObject();
 
     // Each object's ink where the printed page has it; a bare text's by its

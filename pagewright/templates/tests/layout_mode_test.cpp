@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include "content/draw_histogram.h"
 #include "content/draw_profile.h"
@@ -13,6 +12,7 @@
 #include "content/draw_table.h"
 #include "platform/codepage.h"
 #include "profile_text.h"
+#include "run_to_end.h"
 
 #include <map>
 
@@ -38,11 +38,10 @@ QJsonObject PythonRead(const QString& path)
                          "cp.optionxform = str\n"
                          "cp.read(sys.argv[1], encoding='gbk')\n"
                          "print(json.dumps({s: dict(cp[s]) for s in cp.sections()}, ensure_ascii=False))\n";
-    QProcess py;
-    py.start(QStringLiteral(TEMPLATES_TEST_PYTHON), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    EXPECT_TRUE(py.waitForFinished(60000));
-    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    const suite::test::RunResult py =
+        suite::test::RunProgram(QStringLiteral(TEMPLATES_TEST_PYTHON), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
+    return QJsonDocument::fromJson(py.out).object();
 }
 
 TEST(LayoutMode, EmptyTemplateGivesThePageAndThirteenEmptySections)

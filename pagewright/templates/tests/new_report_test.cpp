@@ -2,6 +2,7 @@
 // empty template, checked object by object against the layout rules
 // computed here from the page size.
 #include "conversion_fixture.h"
+#include "run_to_end.h"
 #include "test_path.h"
 
 #include "batch_fixtures.h"
@@ -20,7 +21,6 @@
 
 #include <QDate>
 #include <QListWidget>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -380,11 +380,10 @@ TEST(NewReport, TheInformationTableShowsThePagesOwnImage)
     ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
     rtf.write(bound->DisplayStore().ToByteArray());
     rtf.close();
-    QProcess unrtf;
-    unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), rtf.fileName()});
-    ASSERT_TRUE(unrtf.waitForFinished(30000));
+    QByteArray converted;
+    suite::test::RunToEnd(QStringLiteral("unrtf"), {QStringLiteral("--html"), rtf.fileName()}, &converted, 30000);
     QTextDocument html;
-    html.setHtml(QString::fromUtf8(unrtf.readAllStandardOutput()));
+    html.setHtml(QString::fromUtf8(converted));
     // (unrtf breaks the line where the font changes.)
     const QString plain = html.toPlainText().remove(QRegularExpression(QStringLiteral("\\s")));
     EXPECT_TRUE(plain.contains(QStringLiteral("检测0001.VNI"))) << plain.toStdString();

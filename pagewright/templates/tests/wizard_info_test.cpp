@@ -2,6 +2,7 @@
 // file it writes (read back line by line by Python), a file that cannot be
 // written; and the whole wizard driven from File > New to a filled report,
 // with screenshots of the chooser and of every page.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "wizard_fixture.h"
 
@@ -20,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QProcess>
 
 using namespace wiztest;
 
@@ -83,11 +83,10 @@ QJsonArray PythonLines(const QString& path)
                          "data = open(sys.argv[1], 'rb').read().decode('gbk')\n"
                          "assert data.endswith('\\r\\n')\n"
                          "print(json.dumps(data[:-2].split('\\r\\n'), ensure_ascii=False))\n";
-    QProcess py;
-    py.start(QStringLiteral(TEMPLATES_TEST_PYTHON), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    EXPECT_TRUE(py.waitForFinished(60000));
-    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    const suite::test::RunResult py =
+        suite::test::RunProgram(QStringLiteral(TEMPLATES_TEST_PYTHON), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
+    return QJsonDocument::fromJson(py.out).array();
 }
 
 void Shot(QWidget& w, const QString& name)

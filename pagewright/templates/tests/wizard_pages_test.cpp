@@ -1,6 +1,7 @@
 // The wizard's pages: images with and without photo objects and photos of
 // their own, the text and table pages, the new-report image list (add,
 // move, delete, texts), and the object checks.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "wizard_fixture.h"
 
@@ -403,13 +404,11 @@ TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButtonOfItsOwnEntry)
     const QString plainCaption = QStringLiteral("...");
     QTemporaryDir dir;
     const QString sequence = dir.filePath(QStringLiteral("remark.vnv"));
-    QProcess gen;
-    gen.start(QStringLiteral(TEMPLATES_TEST_PYTHON),
-              {suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"),
-               QStringLiteral("sequence"), QStringLiteral("--frames"), QStringLiteral("2"),
-               QStringLiteral("--remark"), remark, QStringLiteral("-o"), sequence});
-    ASSERT_TRUE(gen.waitForFinished(60000));
-    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    ASSERT_EQ(suite::test::RunToEnd(QStringLiteral(TEMPLATES_TEST_PYTHON),
+                                    {suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/tools/vnigen.py"),
+                                     QStringLiteral("sequence"), QStringLiteral("--frames"), QStringLiteral("2"),
+                                     QStringLiteral("--remark"), remark, QStringLiteral("-o"), sequence}),
+              0);
 
     LayoutEntries e{{"DrawIR", QStringLiteral("ObjCount"), QStringLiteral("2")}};
     AddObject(e, "DrawIR", 1, QRect(0, 0, 10, 10), 0);
