@@ -33,7 +33,7 @@ private:
     void onFolder(const QString& path);
 
     const Theme& m_theme;
-    CShellTreeCtrl* m_tree;
+    CShellTreeCtrl* m_tree = nullptr;
     std::function<void(int, bool)> m_step;
 };
 

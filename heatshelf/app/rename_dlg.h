@@ -41,7 +41,7 @@ private:
     void selectStem();
 
     const Theme& m_theme;
-    QLineEdit* m_edit;
+    QLineEdit* m_edit = nullptr;
 };
 
 } // namespace heatshelf

@@ -124,7 +124,7 @@ private:
     bool continueFollow();
     void forgetBranch(QStandardItem* item);
 
-    QStandardItemModel* m_model;
+    QStandardItemModel* m_model = nullptr;
     QStringList m_roots;
     bool m_byMouse = false;
     bool m_following = false; // FollowFolder is moving the current item

@@ -22,5 +22,5 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    skin::CaptionBar* m_caption;
+    skin::CaptionBar* m_caption = nullptr;
 };

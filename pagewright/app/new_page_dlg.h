@@ -21,7 +21,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    QButtonGroup* m_positions;
-    QLineEdit* m_current;
-    QLineEdit* m_titleEdit;
+    QButtonGroup* m_positions = nullptr;
+    QLineEdit* m_current = nullptr;
+    QLineEdit* m_titleEdit = nullptr;
 };

@@ -28,7 +28,7 @@ protected:
     void OnOK() override;
 
 private:
-    QLineEdit* m_edit;
-    TypingLimit* m_limit;
+    QLineEdit* m_edit = nullptr;
+    TypingLimit* m_limit = nullptr;
     QString m_stored; // the title the dialog opened with
 };

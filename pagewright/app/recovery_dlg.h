@@ -47,6 +47,6 @@ class CRecoveryDlg : public CDialog {
     void Act(Action action, bool all);
     QTreeWidgetItem* ItemOf(int row) const;
 
-    QTreeWidget* m_list;
+    QTreeWidget* m_list = nullptr;
     Handler m_handler;
 };

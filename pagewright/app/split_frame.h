@@ -65,11 +65,13 @@ private:
 
     QPointer<CFrameView> m_view;
     CMySplitter m_splitter{Qt::Horizontal}; // made with the frame, never shown
-    CSkinScrollBar* m_hBar;
-    CSkinScrollBar* m_vBar;
-    CSkinScrollCorner* m_corner;
-    skin::CaptionBar* m_caption;
-    QWidget* m_client;
+    // Null until the constructor makes them: the frame's event filter and
+    // resize see events sent while they are being made.
+    CSkinScrollBar* m_hBar = nullptr;
+    CSkinScrollBar* m_vBar = nullptr;
+    CSkinScrollCorner* m_corner = nullptr;
+    skin::CaptionBar* m_caption = nullptr;
+    QWidget* m_client = nullptr;
     bool m_captionActive = true;
     bool m_barsShown = true;
 };

@@ -19,7 +19,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    QButtonGroup* m_length;
-    QButtonGroup* m_temp;
-    QCheckBox* m_save;
+    QButtonGroup* m_length = nullptr;
+    QButtonGroup* m_temp = nullptr;
+    QCheckBox* m_save = nullptr;
 };

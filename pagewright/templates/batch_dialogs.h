@@ -49,7 +49,7 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    QButtonGroup* m_group;
+    QButtonGroup* m_group = nullptr;
 };
 
 class CBatchSettingDlg : public CDialog {
@@ -74,8 +74,8 @@ protected:
 private:
     void UpdateNext();
 
-    QListWidget* m_list;
-    QLineEdit* m_folderEdit;
+    QListWidget* m_list = nullptr;
+    QLineEdit* m_folderEdit = nullptr;
 };
 
 // The preview of a palette: 255 lines, line i at top + i x height / 256 in
@@ -110,9 +110,9 @@ protected:
     void OnOK() override;
 
 private:
-    QButtonGroup* m_group;
-    QComboBox* m_combo;
-    PalettePreview* m_preview;
+    QButtonGroup* m_group = nullptr;
+    QComboBox* m_combo = nullptr;
+    PalettePreview* m_preview = nullptr;
 };
 
 class CTemplatePathDlg : public CDialog {
@@ -131,5 +131,5 @@ protected:
     void OnOK() override;
 
 private:
-    QLineEdit* m_edit;
+    QLineEdit* m_edit = nullptr;
 };

@@ -41,7 +41,7 @@ protected:
     void reject() override;
 
 private:
-    CReportWizardDlg* m_frame;
+    CReportWizardDlg* m_frame = nullptr;
 };
 
 class CReportWizardDlg : public CDialog {

@@ -92,13 +92,13 @@ private:
     void ShowPageControls(bool show);
     QString NewTemplatePath() const;
 
-    QListWidget* m_list;
-    QPushButton* m_useWizard;
-    QPushButton* m_nextPage;
-    QPushButton* m_previousPage;
-    QLabel* m_pageText;
-    QGroupBox* m_frame;
-    skin::CaptionBar* m_caption;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_useWizard = nullptr;
+    QPushButton* m_nextPage = nullptr;
+    QPushButton* m_previousPage = nullptr;
+    QLabel* m_pageText = nullptr;
+    QGroupBox* m_frame = nullptr;
+    skin::CaptionBar* m_caption = nullptr;
     QImage m_page;
     QImage m_preview; // the page as the frame shows it
     ThumbnailPages m_pages;

@@ -114,14 +114,14 @@ protected:
     virtual void ShowFileName(const QString&) {}
     void ClearFields();
 
-    QListWidget* m_list;
-    CWizardPreviewArea* m_preview;
-    QLineEdit* m_date;
-    QLineEdit* m_time;
-    QLineEdit* m_size;
-    QPushButton* m_play;
-    QPushButton* m_chooseFile;
-    QPushButton* m_choosePicture;
-    QCheckBox* m_usePhotoCheck;
+    QListWidget* m_list = nullptr;
+    CWizardPreviewArea* m_preview = nullptr;
+    QLineEdit* m_date = nullptr;
+    QLineEdit* m_time = nullptr;
+    QLineEdit* m_size = nullptr;
+    QPushButton* m_play = nullptr;
+    QPushButton* m_chooseFile = nullptr;
+    QPushButton* m_choosePicture = nullptr;
+    QCheckBox* m_usePhotoCheck = nullptr;
     WizardImageCache m_cache;
 };

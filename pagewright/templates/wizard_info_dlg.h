@@ -32,5 +32,5 @@ protected:
     void OnOK() override;
 
 private:
-    QPlainTextEdit* m_summary;
+    QPlainTextEdit* m_summary = nullptr;
 };

@@ -35,11 +35,11 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    QLineEdit* m_fileName;
-    QLineEdit* m_title;
-    QLineEdit* m_company;
-    QPlainTextEdit* m_description;
-    CEditListCtrl* m_hiddenList;
+    QLineEdit* m_fileName = nullptr;
+    QLineEdit* m_title = nullptr;
+    QLineEdit* m_company = nullptr;
+    QPlainTextEdit* m_description = nullptr;
+    CEditListCtrl* m_hiddenList = nullptr;
     QLabel* m_labels[4];
 };
 
@@ -82,10 +82,10 @@ private:
     // An edit of page title, location or device name, into the selected entry.
     void StoreTexts();
 
-    QLineEdit* m_fileName;
-    QLineEdit* m_pageTitle;
-    QLineEdit* m_section;
-    QLineEdit* m_deviceName;
+    QLineEdit* m_fileName = nullptr;
+    QLineEdit* m_pageTitle = nullptr;
+    QLineEdit* m_section = nullptr;
+    QLineEdit* m_deviceName = nullptr;
 };
 
 class CWizardObjectsPage : public CWizardPage {
@@ -104,5 +104,5 @@ protected:
     bool DoDataExchange(bool) override { return true; }
 
 private:
-    QListWidget* m_checks;
+    QListWidget* m_checks = nullptr;
 };

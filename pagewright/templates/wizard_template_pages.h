@@ -33,7 +33,7 @@ protected:
 
 private:
     LayoutFile m_layout;
-    QLabel* m_inPage;
+    QLabel* m_inPage = nullptr;
 };
 
 class CWizardTextPage : public CWizardPage {
@@ -54,8 +54,8 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    QLineEdit* m_name;
-    CEditListCtrl* m_list;
+    QLineEdit* m_name = nullptr;
+    CEditListCtrl* m_list = nullptr;
 };
 
 class CWizardTablePage : public CWizardPage {
@@ -78,5 +78,5 @@ protected:
     bool DoDataExchange(bool) override { return true; }
 
 private:
-    CEditListCtrl* m_list;
+    CEditListCtrl* m_list = nullptr;
 };

@@ -80,7 +80,7 @@ private:
         Type type() const override { return User; }
 
     private:
-        PaintedText* m_owner;
+        PaintedText* m_owner = nullptr;
     };
 
     struct Piece {

@@ -155,7 +155,7 @@ private:
     std::unique_ptr<std::uint8_t[]> m_compare; // the two windows of skipBytesEqualToEarlier
     HugePageArena m_arena;                // where the large blocks read from a stream go
     const ArchiveClassRegistry& m_registry;
-    ArchiveDocument* m_document;
+    ArchiveDocument* m_document = nullptr;
     std::uint16_t m_objectSchema = 0;
     int m_depth = 0;
     std::vector<Entry> m_entries;                  // the running index table; entry 0 is null

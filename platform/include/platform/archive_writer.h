@@ -88,7 +88,7 @@ private:
     void handOn(QByteArrayView bytes);
     void handOnGathered();
 
-    ArchiveDocument* m_document;
+    ArchiveDocument* m_document = nullptr;
     QByteArray m_data;
     std::uint32_t m_mapCount = 1; // index 0 stands for no object
     std::unordered_map<const ArchiveClass*, std::uint32_t> m_classIndex;

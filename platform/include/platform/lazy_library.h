@@ -35,7 +35,7 @@ public:
 private:
     void* symbol(const char* name);
 
-    const char* m_soname;
+    const char* m_soname = nullptr;
     void* m_handle = nullptr;
     bool m_tried = false;
     QString m_error;

@@ -43,7 +43,7 @@ public:
     bool hasOutput = true; // false: as on a machine without sound output
 
 private:
-    VoicePlayer* m_previous;
+    VoicePlayer* m_previous = nullptr;
 };
 
 } // namespace platform

@@ -52,7 +52,7 @@ public:
 
 private:
     std::unique_ptr<VoicePlayer> m_player;
-    VoicePlayer* m_previous;
+    VoicePlayer* m_previous = nullptr;
 };
 
 // Where the programs look for the player's module: their private module

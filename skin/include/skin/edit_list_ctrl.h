@@ -60,7 +60,7 @@ protected:
 private:
     void widen();
 
-    CEditListCtrl* m_list;
+    CEditListCtrl* m_list = nullptr;
     int m_row;
     int m_column;
     QString m_initial;

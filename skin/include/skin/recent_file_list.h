@@ -38,6 +38,6 @@ public:
 private:
     void writeList() const;
 
-    platform::Settings* m_settings;
+    platform::Settings* m_settings = nullptr;
     QStringList m_files;
 };

@@ -104,7 +104,7 @@ private:
     // missing or not a plain file. *known: the cached answer still holds.
     bool look(const QString& path, Entry* entry, bool* known) const;
     bool load(const QByteArray& localPath, const QString& path) const;
-    const thermcore::IfrCalls* m_calls;
+    const thermcore::IfrCalls* m_calls = nullptr;
     mutable std::mutex m_mutex;  // guards m_cache
     QHash<QString, Entry> m_cache;
     std::atomic<int> m_loads{0};

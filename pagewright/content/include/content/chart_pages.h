@@ -47,11 +47,11 @@ protected:
 
 private:
     void EnableEdits();
-    CColorPickerButton* m_picker;
-    QRadioButton* m_area;
-    QRadioButton* m_line;
-    QLineEdit* m_areaEdit;
-    QLineEdit* m_lineEdit;
+    CColorPickerButton* m_picker = nullptr;
+    QRadioButton* m_area = nullptr;
+    QRadioButton* m_line = nullptr;
+    QLineEdit* m_areaEdit = nullptr;
+    QLineEdit* m_lineEdit = nullptr;
 };
 
 class CHistSetPage : public PropertyPage {
@@ -79,8 +79,8 @@ protected:
 
 private:
     DocumentEnvironment& m_env;
-    QRadioButton* m_image;
-    QRadioButton* m_custom;
+    QRadioButton* m_image = nullptr;
+    QRadioButton* m_custom = nullptr;
 };
 
 class CProfileParamPage : public PropertyPage {
@@ -110,7 +110,7 @@ protected:
 
 private:
     DocumentEnvironment& m_env;
-    CColorPickerButton* m_picker;
+    CColorPickerButton* m_picker = nullptr;
     std::array<QRadioButton*, 2> m_alignment{};
     std::array<QRadioButton*, 3> m_scale{};
 };
@@ -158,10 +158,10 @@ protected:
 private:
     void SetTabStops();
     DocumentEnvironment& m_env;
-    QLineEdit* m_number;
-    QRadioButton* m_single;
-    QRadioButton* m_several;
-    CColorCheckListBox* m_curves;
-    QListWidget* m_targets;
+    QLineEdit* m_number = nullptr;
+    QRadioButton* m_single = nullptr;
+    QRadioButton* m_several = nullptr;
+    CColorCheckListBox* m_curves = nullptr;
+    QListWidget* m_targets = nullptr;
     bool m_filling = false;
 };

@@ -29,8 +29,8 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    QLineEdit* m_rows;
-    QLineEdit* m_columns;
+    QLineEdit* m_rows = nullptr;
+    QLineEdit* m_columns = nullptr;
 };
 
 class CAddRowColDlg : public CDialog {
@@ -77,13 +77,13 @@ private:
     // Add enables before/after, text/field and the spin; delete disables them.
     void EnableAddControls(bool on);
 
-    QButtonGroup* m_operation;
-    QButtonGroup* m_kind;
-    QButtonGroup* m_position;
-    QButtonGroup* m_cellKind;
-    QLineEdit* m_number;
-    QLineEdit* m_count;
-    QSpinBox* m_spin;
+    QButtonGroup* m_operation = nullptr;
+    QButtonGroup* m_kind = nullptr;
+    QButtonGroup* m_position = nullptr;
+    QButtonGroup* m_cellKind = nullptr;
+    QLineEdit* m_number = nullptr;
+    QLineEdit* m_count = nullptr;
+    QSpinBox* m_spin = nullptr;
 };
 
 // The range check of the dialogs' numbers: false (after the standard

@@ -465,8 +465,8 @@ private:
     void FinishUndoStep();
     void ResetUndoHistory();
 
-    DocumentEnvironment* m_env;
-    const DrawClassRegistry* m_registry;
+    DocumentEnvironment* m_env = nullptr;
+    const DrawClassRegistry* m_registry = nullptr;
     DrawView* m_pView = nullptr;
 
     std::unique_ptr<platform::CSummaryInfo> m_pSummInfo;

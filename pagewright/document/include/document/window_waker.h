@@ -32,5 +32,5 @@ private:
 
     const std::function<void()>& m_step;
     std::mutex m_lock;
-    QEvent* m_wake;
+    QEvent* m_wake = nullptr;
 };

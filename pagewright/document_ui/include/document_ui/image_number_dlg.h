@@ -23,5 +23,5 @@ protected:
     bool DoDataExchange(bool save) override;
 
 private:
-    QLineEdit* m_edit;
+    QLineEdit* m_edit = nullptr;
 };

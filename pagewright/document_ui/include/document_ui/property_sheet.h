@@ -165,8 +165,8 @@ private:
     void Start();
 
     DocumentEnvironment& m_env;
-    QTabBar* m_tabs;
-    QStackedWidget* m_stack;
+    QTabBar* m_tabs = nullptr;
+    QStackedWidget* m_stack = nullptr;
     std::vector<PropertyPage*> m_pages;
     std::vector<PropertyPage*> m_removed;
     int m_active = 0;

@@ -31,13 +31,13 @@ public:
     bool Apply(platform::CSummaryInfo& summary) const;
 
 private:
-    QLineEdit* m_author;
-    QLineEdit* m_keywords;
-    QLineEdit* m_subject;
-    QLineEdit* m_comments;
-    QLineEdit* m_template;
-    QLineEdit* m_title;
-    QLabel* m_appName;
+    QLineEdit* m_author = nullptr;
+    QLineEdit* m_keywords = nullptr;
+    QLineEdit* m_subject = nullptr;
+    QLineEdit* m_comments = nullptr;
+    QLineEdit* m_template = nullptr;
+    QLineEdit* m_title = nullptr;
+    QLabel* m_appName = nullptr;
 };
 
 // Dialog 116 "报表信息".
@@ -62,7 +62,7 @@ public:
     bool Apply(platform::CSummaryInfo& summary) const { return m_summary->Apply(summary); }
 
 private:
-    QTabWidget* m_tabs;
-    CSummPage* m_summary;
-    CStatPage* m_stat;
+    QTabWidget* m_tabs = nullptr;
+    CSummPage* m_summary = nullptr;
+    CStatPage* m_stat = nullptr;
 };

@@ -49,8 +49,8 @@ private:
 
     platform::CDibImage m_picture;
     QString m_name;
-    PreviewArea* m_preview;
-    QLabel* m_date;
-    QLabel* m_time;
-    QLabel* m_size;
+    PreviewArea* m_preview = nullptr;
+    QLabel* m_date = nullptr;
+    QLabel* m_time = nullptr;
+    QLabel* m_size = nullptr;
 };

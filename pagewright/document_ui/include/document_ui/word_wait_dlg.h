@@ -20,7 +20,7 @@ public:
     QLabel* Notice() const { return m_notice; }
 
 private:
-    QLabel* m_notice;
+    QLabel* m_notice = nullptr;
 };
 
 // The notice with text, shown (centred) until the returned dialog goes.

@@ -246,7 +246,7 @@ private:
     int AreaTemps(int x1, int y1, int x2, int y2, float emissivity, float distance, float* out, int* count,
                   Keep&& keep);
 
-    DocumentEnvironment* m_env;
+    DocumentEnvironment* m_env = nullptr;
     int m_invert = 0;
     char m_model[8] = {};
     char m_firmware[16] = {};

@@ -123,14 +123,14 @@ private:
     void OnDistanceFinished();
     ir_pages::ReferenceControls References() const;
 
-    QLineEdit* m_emissivityEdit;
-    QLineEdit* m_distanceEdit;
-    QComboBox* m_objectTypes;
-    QCheckBox* m_refTarget;
-    QCheckBox* m_refTemp;
-    QComboBox* m_targets;
-    QComboBox* m_quantities;
-    QLineEdit* m_referenceEdit;
+    QLineEdit* m_emissivityEdit = nullptr;
+    QLineEdit* m_distanceEdit = nullptr;
+    QComboBox* m_objectTypes = nullptr;
+    QCheckBox* m_refTarget = nullptr;
+    QCheckBox* m_refTemp = nullptr;
+    QComboBox* m_targets = nullptr;
+    QComboBox* m_quantities = nullptr;
+    QLineEdit* m_referenceEdit = nullptr;
 };
 
 class CIRAnalysisPage : public PropertyPage {
@@ -212,24 +212,24 @@ private:
     // target is chosen (the reference is switched off).
     bool StoreTarget();
 
-    QComboBox* m_objects;
-    QLineEdit* m_labelEdit;
-    CColorPickerButton* m_color;
-    QComboBox* m_labelModes;
-    QComboBox* m_isotherms;
-    CColorPickerButton* m_isoColor;
-    QCheckBox* m_ownEmissivity;
-    QLineEdit* m_emissivityEdit;
-    QComboBox* m_presets;
-    QCheckBox* m_ownDistance;
-    QLineEdit* m_distanceEdit;
-    QCheckBox* m_refTarget;
-    QCheckBox* m_refTemp;
-    QLineEdit* m_refTempEdit;
-    QCheckBox* m_ownBackground;
-    QLineEdit* m_backgroundEdit;
-    QComboBox* m_targets;
-    QComboBox* m_quantities;
+    QComboBox* m_objects = nullptr;
+    QLineEdit* m_labelEdit = nullptr;
+    CColorPickerButton* m_color = nullptr;
+    QComboBox* m_labelModes = nullptr;
+    QComboBox* m_isotherms = nullptr;
+    CColorPickerButton* m_isoColor = nullptr;
+    QCheckBox* m_ownEmissivity = nullptr;
+    QLineEdit* m_emissivityEdit = nullptr;
+    QComboBox* m_presets = nullptr;
+    QCheckBox* m_ownDistance = nullptr;
+    QLineEdit* m_distanceEdit = nullptr;
+    QCheckBox* m_refTarget = nullptr;
+    QCheckBox* m_refTemp = nullptr;
+    QLineEdit* m_refTempEdit = nullptr;
+    QCheckBox* m_ownBackground = nullptr;
+    QLineEdit* m_backgroundEdit = nullptr;
+    QComboBox* m_targets = nullptr;
+    QComboBox* m_quantities = nullptr;
     int m_current = -1; // index of the object shown in m_objects
     int m_repaintTimer = 0;
     bool m_loading = false;
@@ -264,9 +264,9 @@ protected:
 private:
     void Refresh();
 
-    QComboBox* m_palettes;
-    QCheckBox* m_invert;
-    QWidget* m_strip;
+    QComboBox* m_palettes = nullptr;
+    QCheckBox* m_invert = nullptr;
+    QWidget* m_strip = nullptr;
     std::array<COLORREF, 7> m_swatches{};
 };
 

@@ -86,7 +86,7 @@ private:
     void OnAutoRange();
     void Notify();
 
-    CDI_RptDoc* m_doc;
+    CDI_RptDoc* m_doc = nullptr;
     int m_unit;
     float m_imageMax;
     float m_imageMin;
@@ -99,9 +99,9 @@ private:
     bool m_changed = false;    // the undo step is open
     bool m_stepClosed = false; // and was closed
     bool m_updating = false;
-    BandSlider* m_upperSlider;
-    BandSlider* m_lowerSlider;
-    CCommitEdit* m_upperEdit;
-    CCommitEdit* m_lowerEdit;
-    QCheckBox* m_keepRange;
+    BandSlider* m_upperSlider = nullptr;
+    BandSlider* m_lowerSlider = nullptr;
+    CCommitEdit* m_upperEdit = nullptr;
+    CCommitEdit* m_lowerEdit = nullptr;
+    QCheckBox* m_keepRange = nullptr;
 };

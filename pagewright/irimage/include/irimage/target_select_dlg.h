@@ -35,5 +35,5 @@ private:
     static int ListedKind(std::int32_t kind);
 
     const IRAnalysisArray& m_analyses;
-    QComboBox* m_combo;
+    QComboBox* m_combo = nullptr;
 };
