@@ -245,8 +245,8 @@ void CDrawText::Draw(PageDC& dc)
         view->HideTextEditor();
     // The view has one editor: it stands over this box only while it holds
     // this box's text; while it edits another object, this one draws.
-    const bool editorShowsText = !dc.IsPrinting() && m_pEditor != nullptr && selected < 2 &&
-                                 m_pEditor->IsVisible() && m_pEditor->HoldsTextOf(textStore);
+    const bool editorShowsText = !dc.IsPrinting() && m_pEditor != nullptr && selected < 2 && m_pEditor->IsVisible() &&
+                                 m_pEditor->HoldsTextOf(textStore);
     if (!editorShowsText)
         DrawRichText(dc, *this, m_cache);
     text_box::DrawFrameOver(dc, *this);
