@@ -417,6 +417,8 @@ int CDI_RptApp::WriteRecoveryCopies()
         if (!doc->IsModified() || m_recovery == nullptr)
             continue;
         const RecoveryCopies::Written copy = m_recovery->Write(*doc);
+        if (copy)
+            doc->DropRecoveryCopy(); // the new copy holds all the older one held
         if (copy && !copy.elsewhere) {
             ++written;
             continue;
@@ -494,10 +496,8 @@ int CDI_RptApp::OfferRecoveryCopies()
     if (answer == IDNO_ANSWER) {
         RecoveryCopies::Discard(copy);
     } else if (answer == IDYES_ANSWER) {
-        if (RestoreRecoveryCopy(copy.report, copy.original, copy.title)) {
-            RecoveryCopies::Discard(copy);
+        if (RestoreRecoveryCopy(copy))
             return 1;
-        }
         AskDiscardDamaged({&copy});
     }
     return 0;
@@ -524,8 +524,7 @@ int CDI_RptApp::OfferRecoveryList(const std::vector<RecoveryCopies::Copy>& copie
         std::vector<const RecoveryCopies::Copy*> damagedCopies;
         for (const int i : chosen) {
             const RecoveryCopies::Copy& copy = copies[std::size_t(i)];
-            if (RestoreRecoveryCopy(copy.report, copy.original, copy.title)) {
-                RecoveryCopies::Discard(copy);
+            if (RestoreRecoveryCopy(copy)) {
                 done.push_back(i);
                 ++restored;
             } else {
@@ -559,18 +558,20 @@ bool CDI_RptApp::AskDiscardDamaged(const std::vector<const RecoveryCopies::Copy*
     return true;
 }
 
-bool CDI_RptApp::RestoreRecoveryCopy(const QString& report, const QString& original, const QString& title)
+bool CDI_RptApp::RestoreRecoveryCopy(const RecoveryCopies::Copy& copy)
 {
     if (m_mainFrame == nullptr || m_docEnv == nullptr)
         return false;
     auto doc = std::make_unique<CDI_RptDoc>(m_docEnv.get());
-    if (!doc->OpenRecoveryCopy(report))
+    if (!doc->OpenRecoveryCopy(copy.report))
         return false;
     // Unsaved work without a file: the first save asks where, proposing the
     // original.
-    doc->SetTitle(title.isEmpty() ? QStringLiteral("Report%1").arg(++m_untitledCount) : title);
-    doc->SetProposedPath(original);
+    doc->SetTitle(copy.title.isEmpty() ? QStringLiteral("Report%1").arg(++m_untitledCount) : copy.title);
+    doc->SetProposedPath(copy.original);
     doc->SetModifiedFlag(true);
+    // The copy stays until the work is kept elsewhere or let go.
+    doc->SetRecoveryCopy([copy] { RecoveryCopies::Discard(copy); });
     ShowDocument(std::move(doc));
     return true;
 }

@@ -224,9 +224,10 @@ private:
     void WriteTemplateLayout(const QString& templatePath, bool anew = false);
     // Gives an opened document a child frame of its own, in front.
     CSplitFrame* ShowDocument(std::unique_ptr<CDI_RptDoc> doc);
-    // Restores a recovery copy as an unsaved report; false, saying nothing,
-    // when it did not open.
-    bool RestoreRecoveryCopy(const QString& report, const QString& original, const QString& title);
+    // Restores a recovery copy as an unsaved report, which keeps the copy
+    // until its work is saved, written into a newer copy or let go; false,
+    // saying nothing, when it did not open.
+    bool RestoreRecoveryCopy(const RecoveryCopyEntry& copy);
     // The list of several copies.
     int OfferRecoveryList(const std::vector<RecoveryCopyEntry>& copies);
     // Names the reports whose copies did not open and asks to discard them;

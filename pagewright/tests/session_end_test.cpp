@@ -161,7 +161,7 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
 
         // The next start offers it (saying where it is when that is not the
         // usual place); restored, it is the edited report, unsaved, named
-        // after the original, and the copy is gone.
+        // after the original, and the copy stays until that work is saved.
         StartupSandbox sandbox;
         AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDYES_ANSWER}});
         StartupOptions options = sandbox.Options();
@@ -180,8 +180,78 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         EXPECT_TRUE(doc.GetPathName().isEmpty());
         EXPECT_EQ(doc.GetTitle(), QStringLiteral("k_rename"));
         EXPECT_EQ(doc.GetProposedPath(), report);
-        EXPECT_TRUE(copies.List().empty());
+        EXPECT_EQ(copies.List().size(), 1u);
         EXPECT_EQ(FileBytes(report), original);
+        ASSERT_TRUE(doc.OnSaveDocument(report));
+        EXPECT_TRUE(copies.List().empty());
+    }
+}
+
+// A restored report keeps its copy while its work is held nowhere else: a
+// program killed then still finds it at the next start. The copy goes when
+// the work is saved, written into a newer copy (a signal), or let go (the
+// report closed without saving); a report not restored leaves copies alone.
+TEST(SessionEnd, ARestoredReportKeepsItsCopyUntilItsWorkIsKeptOrLetGo)
+{
+    enum class End { Killed, Saved, NewerCopy, ClosedWithoutSaving };
+    for (const End end : {End::Killed, End::Saved, End::NewerCopy, End::ClosedWithoutSaving}) {
+        SCOPED_TRACE(int(end));
+        StartupSandbox sandbox;
+        const RecoveryCopies copies(sandbox.StateFolder() + QStringLiteral("/kestrelworksA"),
+                                    QStringList{sandbox.SpareFolder()});
+        {
+            RecoveryCopies writer(copies.Folder().chopped(QStringLiteral("/recovery").size()),
+                                  QStringList{sandbox.SpareFolder()});
+            ASSERT_TRUE(WriteCopy(writer, QStringLiteral("Survey")));
+        }
+        ASSERT_EQ(copies.List().size(), 1u);
+        const QString first = copies.List().front().report;
+        StartupOptions options = sandbox.Options();
+        options.stateFolder = copies.Folder().chopped(QStringLiteral("/recovery").size());
+        options.spareRecoveryFolders = QStringList{sandbox.SpareFolder()};
+        {
+            AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDYES_ANSWER}, {doc_string::kAskToSave, IDNO_ANSWER}});
+            const std::unique_ptr<CDI_RptApp> app = sandbox.Start(options);
+            ASSERT_NE(app, nullptr);
+            ASSERT_EQ(app->OpenDocuments().size(), 1u);
+            CDI_RptDoc& doc = *app->OpenDocuments().front();
+            ASSERT_EQ(doc.GetPageTitle(0), QStringLiteral("Survey"));
+            ASSERT_EQ(copies.List().size(), 1u) << "kept while the work is only in the window";
+            switch (end) {
+            case End::Killed:
+                break;
+            case End::Saved:
+                ASSERT_TRUE(doc.OnSaveDocument(sandbox.Path(QStringLiteral("survey.rpt"))));
+                break;
+            case End::NewerCopy:
+                doc.SetPageTitle(0, QStringLiteral("Survey, later"));
+                EXPECT_EQ(app->WriteRecoveryCopies(), 1);
+                break;
+            case End::ClosedWithoutSaving:
+                EXPECT_TRUE(doc.SaveModified());
+                break;
+            }
+        }
+        const std::vector<RecoveryCopies::Copy> left = copies.List();
+        switch (end) {
+        case End::Killed:
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left.front().report, first);
+            break;
+        case End::NewerCopy: {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_NE(left.front().report, first);
+            DocumentEnvironment env;
+            CDI_RptDoc reread(&env);
+            ASSERT_TRUE(reread.OpenRecoveryCopy(left.front().report));
+            EXPECT_EQ(reread.GetPageTitle(0), QStringLiteral("Survey, later"));
+            break;
+        }
+        case End::Saved:
+        case End::ClosedWithoutSaving:
+            EXPECT_TRUE(left.empty());
+            break;
+        }
     }
 }
 
@@ -398,6 +468,10 @@ TEST(SessionEnd, ACopyTheRecoveryFolderCannotTakeGoesToASecondPlace)
             ASSERT_EQ(app->OpenDocuments().size(), 1u);
             EXPECT_EQ(app->OpenDocuments().front()->GetPageTitle(0), QStringLiteral("编辑过的页"));
             EXPECT_TRUE(app->OpenDocuments().front()->IsModified());
+            // Found again until the restored work is saved; then gone, with
+            // its note.
+            EXPECT_EQ(copies.List(QStringList{docs}).size(), 1u);
+            ASSERT_TRUE(app->OpenDocuments().front()->OnSaveDocument(sandbox.Path(QStringLiteral("saved.rpt"))));
             app.reset();
             EXPECT_TRUE(copies.List(QStringList{docs}).empty());
         }
@@ -624,6 +698,10 @@ TEST(SessionEnd, ManyCopiesAreOfferedInOneList)
             expected.insert(name(i));
     }
     EXPECT_EQ(restored, expected);
+    // Each restored report keeps its copy until it is saved.
+    EXPECT_EQ(copies.List().size(), std::size_t(expected.size()) + 1);
+    for (CDI_RptDoc* doc : app->OpenDocuments())
+        ASSERT_TRUE(doc->OnSaveDocument(sandbox.Path(doc->GetTitle() + QStringLiteral(".rpt"))));
     ASSERT_EQ(copies.List().size(), 1u);
     EXPECT_EQ(copies.List().front().title, name(3));
 }

@@ -154,9 +154,11 @@ void PlotCurves(PageDC& dc, const DocRect& plot, int max, int min, std::span<Cur
             continue;
         }
         if (options.singleSampleMark > 0 && span > 0 && width > 0 && s.samples != nullptr && s.count == 1) {
-            const int y0 = y(s.samples[0]);
-            dc.SelectPen(ThinPen(s.color));
-            dc.Line(QPoint(p.left, y0), QPoint(ClampToInt(std::int64_t(p.left) + options.singleSampleMark), y0));
+            if (HasValue(s.samples[0])) {
+                const int y0 = y(s.samples[0]);
+                dc.SelectPen(ThinPen(s.color));
+                dc.Line(QPoint(p.left, y0), QPoint(ClampToInt(std::int64_t(p.left) + options.singleSampleMark), y0));
+            }
             if (s.plottedWidth != nullptr)
                 *s.plottedWidth = 0;
             if (s.cursorFraction != nullptr)
@@ -170,15 +172,34 @@ void PlotCurves(PageDC& dc, const DocRect& plot, int max, int min, std::span<Cur
         }
         const double step = options.stretched ? width / double(s.count - 1) : width / double(common - 1);
         dc.SelectPen(ThinPen(s.color));
+        // A value between two gaps (or a gap and an end) has no segment: a
+        // short mark shows it.
+        const auto isolated = [&](int i, int x) {
+            if (options.singleSampleMark <= 0)
+                return;
+            const int yi = y(s.samples[i]);
+            const int half = options.singleSampleMark / 2;
+            dc.Line(QPoint(ClampToInt(std::int64_t(x) - half), yi), QPoint(ClampToInt(std::int64_t(x) + half), yi));
+        };
         double fx = p.left;
-        QPoint last(p.left, y(s.samples[0]));
+        int lastX = p.left;
+        bool lastHasValue = HasValue(s.samples[0]);
+        bool lastJoined = false;
         for (int i = 1; i < s.count; ++i) {
             fx += step;
-            const QPoint next(TruncToInt(fx), y(s.samples[i]));
-            dc.Line(last, next);
-            last = next;
+            const int x = TruncToInt(fx);
+            const bool hasValue = HasValue(s.samples[i]);
+            if (lastHasValue && hasValue)
+                dc.Line(QPoint(lastX, y(s.samples[i - 1])), QPoint(x, y(s.samples[i])));
+            else if (lastHasValue && !lastJoined)
+                isolated(i - 1, lastX);
+            lastJoined = lastHasValue && hasValue;
+            lastHasValue = hasValue;
+            lastX = x;
         }
-        const double plotted = double(last.x()) - p.left;
+        if (lastHasValue && !lastJoined)
+            isolated(s.count - 1, lastX);
+        const double plotted = double(lastX) - p.left;
         if (s.plottedWidth != nullptr)
             *s.plottedWidth = TruncToInt(plotted);
         if (s.cursorFraction != nullptr && plotted > 0)
@@ -203,6 +224,20 @@ void DragCursor(int x, std::span<CurveSeries> series, CurveCursor& cursor)
             continue;
         *s.cursorFraction = float(double(std::int64_t(cx) - p.left) / double(*s.plottedWidth));
     }
+}
+
+std::optional<std::pair<float, float>> ValueRange(std::span<const float> samples)
+{
+    std::optional<std::pair<float, float>> range;
+    for (const float v : samples) {
+        if (!HasValue(v))
+            continue;
+        if (!range)
+            range.emplace(v, v);
+        range->first = std::min(range->first, v);
+        range->second = std::max(range->second, v);
+    }
+    return range;
 }
 
 const float* SampleAtCursor(const float* samples, int count, float fraction)

@@ -248,19 +248,28 @@ void CDrawTimeProfile::CollectCurves()
     m_nTimePoints = points;
     float high = ir->m_fFileHigh;
     float low = ir->m_fFileLow;
+    // A chosen image without the measurement keeps 0 there; a time point
+    // without a picture, a file that cannot be read and a measurement over
+    // no pixel have no value (a gap, not a temperature).
+    const float missing = m_bMultiObject != 0 ? 0.0f : chart::kNoSample;
     for (int c = 0; c < kCurves; ++c) {
-        m_samples[std::size_t(c)].assign(std::size_t(c < n ? points : 0), 0.0f);
+        m_samples[std::size_t(c)].assign(std::size_t(c < n ? points : 0), missing);
         m_nSampleCount[std::size_t(c)] = c < n ? points : 0;
     }
     QStringList unreadable; // listed files that could not be read now
     const auto sample = [&](int t, const CDrawIR* image) {
-        if (image == nullptr || !image->HasImage())
-            return; // the samples stay 0 there
+        if (image == nullptr || !image->HasImage()) {
+            for (int c = 0; c < n; ++c)
+                m_samples[std::size_t(c)][std::size_t(t)] = chart::kNoSample;
+            return;
+        }
         high = std::max(high, image->m_fFileHigh);
         low = std::min(low, image->m_fFileLow);
         for (int c = 0; c < n; ++c) {
             if (const IRAnalysisItem* item = FindRecord(*image, m_sources[std::size_t(c)]))
-                m_samples[std::size_t(c)][std::size_t(t)] = Statistic(*item, m_sources[std::size_t(c)].statistic);
+                m_samples[std::size_t(c)][std::size_t(t)] = item->HasStatistics()
+                                                                ? Statistic(*item, m_sources[std::size_t(c)].statistic)
+                                                                : chart::kNoSample;
         }
     };
     if (m_bMultiObject != 0) {
@@ -284,10 +293,11 @@ void CDrawTimeProfile::CollectCurves()
         curve.labelLow = chart::ToUnit(low, unit);
         curve.maximum = 0;
         curve.minimum = 0;
-        if (curve.shown != 0 && !samples.empty()) {
-            const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
-            curve.maximum = *hi;
-            curve.minimum = *lo;
+        if (curve.shown == 0)
+            continue;
+        if (const auto range = chart::ValueRange(samples)) {
+            curve.minimum = range->first;
+            curve.maximum = range->second;
         }
     }
     m_fRangeHigh = chart::ToUnit(high, unit);
@@ -314,7 +324,7 @@ void CDrawTimeProfile::ReportUnreadable(const QStringList& paths)
     if (fresh.size() > 1)
         text += QStringLiteral("\n另有 %1 个文件也无法读取：\n").arg(fresh.size() - 1) +
                 QStringList(fresh.mid(1, 9)).join(QLatin1Char('\n')) + (fresh.size() > 10 ? QStringLiteral("\n…") : QString());
-    text += QStringLiteral("\n时间曲线在这些文件处记为 0。");
+    text += QStringLiteral("\n时间曲线在这些文件处留空。");
     // A collection runs inside the page's paint: the message comes once the
     // paint is over, and not at all when the chart has gone by then.
     std::weak_ptr<const bool> alive = m_alive.token;
@@ -345,7 +355,7 @@ void CDrawTimeProfile::ComputeAutoRange()
     float minimum = 0;
     for (int c = 0; c < kCurves; ++c) {
         const CurveRecord& curve = m_curves[std::size_t(c)];
-        if (curve.shown == 0 || m_samples[std::size_t(c)].empty())
+        if (curve.shown == 0 || !chart::ValueRange(m_samples[std::size_t(c)]))
             continue;
         maximum = any ? std::max(maximum, curve.maximum) : curve.maximum;
         minimum = any ? std::min(minimum, curve.minimum) : curve.minimum;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
 
 namespace {
 
@@ -163,11 +164,12 @@ std::vector<chart::TableRow> CDrawTimeProfile::ResultRows() const
             return plain ? QString::asprintf("%.1f", double(v)) : FormatTempLabel(v, curve.labelHigh, curve.labelLow);
         };
         const int count = std::min<std::int64_t>(m_nSampleCount[s], std::int64_t(m_samples[s].size()));
-        const bool hasSamples = count > 0;
+        const bool hasValues = count > 0 && chart::ValueRange(std::span(m_samples[s].data(), std::size_t(count)));
         const float* at = chart::SampleAtCursor(m_samples[s].data(), count, m_fCurveCursor[s]);
-        rows.push_back({m_strCurveName[s], hasSamples ? format(curve.maximum) : QStringLiteral("-"),
-                        hasSamples ? format(curve.minimum) : QStringLiteral("-"),
-                        at != nullptr ? format(*at) : QStringLiteral("-")});
+        const QString none = QStringLiteral("-");
+        rows.push_back({m_strCurveName[s], hasValues ? format(curve.maximum) : none,
+                        hasValues ? format(curve.minimum) : none,
+                        at != nullptr && chart::HasValue(*at) ? format(*at) : none});
     }
     return rows;
 }

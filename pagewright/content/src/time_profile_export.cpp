@@ -2,9 +2,11 @@
 //
 // One sheet ("第1页"): cell A1 "对象序号", row 1 the names of the shown
 // curves collected, in curve order, column A the time indices 1 to n, below each name
-// its samples as numbers rounded to two decimals (format "0.00").
+// its samples as numbers rounded to two decimals (format "0.00"), a time
+// point without a value as an empty cell.
 #include "content/draw_time_profile.h"
 
+#include "content/chart_curves.h"
 #include "content/chart_helpers.h"
 #include "document/document_environment.h"
 #include "document/rpt_doc.h"
@@ -42,8 +44,11 @@ bool CDrawTimeProfile::WriteWorkbook(const QString& path, QString* error) const
             continue;
         book.Put(0, 1, column, m_strCurveName[s]);
         const int count = std::min<int>(n, int(m_samples[s].size()));
-        for (int t = 0; t < count; ++t)
-            book.PutNumber(0, t + 2, column, std::round(double(m_samples[s][std::size_t(t)]) * 100.0) / 100.0, "0.00");
+        for (int t = 0; t < count; ++t) {
+            const float v = m_samples[s][std::size_t(t)];
+            if (chart::HasValue(v)) // a gap stays an empty cell
+                book.PutNumber(0, t + 2, column, std::round(double(v) * 100.0) / 100.0, "0.00");
+        }
         ++column;
     }
     if (!book.Commit()) {

@@ -120,6 +120,23 @@ TEST(TimeProfileExport, TheSheetHoldsTheShownCurvesAsNumbersUnderTheirNames)
     }
 }
 
+TEST(TimeProfileExport, ATimePointWithoutAValueIsAnEmptyCell)
+{
+    ExportReport r;
+    r.tp->SetCurve(0, QStringLiteral("01点"), {21.256f, chart::kNoSample, -3.5f});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gap.xlsx"));
+    ASSERT_TRUE(r.tp->WriteWorkbook(path, nullptr));
+    const Cells c = ReadCells(path);
+    EXPECT_EQ(Cell(c, "B1"), QStringLiteral("01点"));
+    EXPECT_NEAR(c.cells.value(QStringLiteral("B2")).toArray().at(0).toDouble(), 21.26, 1e-9);
+    EXPECT_FALSE(c.cells.contains(QStringLiteral("B3"))) << "no number for the gap";
+    EXPECT_NEAR(c.cells.value(QStringLiteral("B4")).toArray().at(0).toDouble(), -3.5, 1e-9);
+    // The row of the gap keeps its index and the other curves' values.
+    EXPECT_EQ(c.cells.value(QStringLiteral("A3")).toArray().at(0).toDouble(), 2);
+    EXPECT_TRUE(c.cells.value(QStringLiteral("C3")).toArray().at(0).isDouble());
+}
+
 TEST(TimeProfileExport, NoShownCurveWritesTheIndicesAndAMissingImageTheHeaderAlone)
 {
     ExportReport r;

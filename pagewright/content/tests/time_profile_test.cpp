@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 using namespace chart_test;
 using object_test::ReadFile;
 using object_test::RecordOf;
@@ -171,7 +173,7 @@ TEST(TimeProfile, MultiObjectModeCountsTheFlagsItFindsAndStopsAtTheHundredthImag
     EXPECT_EQ(tp->TimePoints(), 100);
     ASSERT_EQ(tp->Samples(0).size(), 100u);
     EXPECT_FLOAT_EQ(tp->Samples(0)[0], first->Analyses()[0].maximum);
-    EXPECT_EQ(tp->Samples(0)[99], 0.0f);
+    EXPECT_TRUE(std::isnan(tp->Samples(0)[99])) << "an image without a picture has no value";
 
     // A forged count far above the flags sizes nothing by it.
     tp->m_bTarget.fill(0);
@@ -214,7 +216,7 @@ TEST(TimeProfile, AFolderOfFilesGivesOneSamplePerFileAndTheShownImageComesBack)
     EXPECT_EQ(tp->m_curves[1].maximum, 0.0f);
 }
 
-TEST(TimeProfile, AListedFileThatCanNoLongerBeReadIsNamedOnceAndItsSamplesStayZero)
+TEST(TimeProfile, AListedFileThatCanNoLongerBeReadIsNamedOnceAndLeavesAGap)
 {
     QTemporaryDir dir;
     QStringList files;
@@ -241,9 +243,13 @@ TEST(TimeProfile, AListedFileThatCanNoLongerBeReadIsNamedOnceAndItsSamplesStayZe
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(r.env.messages.size(), 1);
     EXPECT_TRUE(r.env.messages[0].contains(QFileInfo(files[3]).fileName()));
-    std::vector<float> expected = before;
-    expected[3] = 0.0f;
-    EXPECT_EQ(tp->Samples(0), expected);
+    ASSERT_EQ(tp->Samples(0).size(), before.size());
+    for (std::size_t t = 0; t < before.size(); ++t) {
+        if (t == 3)
+            EXPECT_TRUE(std::isnan(tp->Samples(0)[t])) << "no temperature for a file that cannot be read";
+        else
+            EXPECT_EQ(tp->Samples(0)[t], before[t]) << t;
+    }
     EXPECT_EQ(ir->FileIndex(), 0);
 
     // Collected again, it is not named again; nor by a chart that has gone.
@@ -256,6 +262,122 @@ TEST(TimeProfile, AListedFileThatCanNoLongerBeReadIsNamedOnceAndItsSamplesStayZe
     other.reset();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(r.env.messages.size(), 1);
+}
+
+// A small area drawn on a 640 x 480 picture shrinks to no pixel on a
+// 16 x 12 one of the same list: there it has no statistics.
+TEST(TimeProfile, AnAreaThatCoversNoPixelOfAFileLeavesAGapNotItsEmptyValues)
+{
+    TimeReport r;
+    CDrawIR* ir = r.AddImageOf(Fixture("k8_640.vni"), 1);
+    ASSERT_EQ(ir->OpenFiles({Fixture("k8.vni"), Fixture("k4_320.vni"), Fixture("k8.vni")}, true), 1);
+    ASSERT_EQ(ir->FileCount(), 4);
+    const int wide = 0;
+    ir->LoadFileAtIndex(wide);
+    ir->AddAnalysis(Analysis(3, 1, "区域01", {300, 200, 310, 210}));
+    ir->RecomputeAll();
+
+    // What the area reads with each file shown.
+    struct Truth {
+        bool measured;
+        float values[4];
+    };
+    std::vector<Truth> truth;
+    for (int t = 0; t < ir->FileCount(); ++t) {
+        ir->LoadFileAtIndex(t);
+        const IRAnalysisItem& a = ir->Analyses()[0];
+        truth.push_back({a.HasStatistics(), {a.maximum, a.minimum, a.average, a.maximum - a.minimum}});
+    }
+    ir->LoadFileAtIndex(wide);
+    ASSERT_TRUE(truth[0].measured);
+    ASSERT_FALSE(truth[1].measured);
+    ASSERT_TRUE(truth[2].measured);
+
+    CDrawTimeProfile* tp = r.AddTimeProfile();
+    for (int c = 0; c < 4; ++c)
+        tp->m_curves[std::size_t(c)].shown = 1;
+    tp->m_nScaleMode = 1;
+    tp->CollectCurves();
+    tp->ComputeAutoRange();
+    ASSERT_EQ(tp->m_nCurveCount, 4);
+    float low = truth[std::size_t(wide)].values[1];
+    float high = low;
+    for (int c = 0; c < 4; ++c) {
+        ASSERT_EQ(tp->Samples(c).size(), truth.size());
+        float curveLow = INFINITY;
+        float curveHigh = -INFINITY;
+        for (std::size_t t = 0; t < truth.size(); ++t) {
+            const float sample = tp->Samples(c)[t];
+            if (!truth[t].measured) {
+                EXPECT_TRUE(std::isnan(sample)) << "curve " << c << " file " << t << ": " << sample;
+                continue;
+            }
+            EXPECT_EQ(sample, truth[t].values[c]) << "curve " << c << " file " << t;
+            curveLow = std::min(curveLow, sample);
+            curveHigh = std::max(curveHigh, sample);
+        }
+        EXPECT_EQ(tp->m_curves[std::size_t(c)].minimum, curveLow) << c;
+        EXPECT_EQ(tp->m_curves[std::size_t(c)].maximum, curveHigh) << c;
+        low = std::min(low, curveLow);
+        high = std::max(high, curveHigh);
+    }
+    // The automatic scale spans the values read, not the empty -2000 / 5000.
+    EXPECT_EQ(tp->m_nAutoMin, int(low));
+    EXPECT_EQ(tp->m_nAutoMax, int(high) + 1);
+
+    // The result table: the extremes of the values read; "-" at a gap.
+    const float labelHigh = tp->m_curves[0].labelHigh;
+    const float labelLow = tp->m_curves[0].labelLow;
+    const int gap = int(std::find_if(truth.begin(), truth.end(), [](const Truth& t) { return !t.measured; }) -
+                        truth.begin());
+    const int n = int(truth.size());
+    for (const auto& [index, expected] :
+         {std::pair{gap, QStringLiteral("-")},
+          std::pair{wide, FormatTempLabel(truth[std::size_t(wide)].values[0], labelHigh, labelLow)}}) {
+        tp->m_fCurveCursor[0] = (float(index) + 0.5f) / float(n);
+        const std::vector<chart::TableRow> rows = tp->ResultRows();
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0][1], FormatTempLabel(tp->m_curves[0].maximum, labelHigh, labelLow));
+        EXPECT_EQ(rows[0][2], FormatTempLabel(tp->m_curves[0].minimum, labelHigh, labelLow));
+        EXPECT_EQ(rows[0][3], expected) << "cursor on file " << index;
+    }
+}
+
+// Images chosen as the time points: one without a picture has no value,
+// one without the measurement keeps 0, one whose area covers no pixel of
+// its picture has no value.
+TEST(TimeProfile, ChosenImagesWithoutAPictureOrPixelsLeaveGapsAndOnesWithoutTheMeasurementZero)
+{
+    TimeReport r;
+    CDrawIR* shown = r.AddImageOf(Fixture("k8_640.vni"), 1);
+    shown->AddAnalysis(Analysis(3, 1, "区域01", {300, 200, 310, 210}));
+    shown->RecomputeAll();
+    // Another image flipped from its 640 x 480 file to a 16 x 12 one.
+    CDrawIR* small = r.AddImageOf(Fixture("k8_640.vni"), 2, DocRect(5000, -500, 9000, -3500));
+    ASSERT_EQ(small->OpenFiles({Fixture("k8.vni")}, true), 1);
+    small->LoadFileAtIndex(0);
+    small->AddAnalysis(Analysis(3, 1, "区域01", {300, 200, 310, 210}));
+    small->RecomputeAll();
+    ASSERT_TRUE(small->Analyses()[0].HasStatistics());
+    small->LoadFileAtIndex(1);
+    ASSERT_FALSE(small->Analyses()[0].HasStatistics());
+    r.AddImageOf(Fixture("k4_320.vni"), 3, DocRect(500, -8000, 4500, -11000));
+    auto empty = std::make_unique<CDrawIR>(&r.view, DocRect(5000, -8000, 9000, -11000));
+    empty->SetNumber(4);
+    r.Add(std::move(empty));
+    r.view.RebuildIRObjects();
+    ASSERT_EQ(r.view.GetIRObjects().size(), 4u);
+
+    CDrawTimeProfile* tp = r.AddTimeProfile();
+    tp->m_bMultiObject = 1;
+    for (int t = 0; t < 4; ++t)
+        tp->m_bTarget[std::size_t(t)] = 1;
+    tp->CollectCurves();
+    ASSERT_EQ(tp->Samples(0).size(), 4u);
+    EXPECT_EQ(tp->Samples(0)[0], shown->Analyses()[0].maximum);
+    EXPECT_TRUE(std::isnan(tp->Samples(0)[1])) << "area over no pixel: " << tp->Samples(0)[1];
+    EXPECT_EQ(tp->Samples(0)[2], 0.0f) << "no such measurement";
+    EXPECT_TRUE(std::isnan(tp->Samples(0)[3])) << "no picture: " << tp->Samples(0)[3];
 }
 
 TEST(TimeProfile, EveryChartOnAnImageCollectsAfterAChangeAndNoneWithoutOne)
@@ -488,6 +610,65 @@ TEST(TimeProfileDrawing, OneFileGivesAMarkAtTheLeftEdgeAndTheCursorPinsAtTheEnds
     EXPECT_NEAR(tp->m_fCursor, 0.5f, 0.001f);
     EXPECT_EQ(tp->HitTest(QPoint(tp->m_rcCursorBar.left + 5, (plot.top + plot.bottom) / 2), &r.view, false, 0),
               CDrawTimeProfile::kCursorHandle);
+}
+
+// Five time points 1000 units apart: a segment joins two neighbours that
+// both have a value; a value alone between gaps shows as a short mark.
+TEST(TimeProfileDrawing, AGapBreaksTheCurveAndALoneValueShowsAsAMark)
+{
+    const float N = chart::kNoSample;
+    const struct {
+        const char* name;
+        std::array<float, 5> samples;
+    } cases[] = {
+        {"no gap", {20, 40, 60, 40, 20}},
+        {"gap after the first", {20, N, 60, 40, 20}},
+        {"every other", {N, 40, N, 40, N}},
+        {"last missing", {20, 40, 60, 80, N}},
+        {"all missing", {N, N, N, N, N}},
+    };
+    const DocRect plot(500, -3500, 4500, -500);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(QSize(520, 420), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PageMapping mapping = PageMapping::ForZoom(1.0);
+        PageDC dc(painter, mapping);
+        float fraction = 0;
+        int plotted = 0;
+        std::array<chart::CurveSeries, 1> series{};
+        series[0] = {c.samples.data(), 5, 0xFF0000, true, &fraction, &plotted};
+        chart::CurveCursor cursor;
+        cursor.fraction = 0;
+        chart::CurvePlotOptions options;
+        options.singleSampleMark = 40;
+        chart::PlotCurves(dc, plot, 100, 0, series, cursor, options);
+        painter.end();
+        EXPECT_EQ(plotted, 4000) << "the time points keep their places";
+
+        const auto xOf = [&](int t) { return mapping.ToDevice(plot.left + 1000 * t, 0).x(); };
+        const double yTop = std::min(mapping.ToDevice(0, plot.top).y(), mapping.ToDevice(0, plot.bottom).y());
+        const double yBottom = std::max(mapping.ToDevice(0, plot.top).y(), mapping.ToDevice(0, plot.bottom).y());
+        const auto blueIn = [&](double x0, double x1) {
+            for (int x = int(std::ceil(x0)); x <= int(std::floor(x1)); ++x) {
+                for (int y = int(yTop); y <= int(yBottom); ++y) {
+                    const QColor p = image.pixelColor(x, y);
+                    if (p.blue() > 200 && p.red() < 100 && p.green() < 100)
+                        return true;
+                }
+            }
+            return false;
+        };
+        for (int t = 0; t < 4; ++t) {
+            const bool joined = chart::HasValue(c.samples[std::size_t(t)]) && chart::HasValue(c.samples[std::size_t(t + 1)]);
+            EXPECT_EQ(blueIn(xOf(t) + 6, xOf(t + 1) - 6), joined) << "between " << t << " and " << t + 1;
+        }
+        for (int t = 0; t < 5; ++t) {
+            const bool value = chart::HasValue(c.samples[std::size_t(t)]);
+            EXPECT_EQ(blueIn(xOf(t) - 2, xOf(t) + 2), value) << "at " << t;
+        }
+    }
 }
 
 TEST(TimeProfileDrawing, MarginsFollowTheTablesAndBothAlignmentsSpanTheWidth)

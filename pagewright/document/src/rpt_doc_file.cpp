@@ -320,7 +320,14 @@ bool CDI_RptDoc::OnSaveDocument(const QString& path)
     SetModifiedFlag(false);
     if (!m_pathName.isEmpty() && QFileInfo(path) == QFileInfo(m_pathName))
         m_diskStamp = platform::FileStamp::Of(path);
+    DropRecoveryCopy();
     return true;
+}
+
+void CDI_RptDoc::DropRecoveryCopy()
+{
+    if (const auto drop = std::exchange(m_dropRecoveryCopy, {}))
+        drop();
 }
 
 bool CDI_RptDoc::WriteReportFile(const QString& path, QString* error)
@@ -462,8 +469,10 @@ bool CDI_RptDoc::SaveModified()
                                          doc_string::kAskToSave);
     if (answer == DocumentEnvironment::kAnswerCancel)
         return false;
-    if (answer == DocumentEnvironment::kAnswerNo)
+    if (answer == DocumentEnvironment::kAnswerNo) {
+        DropRecoveryCopy(); // the user lets the work go
         return true;
+    }
     return OnFileSave();
 }
 

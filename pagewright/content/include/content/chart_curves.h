@@ -10,8 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CDrawIR;
@@ -33,8 +37,18 @@ struct CurveRecord {
     float labelLow = 0;
 };
 
-// One curve: its samples (display unit), colour and shown flag; the plot
-// writes back the curve's cursor fraction and plotted width.
+// A point in time without a value (a file that cannot be read, an area that
+// covers no pixel of it): the curve has a gap there, the tables a "-", the
+// workbook an empty cell. No temperature is NaN, so none is taken for it.
+inline constexpr float kNoSample = std::numeric_limits<float>::quiet_NaN();
+inline bool HasValue(float sample) { return !std::isnan(sample); }
+// The least and the greatest of the samples that have a value; none when
+// no sample has one.
+std::optional<std::pair<float, float>> ValueRange(std::span<const float> samples);
+
+// One curve: its samples (display unit; kNoSample for a gap), colour and
+// shown flag; the plot writes back the curve's cursor fraction and plotted
+// width.
 struct CurveSeries {
     const float* samples = nullptr;
     int count = 0;
@@ -96,8 +110,11 @@ int MaxPlottableCount(std::span<const CurveSeries> series);
 // Plots the series into plot (normalised) between the scale's min (lower
 // side) and max (upper side), clipped to the plot: the cursor line first,
 // then every shown series with at least two samples, left-aligned on the
-// common step of the longest one, or stretched. A scale of no height or a
-// plot of no width draws no curve (the cursor still moves).
+// common step of the longest one, or stretched. A sample without a value
+// breaks its curve: the segments on either side end there, and a value
+// with a gap on both sides shows as a mark singleSampleMark wide centred on
+// its time (none when 0). A scale of no height or a plot of no width draws
+// no curve (the cursor still moves).
 void PlotCurves(PageDC& dc, const DocRect& plot, int max, int min, std::span<CurveSeries> series,
                 CurveCursor& cursor, const CurvePlotOptions& options);
 

@@ -11,7 +11,11 @@
 // workbook.
 //
 // Samples are taken as the analyses hold them (the display unit); the label
-// limits are the measuring range converted to the display unit.
+// limits are the measuring range converted to the display unit. A time point
+// without a value (a listed file that cannot be read, a chosen image without
+// a picture, a measurement that covers no pixel of that file) holds
+// chart::kNoSample: a gap in the curve, "-" in the tables, an empty cell in
+// the workbook. A chosen image without the measurement holds 0.
 //
 // The curves are collected again when the linked number changed, when the
 // settings were edited, or when an image the last collection read changed

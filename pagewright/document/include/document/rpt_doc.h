@@ -303,6 +303,13 @@ public:
     // report restored from its recovery copy proposes its original file).
     void SetProposedPath(const QString& path) { m_proposedPath = path; }
     const QString& GetProposedPath() const { return m_proposedPath; }
+    // A report restored from a recovery copy keeps the copy until its work
+    // is kept elsewhere: saved, written into a newer copy, or let go when
+    // the user closes it without saving. Until then a program killed with
+    // the restored work still finds the copy at the next start. drop
+    // removes the copy; DropRecoveryCopy runs it once.
+    void SetRecoveryCopy(std::function<void()> drop) { m_dropRecoveryCopy = std::move(drop); }
+    void DropRecoveryCopy();
     // The file at the document's path as it was read or last saved (nullopt
     // while the document has no file).
     const std::optional<platform::FileStamp>& GetDiskStamp() const { return m_diskStamp; }
@@ -511,6 +518,7 @@ private:
     bool m_quietOpen = false; // OpenRecoveryCopy: a failure is not shown
     QString m_workingCopy;
     QString m_proposedPath;
+    std::function<void()> m_dropRecoveryCopy; // SetRecoveryCopy
     std::optional<platform::FileStamp> m_diskStamp;
     // The program's mark that this document holds its file (another
     // instance opening the file is told); replaced with the path.
