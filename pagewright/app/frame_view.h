@@ -34,6 +34,9 @@ public:
     virtual bool CanCloseFrame() { return true; }
     // Who answers the format bar while this view is in front (null: none).
     virtual FormatBarReceiver* GetFormatBarReceiver() { return nullptr; }
+    // The view's document is being printed or exported on another thread:
+    // nothing asks it the state of its commands meanwhile.
+    virtual bool IsDocumentBusy() const { return false; }
 
     bool OnCmdMsg(int id, CmdMode mode, CCmdUI* ui) override
     {

@@ -273,6 +273,12 @@ bool CMainFrame::OnCmdMsg(int id, CmdMode mode, CCmdUI* ui) { return RouteCmdMsg
 
 void CMainFrame::UpdateCommandUI()
 {
+    // The commands, which no input can reach meanwhile, keep their states
+    // while the report in front prints or exports on another thread.
+    if (const CSplitFrame* child = MDIGetActive()) {
+        if (const CFrameView* view = child->GetActiveView(); view != nullptr && view->IsDocumentBusy())
+            return;
+    }
     for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
         CCmdUI ui(it.key());
         QAction* a = it.value();

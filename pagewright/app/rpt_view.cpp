@@ -391,6 +391,8 @@ void CDI_RptView::resizeEvent(QResizeEvent* e)
 
 void CDI_RptView::Invalidate(const QRect& client)
 {
+    if (m_held)
+        return;
     const QRect r = client.intersected(rect());
     if (r.isEmpty())
         return;
@@ -400,7 +402,9 @@ void CDI_RptView::Invalidate(const QRect& client)
 
 void CDI_RptView::InvalObj(CDrawObj* obj)
 {
-    if (obj == nullptr)
+    // Held, the objects ask from the thread that draws them: the whole view
+    // is repainted when the hold ends.
+    if (obj == nullptr || m_held)
         return;
     const DocRect area = DocToClient(PaintedArea(obj));
     const int shift = PixelShift();
@@ -409,8 +413,25 @@ void CDI_RptView::InvalObj(CDrawObj* obj)
 
 void CDI_RptView::InvalidateAll()
 {
+    if (m_held)
+        return;
     m_invalid = QRegion(rect());
     update();
+}
+
+void CDI_RptView::HoldPainting(bool hold)
+{
+    if (hold == m_held)
+        return;
+    if (hold) {
+        // The view as it is now, painted once more before the hold begins.
+        m_heldFrame = grab();
+        m_held = true;
+        return;
+    }
+    m_held = false;
+    m_heldFrame = QPixmap();
+    InvalidateAll();
 }
 
 void CDI_RptView::OnUpdate(DrawView* sender, int hint, CDrawObj* obj, const std::vector<CDrawObj*>* list)
@@ -450,6 +471,10 @@ void CDI_RptView::paintEvent(QPaintEvent* e)
     CDI_RptDoc* doc = GetDocument();
     QPainter painter(this);
     painter.fillRect(e->rect(), skin::CurrentRoles().background);
+    if (m_held) {
+        painter.drawPixmap(0, 0, m_heldFrame);
+        return;
+    }
     if (doc == nullptr)
         return;
     painter.setClipRegion(e->region());

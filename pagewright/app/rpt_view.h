@@ -21,6 +21,7 @@
 class CTextEditView;
 class CTextFormatBar;
 
+#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
 
@@ -69,6 +70,8 @@ public:
     // ---- DrawView
     void InvalObj(CDrawObj* obj) override;
     void InvalidateAll() override;
+    void HoldPainting(bool hold) override;
+    bool IsDocumentBusy() const override { return m_held; }
     void OnUpdate(DrawView* sender, int hint, CDrawObj* obj, const std::vector<CDrawObj*>* list = nullptr) override;
     void SetPageSize(int width, int height) override;
     void SetCapture() override;
@@ -231,4 +234,7 @@ private:
     QRect m_bandClient; // the band as last painted
     int m_copyPage = -1;
     QTimer* m_playTimers[kPlayTimers] = {};
+    // While the painting is held, what the view showed when the hold began.
+    bool m_held = false;
+    QPixmap m_heldFrame;
 };

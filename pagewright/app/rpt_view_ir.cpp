@@ -342,6 +342,9 @@ bool CDI_RptView::IsInFront() const
 
 void CDI_RptView::OnPlayTimer(int id)
 {
+    // A held view leaves its images as they are; the playback goes on after.
+    if (m_held)
+        return;
     SettlePictures();
     // The selection may have changed since the last tick.
     CDrawIR* ir = FirstSelectedIR();

@@ -306,7 +306,8 @@ bool CDrawField::DisplayRuns(TextRunList& runs)
     if (textStore.GetLength() == 0)
         return false;
     RefreshLabel();
-    CTextHost& host = m_cache.Prepare(textStore.Data(), &m_strLabel);
+    RichTextCache aside;
+    CTextHost& host = m_cache.OnThisThread(aside).Prepare(textStore.Data(), &m_strLabel);
     m_displayStore.Assign(rich_text::WriteRtf(host.Document()));
     if (m_displayStore.GetLength() == 0)
         return false;

@@ -238,13 +238,15 @@ void CDrawText::Draw(PageDC& dc)
 {
     if (!text_box::DrawFrame(dc, *this))
         return;
-    const std::size_t selected = view != nullptr ? view->GetSelection().size() : 0;
-    if (selected > 1 && view != nullptr)
+    // A print draws on a thread of its own and leaves the view's editor
+    // alone.
+    const std::size_t selected = view != nullptr && !dc.IsPrinting() ? view->GetSelection().size() : 0;
+    if (selected > 1)
         view->HideTextEditor();
     // The view has one editor: it stands over this box only while it holds
     // this box's text; while it edits another object, this one draws.
-    const bool editorShowsText = m_pEditor != nullptr && selected < 2 && m_pEditor->IsVisible() &&
-                                 m_pEditor->HoldsTextOf(textStore) && !dc.IsPrinting();
+    const bool editorShowsText = !dc.IsPrinting() && m_pEditor != nullptr && selected < 2 && m_pEditor->IsVisible() &&
+                                 m_pEditor->HoldsTextOf(textStore);
     if (!editorShowsText)
         DrawRichText(dc, *this, m_cache);
     text_box::DrawFrameOver(dc, *this);

@@ -6,6 +6,9 @@
 #include "document/page_dc.h"
 #include "document/rtf_mem_file.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 CTextHost& RichTextCache::Prepare(QByteArrayView rtf, const QString* label, bool* changed)
 {
     const bool same = m_host && m_bytes == rtf && m_hasLabel == (label != nullptr) &&
@@ -23,6 +26,12 @@ CTextHost& RichTextCache::Prepare(QByteArrayView rtf, const QString* label, bool
     if (label != nullptr)
         m_host->AppendPlainText(*label);
     return *m_host;
+}
+
+RichTextCache& RichTextCache::OnThisThread(RichTextCache& aside)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app == nullptr || app->thread() == QThread::currentThread() ? *this : aside;
 }
 
 void RichTextCache::Clear()
@@ -62,7 +71,8 @@ void DrawRichText(PageDC& dc, CDrawObj& object, RichTextCache& cache, const QStr
     if (store.GetLength() == 0)
         return;
     bool changed = false;
-    CTextHost& host = cache.Prepare(store.Data(), fieldLabel, &changed);
+    RichTextCache aside;
+    CTextHost& host = cache.OnThisThread(aside).Prepare(store.Data(), fieldLabel, &changed);
     if (displayStore != nullptr && (changed || displayStore->GetLength() == 0))
         displayStore->Assign(rich_text::WriteRtf(host.Document()));
 

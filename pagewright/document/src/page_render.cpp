@@ -66,8 +66,9 @@ std::function<void()> PagesPreparation(const CDI_RptDoc& doc, int from, int to, 
 }
 
 // The pages first to last on device, begun here and ended; palette
-// pictures go to pictures when it is given.
-bool DrawPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawView* view, int first, int last,
+// pictures go to pictures when it is given. Changes nothing in the
+// document (PrepareDrawing has been done): it may run on another thread.
+bool DrawPages(const CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, int first, int last,
                PdfPalettePictures* pictures)
 {
     QPainter painter;
@@ -83,7 +84,6 @@ bool DrawPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVie
             return false;
     }
     QPainter& pagePainter = preview ? outlinePainter : painter;
-    const int kept = doc.GetCurPage();
     // The page's top edge (y = -105) at the sheet's top, where the screen
     // shows it; one-pixel pens one pixel of the page at 96 dpi on paper,
     // one pixel of the screen in a preview that shows the sheet scaled.
@@ -104,38 +104,33 @@ bool DrawPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVie
     const auto drawPage = [&](int page) {
         if (page > first)
             device.newPage();
-        doc.SetCurPage(page);
         pagePainter.fillRect(QRect(0, 0, device.width(), device.height()), PageDC::ToQColor(doc.GetBackColor()));
         PageDC dc(pagePainter, mapping, true);
         dc.SetPdfPictures(pictures);
-        doc.Draw(dc, view);
+        doc.DrawPage(dc, page);
     };
     // The pages go to the device a run at a time, as many as there are
     // threads to work on: the next run's pictures are made, all at once,
-    // while this run is drawn (but the shown page's, which the window may
-    // draw meanwhile). Between pages, and while pictures are still being
-    // made, the window answers, the document on its own page. With one
-    // thread each page's pictures are made as it is drawn.
+    // while this run is drawn. A preview, drawn on the window's thread for
+    // the preview's own painting while the window may draw the shown page,
+    // leaves that page's pictures to be made as it is drawn; a print holds
+    // the window's painting and makes them all. With one thread each page's
+    // pictures are made as it is drawn.
     const int threads = WorkThreads();
     const int run = threads;
-    // A preview's pages are drawn for the preview's own painting: it runs
-    // no other events meanwhile.
-    AnsweringWindow answering(!preview);
+    const int shown = preview ? doc.GetCurPage() : -1;
     if (threads > 1) {
-        if (const std::function<void()> firstRun = PagesPreparation(doc, first, first + run - 1, last, kept))
-            RunAnswering(firstRun, answering);
+        if (const std::function<void()> firstRun = PagesPreparation(doc, first, first + run - 1, last, shown))
+            RunTogether({firstRun});
     }
     for (int from = first; from <= last; from += run) {
         const int to = std::min(last, from + run - 1);
         const auto drawRun = [&] {
-            for (int page = from; page <= to; ++page) {
+            for (int page = from; page <= to; ++page)
                 drawPage(page);
-                doc.SetCurPage(kept);
-                answering.Answer();
-            }
         };
         if (threads > 1)
-            RunBeside(PagesPreparation(doc, to + 1, to + run, last, kept), drawRun, &answering);
+            RunBeside(PagesPreparation(doc, to + 1, to + run, last, shown), drawRun);
         else
             drawRun();
         for (int page = from; page <= to; ++page) {
@@ -146,8 +141,23 @@ bool DrawPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVie
     if (outlinePainter.isActive())
         outlinePainter.end();
     painter.end();
-    doc.SetCurPage(kept);
     return true;
+}
+
+// The pages first to last printed on device; a PDF file at pdfFile is
+// finished with its palette pictures.
+bool PrintOnDevice(const CDI_RptDoc& doc, QPagedPaintDevice& device, int first, int last, const QString& pdfFile)
+{
+    if (!pdfFile.isEmpty()) {
+        PdfPalettePictures pictures;
+        if (!DrawPages(doc, device, false, first, last, &pictures))
+            return false;
+        // When the pictures cannot be put in place of their stand-ins, the
+        // file is written again with the pictures drawn as they are.
+        if (pictures.Finish(pdfFile))
+            return true;
+    }
+    return DrawPages(doc, device, false, first, last, nullptr);
 }
 
 } // namespace
@@ -165,20 +175,21 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
         writer->setTitle(doc.GetTitle());
     first = std::max(0, first);
     last = last < 0 ? doc.GetPageCount() - 1 : std::min(last, doc.GetPageCount() - 1);
+    doc.PrepareDrawing(view);
+    if (preview)
+        return DrawPages(doc, device, true, first, last, nullptr);
+    // The pages are drawn, written and finished on another thread while the
+    // window answers (paints, the window system's pings, timers) and shows
+    // the report as it was: nothing changes the document meanwhile, and the
+    // view leaves it alone.
     bool printed = false;
-    if (!pdfFile.isEmpty() && !preview) {
-        PdfPalettePictures pictures;
-        if (!DrawPages(doc, device, preview, view, first, last, &pictures))
-            return false;
-        // When the pictures cannot be put in place of their stand-ins, the
-        // file is written again with the pictures drawn as they are.
-        // The pictures are put in on another thread while the window
-        // answers: nothing else uses them or the file.
-        RunAnswering([&] { printed = pictures.Finish(pdfFile); });
+    {
+        AnsweringWindow answering;
+        const HeldPainting held(answering.Answers() ? doc.GetView() : nullptr);
+        RunAnswering([&] { printed = PrintOnDevice(doc, device, first, last, pdfFile); }, answering);
     }
-    if (!printed && !DrawPages(doc, device, preview, view, first, last, nullptr))
+    if (!printed)
         return false;
-    if (!preview)
-        doc.GetSummaryInfo().RecordPrintDate();
+    doc.GetSummaryInfo().RecordPrintDate();
     return true;
 }

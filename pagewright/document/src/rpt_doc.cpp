@@ -174,13 +174,13 @@ void CDI_RptDoc::DeleteAllObjects()
         obj->Remove();
 }
 
-std::vector<CDrawObj*> CDI_RptDoc::PaintOrder() const
+std::vector<CDrawObj*> CDI_RptDoc::PaintOrder(int page) const
 {
     std::vector<CDrawObj*> order;
     std::vector<CDrawObj*> arrows;
-    const auto page = static_cast<std::uint32_t>(m_nCurPage);
+    const auto on = static_cast<std::uint32_t>(page);
     for (CDrawObj* obj : m_objects) {
-        if (obj->page != page)
+        if (obj->page != on)
             continue;
         (IsArrow(obj) ? arrows : order).push_back(obj);
     }
@@ -200,13 +200,24 @@ CDrawObj* CDI_RptDoc::ObjectAt(QPoint point) const
     return nullptr;
 }
 
-void CDI_RptDoc::Draw(PageDC& dc, DrawView* view)
+void CDI_RptDoc::PrepareDrawing(DrawView* view)
 {
     for (CDrawObj* obj : m_objects) {
         if (obj->GetView() == nullptr)
             obj->SetView(view);
     }
     MoveArrowsToTail(m_objects);
+}
+
+void CDI_RptDoc::DrawPage(PageDC& dc, int page) const
+{
+    for (CDrawObj* obj : PaintOrder(page))
+        obj->Draw(dc);
+}
+
+void CDI_RptDoc::Draw(PageDC& dc, DrawView* view)
+{
+    PrepareDrawing(view);
     const std::vector<CDrawObj*> order = PaintOrder();
     for (CDrawObj* obj : order)
         obj->Draw(dc);

@@ -4,6 +4,7 @@
 #include "document/document_dialogs.h"
 #include "document/docx_export.h"
 #include "document/draw_obj.h"
+#include "document/draw_view.h"
 #include "document/parallel_work.h"
 #include "platform/dialog_folder.h"
 
@@ -69,11 +70,19 @@ bool CDI_RptDoc::ExportPagesToDocx(const QString& path)
         if (const auto& notice = GetDocumentDialogs().showWordWaitNotice)
             wait = notice();
         // Objects render their pictures offscreen and leave their rich text
-        // as it was; the view stays on its page.
-        ExportPages(exporter);
-        // The pictures still being encoded are waited for and the package
-        // written on another thread: nothing else uses the exporter.
-        RunAnswering([&] { saved = exporter.SaveAs(path); });
+        // as it was; the view stays on its page. The objects export, the
+        // pictures still being encoded are waited for and the package is
+        // written on another thread while the window answers and shows the
+        // report as it was: nothing changes the document meanwhile, and the
+        // view leaves it alone.
+        AnsweringWindow answering;
+        const HeldPainting held(answering.Answers() ? m_pView : nullptr);
+        RunAnswering(
+            [&] {
+                ExportPages(exporter);
+                saved = exporter.SaveAs(path);
+            },
+            answering);
     }
     return saved;
 }

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -22,11 +23,31 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace rpt_test;
 
 namespace {
+
+// Runs check for each case, on one thread and on three, in a report of its
+// own of pages pages.
+template <typename Case, std::size_t N, typename Check>
+void OnThreadsAndCases(const Case (&cases)[N], int pages, const Check& check)
+{
+    for (const int threads : {1, 3}) {
+        SetWorkThreads(threads);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+            RecordingEnvironment env;
+            CDI_RptDoc doc(&env);
+            for (int p = 1; p < pages; ++p)
+                doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
+            check(threads, c, doc);
+        }
+    }
+    SetWorkThreads(0);
+}
 
 // An object whose drawing takes a picture made beforehand (as an infrared
 // image's render is), which notes when the picture is made, let go of and
@@ -102,67 +123,57 @@ TEST(PrintPreparations, APrintMakesEachPagesPictureOnceAndLetsGoOfItOnceThePageI
         {"pages 3 to 8", 2, 7, true},
     };
     QTemporaryDir dir;
-    for (const int threads : {1, 3}) {
-        SetWorkThreads(threads);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
-            RecordingEnvironment env;
-            CDI_RptDoc doc(&env);
-            for (int p = 1; p < kPages; ++p)
-                doc.InsertPage(0, QStringLiteral("Page %1").arg(p + 1));
-            ASSERT_EQ(doc.GetPageCount(), kPages);
-            std::vector<PreparedProbe*> probes;
-            for (int p = 0; p < kPages; ++p)
-                probes.push_back(
-                    static_cast<PreparedProbe*>(doc.AddNoUndo(std::make_unique<PreparedProbe>(probes, p))));
-            probes[kShown]->DrawingPreparation()();
-            doc.SetCurPage(kShown); // the page the window shows
+    OnThreadsAndCases(cases, kPages, [&](int threads, const Case& c, CDI_RptDoc& doc) {
+        ASSERT_EQ(doc.GetPageCount(), kPages);
+        std::vector<PreparedProbe*> probes;
+        for (int p = 0; p < kPages; ++p)
+            probes.push_back(static_cast<PreparedProbe*>(doc.AddNoUndo(std::make_unique<PreparedProbe>(probes, p))));
+        probes[kShown]->DrawingPreparation()();
+        doc.SetCurPage(kShown); // the page the window shows
 
-            const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(c.what));
-            {
-                QPdfWriter writer(pdf);
-                writer.setResolution(300);
-                ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? pdf : QString()));
-            }
-            const int last = c.last < 0 ? kPages - 1 : c.last;
-            for (int p = 0; p < kPages; ++p) {
-                SCOPED_TRACE(testing::Message() << "page " << p + 1);
-                const PreparedProbe& probe = *probes[std::size_t(p)];
-                if (p < c.first || p > last) {
-                    EXPECT_EQ(probe.makes.load(), 0) << "not printed, not made";
-                    EXPECT_EQ(probe.draws, 0);
-                    continue;
-                }
-                EXPECT_EQ(probe.draws, 1);
-                EXPECT_EQ(probe.makes.load(), 1) << "made once, and not let go of before its page was drawn";
-                if (p == kShown) {
-                    EXPECT_TRUE(probe.made.load()) << "the shown page's picture stays";
-                    EXPECT_EQ(probe.drops, 0);
-                } else {
-                    EXPECT_FALSE(probe.made.load()) << "let go of once printed";
-                    EXPECT_EQ(probe.drops, 1);
-                }
-                if (threads > 1) {
-                    EXPECT_TRUE(probe.foundMade) << "made ahead while the pages before were printed";
-                }
-                // The run of pages drawn, the next run made meanwhile and the
-                // shown page.
-                EXPECT_LE(probe.heldWhenDrawn, 2 * threads + 1);
-            }
-            // Printed again, every page's picture is made again for it.
-            const QString again = dir.filePath(QStringLiteral("%1 again.pdf").arg(c.what));
-            {
-                QPdfWriter writer(again);
-                writer.setResolution(300);
-                ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? again : QString()));
-            }
-            for (int p = c.first; p <= last; ++p) {
-                EXPECT_EQ(probes[std::size_t(p)]->draws, 2);
-                EXPECT_EQ(probes[std::size_t(p)]->makes.load(), p == kShown ? 1 : 2) << "page " << p + 1;
-            }
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(c.what));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(300);
+            ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? pdf : QString()));
         }
-    }
-    SetWorkThreads(0);
+        const int last = c.last < 0 ? kPages - 1 : c.last;
+        for (int p = 0; p < kPages; ++p) {
+            SCOPED_TRACE(testing::Message() << "page " << p + 1);
+            const PreparedProbe& probe = *probes[std::size_t(p)];
+            if (p < c.first || p > last) {
+                EXPECT_EQ(probe.makes.load(), 0) << "not printed, not made";
+                EXPECT_EQ(probe.draws, 0);
+                continue;
+            }
+            EXPECT_EQ(probe.draws, 1);
+            EXPECT_EQ(probe.makes.load(), 1) << "made once, and not let go of before its page was drawn";
+            if (p == kShown) {
+                EXPECT_TRUE(probe.made.load()) << "the shown page's picture stays";
+                EXPECT_EQ(probe.drops, 0);
+            } else {
+                EXPECT_FALSE(probe.made.load()) << "let go of once printed";
+                EXPECT_EQ(probe.drops, 1);
+            }
+            if (threads > 1) {
+                EXPECT_TRUE(probe.foundMade) << "made ahead while the pages before were printed";
+            }
+            // The run of pages drawn, the next run made meanwhile and the
+            // shown page.
+            EXPECT_LE(probe.heldWhenDrawn, 2 * threads + 1);
+        }
+        // Printed again, every page's picture is made again for it.
+        const QString again = dir.filePath(QStringLiteral("%1 again.pdf").arg(c.what));
+        {
+            QPdfWriter writer(again);
+            writer.setResolution(300);
+            ASSERT_TRUE(PrintPages(doc, writer, false, nullptr, c.first, c.last, c.intoFile ? again : QString()));
+        }
+        for (int p = c.first; p <= last; ++p) {
+            EXPECT_EQ(probes[std::size_t(p)]->draws, 2);
+            EXPECT_EQ(probes[std::size_t(p)]->makes.load(), p == kShown ? 1 : 2) << "page " << p + 1;
+        }
+    });
 }
 
 namespace {
@@ -241,4 +252,134 @@ TEST(PrintPreparations, TheWindowAnswersWhileAPrintRunsAndFindsTheReportOnItsPag
         EXPECT_EQ(window.closes, 1) << "asked to close once printed";
     }
     SetWorkThreads(0);
+}
+
+namespace {
+
+// A view that notes when its painting is held and let go.
+class HoldingView : public DrawView {
+public:
+    void HoldPainting(bool hold) override
+    {
+        held = hold;
+        ++(hold ? holds : releases);
+    }
+
+    bool held = false;
+    int holds = 0;
+    int releases = 0;
+};
+
+// An object that notes on which thread it is drawn or exported, and whether
+// its view was held then, and that is done with it only once the window's
+// thread has run an event meanwhile: work done between the window's turns
+// would never see one (and fails after a long wait).
+class WindowWaiter : public CDrawObj {
+public:
+    WindowWaiter(int page, const std::atomic<int>& turns, const HoldingView& view)
+        : CDrawObj(nullptr, DocRect(1000, -1000, 3000, -2500)), m_turns(turns), m_view(view)
+    {
+        this->page = std::uint32_t(page);
+    }
+    void Draw(PageDC& dc) override
+    {
+        Note();
+        dc.Rectangle(position);
+    }
+    void ExportToWord(CWordExport& exporter) override
+    {
+        Note();
+        exporter.ExportRectangle(1000, -1000, 2000, 1500, 1, 0);
+    }
+
+    bool waitsForTurn = true;
+    int done = 0;
+    int onWindowThread = 0;
+    int whileHeld = 0;
+    int withoutTurn = 0;
+
+private:
+    void Note()
+    {
+        ++done;
+        onWindowThread += QThread::currentThread() == QCoreApplication::instance()->thread() ? 1 : 0;
+        whileHeld += m_view.held ? 1 : 0;
+        if (!waitsForTurn)
+            return;
+        const int before = m_turns.load();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_turns.load() == before) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                ++withoutTurn;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
+
+    const std::atomic<int>& m_turns;
+    const HoldingView& m_view;
+};
+
+} // namespace
+
+// A print and a .docx export draw and export the pages on another thread
+// while the window's events run (a page may take as long as it takes), the
+// view's painting held from before the first page to after the file is
+// written; a preview, which paints for the window, draws on its thread.
+TEST(PrintPreparations, PagesAreDrawnAndExportedOffTheWindowsThreadWhileItsViewIsHeld)
+{
+    constexpr int kPages = 5;
+    enum class Kind { PrintIntoFile, PrintByWriter, Docx, Preview };
+    struct Case {
+        const char* what;
+        Kind kind;
+    };
+    const Case cases[] = {{"print into the file", Kind::PrintIntoFile},
+                          {"print by the writer", Kind::PrintByWriter},
+                          {".docx export", Kind::Docx},
+                          {"preview", Kind::Preview}};
+    QTemporaryDir dir;
+    OnThreadsAndCases(cases, kPages, [&](int threads, const Case& c, CDI_RptDoc& doc) {
+        HoldingView view;
+        doc.SetView(&view);
+        std::atomic<int> turns = 0;
+        std::vector<WindowWaiter*> objects;
+        for (int p = 0; p < kPages; ++p)
+            objects.push_back(
+                static_cast<WindowWaiter*>(doc.AddNoUndo(std::make_unique<WindowWaiter>(p, turns, view))));
+        QTimer ticks;
+        ticks.setInterval(0);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+        ticks.start();
+        const QString file = dir.filePath(QStringLiteral("%1 %2").arg(QLatin1String(c.what)).arg(threads));
+        // The preview's own painting runs no events meanwhile.
+        for (WindowWaiter* object : objects)
+            object->waitsForTurn = c.kind != Kind::Preview;
+        if (c.kind == Kind::Docx) {
+            ASSERT_TRUE(doc.ExportPagesToDocx(file));
+        } else {
+            QPdfWriter writer(file);
+            ASSERT_TRUE(PrintPages(doc, writer, c.kind == Kind::Preview, &view, 0, -1,
+                                   c.kind == Kind::PrintIntoFile ? file : QString()));
+        }
+        ticks.stop();
+        if (c.kind == Kind::Preview) {
+            EXPECT_EQ(view.holds, 0) << "a preview holds nothing";
+            for (const WindowWaiter* object : objects)
+                EXPECT_EQ(object->onWindowThread, object->done);
+            return;
+        }
+        EXPECT_EQ(view.holds, 1);
+        EXPECT_EQ(view.releases, 1);
+        EXPECT_FALSE(view.held);
+        for (int p = 0; p < kPages; ++p) {
+            SCOPED_TRACE(testing::Message() << "page " << p + 1);
+            const WindowWaiter& object = *objects[std::size_t(p)];
+            EXPECT_EQ(object.done, 1);
+            EXPECT_EQ(object.onWindowThread, 0);
+            EXPECT_EQ(object.whileHeld, 1);
+            EXPECT_EQ(object.withoutTurn, 0) << "the window ran no event while the page was done";
+        }
+    });
 }

@@ -38,6 +38,13 @@ public:
     CTextHost& Prepare(QByteArrayView rtf, const QString* label, bool* changed = nullptr);
     // Forgets the parsed text.
     void Clear();
+    // The cache to prepare a text in on this thread. A laid-out text holds
+    // the fonts of the thread that laid it out, which end with that thread:
+    // only the window's thread (any thread without an application) keeps
+    // its texts in an object's cache; a print or an export on another thread
+    // parses and lays out each text in aside, a cache of the drawing's own
+    // that ends before the thread does.
+    RichTextCache& OnThisThread(RichTextCache& aside);
 
 private:
     std::unique_ptr<CTextHost> m_host;

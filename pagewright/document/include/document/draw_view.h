@@ -110,6 +110,12 @@ public:
     DocRect PaintedArea(CDrawObj* obj) const;
     // Repaints the whole view.
     virtual void InvalidateAll() {}
+    // While held, the document is drawn or exported on another thread: the
+    // view shows what it showed when the hold began, asks nothing of the
+    // document and changes nothing in it (no repaint of its own, no
+    // playback step), and lets the objects' repaint requests go; released,
+    // it paints the document again. Called on the window's thread.
+    virtual void HoldPainting(bool hold) { (void)hold; }
     // The document's notification; list is the objects of hint 2 or 3 (the
     // selection when null).
     virtual void OnUpdate(DrawView* sender, int hint, CDrawObj* obj, const std::vector<CDrawObj*>* list = nullptr);
@@ -216,4 +222,25 @@ private:
     QString m_statusText;
     QString m_toolTip;
     InPlaceTextEditor* m_textEditor = nullptr;
+};
+
+// Holds a view's painting (DrawView::HoldPainting) while it lives; a null
+// view holds nothing.
+class HeldPainting {
+public:
+    explicit HeldPainting(DrawView* view) : m_view(view)
+    {
+        if (m_view != nullptr)
+            m_view->HoldPainting(true);
+    }
+    ~HeldPainting()
+    {
+        if (m_view != nullptr)
+            m_view->HoldPainting(false);
+    }
+    HeldPainting(const HeldPainting&) = delete;
+    HeldPainting& operator=(const HeldPainting&) = delete;
+
+private:
+    DrawView* m_view;
 };

@@ -24,6 +24,9 @@ QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom);
 // report's name.
 // Unless previewing, the summary's last-printed time is set. The document
 // stays on its page. False when the device cannot be painted.
+// Unless previewing, the pages are drawn and written on another thread
+// while the window answers, its view's painting held (DrawView::
+// HoldPainting); a preview draws them here, for the preview's painting.
 // pdfFile: the file device writes, when it prints into a PDF file (a PDF
 // writer made on it, a printer printing to it); the palette pictures (the
 // infrared pictures) then reach the file as indexed images, exactly in

@@ -158,7 +158,8 @@ public:
     CDrawObj* ObjectAt(QPoint point) const;
     // The objects of the current page in drawing order: every object but the
     // arrows in list order, then the arrows in list order.
-    std::vector<CDrawObj*> PaintOrder() const;
+    std::vector<CDrawObj*> PaintOrder() const { return PaintOrder(m_nCurPage); }
+    std::vector<CDrawObj*> PaintOrder(int page) const;
     // Draws the current page (and, on screen, the selection with its
     // trackers). Arrows stay at the tail of the list, in their own order, so
     // they are drawn over everything else: adding, restacking and loading
@@ -166,6 +167,15 @@ public:
     // step records are the places it finds), and drawing moves any that are
     // not.
     void Draw(PageDC& dc, DrawView* view);
+    // What Draw does to the document before it draws: the objects without a
+    // view take view, the arrows go to the tail. A print or an export that
+    // draws the pages on another thread does it first, on the window's.
+    void PrepareDrawing(DrawView* view);
+    // The objects of page in drawing order, as a print draws them: no
+    // selection, and nothing of the document or its view changes, so that a
+    // page can be drawn on another thread (after PrepareDrawing) while the
+    // window holds its painting.
+    void DrawPage(PageDC& dc, int page) const;
     // The drawing preparations of the objects of a page (see
     // CDrawObj::DrawingPreparation), as one piece of work; empty when none
     // has any.
@@ -370,7 +380,8 @@ public:
     // export. Objects on pages past the last are left out.
     void ExportPages(CWordExport& exporter);
     // The export's document written to path (ExportPages, then the file
-    // written whole, the window answering meanwhile); false when it could
+    // written whole, both on another thread while the window answers, its
+    // view's painting held: DrawView::HoldPainting); false when it could
     // not be written.
     bool ExportPagesToDocx(const QString& path);
 
