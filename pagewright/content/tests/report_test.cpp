@@ -60,8 +60,7 @@ TEST(TextReport, TheDumpToolPrintsTextAndFieldFields)
     ASSERT_TRUE(r.doc.SaveToPath(path));
     const suite::test::RunResult dump = suite::test::RunProgram(suite::test::qTestPath(CONTENT_RPTDUMP), {path});
     ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
-    const QJsonArray objects =
-        QJsonDocument::fromJson(dump.out).object()[QStringLiteral("objects")].toArray();
+    const QJsonArray objects = QJsonDocument::fromJson(dump.out).object()[QStringLiteral("objects")].toArray();
     ASSERT_EQ(objects.size(), 2);
     const QJsonObject text = objects[0].toObject();
     EXPECT_EQ(text[QStringLiteral("class")].toString(), QStringLiteral("CDrawText"));
