@@ -48,11 +48,16 @@ endfunction()
 # replaced by the prefix of that install (CMAKE_INSTALL_PREFIX, or --prefix).
 # Files configured at configure time keep the placeholder.
 set(SUITE_PREFIX_AT_INSTALL "@SUITE_PREFIX_AT_INSTALL@")
+# The file is written whole under a name of its own and renamed into place:
+# installs that run side by side (the packaging checks) never read one
+# another's half-written file.
 function(_suite_make_with_prefix_code template made out)
   set(${out} "
     file(READ \"${template}\" _text)
     string(REPLACE \"@SUITE_PREFIX_AT_INSTALL@\" \"\${CMAKE_INSTALL_PREFIX}\" _text \"\${_text}\")
-    file(WRITE \"${made}\" \"\${_text}\")" PARENT_SCOPE)
+    string(RANDOM LENGTH 12 _part)
+    file(WRITE \"${made}.\${_part}\" \"\${_text}\")
+    file(RENAME \"${made}.\${_part}\" \"${made}\")" PARENT_SCOPE)
 endfunction()
 function(suite_install_with_prefix template destination component)
   string(REGEX REPLACE "\\.in$" "" _made "${template}")
