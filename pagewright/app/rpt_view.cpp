@@ -13,7 +13,6 @@
 #include "split_frame.h"
 #include "tool_cursors.h"
 
-#include "document/background_pictures.h"
 #include "document/draw_tool.h"
 #include "document/page_dc.h"
 #include "document/rpt_doc.h"
@@ -30,7 +29,6 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include <algorithm>
 #include <cmath>
 
 // Routes the commands the view leaves to the document.
@@ -132,30 +130,11 @@ CDI_RptView::CDI_RptView(std::unique_ptr<CDI_RptDoc> document, QWidget* parent)
     SetupCommands();
     if (m_document != nullptr)
         m_document->SetView(this);
-    // A picture made aside is drawn as soon as it is in, where its object is
-    // still in the report.
-    m_pictures = std::make_unique<BackgroundPictures>([this](CDrawObj* obj) {
-        CDI_RptDoc* doc = GetDocument();
-        if (doc == nullptr)
-            return;
-        const std::vector<CDrawObj*>& objects = doc->GetObjects();
-        if (std::find(objects.begin(), objects.end(), obj) != objects.end())
-            InvalObj(obj);
-    });
-}
-
-bool CDI_RptView::PicturesComing() const { return m_pictures != nullptr && !m_pictures->Idle(); }
-
-void CDI_RptView::SettlePictures()
-{
-    if (m_pictures != nullptr)
-        m_pictures->Settle();
 }
 
 CDI_RptView::~CDI_RptView()
 {
     StopPlayback();
-    m_pictures.reset();
     if (m_document != nullptr)
         m_document->SetView(nullptr);
     // The document goes before the editor it may still reach.
@@ -186,9 +165,6 @@ CCmdTarget* CDI_RptView::GetDocumentTarget() { return m_docTarget.get(); }
 
 bool CDI_RptView::OnCmdMsg(int id, CmdMode mode, CCmdUI* ui)
 {
-    // A command may change what the pictures are made from.
-    if (mode == CmdMode::Execute)
-        SettlePictures();
     if (CFrameView::OnCmdMsg(id, mode, ui))
         return true;
     // Commands nobody else takes go to the editor while the view is active.
@@ -480,7 +456,6 @@ void CDI_RptView::paintEvent(QPaintEvent* e)
     painter.setClipRegion(e->region());
     UpdateOffset();
     PageDC dc(painter, ScreenMapping());
-    dc.SetBackgroundPictures(m_pictures.get());
     DrawPageBackground(dc);
     const int shift = PixelShift();
     dc.OffsetViewportOrg(shift, 0);

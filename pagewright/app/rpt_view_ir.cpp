@@ -188,7 +188,6 @@ void CDI_RptView::OnScaleRangeChanged(int upperTenths, int lowerTenths)
     CDrawIR* ir = SelectedImageObject();
     if (ir == nullptr)
         return;
-    SettlePictures();
     ir->SetDisplayRange(float(upperTenths * 0.1), float(lowerTenths * 0.1));
     ir->DoCommand(kRerender, QString(), 0);
 }
@@ -345,7 +344,6 @@ void CDI_RptView::OnPlayTimer(int id)
     // A held view leaves its images as they are; the playback goes on after.
     if (m_held)
         return;
-    SettlePictures();
     // The selection may have changed since the last tick.
     CDrawIR* ir = FirstSelectedIR();
     if (ir == nullptr || ir->FileCount() == 0) {

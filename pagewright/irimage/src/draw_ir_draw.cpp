@@ -6,7 +6,6 @@
 #include "irimage/ir_strings.h"
 #include "irimage/temperature_text.h"
 
-#include "document/background_pictures.h"
 #include "document/draw_rect.h"
 #include "document/exact_png.h"
 #include "document/page_dc.h"
@@ -74,16 +73,6 @@ CDrawIR::DrawnPicture CDrawIR::Picture() const
     if (!drawn.dib.isEmpty())
         drawn.image = platform::DibToImage(drawn.dib);
     return drawn;
-}
-
-CDrawIR::DrawnPicture CDrawIR::PictureFor(PageDC& dc)
-{
-    BackgroundPictures* aside = dc.IsPrinting() ? nullptr : dc.Background();
-    if (aside == nullptr || !(aside->Coming(this) || (m_picture.Pending() && aside->Ask(this))))
-        return Picture();
-    // Being made: the window does not wait for it.
-    const std::lock_guard<std::mutex> hold(m_preparedLock);
-    return m_prepared != nullptr ? *m_prepared : DrawnPicture();
 }
 
 std::function<void()> CDrawIR::DrawingPreparation()
@@ -222,7 +211,7 @@ CDrawIR::ScaleEnds CDrawIR::DrawContents(PageDC& dc, const DocRect& r)
         return scale;
     m_fScaleX = m_fScaleY = float(double(ImageHeight()) / double(r.Height()));
     const int pictureRight = Trunc(double(r.left) + double(float(r.Height()) * kPictureAspect));
-    const DrawnPicture picture = PictureFor(dc);
+    const DrawnPicture picture = Picture();
     dc.DrawImage(DocRect(r.left, r.bottom, pictureRight, r.top), picture.image, picture.palette);
     if (m_bShowBar != 0)
         scale = DrawColorBar(dc, r);

@@ -559,10 +559,6 @@ private:
         QImage palette;
     };
     DrawnPicture Picture() const;
-    // The picture to draw on dc: where the screen's pictures are made aside
-    // (PageDC::Background), made there; while it comes, the one this object
-    // showed before it changed, or none.
-    DrawnPicture PictureFor(PageDC& dc);
     // Analysis adds and band edits (draw_ir_edit.cpp).
     bool RefuseWithoutImage();
     void AppendAnalysis(IRAnalysisItem item, int category, int nameId);
