@@ -384,10 +384,10 @@ endfunction()
 
 # _suite_gtest_matches(<out> <pattern> <name>...): the names (Suite.Case, as
 # in the sources) the GoogleTest pattern (Suite.Case, Suite.*, *; a
-# parameterised test's name has a prefix and an index its source does not)
+# parameterised test's name has a prefix and a parameter its source does not)
 # matches.
 function(_suite_gtest_matches out pattern)
-  string(REGEX REPLACE "^[^/]*/|/[0-9]+$" "" _regex "${pattern}")
+  string(REGEX REPLACE "^[^/]*/|/[^/]*$" "" _regex "${pattern}")
   string(REPLACE "." "\\." _regex "${_regex}")
   string(REPLACE "*" ".*" _regex "${_regex}")
   set(_matched ${ARGN})
