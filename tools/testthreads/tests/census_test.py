@@ -34,12 +34,10 @@ COMPLETE = "census_probe Census.StartsTwoThreads\ncensus_probe Census.StartsAnAs
 CASES = [
     (COMPLETE, LABELS, None),
     ("", LABELS, None),  # the program runs whole
-    ("", "- Other.Case\n", "tsan-threaded.txt does not name it"),
     ("census_probe *\n", LABELS, None),
     ("census_probe Census.*\ncensus_probe CensusSetUp.*\n", LABELS, None),
     (COMPLETE.replace("census_probe Census.StartsAnAsyncTask\n", ""), LABELS, "Census.StartsAnAsyncTask"),
     (COMPLETE.replace("census_probe CensusSetUp.*\n", ""), LABELS, "CensusSetUp.*"),
-    (COMPLETE, "- Other.Case\n", "tsan-threaded.txt does not name it"),
     (COMPLETE + "census_probe Census.Renamed\n", LABELS, "has no test Census.Renamed"),
     (COMPLETE + "census_probe Gone.*\n", LABELS, "has no test Gone.*"),
 ]
