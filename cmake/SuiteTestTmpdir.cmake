@@ -1,13 +1,15 @@
 # The tests' private TMPDIR: every test of a build runs with TMPDIR set to
-# <build>/test-tmp and XDG_RUNTIME_DIR to <build>/test-runtime (the test
-# presets' environment; without a runtime folder Qt makes
-# TMPDIR/runtime-USER), and ctest runs this script before the first test and
+# <build>/test-tmp, XDG_RUNTIME_DIR to <build>/test-runtime and the XDG
+# home folders below <build>/test-home (the test presets' environment;
+# without a runtime folder Qt makes TMPDIR/runtime-USER), and ctest runs this script before the first test and
 # after the last one (CTestCustom.cmake of the build, written by the
 # top-level CMakeLists.txt):
 #
-#   cmake -DMODE=prepare -DDIR=<build>/test-tmp -DRUNTIME=<build>/test-runtime -P SuiteTestTmpdir.cmake
-#       both folders empty before the tests (the runtime folder private to
-#       its owner, as a session's is);
+#   cmake -DMODE=prepare -DDIR=<build>/test-tmp -DRUNTIME=<build>/test-runtime
+#         -DHOME_FOLDER=<build>/test-home -P SuiteTestTmpdir.cmake
+#       the folders empty before the tests (the runtime folder private to
+#       its owner, as a session's is); the home folder with the empty
+#       config, cache, data and state folders the presets' XDG_*_HOME name;
 #   cmake -DMODE=check -DDIR=<build>/test-tmp -P SuiteTestTmpdir.cmake
 #       fails, naming them, when the tests left anything in TMPDIR, and
 #       removes what they left.
@@ -25,6 +27,12 @@ if(MODE STREQUAL "prepare")
     file(REMOVE_RECURSE "${RUNTIME}")
     file(MAKE_DIRECTORY "${RUNTIME}")
     file(CHMOD "${RUNTIME}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  endif()
+  if(HOME_FOLDER)
+    file(REMOVE_RECURSE "${HOME_FOLDER}")
+    foreach(_part config cache data state)
+      file(MAKE_DIRECTORY "${HOME_FOLDER}/${_part}")
+    endforeach()
   endif()
   return()
 endif()

@@ -5,9 +5,11 @@
 set(_script ${CMAKE_CURRENT_LIST_DIR}/SuiteTestTmpdir.cmake)
 set(_dir ${WORK}/tmp)
 set(_runtime ${WORK}/runtime)
+set(_home ${WORK}/home)
 
 function(run_check mode expect_failure what)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DDIR=${_dir} -DRUNTIME=${_runtime} -P ${_script}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DDIR=${_dir} -DRUNTIME=${_runtime} -DHOME_FOLDER=${_home}
+                          -P ${_script}
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(expect_failure AND result EQUAL 0)
     message(FATAL_ERROR "${what}: the check passed:\n${out}${err}")
@@ -19,10 +21,20 @@ endfunction()
 
 set(ENV{TMPDIR} ${_dir})
 file(MAKE_DIRECTORY ${_dir}/stale)
+file(WRITE ${_home}/config/QtProject.conf "[FileDialog]\nlastVisited=file:///elsewhere\n")
 run_check(prepare FALSE "prepare")
 file(GLOB _entries ${_dir}/*)
 if(_entries OR NOT IS_DIRECTORY ${_runtime})
   message(FATAL_ERROR "prepare: TMPDIR not emptied or no runtime folder: ${_entries}")
+endif()
+file(GLOB_RECURSE _homeFiles ${_home}/*)
+foreach(_part config cache data state)
+  if(NOT IS_DIRECTORY ${_home}/${_part})
+    message(FATAL_ERROR "prepare: no home folder ${_part}")
+  endif()
+endforeach()
+if(_homeFiles)
+  message(FATAL_ERROR "prepare: an earlier run's settings left in the home folders: ${_homeFiles}")
 endif()
 
 run_check(check FALSE "an empty TMPDIR")

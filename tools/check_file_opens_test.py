@@ -2,20 +2,11 @@
 """The file-open check (tools/check-file-opens) on lines it must find and
 lines it must leave: run as a test with the source folder as argument."""
 
-import importlib.machinery
-import importlib.util
 import os
 import sys
 import tempfile
 
-
-def load(path):
-    loader = importlib.machinery.SourceFileLoader("check_file_opens", path)
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
-
+from check_cases import finish, line_cases, load_check
 
 FOUND = [
     'std::FILE* f = std::fopen(path, "rb");',
@@ -46,14 +37,8 @@ def main():
     if len(sys.argv) != 2:
         print("usage: check_file_opens_test.py SOURCE_DIR", file=sys.stderr)
         return 2
-    check = load(os.path.join(sys.argv[1], "tools", "check-file-opens"))
-    failures = []
-    for line in FOUND:
-        if not check.findings("a.cpp", line + "\n"):
-            failures.append(f"not found: {line}")
-    for line in LEFT:
-        if check.findings("a.cpp", "QBuffer buffer;\n" + line + "\n"):
-            failures.append(f"found: {line}")
+    check = load_check(sys.argv[1], "check-file-opens")
+    failures = line_cases(check, FOUND, LEFT, "QBuffer buffer;\n")
     # The class of a file variable is the one of its last declaration.
     sequence = ("QSaveFile file(path);\nfile.open(QIODevice::WriteOnly);\n"
                 "QFile file(other);\nfile.open(QIODevice::ReadOnly);\n"
@@ -77,9 +62,7 @@ def main():
             failures.append(f"tree: unexplained {unexplained}")
         if unused != ['platform/src/gone.cpp: "fopen"']:
             failures.append(f"tree: unused {unused}")
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    return finish(failures)
 
 
 if __name__ == "__main__":

@@ -9,8 +9,8 @@
 #include "document/page_dc.h"
 
 #include "bench_fixture.h"
+#include "scratch_folder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -96,7 +96,9 @@ void BM_UnrtfText1MB(benchmark::State& state)
         state.SkipWithError("unrtf is not installed");
         return;
     }
-    const QString path = QDir::temp().filePath(QStringLiteral("bench_pagewright_content_1mb.rtf"));
+    // In the program's own folder: a fixed name in the temporary folder is
+    // shared with every other run of this benchmark at the same time.
+    const QString path = QString::fromStdString((bench::ScratchFolder("pagewright-content-bench") / "1mb.rtf").string());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(MegabyteText()) != MegabyteText().size()) {
         state.SkipWithError("cannot write the temporary file");

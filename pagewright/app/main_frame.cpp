@@ -47,8 +47,8 @@ using namespace res;
 namespace {
 
 struct BarSpec {
-    int controlId;
-    int resourceId;
+    int controlId = 0;
+    int resourceId = 0;
 };
 
 // In the order of creation.

@@ -10,8 +10,8 @@
 namespace {
 
 struct Glyph {
-    int id;
-    const char* text; // one or two characters drawn on the button
+    int id = 0;
+    const char* text = nullptr; // one or two characters drawn on the button
     QRgb colour;
 };
 

@@ -484,7 +484,18 @@ int CDI_RptApp::OfferRecoveryCopies()
         if (!folders.contains(folder))
             folders.push_back(folder);
     }
-    const std::vector<RecoveryCopies::Copy> copies = m_recovery->List(folders);
+    std::vector<RecoveryCopies::Copy> copies = m_recovery->List(folders);
+    // A copy another running instance holds (restored there, or being
+    // offered there) is that instance's: discarded here, its work would be
+    // gone when that one ends without saving; restored twice, it would be
+    // two windows of one work. The copies offered here are held while they
+    // are, so that an instance starting meanwhile leaves them too.
+    std::vector<std::shared_ptr<void>> offered;
+    if (m_openMarks != nullptr) {
+        std::erase_if(copies, [this](const RecoveryCopies::Copy& copy) { return m_openMarks->IsHeld(copy.report); });
+        for (const RecoveryCopies::Copy& copy : copies)
+            offered.push_back(m_openMarks->Claim(copy.report));
+    }
     if (copies.size() > 1)
         return OfferRecoveryList(copies);
     if (copies.empty())
@@ -572,8 +583,10 @@ bool CDI_RptApp::RestoreRecoveryCopy(const RecoveryCopies::Copy& copy)
     doc->SetTitle(copy.title.isEmpty() ? QStringLiteral("Report%1").arg(++m_untitledCount) : copy.title);
     doc->SetProposedPath(copy.original);
     doc->SetModifiedFlag(true);
-    // The copy stays until the work is kept elsewhere or let go.
-    doc->SetRecoveryCopy([copy] { RecoveryCopies::Discard(copy); });
+    // The copy stays until the work is kept elsewhere or let go, held
+    // against other instances as long.
+    std::shared_ptr<void> held = m_openMarks != nullptr ? m_openMarks->Claim(copy.report) : nullptr;
+    doc->SetRecoveryCopy([copy, held = std::move(held)] { RecoveryCopies::Discard(copy); });
     ShowDocument(std::move(doc));
     return true;
 }

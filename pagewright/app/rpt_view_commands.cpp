@@ -40,8 +40,8 @@
 namespace {
 
 struct ToolCommand {
-    int id;
-    int kind;
+    int id = 0;
+    int kind = 0;
 };
 
 constexpr ToolCommand kToolCommands[] = {

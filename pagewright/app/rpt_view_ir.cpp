@@ -41,15 +41,15 @@ constexpr int kAddFrames = 34018;
 constexpr int kFileCombo = 34019;
 
 struct OrderCommand {
-    int id;
-    int mode;
+    int id = 0;
+    int mode = 0;
 };
 constexpr OrderCommand kOrderCommands[] = {{32838, 0}, {32839, 1}, {34037, 2}, {34038, 3}};
 
 // Commands that only switch the analysis tool's sub-mode, and their modes.
 struct ModeCommand {
-    int id;
-    int mode;
+    int id = 0;
+    int mode = 0;
 };
 constexpr ModeCommand kModeCommands[] = {{32842, kModePointAnalysis}, {32855, kModeSpotReadout},
                                          {32843, kModeLineAnalysis},  {32844, kModeAreaAnalysis},

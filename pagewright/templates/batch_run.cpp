@@ -83,7 +83,7 @@ BatchOutcome RunBatchReports(DocumentEnvironment& env, const DrawClassRegistry& 
     // Photos linked to the target, with the template's own picture kept in
     // a scratch file to put back for a file that has no visible photo.
     struct LinkedPhoto {
-        CDrawPhoto* photo;
+        CDrawPhoto* photo = nullptr;
         QString original; // empty: the template's photo had no picture
     };
     std::vector<LinkedPhoto> photos;

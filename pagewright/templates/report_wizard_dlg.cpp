@@ -51,9 +51,9 @@ CReportWizardDlg::CReportWizardDlg(QWidget* parent) : CDialog(res::IDD_REPORT_WI
         PlaceInDialogUnits(line, 0, y, 352, 1);
     }
     struct ButtonSpec {
-        int id;
-        const char* text;
-        int x;
+        int id = 0;
+        const char* text = nullptr;
+        int x = 0;
     };
     for (const ButtonSpec& b : {ButtonSpec{kBack, "上一步", 140}, ButtonSpec{kNext, "下一步", 192},
                                 ButtonSpec{kFinish, "完成", 246}, ButtonSpec{kCancel, "取消", 298}}) {

@@ -97,8 +97,8 @@ private:
     void TakeOverReportData();
 
     struct Node {
-        int number;
-        CWizardPage* page;
+        int number = 0;
+        CWizardPage* page = nullptr;
     };
     std::vector<Node> m_pages;
     QRect m_pageArea;

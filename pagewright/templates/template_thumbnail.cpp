@@ -31,7 +31,7 @@ int PlaceholderOf(int kind)
 // A rectangle of the GDI kind, right and bottom excluded, clipped to the
 // page image.
 struct Box {
-    int left, top, right, bottom;
+    int left = 0, top = 0, right = 0, bottom = 0;
     QRect Rect() const { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
     bool Empty() const { return right <= left || bottom <= top; }
 };

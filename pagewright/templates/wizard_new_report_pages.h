@@ -40,7 +40,7 @@ private:
     QLineEdit* m_company = nullptr;
     QPlainTextEdit* m_description = nullptr;
     CEditListCtrl* m_hiddenList = nullptr;
-    QLabel* m_labels[4];
+    QLabel* m_labels[4]{};
 };
 
 class CWizardIRListPage : public CWizardImagePage {

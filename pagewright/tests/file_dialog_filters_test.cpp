@@ -23,8 +23,13 @@
 #include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -58,6 +63,23 @@ QStringList Listed(const QString& folder, const QString& filter)
     }
     names.sort();
     return names;
+}
+
+// The type column of each file a shown dialog lists in folder.
+std::map<QString, QString> TypesListed(QFileDialog& dialog, const QString& folder, int files)
+{
+    std::map<QString, QString> types;
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (model == nullptr)
+        return types;
+    dialog.setDirectory(folder);
+    const QModelIndex root = model->index(QDir(folder).canonicalPath());
+    (void)QTest::qWaitFor([&] { return model->rowCount(root) == files; }, 10000);
+    // Until the gatherer has given every entry its details.
+    QTest::qWait(150);
+    for (int row = 0; row < model->rowCount(root); ++row)
+        types[model->index(row, 0, root).data().toString()] = model->index(row, 2, root).data().toString();
+    return types;
 }
 
 } // namespace
@@ -120,5 +142,44 @@ TEST(FileDialogs, TheSavePromptIsTitledSaveAs)
         ASSERT_TRUE(answer.answered());
         EXPECT_EQ(title, QStringLiteral("另存为"));
         EXPECT_EQ(QFileInfo(typed).fileName(), QStringLiteral("报表.rpt"));
+    }
+}
+
+// The open and save dialogs name a report's and a template's type as the
+// report filter does (the MIME database knows neither: a report was
+// "未知", a template another program's package).
+TEST(FileDialogs, TheReportDialogsNameTheReportTypeAsTheFilterDoes)
+{
+    ViewFixture f;
+    ASSERT_NE(f.app, nullptr);
+    CAppEnvironment env(*f.app);
+    const QString folder = f.box.Path(QStringLiteral("报表"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList names{QStringLiteral("报表.rpt"), QStringLiteral("TEMPLATE.RPM"), QStringLiteral("IR0001.VNI")};
+    for (const QString& name : names) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const CDI_RptTemplate reports(res::IDR_REPORTTYPE);
+    const QString filterName = reports.GetDocString(CDI_RptTemplate::filterName);
+    const QString reportType = filterName.left(filterName.indexOf(QLatin1String(" (")));
+    ASSERT_FALSE(reportType.isEmpty());
+    const std::map<QString, QString> expected{
+        {names[0], reportType}, {names[1], reportType}, {names[2], QStringLiteral("红外图像文件")}};
+    const std::vector<std::pair<const char*, std::function<void()>>> dialogs = {
+        {"open", [&] { f.app->OnFileOpen(); }},
+        {"save", [&] { (void)env.PromptSaveFileName(QDir(folder).filePath(names[0]), true); }},
+    };
+    for (const auto& [what, show] : dialogs) {
+        SCOPED_TRACE(what);
+        std::map<QString, QString> types;
+        const suite::test::AnswerWhenShown<QFileDialog> answer([&](QFileDialog& dialog) {
+            dialog.setNameFilter(QStringLiteral("*"));
+            types = TypesListed(dialog, folder, int(names.size()));
+            dialog.reject();
+        });
+        show();
+        ASSERT_TRUE(answer.answered());
+        EXPECT_EQ(types, expected);
     }
 }

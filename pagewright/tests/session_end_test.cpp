@@ -6,6 +6,7 @@
 // damaged one by its report's name; a logout asks as the exit command asks.
 // Another instance's open report is said at open, and a killed save's
 // leftovers go at the next start.
+#include "answer_when_shown.h"
 #include "child_program.h"
 #include "every_object_report.h"
 #include "test_path.h"
@@ -801,4 +802,86 @@ TEST(SessionEnd, OnlyWholeCopiesAreListedAndNothingElseThereIsOpened)
     const std::vector<RecoveryCopies::Copy> listed = copies.List();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed.front().title, QStringLiteral("whole"));
+}
+
+// A copy another running instance holds (it restored the copy and the work
+// is still only in its window, or it is offering the copy right now) is
+// neither offered nor discarded by a second instance, whichever way the
+// copies are offered: one copy alone, one question for the only other, or
+// the list of the others. The copies offered are held while they are, and
+// a restored one for as long as its report keeps it.
+TEST(SessionEnd, ACopyAnotherInstanceHoldsIsNeitherOfferedNorDiscarded)
+{
+    struct Case {
+        int copies;        // written; the first is held by the other instance
+        int questions;     // IDS_RECOVER_REPORT shown
+        std::size_t rows;  // in the list, 0 for none
+    };
+    for (const Case c : {Case{1, 0, 0}, Case{2, 1, 0}, Case{3, 0, 2}}) {
+        SCOPED_TRACE(c.copies);
+        StartupSandbox sandbox;
+        RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+        QStringList reports;
+        for (int i = 0; i < c.copies; ++i) {
+            const RecoveryCopies::Written written = WriteCopy(copies, QStringLiteral("巡检%1").arg(i));
+            ASSERT_TRUE(written);
+            reports << written.report;
+        }
+        const ReportOpenMarks marks(sandbox.StateFolder());
+        const std::shared_ptr<void> otherInstance = marks.Claim(reports.front());
+        ASSERT_NE(otherInstance, nullptr);
+
+        // Whatever is offered is held meanwhile, and is let go.
+        int offeredHeld = 0;
+        SetMessageBoxHook([&](const MessageBoxRequest& request) {
+            sandbox.messages.push_back(request);
+            if (request.stringId == res::IDS_RECOVER_REPORT) {
+                EXPECT_FALSE(request.text.contains(QStringLiteral("巡检0")));
+                offeredHeld += int(marks.IsHeld(reports.back()));
+                return IDNO_ANSWER;
+            }
+            return request.stringId == res::IDS_RECOVERY_DISCARD ? IDYES_ANSWER : IDOK_ANSWER;
+        });
+        std::size_t rows = 0;
+        const suite::test::AnswerWhenShown<CRecoveryDlg> list([&](CRecoveryDlg& dlg) {
+            rows = dlg.Remaining().size();
+            EXPECT_EQ(RowOf(dlg, QStringLiteral("巡检0")), -1);
+            offeredHeld += int(marks.IsHeld(reports.back()));
+            dlg.ClickButton(res::IDC_DISCARD_ALL);
+            if (dlg.isVisible())
+                dlg.ClickButton(CDialog::kIdCancel);
+        });
+        const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), c.questions);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(offeredHeld, c.copies > 1 ? 1 : 0);
+        // Only the held copy is left, and only the other instance holds it.
+        ASSERT_EQ(copies.List().size(), 1u);
+        EXPECT_EQ(copies.List().front().report, reports.front());
+        if (c.copies > 1) {
+            EXPECT_FALSE(marks.IsHeld(reports.back()));
+        }
+    }
+
+    // Restored, a copy is held until its report is saved; meanwhile a start
+    // (seen here as this instance offering again) passes it over.
+    StartupSandbox sandbox;
+    RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+    const RecoveryCopies::Written written = WriteCopy(copies, QStringLiteral("Survey"));
+    ASSERT_TRUE(written);
+    const ReportOpenMarks marks(sandbox.StateFolder());
+    AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDYES_ANSWER}});
+    const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(app->OpenDocuments().size(), 1u);
+    EXPECT_TRUE(marks.IsHeld(written.report));
+    AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDNO_ANSWER}});
+    sandbox.messages.clear();
+    EXPECT_EQ(app->OfferRecoveryCopies(), 0);
+    EXPECT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), 0);
+    ASSERT_EQ(copies.List().size(), 1u);
+    ASSERT_TRUE(app->OpenDocuments().front()->OnSaveDocument(sandbox.Path(QStringLiteral("survey.rpt"))));
+    EXPECT_TRUE(copies.List().empty());
+    EXPECT_FALSE(marks.IsHeld(written.report));
 }

@@ -6,8 +6,8 @@ namespace platform {
 namespace {
 
 struct ErrorText {
-    ArchiveErrorCode code;
-    const char* text;
+    ArchiveErrorCode code{};
+    const char* text = nullptr;
 };
 
 constexpr ErrorText kErrorTexts[] = {

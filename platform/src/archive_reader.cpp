@@ -287,7 +287,7 @@ ArchiveObject* ArchiveReader::readObject()
 
     struct Nesting {
         ArchiveReader& reader;
-        std::uint16_t savedSchema;
+        std::uint16_t savedSchema = 0;
         ~Nesting()
         {
             reader.m_objectSchema = savedSchema;

@@ -15,9 +15,9 @@ constexpr char kTranslatorName[] = "platform-qt-translations";
 // its file dialog names folders (and drives and plain files) through the
 // file icon provider, whose context the catalogue does not have.
 struct Supplement {
-    const char* context;
-    const char* source;
-    const char* text;
+    const char* context = nullptr;
+    const char* source = nullptr;
+    const char* text = nullptr;
 };
 constexpr Supplement kSupplements[] = {
     {"QAbstractFileIconProvider", "Folder", "文件夹"},

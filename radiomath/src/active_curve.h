@@ -21,8 +21,8 @@ struct Quadratic {
 
 // Three curve points chosen by where a value lies, with the quadratic through them.
 struct Segment {
-    float t[3];
-    float g[3];
+    float t[3]{};
+    float g[3]{};
     Quadratic q;
 };
 

@@ -11,8 +11,8 @@
 namespace {
 
 struct NamedColor {
-    COLORREF color;
-    const char* name;
+    COLORREF color = 0;
+    const char* name = nullptr;
 };
 
 constexpr NamedColor kDefaults[CColorComboBox::kDefaultCount] = {

@@ -146,8 +146,8 @@ constexpr CommandIconEntry kTable[] = {
 };
 
 struct Key {
-    SkinLook program;
-    int command;
+    SkinLook program{};
+    int command = 0;
     bool operator==(const Key&) const = default;
 };
 

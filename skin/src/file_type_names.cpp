@@ -36,12 +36,17 @@ QMimeType typeByName(const QFileInfo& info)
 
 } // namespace
 
-QString CameraFileTypeName(const QString& fileName)
+QString OwnFileTypeName(const QString& fileName)
 {
     if (fileName.endsWith(QLatin1String(".vni"), Qt::CaseInsensitive))
         return QStringLiteral("红外图像文件");
     if (fileName.endsWith(QLatin1String(".vnv"), Qt::CaseInsensitive))
         return QStringLiteral("红外图像序列");
+    // A report and a template share one format and one type, as the
+    // designer's filter names them.
+    if (fileName.endsWith(QLatin1String(".rpt"), Qt::CaseInsensitive) ||
+        fileName.endsWith(QLatin1String(".rpm"), Qt::CaseInsensitive))
+        return QStringLiteral("红外报表文件");
     return {};
 }
 
@@ -50,8 +55,8 @@ QString FileTypeNames::type(const QFileInfo& info) const
     // Folders, drives, links to nowhere: Qt names them without reading.
     if (!info.isFile())
         return QFileIconProvider::type(info);
-    if (QString camera = CameraFileTypeName(info.fileName()); !camera.isEmpty())
-        return camera;
+    if (QString own = OwnFileTypeName(info.fileName()); !own.isEmpty())
+        return own;
     const QMimeType mime = typeByName(info);
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
 }
@@ -62,14 +67,14 @@ QIcon FileTypeNames::icon(const QFileInfo& info) const
         return QFileIconProvider::icon(info);
     // The theme's icon of the type the name gives (Qt would look the type
     // up by the file's bytes), else the style's file icon: also for the
-    // camera's files and for names that give no type (not the theme's
+    // suite's own files and for names that give no type (not the theme's
     // "unknown" mark).
     // Made once: the style's icon is built anew at each call, for each of
     // the hundreds of files a card folder lists.
     std::call_once(m_fileIconMade, [this] { m_fileIcon = QFileIconProvider::icon(QAbstractFileIconProvider::File); });
     const QIcon& file = m_fileIcon;
     const QMimeType mime = typeByName(info);
-    if (!CameraFileTypeName(info.fileName()).isEmpty() || mime.isDefault())
+    if (!OwnFileTypeName(info.fileName()).isEmpty() || mime.isDefault())
         return file;
     if (QIcon themed = QIcon::fromTheme(mime.iconName()); !themed.isNull())
         return themed;

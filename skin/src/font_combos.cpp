@@ -222,7 +222,7 @@ void CFontNameCombo::FillFonts(std::uint8_t charSet)
         ++seen[rec.face];
     struct Entry {
         QString text;
-        int record;
+        int record = 0;
     };
     std::vector<Entry> entries;
     entries.reserve(records.size());

@@ -90,7 +90,7 @@ void drawGlyph(QImage& img, const SkinState& s, int glyph, int state, int l, int
 
 // Two strokes of a chevron relative to the cell's middle.
 struct Chevron {
-    int column;
+    int column = 0;
     QPoint first[3];
     QPoint second[3];
 };

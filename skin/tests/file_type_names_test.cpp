@@ -1,6 +1,7 @@
 // The file dialogs type files by their names and read none of them while
-// they list a folder: the camera's files (whose types no MIME database
-// here knows), a report, a file without an extension, each with bytes that
+// they list a folder: the camera's files and the reports and templates
+// (whose types no MIME database here knows, or knows as another program's
+// package), a file without an extension, each with bytes that
 // would make the MIME database's reading name another type. For a dialog
 // the programs make, for one the static functions would make (a file
 // already selected), and for a plain dialog shown after FitEveryFileDialog.
@@ -43,6 +44,7 @@ struct TypedFolder {
             {QStringLiteral("IR_0001.VNI"), kPng}, {QStringLiteral("ir_0002.vni"), kPdf},
             {QStringLiteral("IR_0003.VNV"), kPng}, {QStringLiteral("IR_0004.JPG"), kPdf},
             {QStringLiteral("报表.rpt"), kPdf},      {QStringLiteral("CARD0005"), kPdf},
+            {QStringLiteral("模板.RPM"), kPng},
         };
         for (const auto& [name, bytes] : files) {
             QFile f(dir.filePath(name));
@@ -61,7 +63,7 @@ std::map<QString, QString> TypesListed(QFileDialog& dialog, const QString& folde
     if (model == nullptr)
         return types;
     const QModelIndex root = model->index(folder);
-    (void)QTest::qWaitFor([&] { return model->rowCount(root) == 7; }, 10000);
+    (void)QTest::qWaitFor([&] { return model->rowCount(root) == 8; }, 10000);
     // Until the gatherer has given every entry its details.
     QTest::qWait(150);
     QApplication::processEvents();
@@ -101,7 +103,8 @@ TEST_F(FileDialogTypes, DialogsTypeByNameAndReadNoFile)
         {QStringLiteral("ir_0002.vni"), QStringLiteral("红外图像文件")},
         {QStringLiteral("IR_0003.VNV"), QStringLiteral("红外图像序列")},
         {QStringLiteral("IR_0004.JPG"), Comment("image/jpeg")},
-        {QStringLiteral("报表.rpt"), Comment("application/octet-stream")},
+        {QStringLiteral("报表.rpt"), QStringLiteral("红外报表文件")},
+        {QStringLiteral("模板.RPM"), QStringLiteral("红外报表文件")},
         {QStringLiteral("CARD0005"), Comment("application/octet-stream")},
         {QStringLiteral("巡检"), QStringLiteral("文件夹")},
     };

@@ -19,7 +19,7 @@ int convertCameraFile(const char* rulerPath, int kind, const char* source, Save 
     std::FILE* f = openRegularFile(source);
     if (f == nullptr) return -1;
     struct Closer {
-        std::FILE* f;
+        std::FILE* f = nullptr;
         ~Closer() { std::fclose(f); }
     } closer{f};
     const CameraFrame frame = locateCameraFrame(f, kind);
@@ -28,7 +28,7 @@ int convertCameraFile(const char* rulerPath, int kind, const char* source, Save 
     IfrObject* obj = createObject();
     if (obj == nullptr) return -1;
     struct Destroyer {
-        IfrObject* obj;
+        IfrObject* obj = nullptr;
         ~Destroyer() { destroyObject(obj); }
     } destroyer{obj};
     try {

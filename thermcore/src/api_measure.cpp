@@ -145,7 +145,7 @@ private:
     TempLookup lookup_;
     long double sum_ = 0.0L;
     size_t n_ = 0;
-    float staged_[kStage];
+    float staged_[kStage]{};
 };
 
 // The temperatures of one row's pixels, summed: runs as count * temperature

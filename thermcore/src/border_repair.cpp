@@ -8,7 +8,7 @@ namespace thermcore {
 namespace {
 
 struct Borders {
-    int32_t top, bottom, left, right;
+    int32_t top = 0, bottom = 0, left = 0, right = 0;
 };
 
 Borders bordersOf(int32_t width) {

@@ -25,9 +25,9 @@ constexpr uint32_t kPhotoHeaderBytes = 24;
 constexpr int kStillPhotoKind = 3;
 
 struct RawPhoto {
-    const uint8_t* pixels;
-    uint32_t width;
-    uint32_t height;
+    const uint8_t* pixels = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
 
     uint32_t colourAt(uint32_t x, uint32_t y) const {
         return loadU32(pixels + (size_t{y} * width + x) * 4) & 0xFFFFFF;

@@ -30,8 +30,8 @@ constexpr uint32_t kRiffOverhead = 36;    // RIFF size = data bytes + 36
 enum SoundCoding : uint8_t { kPcm = 0, kImaAdpcm = 1, kRaw = 4 };
 
 struct WavFormat {
-    uint32_t rate;
-    uint16_t bits;
+    uint32_t rate = 0;
+    uint16_t bits = 0;
 };
 constexpr WavFormat kRawFormat{8000, 8};
 constexpr WavFormat kDecodedFormat{16000, 16};

@@ -71,8 +71,8 @@ void adviseHuge(void* at, size_t size) {
 
 // A frame of its own: how much is mapped and how much of it is advised.
 struct OwnRegion {
-    size_t mapped;
-    size_t advised;
+    size_t mapped = 0;
+    size_t advised = 0;
 };
 OwnRegion ownRegionFor(size_t size) {
     const size_t whole = size / kHugePageBytes * kHugePageBytes;
@@ -136,10 +136,10 @@ public:
 
 private:
     struct Region {
-        uint8_t* base;
-        size_t used;     // frames are placed from here on
-        size_t live;     // frames placed and not freed
-        size_t written;  // below this, earlier frames may have left their bytes
+        uint8_t* base = nullptr;
+        size_t used = 0;     // frames are placed from here on
+        size_t live = 0;     // frames placed and not freed
+        size_t written = 0;  // below this, earlier frames may have left their bytes
     };
     std::mutex mutex_;
     std::vector<Region> regions_;

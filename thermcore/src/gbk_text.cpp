@@ -11,8 +11,8 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 enum class Utf8 { Complete, Incomplete, Invalid };
 struct Utf8Char {
-    Utf8 state;
-    size_t length;  // of the character, of what there is of it, or of the broken part
+    Utf8 state{};
+    size_t length = 0;  // of the character, of what there is of it, or of the broken part
 };
 
 // The character at the start of s (not empty), by the well-formed byte

@@ -59,8 +59,8 @@ inline int64_t lineCount(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 struct RectSpan {
-    int64_t x1, y1, x2, y2;
-    int64_t count;  // (x2 - x1 + 1) * (y2 - y1 + 1), saturated
+    int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int64_t count = 0;  // (x2 - x1 + 1) * (y2 - y1 + 1), saturated
 };
 
 inline RectSpan rectSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

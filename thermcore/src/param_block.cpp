@@ -220,7 +220,7 @@ bool modelStartsWith(const IfrParamBlock& block, const char* prefix) {
 
 ModelInfo lookupModel(const IfrParamBlock& block) {
     static constexpr struct {
-        const char* prefix;
+        const char* prefix = nullptr;
         ModelInfo info;
     } kTable[] = {
         {"VN410K11", {11, 3}}, {"VN410K9", {7, 3}}, {"VN410K10", {8, 3}}, {"VN410K8", {6, 3}},

@@ -30,8 +30,8 @@ bool modelStartsWith(const IfrParamBlock& block, const char* prefix);
 // Model version and measurement scheme of a block that passed the prefix
 // check: case-insensitive prefixes, first match wins.
 struct ModelInfo {
-    int32_t version;
-    int32_t scheme;
+    int32_t version = 0;
+    int32_t scheme = 0;
 };
 ModelInfo lookupModel(const IfrParamBlock& block);
 

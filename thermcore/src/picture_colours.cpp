@@ -73,8 +73,8 @@ void preparePictureColours(IfrObject& obj, const uint16_t* frame, bool histogram
     // The bands shown, the last first: the first that holds a temperature
     // paints it.
     struct Band {
-        double low, high;
-        uint32_t colour;
+        double low = 0, high = 0;
+        uint32_t colour = 0;
     };
     std::array<Band, kIsotherms> bands{};
     size_t bandCount = 0;

@@ -11,8 +11,8 @@
 namespace thermcore {
 
 struct GrayBounds {
-    int32_t min;
-    int32_t max;
+    int32_t min = 0;
+    int32_t max = 0;
 };
 
 // Lowest and highest gray of n >= 1 grays.

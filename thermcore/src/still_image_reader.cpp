@@ -15,10 +15,10 @@ namespace {
 // Offsets of the parts that follow the block, in 64 bits (four u32 sizes
 // cannot overflow them).
 struct PartOffsets {
-    uint64_t photo;
-    uint64_t sound;
-    uint64_t lineTable;
-    uint64_t end;  // E
+    uint64_t photo = 0;
+    uint64_t sound = 0;
+    uint64_t lineTable = 0;
+    uint64_t end = 0;  // E
 };
 
 PartOffsets partOffsets(const IfrParamBlock& b) {

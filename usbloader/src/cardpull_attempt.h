@@ -15,8 +15,8 @@ namespace usbloader {
 
 // The two messages the user sees (UTF-8).
 struct CardpullMessage {
-    const char* text;
-    const char* caption;
+    const char* text = nullptr;
+    const char* caption = nullptr;
 };
 extern const CardpullMessage kFirmwareMissingMessage;
 extern const CardpullMessage kDeviceOpenMessage;

@@ -26,8 +26,8 @@ constexpr int kLastGray = 16383;
 constexpr int64_t kMaxAreaPixels = int64_t{8192} * 8192;
 
 struct Span {
-    int xmin, ymin, xmax, ymax;
-    int64_t area;
+    int xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    int64_t area = 0;
 };
 
 Span normalised(int x1, int y1, int x2, int y2) {

@@ -14,7 +14,7 @@ QString fmt(const char* format, double v) { return QString::asprintf(format, v);
 
 // Stored coordinates (image pixels) on the list's 320-wide scale, toward zero.
 struct Positions {
-    int imageWidth;
+    int imageWidth = 0;
     QString operator()(int v) const {
         const int64_t s = imageWidth > 0 ? int64_t{v} * 320 / imageWidth : v;
         return QString::number(s);

@@ -137,7 +137,7 @@ struct ThumbnailWorker::Shared {
     int renders = 0;
     bool stop = false;
     struct Result {
-        int batch;
+        int batch = 0;
         QString path;
         QByteArray dib;
         QImage picture;

@@ -157,7 +157,7 @@ void ControlGallery::paintEvent(QPaintEvent*)
     const skin::SkinState& s = m_theme.State();
     struct Row {
         IconMenuItem item;
-        bool selected, grayed, checked;
+        bool selected = false, grayed = false, checked = false;
     };
     const Row rows[] = {
         {{QStringLiteral("文件(&F)"), CIconMenu::kBarPopupId}, true, false, false},

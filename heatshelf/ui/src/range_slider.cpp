@@ -16,7 +16,7 @@ namespace {
 
 struct SliderColors {
     QColor base, light, mid, dark;
-    COLORREF white, midRef;
+    COLORREF white = 0, midRef = 0;
 };
 
 SliderColors colors()

@@ -28,8 +28,8 @@ QString Text(const DocumentEnvironment& env, int id)
     if (!own.isEmpty())
         return own;
     struct BuiltIn {
-        int id;
-        const char* text;
+        int id = 0;
+        const char* text = nullptr;
     };
     static constexpr BuiltIn kTexts[] = {
         {text::kObjectProperties, "对象属性"}, {text::kLineChartTitle, "线测温图"},

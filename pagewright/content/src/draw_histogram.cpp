@@ -41,25 +41,25 @@ constexpr float kNoImageHigh = 45.0f;
 // Where the chart's parts go, in page units (y up; the class axis runs up
 // from the bottom of the inner rectangle, the frequency axis across its top).
 struct HistogramLayout {
-    int titleBand;    // above the plot: the frequency labels and the title
-    int axisBottom;   // the class axis starts this far above the bottom
-    int axisTop;      // and ends this far under the top
-    int valuesColumn; // the frequencies' column, where a class is taller than this
-    int rangesColumn; // the class edges' column
-    int bandMarkDx;   // the coloured marks of the out-of-range classes, left of the axis
-    int majorTick;    // the whole-degree scale: a major tick, its label
-    int degreeLabelDx;
-    int minorTick;
-    int edgeTick; // the class edges: a tick, its label
-    int edgeLabelDx;
-    int unitLabelDx;  // the unit under the class edges
-    int footLabelDy;  // the unit and "%" under the axis's end
-    int valueLabelDx; // a class's frequency, and "%"
-    int percentRight; // the frequency axis ends this far inside the right edge
-    int percentTick;  // a labelled percent: its tick and label above the axis
-    int percentMinorTick;
-    int titleTop; // the title's band above the axis
-    int titleBottom;
+    int titleBand = 0;    // above the plot: the frequency labels and the title
+    int axisBottom = 0;   // the class axis starts this far above the bottom
+    int axisTop = 0;      // and ends this far under the top
+    int valuesColumn = 0; // the frequencies' column, where a class is taller than this
+    int rangesColumn = 0; // the class edges' column
+    int bandMarkDx = 0;   // the coloured marks of the out-of-range classes, left of the axis
+    int majorTick = 0;    // the whole-degree scale: a major tick, its label
+    int degreeLabelDx = 0;
+    int minorTick = 0;
+    int edgeTick = 0; // the class edges: a tick, its label
+    int edgeLabelDx = 0;
+    int unitLabelDx = 0;  // the unit under the class edges
+    int footLabelDy = 0;  // the unit and "%" under the axis's end
+    int valueLabelDx = 0; // a class's frequency, and "%"
+    int percentRight = 0; // the frequency axis ends this far inside the right edge
+    int percentTick = 0;  // a labelled percent: its tick and label above the axis
+    int percentMinorTick = 0;
+    int titleTop = 0; // the title's band above the axis
+    int titleBottom = 0;
 };
 
 constexpr HistogramLayout kHistogramLayout{

@@ -4,8 +4,8 @@ namespace field_catalogue {
 namespace {
 
 struct Text {
-    int id;
-    const char* text;
+    int id = 0;
+    const char* text = nullptr;
 };
 
 constexpr Text kTexts[] = {

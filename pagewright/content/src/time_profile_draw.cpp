@@ -34,18 +34,18 @@ constexpr QChar kEllipsis{0x2026};
 
 // Where the chart's parts go, in page units (y up).
 struct TimeProfileLayout {
-    int leftMargin;   // the scale's labels, left of the plot
-    int rightMargin;  // right of the plot without a legend
-    int legendMargin; // and with one
-    int topMargin;    // above the plot
-    int timeBand;     // under the plot: the time axis's labels
-    int tableGap;     // between the tables, and under the last one
-    int longTick;     // a labelled time tick, and an unlabelled one
-    int shortTick;
-    int labelDx; // a time label, right of its tick and under the axis
-    int labelDy;
-    int legendDx; // the legend's box from the plot's right edge
-    int legendRight;
+    int leftMargin = 0;   // the scale's labels, left of the plot
+    int rightMargin = 0;  // right of the plot without a legend
+    int legendMargin = 0; // and with one
+    int topMargin = 0;    // above the plot
+    int timeBand = 0;     // under the plot: the time axis's labels
+    int tableGap = 0;     // between the tables, and under the last one
+    int longTick = 0;     // a labelled time tick, and an unlabelled one
+    int shortTick = 0;
+    int labelDx = 0; // a time label, right of its tick and under the axis
+    int labelDy = 0;
+    int legendDx = 0; // the legend's box from the plot's right edge
+    int legendRight = 0;
     chart::LegendLayout legend; // its name's and stroke's columns
 };
 
@@ -68,8 +68,8 @@ constexpr TimeProfileLayout kTimeProfileLayout{
 // The time axis's label step by units per time step: the first whose
 // least width the step exceeds, else the coarsest.
 struct TimeLabelStepRow {
-    double above;
-    int step;
+    double above = 0;
+    int step = 0;
 };
 constexpr TimeLabelStepRow kTimeLabelSteps[] = {{200, 1}, {40, 5}, {20, 10}, {4, 50}};
 constexpr int kCoarsestTimeLabelStep = 100;

@@ -12,8 +12,8 @@
 namespace {
 
 struct Text {
-    int id;
-    const char* text;
+    int id = 0;
+    const char* text = nullptr;
 };
 
 constexpr Text kTexts[] = {

@@ -14,8 +14,8 @@
 namespace {
 
 struct Shown {
-    CDrawObj* obj;
-    std::size_t bytes;
+    CDrawObj* obj = nullptr;
+    std::size_t bytes = 0;
 };
 
 struct Drawings {

@@ -35,12 +35,12 @@ QString Format(const char* format, ...)
 float DifferenceToUnit(float width, int unit) { return unit == kUnitFahrenheit ? width * 1.8f : width; }
 
 struct Units {
-    int temp;
+    int temp = 0;
     QString tempText;
     QString lengthText;
-    bool feet;
-    float high; // the camera's range in the unit: FormatTempLabel's bounds
-    float low;
+    bool feet = false;
+    float high = 0; // the camera's range in the unit: FormatTempLabel's bounds
+    float low = 0;
 };
 
 } // namespace
@@ -171,10 +171,10 @@ namespace {
 struct AnalysisText {
     const CDrawIR& image;
     const IRAnalysisItem& item;
-    std::size_t index;
+    std::size_t index = 0;
     const Units& u;
-    bool labelled;
-    bool withDelta;
+    bool labelled = false;
+    bool withDelta = false;
     QString label;
 
     QString Temperature(float value, bool delta, bool plainValueInDelta = false) const

@@ -36,8 +36,8 @@ QString FixedText(const char* field, std::size_t size)
 
 // Corners of a rectangle in order, with its pixel count (64-bit).
 struct Span {
-    int xmin, ymin, xmax, ymax;
-    std::uint64_t area; // at most 2^32 x 2^32: no overflow
+    int xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    std::uint64_t area = 0; // at most 2^32 x 2^32: no overflow
 };
 
 Span OrderCorners(int x1, int y1, int x2, int y2)

@@ -258,6 +258,7 @@ TEST(IRFileDialog, ListingAFolderReadsNoFile)
         types.sort();
         EXPECT_EQ(types.count(QStringLiteral("红外图像文件")), 1) << types.join(u',').toStdString();
         EXPECT_EQ(types.count(QStringLiteral("红外图像序列")), 1) << types.join(u',').toStdString();
+        EXPECT_EQ(types.count(QStringLiteral("红外报表文件")), 1) << types.join(u',').toStdString();
         EXPECT_EQ(watch.Opened(), QStringList()) << "a file was read to list it";
         dialog->hide();
     }

@@ -20,8 +20,8 @@ bool ReadStringOverrides(const QString& path, QHash<int, QString>* out);
 class StringTable {
 public:
     struct Entry {
-        int id;
-        const char* text;
+        int id = 0;
+        const char* text = nullptr;
     };
 
     explicit StringTable(std::span<const Entry> builtIn);

@@ -59,8 +59,8 @@ public:
 
 protected:
     struct CommandEntry {
-        int first;
-        int last;
+        int first = 0;
+        int last = 0;
         std::function<void(int id)> onCommand;      // may be empty
         std::function<void(CCmdUI& ui)> onUpdate;   // may be empty
     };

@@ -49,10 +49,10 @@ protected:
 
 private:
     struct Pane {
-        int id;
+        int id = 0;
         QString text;
-        unsigned style;
-        int width;
+        unsigned style = 0;
+        int width = 0;
     };
     static constexpr int kGripWidth = 16;
 

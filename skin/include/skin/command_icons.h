@@ -26,9 +26,9 @@ namespace skin {
 enum IconProgram : unsigned { kReportIcons = 1, kBrowserIcons = 2, kBothIcons = 3 };
 
 struct CommandIconEntry {
-    unsigned programs; // IconProgram bits
-    int command;
-    const char* name;  // own icon (skin/icons/<name>.svg) or theme icon
+    unsigned programs = 0; // IconProgram bits
+    int command = 0;
+    const char* name = nullptr;  // own icon (skin/icons/<name>.svg) or theme icon
 };
 
 // The whole table; each (program, command) appears at most once.

@@ -4,9 +4,9 @@
 // wherever their types are not installed: run from the build tree, a
 // report file, a file without an extension) on the window's thread, file
 // after file as the list fills: on a slow card the dialog did not answer
-// for minutes, at every Open. Here the camera's files are named by their
-// extensions, any other file by the type its name gives, and no file is
-// opened.
+// for minutes, at every Open. Here the suite's files (camera files,
+// reports) are named by their extensions, any other file by the type its
+// name gives, and no file is opened.
 #pragma once
 
 #include <QFileDialog>
@@ -29,9 +29,11 @@ private:
     mutable QIcon m_fileIcon;
 };
 
-// The camera's own type name for a file name (红外图像文件 for a still
-// image, 红外图像序列 for a sequence, in any case); empty for any other name.
-QString CameraFileTypeName(const QString& fileName);
+// The suite's own type name for a file name, in any case: 红外图像文件 for
+// a still image, 红外图像序列 for a sequence, 红外报表文件 for a report or a
+// report template (a MIME database names none of them, or .rpm as another
+// program's package); empty for any other name.
+QString OwnFileTypeName(const QString& fileName);
 
 // Gives the dialog the application's provider. Called before the dialog
 // lists a folder or selects a file (at its construction): what it lists

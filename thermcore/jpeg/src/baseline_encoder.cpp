@@ -11,10 +11,10 @@ namespace thermjpeg {
 namespace {
 
 struct ComponentCoding {
-    int blocks; // H x V
-    const HuffmanEncoder* dc;
-    const HuffmanEncoder* ac;
-    const uint16_t* multipliers;
+    int blocks = 0; // H x V
+    const HuffmanEncoder* dc = nullptr;
+    const HuffmanEncoder* ac = nullptr;
+    const uint16_t* multipliers = nullptr;
 };
 
 int EncodeMcuLoop(CodecState& s, JPEG_PROPERTIES& p, ScanRecord& scan)

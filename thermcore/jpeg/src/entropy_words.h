@@ -29,7 +29,7 @@ inline constexpr ptrdiff_t kBlockRoom = 68 * 4 * 2 + 4 + 22;
 // that row (bit j: column j), the zig-zag positions of the other, non-zero
 // coefficients as bits.
 struct ZigzagBits {
-    uint64_t bits[8][256];
+    uint64_t bits[8][256]{};
 };
 
 constexpr ZigzagBits MakeZigzagBits()
@@ -58,9 +58,9 @@ inline int Category(uint32_t magnitude) { return magnitude == 0 ? 0 : 32 - __bui
 // minus their number. A word that fills is stored whole, its eight bytes
 // stuffed.
 struct WordWriter {
-    uint64_t buffer;
-    int free;
-    uint8_t* current;
+    uint64_t buffer = 0;
+    int free = 0;
+    uint8_t* current = nullptr;
 
     [[gnu::always_inline]] void Put(uint64_t value, int length)
     {
@@ -125,9 +125,9 @@ struct WordWriter {
 // 2^category, so no mask is needed; or extra is the bits themselves and
 // sign 0.
 struct Magnitude {
-    unsigned category;
-    int32_t sign;
-    int32_t extra;
+    unsigned category = 0;
+    int32_t sign = 0;
+    int32_t extra = 0;
 };
 
 inline Magnitude MagnitudeOf(int32_t v)

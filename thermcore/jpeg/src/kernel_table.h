@@ -63,7 +63,7 @@ using PixelKernel = void (*)(const int16_t* y, const int16_t* cb, const int16_t*
                              uint8_t* destination, ptrdiff_t stride);
 
 struct KernelTable {
-    const char* setName; // the set installed: "generic", "mmx5", "mmx6", "sse", "sse2"
+    const char* setName = nullptr; // the set installed: "generic", "mmx5", "mmx6", "sse", "sse2"
 
     ClearSimdKernel clearSimdState;
     FdctKernel fdctFast;

@@ -21,9 +21,9 @@ struct McuPlanes {
 };
 
 struct McuGeometry {
-    const uint8_t* base; // first pixel of the MCU
-    int width, height;   // MCU size in pixels
-    int validWidth, validHeight;
+    const uint8_t* base = nullptr; // first pixel of the MCU
+    int width = 0, height = 0;   // MCU size in pixels
+    int validWidth = 0, validHeight = 0;
 };
 
 McuGeometry Locate(const CodecState& s, int column, int row)
@@ -126,9 +126,9 @@ struct LumaReader {
 // written as R, G, B; a channel the pixel does not have (a gray pixel
 // written as Y, Cb, Cr) is neutral.
 struct ChannelReader {
-    int bytes;
-    int channels;
-    bool reverse;
+    int bytes = 0;
+    int channels = 0;
+    bool reverse = false;
     void operator()(const uint8_t* row, int x, int16_t* out) const
     {
         const uint8_t* p = row + x * bytes;

@@ -218,7 +218,7 @@ void WholeMcu(const int16_t* y, const int16_t* cb, const int16_t* cr, const int1
 // Sample blocks of a fixed layout in the MCU buffer.
 template <int L, int Hs, int Vs>
 struct Blocks {
-    const int16_t *y, *cb, *cr, *k;
+    const int16_t *y = nullptr, *cb = nullptr, *cr = nullptr, *k = nullptr;
     explicit Blocks(const int16_t* mcu)
     {
         constexpr int luma = Hs * Vs;

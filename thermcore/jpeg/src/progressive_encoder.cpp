@@ -15,9 +15,9 @@ namespace {
 
 // DC(n, Ah, Al) or AC(component, Ss, Se, Ah, Al).
 struct ScriptEntry {
-    bool dc;
-    int componentsOrIndex;
-    int ss, se, ah, al;
+    bool dc = false;
+    int componentsOrIndex = 0;
+    int ss = 0, se = 0, ah = 0, al = 0;
 };
 
 constexpr ScriptEntry DC(int n, int ah, int al) { return {true, n, 0, 0, ah, al}; }

@@ -80,7 +80,7 @@ inline int TakeLowest(uint64_t& bits)
 // The counting pass: symbols are counted, bits go nowhere.
 struct CountingSink {
     OutputRecord& out;
-    uint32_t* counts;
+    uint32_t* counts = nullptr;
     int EobRun()
     {
         JpegCountEobRun(out, counts);

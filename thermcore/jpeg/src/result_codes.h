@@ -8,8 +8,8 @@
 namespace thermjpeg {
 
 struct ResultText {
-    int code;
-    const char* text;
+    int code = 0;
+    const char* text = nullptr;
 };
 
 std::span<const ResultText> JpegResultTable();

@@ -66,8 +66,8 @@ inline void Append(uint32_t value, int length, LeftAlignedBits& bits)
 // locals rather than in the record, which byte stores could alias.
 struct Writer {
     LeftAlignedBits bits;
-    uint8_t* current;
-    uint8_t* end;
+    uint8_t* current = nullptr;
+    uint8_t* end = nullptr;
 };
 
 // Stores four-byte groups while 32 or more bits are pending, through the

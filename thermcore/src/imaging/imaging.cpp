@@ -124,8 +124,8 @@ private:
 // frame. Every gray below first maps as first does and every gray above
 // last as last does, whatever range a file or caller sets.
 struct GrayRange {
-    int first;
-    int last;
+    int first = 0;
+    int last = 0;
     GrayRange(int min, int max) {
         const int64_t lo = std::min<int64_t>(min, max) - 1;
         const int64_t hi = std::max<int64_t>(min, max) + 1;

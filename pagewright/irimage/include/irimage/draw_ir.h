@@ -518,10 +518,10 @@ private:
     void CollectDependents();
     void RecomputeForUnit();
     struct SheetPages {
-        CIRImagePage* image;
-        CIRParamPage* param;
-        CIRAnalysisPage* analysis;
-        CIRPalettePage* palette;
+        CIRImagePage* image = nullptr;
+        CIRParamPage* param = nullptr;
+        CIRAnalysisPage* analysis = nullptr;
+        CIRPalettePage* palette = nullptr;
     };
     void FillSheetPages(const SheetPages& pages);
     void ApplySheetPages(const SheetPages& pages, const IRAnalysisArray& saved);

@@ -28,26 +28,26 @@ struct PageOffset {
 struct MarkLayout {
     // A spot: a cross with arms of spotArm (smallSpotArm when small), its
     // label from the ends of the cross's left and lower arms.
-    int spotArm;
-    int smallSpotArm;
+    int spotArm = 0;
+    int smallSpotArm = 0;
     PageOffset spotLabel;
     // A line: its label from the line's middle; the marker a cross.
     PageOffset lineLabel;
-    int lineMarkerArm;
+    int lineMarkerArm = 0;
     // A rectangle's or ellipse's name, from the shape's upper left corner.
     PageOffset nameLabel;
     // The extreme of a rectangle or ellipse: a cross, its label to the right.
-    int areaExtremeArm;
-    int circleExtremeArm;
-    int extremeLabelDx;
+    int areaExtremeArm = 0;
+    int circleExtremeArm = 0;
+    int extremeLabelDx = 0;
     // A rectangle's maximum as a triangle: its tip and base above the point
     // (the base's half-width triangleSide x the sine of triangleAngle
     // radians), its label to the right.
-    int triangleTipDy;
-    int triangleBaseDy;
-    double triangleSide;
-    double triangleAngle;
-    int triangleLabelDx;
+    int triangleTipDy = 0;
+    int triangleBaseDy = 0;
+    double triangleSide = 0;
+    double triangleAngle = 0;
+    int triangleLabelDx = 0;
 };
 
 inline constexpr MarkLayout kMarkLayout{
