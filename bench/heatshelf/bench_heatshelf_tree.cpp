@@ -22,6 +22,7 @@
 #include "skin/message_box.h"
 
 #include "bench_application.h"
+#include "shown_browser.h"
 #include "turn_meter.h"
 
 #include <benchmark/benchmark.h>
@@ -45,21 +46,7 @@
 
 namespace {
 
-// The browser with its image view, its program and settings folders in
-// dir, its window shown at a fixed size; null when it did not start.
-std::unique_ptr<heatshelf::CHeatshelfApp> StartShownBrowser(const QTemporaryDir& dir)
-{
-    heatshelf::StartupOptions options;
-    options.programFolder = dir.filePath(QStringLiteral("program"));
-    options.configFolder = dir.filePath(QStringLiteral("config"));
-    options.makeView = heatshelf::CHeatshelfView::Factory();
-    auto shelf = std::make_unique<heatshelf::CHeatshelfApp>(options);
-    if (!shelf->InitInstance())
-        return nullptr;
-    shelf->MainFrame()->resize(1280, 900);
-    shelf->MainFrame()->show();
-    return shelf;
-}
+using bench::StartShownBrowser;
 
 void BM_ChooseFolderOfManySubfoldersLongestTurn(benchmark::State& state)
 {

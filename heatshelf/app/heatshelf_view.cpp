@@ -205,11 +205,14 @@ void CHeatshelfView::Step(int what, bool force)
             }
         } else {
             m_bAtLast = m_bAtFirst = m_bNoFile = true;
-            if (!m_grid->IsActive() && !force && core().walk().index >= 0) {
+            const WalkResult& walk = core().walk();
+            if (!m_grid->IsActive() && !force && !walk.current.isEmpty() && (walk.index >= 0 || !walk.placed)) {
                 // Back from the single image: its file is selected in the
                 // grid and scrolled to once found (its place among the
-                // files that open is its cell).
-                m_grid->ComeBackTo(core().walk().current, core().walk().index);
+                // files that open is its cell). A file opened whose place
+                // is still being found (a slow card) has no cell yet:
+                // none is selected until its own comes.
+                m_grid->ComeBackTo(walk.current, walk.index);
             }
             if (!m_grid->IsActive() || force) {
                 m_grid->Activate();

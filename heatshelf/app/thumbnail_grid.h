@@ -70,8 +70,8 @@ public:
     // Forgets where the grid was left (a new folder, a file opened).
     void ForgetPlace();
     // Back from the single image: the file shown there (name, its place
-    // among the files that open) is selected once found, the grid where
-    // the user left it.
+    // among the files that open, -1 while it is being found) is selected
+    // once found, the grid where the user left it; until then no cell is.
     void ComeBackTo(const QString& name, int index);
     // The cell selected when the grid is next made (before its files are
     // found).

@@ -36,6 +36,7 @@
 #include <atomic>
 #include <functional>
 #include <iostream>
+#include <mutex>
 
 using namespace heatshelf;
 
@@ -69,6 +70,16 @@ public:
     std::atomic<int> onWindowThread{0};
 };
 
+// File > Open of path: whether it is shown, its picture made.
+bool OpenedAndShown(ViewFixture& f, const QString& path)
+{
+    f.app->askFileToOpen = [path](const QString&) { return path; };
+    f.frame->UpdateCommandUI();
+    f.frame->RunCommand(res::ID_FILE_OPEN);
+    return QTest::qWaitFor([&] { return f.view->CurrentFileName() == path && !f.view->Core().picture().isNull(); },
+                           30000);
+}
+
 QStandardItem* childNamed(QStandardItem* parent, const QString& text)
 {
     for (int i = 0; i < parent->rowCount(); ++i)
@@ -80,6 +91,55 @@ QStandardItem* childNamed(QStandardItem* parent, const QString& text)
 QString shownName(const CHeatshelfView& v) { return QFileInfo(v.CurrentFileName()).fileName(); }
 
 } // namespace
+
+// Every read of a file in folder but those kept (on whatever thread reads
+// it) is held until Release() or the end of the scope; count says how many.
+class SlowCardHeldFileReads {
+public:
+    SlowCardHeldFileReads(const QString& folder, const QString& kept) : m_kept{kept}
+    {
+        SetFolderReadHook([this, folder](const QString& path, FolderRead kind) {
+            if (kind != FolderRead::File || !under(path, folder) || isKept(path))
+                return;
+            ++count;
+            for (int waited = 0; m_hold && waited < 60000; waited += 5)
+                QThread::msleep(5);
+        });
+    }
+    ~SlowCardHeldFileReads()
+    {
+        Release();
+        SetFolderReadHook({});
+    }
+    void Keep(const QString& path)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_kept << path;
+    }
+    void Release() { m_hold = false; }
+    std::atomic<int> count{0};
+
+private:
+    bool isKept(const QString& path)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_kept.contains(path);
+    }
+    std::mutex m_mutex;
+    QStringList m_kept;
+    std::atomic<bool> m_hold{true};
+};
+
+// Eight camera files, the seventh chosen in File > Open, every read of
+// another held.
+class SlowCardOpen : public ::testing::Test {
+protected:
+    ViewFixture f;
+    QTemporaryDir folder;
+    const QStringList names = NumberedCameraFiles(folder, QStringLiteral("IR"), 8);
+    const QString chosen = folder.filePath(names[6]);
+    SlowCardHeldFileReads held{folder.path(), chosen};
+};
 
 // Choosing a folder, a step, a cell double-clicked and a folder chosen
 // over another: with every folder read taking 1.2 s the window goes on
@@ -242,37 +302,11 @@ TEST(SlowCard, OpeningPlayingAndRenamingNeverWaitForTheCard)
 // them is found next. Here every read of another file is held until the
 // file is shown: it shows, neither first nor last, and a Next pressed
 // meanwhile waits for its place, then shows the file after it.
-TEST(SlowCard, AFileOpenedShowsBeforeItsFolderIsTested)
+TEST_F(SlowCardOpen, AFileOpenedShowsBeforeItsFolderIsTested)
 {
-    ViewFixture f;
     ASSERT_NE(f.view, nullptr);
     CHeatshelfView& v = *f.view;
-    QTemporaryDir folder;
-    const QStringList names = NumberedCameraFiles(folder, QStringLiteral("IR"), 8);
-    const QString chosen = folder.filePath(names[6]);
-    std::atomic<bool> hold{true};
-    std::atomic<int> heldReads{0};
-    SetFolderReadHook([&](const QString& path, FolderRead kind) {
-        if (kind != FolderRead::File || path == chosen || !under(path, folder.path()))
-            return;
-        ++heldReads;
-        for (int waited = 0; hold && waited < 60000; waited += 5)
-            QThread::msleep(5);
-    });
-    struct Unhook {
-        std::atomic<bool>& hold;
-        ~Unhook()
-        {
-            hold = false;
-            SetFolderReadHook({});
-        }
-    } unhook{hold};
-
-    f.app->askFileToOpen = [&](const QString&) { return chosen; };
-    f.frame->UpdateCommandUI();
-    f.frame->RunCommand(res::ID_FILE_OPEN);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v.CurrentFileName() == chosen && !v.Core().picture().isNull(); }, 30000))
-        << "the file waits for the files before it";
+    ASSERT_TRUE(OpenedAndShown(f, chosen)) << "the file waits for the files before it";
     // Listed as recent once shown (told after the step).
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.app->RecentFiles().Files().value(0) == chosen; }, 5000));
     EXPECT_FALSE(v.NoFile());
@@ -282,9 +316,9 @@ TEST(SlowCard, AFileOpenedShowsBeforeItsFolderIsTested)
     f.frame->UpdateCommandUI();
     f.frame->RunCommand(res::ID_NEXT);
 
-    hold = false;
+    held.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v.IsStepping(); }, 60000));
-    EXPECT_GT(heldReads, 0);
+    EXPECT_GT(held.count, 0);
     EXPECT_EQ(shownName(v), names[7]);
     EXPECT_EQ(v.CurrentIndex(), 7);
     EXPECT_TRUE(v.IsLast());
@@ -292,6 +326,36 @@ TEST(SlowCard, AFileOpenedShowsBeforeItsFolderIsTested)
     EXPECT_EQ(shownName(v), names[6]);
     EXPECT_EQ(v.CurrentIndex(), 6);
     EXPECT_FALSE(v.IsLast());
+}
+
+// The grid entered while the file opened is shown and its place still
+// being found (the reads of the files after the fourth held): the first
+// four are listed with no cell marked selected, and once the file's own is
+// listed that one is, not the first.
+TEST_F(SlowCardOpen, TheGridEnteredBeforeTheOpenedFileIsPlacedSelectsThatFile)
+{
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    for (int i = 0; i < 4; ++i)
+        held.Keep(folder.filePath(names[i]));
+    ASSERT_TRUE(OpenedAndShown(f, chosen)) << "the file waits for the files before it";
+    ASSERT_LT(v.CurrentIndex(), 0) << "placed already: the case is not the one looked at";
+    f.frame->UpdateCommandUI();
+    f.frame->RunCommand(res::ID_THUMBNAILS);
+    ASSERT_TRUE(v.IsThumbnails());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.Grid().Thumbs().size() == 4; }, 30000));
+    EXPECT_LT(v.Grid().SelectedThumb(), 0) << "a cell is marked before the file's own is listed";
+    held.Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.Grid().IsListing(); }, 60000));
+    f.Settle();
+    ASSERT_EQ(ThumbNames(v), names);
+    EXPECT_EQ(v.Grid().SelectedThumb(), 6);
+    EXPECT_EQ(v.CurrentFileName(), chosen);
+    // Back to the single image on the cell selected: the file chosen.
+    f.Run(res::ID_SINGLE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.IsStepping(); }, 60000));
+    EXPECT_EQ(shownName(v), names[6]);
+    EXPECT_EQ(v.CurrentIndex(), 6);
 }
 
 // The Open dialog over a folder of camera files, run where their MIME

@@ -51,6 +51,15 @@ void FitFileDialogColumns(QFileDialog& dialog)
         return;
     dialog.setProperty(kFittedProperty, true);
     QHeaderView* header = tree->header();
+    // Every row of a file list is as tall as the next: the view need not
+    // ask each of a card's hundreds of files for its height at each layout.
+    tree->setUniformRowHeights(true);
+    // The columns fit the rows on screen, not every row at every layout: a
+    // folder of hundreds of files is laid out again as each batch of them
+    // is listed, and measuring all their texts each time held the window
+    // for tens of milliseconds. A camera folder's sizes, types and dates
+    // are alike in width.
+    header->setResizeContentsPrecision(0);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(kName, QHeaderView::Stretch);
     for (int column : {kSize, kType, kDate})

@@ -73,14 +73,23 @@ QIcon FileTypeNames::icon(const QFileInfo& info) const
     // the hundreds of files a card folder lists.
     std::call_once(m_fileIconMade, [this] { m_fileIcon = QFileIconProvider::icon(QAbstractFileIconProvider::File); });
     const QIcon& file = m_fileIcon;
-    const QMimeType mime = typeByName(info);
-    if (!OwnFileTypeName(info.fileName()).isEmpty() || mime.isDefault())
+    if (!OwnFileTypeName(info.fileName()).isEmpty())
         return file;
-    if (QIcon themed = QIcon::fromTheme(mime.iconName()); !themed.isNull())
-        return themed;
-    if (QIcon generic = QIcon::fromTheme(mime.genericIconName()); !generic.isNull())
-        return generic;
-    return file;
+    const QMimeType mime = typeByName(info);
+    if (mime.isDefault())
+        return file;
+    // Looked up in the theme once per type: the dialog asks for every file
+    // of a folder on the window's thread as the folder is listed.
+    const std::lock_guard lock(m_iconsMutex);
+    if (const auto known = m_typeIcons.constFind(mime.name()); known != m_typeIcons.constEnd())
+        return *known;
+    QIcon icon = QIcon::fromTheme(mime.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(mime.genericIconName());
+    if (icon.isNull())
+        icon = file;
+    m_typeIcons.insert(mime.name(), icon);
+    return icon;
 }
 
 void NameFileTypesByName(QFileDialog& dialog)

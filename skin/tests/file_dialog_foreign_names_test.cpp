@@ -3,10 +3,13 @@
 // list, naming the files in their characters and how to rename them, for
 // the folder it shows and every folder it enters (folders so named too); in
 // dialogs the programs make and in those of QFileDialog's static functions.
+// The folder is read off the window's thread (a memory card may take
+// seconds): the dialog answers meanwhile.
 #include "test_support.h"
 
 #include "platform/file_names.h"
 #include "skin/file_dialog_columns.h"
+#include "skin/file_dialog_foreign_names.h"
 #include "foreign_names_cleanup.h"
 
 #include <QApplication>
@@ -24,7 +27,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,10 +59,22 @@ struct ForeignFolder {
     }
 };
 
-// The note's text, or "(hidden)" when it is not shown.
+// Turns the event loop until done(), or for 10 s at most.
+void TurnUntil(const std::function<bool()>& done)
+{
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(10000);
+    while (!done() && limit.isActive())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The note's text once the folder the dialog shows is read, or "(hidden)"
+// when it is not shown.
 QString ForeignNoteOf(QFileDialog& dialog)
 {
-    QApplication::processEvents();
+    TurnUntil([&] { return skin::ForeignFileNamesNoted(dialog); });
+    EXPECT_TRUE(skin::ForeignFileNamesNoted(dialog));
     auto* note = dialog.findChild<QLabel*>(QStringLiteral("foreignNamesNote"));
     if (note == nullptr)
         return QStringLiteral("(none)");
@@ -139,6 +160,60 @@ TEST_F(FileDialogForeignNames, AFolderOfUtf8NamesShowsNoNote)
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.show();
     EXPECT_EQ(ForeignNoteOf(dialog), QStringLiteral("(hidden)"));
+}
+
+TEST_F(FileDialogForeignNames, TheFolderIsReadOffTheWindowsThreadAndAFolderLeftMeanwhileIsNotNoted)
+{
+    ForeignFolder f;
+    const std::thread::id window = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    std::vector<std::pair<QString, std::thread::id>> reads;
+    skin::SetForeignNamesReadHook([&](const QString& folder) {
+        std::unique_lock lock(mutex);
+        reads.emplace_back(folder, std::this_thread::get_id());
+        changed.notify_all();
+        // A read on the window's thread is not held: it would hold the test.
+        if (std::this_thread::get_id() != window)
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    });
+    const auto readsSoFar = [&] {
+        const std::lock_guard lock(mutex);
+        return reads;
+    };
+    {
+        QFileDialog dialog(nullptr, QString(), f.dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        // Shown, and answering, while its folder is read (a slow card).
+        dialog.show();
+        TurnUntil([&] { return !readsSoFar().empty(); });
+        bool turned = false;
+        QTimer::singleShot(0, &dialog, [&] { turned = true; });
+        TurnUntil([&] { return turned; });
+        EXPECT_TRUE(turned);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(skin::ForeignFileNamesNoted(dialog));
+        // The user goes on to a folder of UTF-8 names before the read ends:
+        // the folder left is not noted beside it.
+        dialog.setDirectory(f.clean);
+        {
+            const std::lock_guard lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        EXPECT_EQ(ForeignNoteOf(dialog), QStringLiteral("(hidden)"));
+        dialog.setDirectory(f.dir.path());
+        ExpectForeignNamesBoth(ForeignNoteOf(dialog));
+    }
+    skin::SetForeignNamesReadHook({});
+    const auto done = readsSoFar();
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_EQ(done[0].first, f.dir.path());
+    EXPECT_EQ(done[1].first, f.clean);
+    EXPECT_EQ(done[2].first, f.dir.path());
+    for (const auto& [folder, thread] : done)
+        EXPECT_NE(thread, window) << folder.toStdString();
 }
 
 } // namespace

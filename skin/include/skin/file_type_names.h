@@ -11,6 +11,7 @@
 
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QHash>
 #include <QIcon>
 #include <QString>
 
@@ -27,6 +28,9 @@ public:
 private:
     mutable std::once_flag m_fileIconMade;
     mutable QIcon m_fileIcon;
+    // The theme's icon of each type asked for, by the type's name.
+    mutable std::mutex m_iconsMutex;
+    mutable QHash<QString, QIcon> m_typeIcons;
 };
 
 // The suite's own type name for a file name, in any case: 红外图像文件 for
