@@ -351,7 +351,7 @@ long long CDrawIR::HeldBytes() const
     long long held = m_image->HeldBytes() + static_cast<long long>(m_picture.HeldBytes());
     for (const IRFileEntry& entry : m_files) {
         if (entry.bytes.constData() != m_image->FileCopy().constData())
-            held += entry.bytes.capacity();
+            held += entry.bytes.size();
     }
     std::lock_guard lock(m_preparedLock);
     if (m_prepared)

@@ -413,7 +413,9 @@ long long CIrImage::HeldBytes() const
     long long held = 0;
     if (handle() != nullptr && calls().HeldBytes != nullptr)
         held = std::max(0LL, calls().HeldBytes(handle()));
-    return held + m_fileCopy.capacity() + qsizetype(m_linePoints.capacity() * sizeof(IfrPoint));
+    // The copy's bytes: a report's copies may lie one after another in one
+    // block, whose room after each is not this copy's.
+    return held + m_fileCopy.size() + qsizetype(m_linePoints.capacity() * sizeof(IfrPoint));
 }
 
 IfrHandle CIrImage::OpenBorrowed(void* window, const QByteArray& bytes)
