@@ -11,13 +11,18 @@
 //   machine takes to fill as much new memory as the open holds), the
 //   longest turn of the event loop meanwhile, the memory the report holds
 //   once open per image (1.15 times its camera file, whose size is beside
-//   it; the first page's pictures and the program's own count in it). The
+//   it; the first page's pictures and the program's own count in it), and
+//   what the images say they hold ("images_held_MiB", CDrawIR::HeldBytes)
+//   beside their camera files' bytes ("camera_files_MiB"). The
 //   open at once (the archive read on the window's thread, "at_once_") and
 //   the program's open of a large report (read on a thread of its own while
 //   the window answers, "aside_") run in turn, in one run;
 // - the same reports opened and saved, printed to PDF at 1200 dpi, exported
-//   to .docx: the peak (aims: 300 MiB for 50, 1 GiB for 200 images) and the
-//   step's time (200 images: 3 s each for the print and the .docx);
+//   to .docx: the peak (aims: 300 MiB for 50, 1 GiB for 200, 1.5 GiB for
+//   500 images), the memory resident after the open and what the images
+//   hold after the open and after the step (beside their camera files'
+//   bytes), and the step's time (200 images: 3 s each for the print and the
+//   .docx);
 // - a time profile over a list of 600 distinct such files: the time to open
 //   the list (0.5 s), the peak resident memory once its curves are collected
 //   (200 MiB above the program's before the list) and the time of a
@@ -157,6 +162,26 @@ QString ReportOf(int images)
     return made ? path : QString();
 }
 
+// The bytes of the report's camera files, and what its images say they
+// hold (CDrawIR::HeldBytes: the file, the library's object, the picture), in
+// MiB.
+struct ImageBytes {
+    double cameraFiles = 0;
+    double held = 0;
+};
+
+ImageBytes ImageBytesOf(const CDI_RptDoc& doc)
+{
+    ImageBytes bytes;
+    for (const CDrawObj* obj : doc.GetObjects()) {
+        if (const auto* image = dynamic_cast<const CDrawIR*>(obj)) {
+            bytes.cameraFiles += double(image->Image().FileCopy().size()) / (1024.0 * 1024.0);
+            bytes.held += double(image->HeldBytes()) / (1024.0 * 1024.0);
+        }
+    }
+    return bytes;
+}
+
 // Runs measure in a child for each iteration, which sets figure kTime to
 // the time it measured; the last child's figures, or nothing (the run is
 // skipped) when a child failed.
@@ -193,12 +218,17 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         EnsureApp();
         BigFilesEnvironment env;
         CDI_RptDoc doc(&env, &Registry());
+        const double before = bench::ResidentMiB();
         const double cpu = bench::ProcessorSeconds();
         const Clock::time_point start = Clock::now();
         if (!doc.OnOpenDocument(path))
             return false;
         f[1] = SecondsSince(start);
         f[4] = bench::ProcessorSeconds() - cpu;
+        f[2] = bench::ResidentMiB() - before;
+        const ImageBytes opened = ImageBytesOf(doc);
+        f[7] = opened.cameraFiles;
+        f[8] = opened.held;
         const double stepCpu = bench::ProcessorSeconds();
         const double stepThreadCpu = bench::ThreadProcessorSeconds();
         const Clock::time_point stepStart = Clock::now();
@@ -220,6 +250,7 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         f[3] = SecondsSince(stepStart);
         f[5] = bench::ProcessorSeconds() - stepCpu;
         f[6] = bench::ThreadProcessorSeconds() - stepThreadCpu;
+        f[9] = ImageBytesOf(doc).held;
         f[kTime] = f[3];
         return true;
     });
@@ -227,7 +258,11 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         return;
     const bench::ChildFigures& figures = *measured;
     state.counters["peak_MiB"] = figures[0];
-    state.counters["peak_aim_MiB"] = images <= 50 ? 300 : 1024;
+    state.counters["peak_aim_MiB"] = images <= 50 ? 300 : images <= 200 ? 1024 : 1536;
+    state.counters["camera_files_MiB"] = figures[7];
+    state.counters["resident_after_open_MiB"] = figures[2];
+    state.counters["images_held_after_open_MiB"] = figures[8];
+    state.counters["images_held_after_step_MiB"] = figures[9];
     state.counters["open_s"] = figures[1];
     state.counters["open_cpu_s"] = figures[4];
     state.counters["step_s"] = figures[3];
@@ -331,6 +366,9 @@ std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, 
         f[3] = bench::ProcessorSeconds() - cpuBefore;
         f[4] = (bench::ResidentMiB() - before) / images;
         f[5] = turns.longest;
+        const ImageBytes held = ImageBytesOf(*view->GetDocument());
+        f[6] = held.cameraFiles;
+        f[7] = held.held;
         return true;
     });
 }
@@ -350,8 +388,9 @@ void BM_OpenBigReport(benchmark::State& state)
         return;
     }
     struct Series {
-        std::vector<double> painted, whole, cpu, held, peak, turn;
+        std::vector<double> painted, whole, cpu, held, peak, turn, imagesHeld;
     };
+    double cameraFiles = 0;
     Series atOnce, aside;
     for (auto _ : state) {
         for (const OpenKind kind : {OpenKind::AtOnce, OpenKind::Aside}) {
@@ -367,6 +406,8 @@ void BM_OpenBigReport(benchmark::State& state)
             s.held.push_back((*figures)[4]);
             s.turn.push_back((*figures)[5]);
             s.peak.push_back((*figures)[0]);
+            s.imagesHeld.push_back((*figures)[7]);
+            cameraFiles = (*figures)[6];
             if (kind == OpenKind::Aside)
                 state.SetIterationTime((*figures)[1]);
         }
@@ -381,7 +422,9 @@ void BM_OpenBigReport(benchmark::State& state)
         state.counters[p + "longest_turn_s"] = bench::Median(s->turn);
         state.counters[p + "held_MiB_per_image"] = bench::Median(s->held);
         state.counters[p + "peak_MiB"] = bench::Median(s->peak);
+        state.counters[p + "images_held_MiB"] = bench::Median(s->imagesHeld);
     }
+    state.counters["camera_files_MiB"] = cameraFiles;
     if (images >= 200)
         state.counters["painted_aim_s"] = 1.0;
     state.counters["longest_turn_aim_s"] = 0.016;
@@ -407,10 +450,10 @@ void BM_SaveBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::
 BENCHMARK(BM_SaveBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PrintBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Print); }
-BENCHMARK(BM_PrintBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintBigReport)->Arg(50)->Arg(200)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DocxOfBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Docx); }
-BENCHMARK(BM_DocxOfBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocxOfBigReport)->Arg(50)->Arg(200)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A time profile over a list of 600 distinct camera files (copies of one,
 // each a file of its own, as a camera's card holds them): the list's open,

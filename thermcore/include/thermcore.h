@@ -501,6 +501,25 @@ THERMCORE_API int IFR_OutputDIB(IfrHandle h, unsigned char* buffer, int* size, i
 /* The colour image as last rendered (black before any render) as a 24-bit
  * BMP file: 0 or -1. */
 THERMCORE_API int IFR_MemSaveToBMP(IfrHandle h, const char* path);
+/* Whether the object keeps what its pictures and histograms are made with
+ * once they are made: the colour image (what IFR_MemSaveToBMP,
+ * IFR_MemSaveToJPG and IFR_MemSaveToBuff read), the colour and bin tables
+ * of the passes, and the repaired copy of a frame read in place in a
+ * memory image. Every object keeps them from its making. A holder that
+ * takes only the bitmaps of IFR_OutputDIB gives 0: each picture is then
+ * coloured in memory of the calling thread's that the thread's next
+ * picture reuses, the colour image those three exports read stays that of
+ * the last picture made while it was kept (black before any), the tables
+ * are made anew for each pass, and a frame read in place stays where it
+ * lies, copied with its border repair when something first reads it (the
+ * measurements read the same grays either way). 0 gives back what is held
+ * now; -1 for a bad handle. */
+THERMCORE_API int ThermcoreKeepColourImage(IfrHandle h, int keep);
+/* The bytes the object holds in memory of its own for its image: its copy
+ * of the file, a gray frame of its own, the colour image and the tables;
+ * not the caller's bytes of IFR_LoadBufferRef, nor what objects share.
+ * -1 for a bad handle. */
+THERMCORE_API long long ThermcoreHeldBytes(IfrHandle h);
 /* The same as a JPEG file (JFIF, 4:2:0); a quality outside 1..100 is 80.
  * 0, the codec's negative result (-10: the file cannot be created), or -1. */
 THERMCORE_API int IFR_MemSaveToJPG(IfrHandle h, const char* path, int quality);

@@ -57,6 +57,9 @@ struct IfrCalls {
     decltype(&IFR_MemSaveToVNI) MemSaveToVNI;
     decltype(&IFR_GetDrawBuffer) GetDrawBuffer;
     decltype(&IFR_Flip) Flip;
+    // What an object keeps (null in a table that leaves them out).
+    decltype(&ThermcoreKeepColourImage) KeepColourImage;
+    decltype(&ThermcoreHeldBytes) HeldBytes;
 };
 
 // The real exports.
@@ -111,6 +114,8 @@ inline const IfrCalls& ExportedCalls() {
         .MemSaveToVNI = &IFR_MemSaveToVNI,
         .GetDrawBuffer = &IFR_GetDrawBuffer,
         .Flip = &IFR_Flip,
+        .KeepColourImage = &ThermcoreKeepColourImage,
+        .HeldBytes = &ThermcoreHeldBytes,
     };
     return calls;
 }

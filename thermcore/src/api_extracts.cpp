@@ -73,6 +73,14 @@ int IFR_OutputDIB(IfrHandle h, unsigned char* buffer, int* size, int) {
     return withObject(h, -1, [&](IfrObject& o) { return renderDib(o, buffer, size); });
 }
 
+int ThermcoreKeepColourImage(IfrHandle h, int keep) {
+    return withObject(h, -1, [keep](IfrObject& o) { return keepColourImage(o, keep != 0); });
+}
+
+long long ThermcoreHeldBytes(IfrHandle h) {
+    return withObject(h, -1LL, [](IfrObject& o) { return static_cast<long long>(o.heldBytes()); });
+}
+
 int IFR_MemSaveToBMP(IfrHandle h, const char* path) {
     return withObject(h, -1, [path](IfrObject& o) { return saveColourBmp(o, path); });
 }

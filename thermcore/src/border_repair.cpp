@@ -18,11 +18,9 @@ Borders bordersOf(int32_t width) {
 
 }  // namespace
 
-void repairBorders(IfrObject& obj) {
-    const int64_t w = obj.width, h = obj.height;
-    if (w <= 0 || h <= 0 || obj.gray.size() < obj.pixelCount()) return;
-    const Borders b = bordersOf(obj.width);
-    uint16_t* g = obj.gray.writable().data();
+void repairBorderGrays(uint16_t* g, int64_t w, int64_t h) {
+    if (w <= 0 || h <= 0 || w > INT32_MAX) return;
+    const Borders b = bordersOf(static_cast<int32_t>(w));
     auto row = [&](int64_t y) { return g + static_cast<size_t>(y * w); };
     // Rows: the top rows copy row `top`, the bottom rows row h - bottom - 1;
     // a side whose source row is not in the image is left alone.
@@ -40,6 +38,12 @@ void repairBorders(IfrObject& obj) {
         if (b.left < w) std::fill(r, r + b.left, r[b.left]);
         if (rightKept >= 0) std::fill(r + w - b.right, r + w, r[rightKept]);
     }
+}
+
+void repairBorders(IfrObject& obj) {
+    const int64_t w = obj.width, h = obj.height;
+    if (w <= 0 || h <= 0 || obj.gray.size() < obj.pixelCount()) return;
+    repairBorderGrays(obj.gray.writable().data(), w, h);
 }
 
 }  // namespace thermcore

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "bmp_writer.h"
+#include "uninitialised_vector.h"
 #include "extracts.h"
 #include "file_io.h"
 #include "measure.h"
@@ -21,13 +22,51 @@ size_t colourBmpSize(const IfrObject& obj) {
     return static_cast<size_t>(ThermcoreDibFileSize(obj.width, obj.height));
 }
 
-void putColourBmp(IfrObject& obj, ByteWriter& w) {
+void putColourBmp(const IfrObject& obj, const uint32_t* pixels, ByteWriter& w) {
     const auto width = static_cast<uint32_t>(obj.width);
     const auto height = static_cast<uint32_t>(obj.height);
-    const uint32_t* pixels = obj.colourPixels();
     putBmpFileHeader(w, width, height);
     putBmpInfoHeader(w, width, height);
     putBmpRows(w, width, height, [pixels, width](uint32_t x, uint32_t y) { return pixels[size_t{y} * width + x]; });
+}
+
+// The memory a thread makes the pictures of objects that keep no colour
+// image in: the repaired grays and the colours of the last one, reused by
+// the next (a thread making pictures of many objects holds one of each).
+struct PictureScratch {
+    UninitialisedVector<uint16_t> grays;
+    UninitialisedVector<uint32_t> colours;
+};
+
+PictureScratch& pictureScratch() {
+    thread_local PictureScratch scratch;
+    return scratch;
+}
+
+// The repaired frame the picture is made from, and where it is coloured.
+struct PictureFrame {
+    const uint16_t* grays;
+    uint32_t* colours;
+};
+
+PictureFrame pictureFrame(IfrObject& obj) {
+    obj.gray.resizeZeroed(obj.pixelCount());
+    if (obj.keepsColourImage || !obj.imaging) {
+        repairBorders(obj);
+        return {obj.gray.data(), obj.imaging ? obj.renderTarget() : obj.colourBuffer()};
+    }
+    PictureScratch& scratch = pictureScratch();
+    scratch.colours.resize(obj.pixelCount());
+    // Grays read in place in a memory image stay there, their repair made
+    // on a copy of the thread's for the picture (and by the frame itself
+    // when a measurement first reads it).
+    if (obj.gray.repairLater(&repairBorderGrays, obj.width, obj.height)) {
+        scratch.grays.assign(obj.gray.unrepaired(), obj.gray.unrepaired() + obj.gray.size());
+        repairBorderGrays(scratch.grays.data(), obj.width, obj.height);
+        return {scratch.grays.data(), scratch.colours.data()};
+    }
+    repairBorders(obj);
+    return {obj.gray.data(), scratch.colours.data()};
 }
 
 }  // namespace
@@ -35,15 +74,21 @@ void putColourBmp(IfrObject& obj, ByteWriter& w) {
 int renderDib(IfrObject& obj, uint8_t* buffer, int* size) {
     const size_t n = colourBmpSize(obj);
     if (buffer == nullptr || n == 0) return -1;
-    obj.gray.resizeZeroed(obj.pixelCount());
-    repairBorders(obj);
-    preparePictureColours(obj, obj.gray.data(), false);
-    imaging::IM_DoIfrProcess(obj.imaging.get(), obj.gray.data(),
-                             obj.imaging ? obj.renderTarget() : obj.colourBuffer());
+    const PictureFrame frame = pictureFrame(obj);
+    preparePictureColours(obj, frame.grays, false);
+    imaging::IM_DoIfrProcess(obj.imaging.get(), frame.grays, frame.colours);
     dropPictureColours(obj);
     ByteWriter w({buffer, n});
-    putColourBmp(obj, w);
+    putColourBmp(obj, frame.colours, w);
     if (size != nullptr) *size = static_cast<int>(n);
+    return 0;
+}
+
+int keepColourImage(IfrObject& obj, bool keep) {
+    obj.keepsColourImage = keep;
+    if (obj.imaging) imaging::IM_KeepTables(obj.imaging.get(), keep);
+    if (!keep && (obj.surface.pixels == nullptr || obj.surface.pixels != obj.rgb.data()))
+        decltype(obj.rgb)().swap(obj.rgb);
     return 0;
 }
 
@@ -52,7 +97,7 @@ int saveColourBmp(IfrObject& obj, const char* path) {
     if (path == nullptr || n == 0) return -1;
     std::vector<uint8_t> bytes(n);
     ByteWriter w(bytes);
-    putColourBmp(obj, w);
+    putColourBmp(obj, obj.colourPixels(), w);
     return writeFileReplacing(path, bytes) ? 0 : -1;
 }
 

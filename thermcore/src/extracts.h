@@ -70,6 +70,10 @@ int writeRemarkFile(IfrObject& obj, const char* path);
 // The false-colour image as a BMP file image: repairs the frame's borders,
 // renders it and writes ThermcoreDibFileSize(width, height) bytes. 0 or -1.
 int renderDib(IfrObject& obj, uint8_t* buffer, int* size);
+// Whether the object keeps the colour image of its pictures, the tables of
+// its passes and copies of the grays it reads in place
+// (ThermcoreKeepColourImage); 0.
+int keepColourImage(IfrObject& obj, bool keep);
 // The current colour image (not rendered again) as a BMP file; 0 or -1.
 int saveColourBmp(IfrObject& obj, const char* path);
 // The first length bytes of the colour image's 32-bit pixels; 0 or -1.

@@ -48,7 +48,39 @@ void GrayFrame::resizeZeroed(size_t n) {
     if (n != size_) takeOwn(n);
 }
 
+bool GrayFrame::repairLater(Repair repair, int64_t width, int64_t height) {
+    if (repair_ != nullptr) return true;
+    if (placed_ != nullptr && repair == lastRepair_ && width == repairWidth_ && height == repairHeight_) {
+        // The copy holds what the repair makes of the grays where they lie.
+        const uint16_t* at = placed_;
+        own_.clear();
+        own_.shrink_to_fit();
+        point(at, size_, false);
+        repair_ = repair;
+        return true;
+    }
+    if (!readInPlace() || width <= 0 || height <= 0 ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) != size_)
+        return false;
+    repair_ = repair;
+    repairWidth_ = width;
+    repairHeight_ = height;
+    return true;
+}
+
+void GrayFrame::makeRepair() const {
+    const Repair repair = repair_;
+    const uint16_t* at = data_;
+    repair_ = nullptr;
+    auto* self = const_cast<GrayFrame*>(this);
+    self->takeOwn(size_);
+    repair(self->own_.data(), repairWidth_, repairHeight_);
+    placed_ = at;
+    lastRepair_ = repair;
+}
+
 void GrayFrame::takeOwn(size_t n) {
+    if (repair_ != nullptr) makeRepair();
     if (data_ != own_.data()) {
         // Grays read in place, or zeros: the ones kept are copied.
         ZeroedVector<uint16_t> grays;
@@ -88,6 +120,8 @@ std::span<uint16_t> GrayFrame::ownForFill(size_t n) {
 }
 
 std::span<uint16_t> GrayFrame::writable() {
+    if (repair_ != nullptr) makeRepair();
+    placed_ = nullptr;  // the copy is written from here on
     if (size_ != 0 && data_ != own_.data()) takeOwn(size_);
     return {own_.data(), own_.size()};
 }

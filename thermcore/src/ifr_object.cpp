@@ -20,7 +20,10 @@ IfrObject::~IfrObject() {
 
 int IfrObject::initDisplay(void* win, int w, int h) {
     imaging::IM_Init();
-    if (!imaging) imaging.reset(imaging::IM_AllocResource());
+    if (!imaging) {
+        imaging.reset(imaging::IM_AllocResource());
+        if (imaging) imaging::IM_KeepTables(imaging.get(), keepsColourImage);
+    }
     if (!imaging) return -1;
     imaging::IM_SetImageResolution(imaging.get(), w, h);
     window = win;
@@ -43,6 +46,13 @@ uint32_t* IfrObject::renderTarget() {
     // New storage is written whole by the render that follows.
     if (rgb.capacity() != had) prefaultForWriting(rgb.data(), rgb.size() * sizeof(uint32_t));
     return rgb.data();
+}
+
+size_t IfrObject::heldBytes() const {
+    return memoryImage.capacity() + fileCopy.capacity() + gray.ownBytes() +
+           rgb.capacity() * sizeof(uint32_t) + surfacePixels.capacity() * sizeof(uint32_t) +
+           pictureColours.capacity() * sizeof(uint32_t) + lineTable.capacity() + delicacyLine.capacity() +
+           zeroLine.capacity() + imaging::IM_HeldBytes(imaging.get());
 }
 
 uint32_t* IfrObject::colourBuffer() {

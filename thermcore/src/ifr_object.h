@@ -116,6 +116,11 @@ struct IfrObject {
     // opened from memory reads its grays where they lie in those bytes.
     GrayFrame gray;
     UninitialisedVector<uint32_t> rgb;  // cleared when grown, but by renders that write every pixel
+    // Whether the colour image of a picture (IFR_OutputDIB) and the tables
+    // of the passes stay with the object (ThermcoreKeepColourImage): a
+    // holder that takes only the bitmaps keeps none of them, nor a copy of
+    // the grays its memory image holds.
+    bool keepsColourImage = true;
 
     // Parameter blocks and what was derived from them.
     IfrParamBlock block{};
@@ -200,6 +205,10 @@ struct IfrObject {
     // read: in storage mapped for the frame that read writes, or, for a
     // memory image whose frame will be read in place, in none.
     void allocateImageBuffers();
+
+    // The bytes held in storage of the object's own for its image (the
+    // caller's bytes of a borrowed memory image not counted).
+    size_t heldBytes() const;
 
     // Closes the file, drops the calibration block; the object stays.
     void closeFile();

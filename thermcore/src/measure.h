@@ -226,5 +226,7 @@ void scaledLineRecords(const IfrObject& obj, IfrLineInfo* out /* [3] */);
 // a 320-wide image, one column at each side otherwise) take the values of
 // the nearest row or column inside them.
 void repairBorders(IfrObject& obj);
+// The same on a width x height frame of grays.
+void repairBorderGrays(uint16_t* grays, int64_t width, int64_t height);
 
 }  // namespace thermcore

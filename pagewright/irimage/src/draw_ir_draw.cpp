@@ -188,6 +188,11 @@ void CDrawIR::Draw(PageDC& dc)
     DrawContents(dc, r);
     // "NO.n" below the lower right corner.
     DrawFrameAndNumber(dc, r, PageNumberCorner(r), true);
+    CountKeptPicture(dc);
+}
+
+void CDrawIR::CountKeptPicture(const PageDC& dc)
+{
     // The picture kept for the screen counts against the bound of all such.
     if (!dc.IsPrinting()) {
         if (const std::size_t bytes = m_picture.HeldBytes(); bytes != 0)

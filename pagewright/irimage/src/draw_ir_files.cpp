@@ -346,6 +346,19 @@ QByteArray CDrawIR::Dib() const
     return m_picture.Get([this](QByteArray& block) { RenderInto(block); });
 }
 
+long long CDrawIR::HeldBytes() const
+{
+    long long held = m_image->HeldBytes() + static_cast<long long>(m_picture.HeldBytes());
+    for (const IRFileEntry& entry : m_files) {
+        if (entry.bytes.constData() != m_image->FileCopy().constData())
+            held += entry.bytes.size();
+    }
+    std::lock_guard lock(m_preparedLock);
+    if (m_prepared)
+        held += m_prepared->image.sizeInBytes() + m_prepared->palette.sizeInBytes();
+    return held;
+}
+
 void CDrawIR::RenderInto(QByteArray& block) const
 {
     const int capacity = ThermcoreDibFileSize(m_image->Width(), m_image->Height());

@@ -55,6 +55,9 @@ void CDrawIR::RenderFrame(PageDC& dc)
     // "NO.n" inside the picture, which holds only the object's rectangle:
     // in a corner on the scale's side, clear of its values.
     DrawFrameAndNumber(dc, r, PictureNumberCorner(dc, r, scale), !hide, !hideFrame);
+    // A picture made for the whole-object picture (copied, saved) is kept
+    // as one drawn on the screen is, within the same bound.
+    CountKeptPicture(dc);
 }
 
 QImage CDrawIR::RenderFrameImage(double zoom, bool asPage)

@@ -299,7 +299,7 @@ int CIrImage::Open(const QString& path, void* window)
     }
     if (h == nullptr)
         return -1;
-    handle_.reset(h);
+    Adopt(h);
     ResetForOpen();
     ReadSizes();
     const int length = calls().GetFileLen(h);
@@ -345,7 +345,7 @@ int CIrImage::LoadBuffer(IRFileEntry entry, void* window)
     const IfrHandle h = OpenBorrowed(window, entry.bytes);
     if (h == nullptr)
         return -1;
-    handle_.reset(h);
+    Adopt(h);
     ResetForOpen();
     ReadSizes();
     const int length = calls().GetFileLen(h);
@@ -395,6 +395,27 @@ int CIrImage::Close()
     m_borrowed.clear();
     m_histogramPending = false;
     return closed;
+}
+
+void CIrImage::Adopt(IfrHandle h)
+{
+    handle_.reset(h);
+    // The holder takes only the bitmaps of its pictures: the library keeps
+    // no colour image, no tables and no copy of the frame its bytes hold
+    // once a picture is made (the picture's owner keeps the bitmap as long
+    // as it is wanted).
+    if (calls().KeepColourImage != nullptr)
+        calls().KeepColourImage(h, 0);
+}
+
+long long CIrImage::HeldBytes() const
+{
+    long long held = 0;
+    if (handle() != nullptr && calls().HeldBytes != nullptr)
+        held = std::max(0LL, calls().HeldBytes(handle()));
+    // The copy's bytes: a report's copies may lie one after another in one
+    // block, whose room after each is not this copy's.
+    return held + m_fileCopy.size() + qsizetype(m_linePoints.capacity() * sizeof(IfrPoint));
 }
 
 IfrHandle CIrImage::OpenBorrowed(void* window, const QByteArray& bytes)
@@ -835,7 +856,7 @@ void CIrImage::ReloadFromCopy()
     const IfrHandle h = OpenBorrowed(nullptr, m_fileCopy);
     if (h == nullptr)
         return;
-    handle_.reset(h);
+    Adopt(h);
     const std::uint16_t storedVersion = m_modelVersion;
     const int histMax = m_histMaxGray, histMin = m_histMinGray; // the record's
     m_frameWidth = 320;

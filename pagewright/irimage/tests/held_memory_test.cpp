@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's count of the bytes allocated and not yet freed.
@@ -77,5 +79,50 @@ TEST(HeldMemory, AnImageHoldsOneCopyOfItsFileAndItsPictureOnlyOnceWanted)
 }
 
 #endif
+
+// What an image object says it holds (CDrawIR::HeldBytes: the holder, the
+// library's object, the listed files and the picture): a report read from
+// its file holds each camera file once, with a little more (the image's
+// records and the library's own), its picture while it is wanted, and
+// nothing the picture was made with. Each camera file's size is the truth.
+TEST(HeldMemory, AnImageHoldsItsCameraFileAndItsPictureWhileWantedAndNothingItWasMadeWith)
+{
+    constexpr double kAim = 1.15; // held after the open, per camera file's byte
+    const char* const files[] = {"k8_640.vni", "k4_320.vni"};
+    TestEnvironment env;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("held.rpt"));
+    {
+        CDI_RptDoc doc(&env, &Registry());
+        for (const char* file : files) {
+            auto* image = static_cast<CDrawIR*>(
+                doc.AddNoUndo(std::make_unique<CDrawIR>(nullptr, DocRect(700, -700, 7100, -5500))));
+            ASSERT_TRUE(image->LoadIRFile(Fixture(file))) << file;
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    CDI_RptDoc reopened(&env, &Registry());
+    ASSERT_TRUE(reopened.OnOpenDocument(path)) << reopened.GetLastError().toStdString();
+    ASSERT_EQ(reopened.GetObjects().size(), std::size(files));
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i]);
+        auto* image = static_cast<CDrawIR*>(reopened.GetObjects()[i]);
+        const std::int64_t file = ReadAll(Fixture(files[i])).size();
+        const std::int64_t frame = std::int64_t(image->ImageWidth()) * image->ImageHeight() * 2;
+        const std::int64_t opened = image->HeldBytes();
+        EXPECT_GE(opened, file);
+        EXPECT_LE(double(opened), kAim * double(file)) << "a report read from its file";
+        const QByteArray dib = image->Dib();
+        ASSERT_GT(dib.size(), frame);
+        // The library keeps neither the colours (four bytes a pixel) nor a
+        // copy of the frame (two) once the picture is made.
+        EXPECT_EQ(image->HeldBytes(), opened + dib.size()) << "the picture made";
+        image->DropDrawingPreparation();
+        EXPECT_EQ(image->HeldBytes(), opened) << "the picture let go of";
+        // Made again, the same.
+        EXPECT_EQ(image->Dib(), dib);
+        EXPECT_EQ(image->HeldBytes(), opened + dib.size()) << "the picture made again";
+    }
+}
 
 } // namespace

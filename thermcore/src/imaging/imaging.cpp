@@ -45,6 +45,8 @@ struct Resource {
     bool binsValid = false;
     // The caller's colours of every gray, when given.
     const uint32_t* given = nullptr;
+    // Whether lut and bins stay after a pass.
+    bool keepTables = true;
 
     size_t pixels() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
 };
@@ -198,6 +200,33 @@ ImHandle IM_AllocResource() {
 
 void IM_FreeResource(ImHandle h) { delete h; }
 
+namespace {
+
+void dropTables(Resource& r) {
+    decltype(r.lut)().swap(r.lut);
+    r.lutValid = false;
+    decltype(r.bins)().swap(r.bins);
+    r.binsValid = false;
+}
+
+// After a pass: the tables go unless they are kept.
+void passMade(Resource& r) {
+    if (!r.keepTables) dropTables(r);
+}
+
+}  // namespace
+
+void IM_KeepTables(ImHandle h, bool keep) {
+    if (h == nullptr) return;
+    h->keepTables = keep;
+    if (!keep) dropTables(*h);
+}
+
+size_t IM_HeldBytes(ImHandle h) {
+    if (h == nullptr) return 0;
+    return h->lut.capacity() * sizeof(uint32_t) + h->bins.capacity();
+}
+
 void IM_SetImageResolution(ImHandle h, int width, int height) {
     if (h == nullptr) return;
     h->width = std::max(width, 0);
@@ -295,6 +324,7 @@ void IM_DoHistogramProcess(ImHandle h, const uint16_t* frame) {
     PartHistograms part{};
     countBins(frame, n, bins, part);
     storeHistogram(*h, part);
+    passMade(*h);
 }
 
 void IM_DoIfrProcess(ImHandle h, const uint16_t* frame, uint32_t* rgb) {
@@ -304,6 +334,7 @@ void IM_DoIfrProcess(ImHandle h, const uint16_t* frame, uint32_t* rgb) {
 void IM_DoIfrProcessTwice(ImHandle h, const uint16_t* frame, uint32_t* rgb, uint32_t* copy) {
     if (h == nullptr || frame == nullptr || rgb == nullptr) return;
     colourPass<false>(*h, frame, rgb, copy, nullptr);
+    passMade(*h);
 }
 
 void IM_DoHistogramAndIfrProcess(ImHandle h, const uint16_t* frame, uint32_t* rgb, uint32_t* copy) {
@@ -316,6 +347,7 @@ void IM_DoHistogramAndIfrProcess(ImHandle h, const uint16_t* frame, uint32_t* rg
     PartHistograms part{};
     colourPass<true>(*h, frame, rgb, copy, &part);
     storeHistogram(*h, part);
+    passMade(*h);
 }
 
 uint32_t* IM_GetBufferColorRuler(ImHandle h) { return h == nullptr ? nullptr : h->back.data(); }

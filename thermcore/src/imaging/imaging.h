@@ -34,6 +34,7 @@
 //    the picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace thermcore::imaging {
@@ -48,6 +49,12 @@ int IM_Init();
 ImHandle IM_AllocResource();
 void IM_FreeResource(ImHandle h);
 void IM_SetImageResolution(ImHandle h, int width, int height);
+// Whether the colour and bin tables of a pass stay for the passes that
+// follow (the default), or go once the pass is made (they are made anew
+// for each pass); false drops those held.
+void IM_KeepTables(ImHandle h, bool keep);
+// The bytes of the tables held (0 for a NULL resource).
+size_t IM_HeldBytes(ImHandle h);
 
 void IM_DoHistogramProcess(ImHandle h, const uint16_t* frame);
 void IM_DoIfrProcess(ImHandle h, const uint16_t* frame, uint32_t* rgb);

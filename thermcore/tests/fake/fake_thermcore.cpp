@@ -286,6 +286,9 @@ const IfrCalls kFakeCalls{
     .MemSaveToVNI = MemSaveToVNI,
     .GetDrawBuffer = GetDrawBuffer,
     .Flip = Flip,
+    // The fake holds no image memory: the holders skip both.
+    .KeepColourImage = nullptr,
+    .HeldBytes = nullptr,
 };
 
 }  // namespace

@@ -268,6 +268,10 @@ public:
     // The picture as a packed DIB, rendered now when a render is pending
     // (on any thread: see IrPictureSlot).
     QByteArray Dib() const;
+    // The bytes the object keeps for its image: its holder's
+    // (CIrImage::HeldBytes), the listed files' bytes the holder does not
+    // share, the picture and what a print or export converted of it ahead.
+    long long HeldBytes() const;
     CIrImage& Image() { return *m_image; }
     const CIrImage& Image() const { return *m_image; }
     int ImageWidth() const { return m_image->Width(); }
@@ -559,6 +563,9 @@ private:
         QImage palette;
     };
     DrawnPicture Picture() const;
+    // The picture held after a drawing that is not a print's counts against
+    // the bound of those kept for the screen (shown_drawings.h).
+    void CountKeptPicture(const PageDC& dc);
     // Analysis adds and band edits (draw_ir_edit.cpp).
     bool RefuseWithoutImage();
     void AppendAnalysis(IRAnalysisItem item, int category, int nameId);

@@ -156,6 +156,10 @@ public:
     // histogram pass of the last range set has run over it.
     IfrHandle Handle() const;
     bool IsOpen() const { return handle() != nullptr; }
+    // The bytes the holder keeps for its image: the file copy (also when an
+    // entry of the file list shares it), what the library's object holds of
+    // its own and the line buffer.
+    long long HeldBytes() const;
     const QByteArray& FileCopy() const { return m_fileCopy; }
     int FileLength() const { return static_cast<int>(m_fileCopy.size()); }
     int Width() const { return m_width; }
@@ -208,6 +212,8 @@ public:
     int LinePointCount() const { return m_linePointCount; }
 
 private:
+    // Takes h as the holder's handle.
+    void Adopt(IfrHandle h);
     // A handle over bytes (kept, and read in place by the library, until
     // the close); null when the library refuses them.
     IfrHandle OpenBorrowed(void* window, const QByteArray& bytes);
