@@ -50,8 +50,13 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
         if (threads > 1 && !preparations.empty())
             RunAnswering([&preparations] { RunTogether(preparations); }, answering);
         for (std::size_t i = from; i < to; ++i) {
-            if (WorkStopped())
+            if (WorkStopped()) {
+                // What was made for the objects left unexported goes too:
+                // none is found by a later export.
+                for (std::size_t j = i; j < to; ++j)
+                    objects[j]->DropDrawingPreparation();
                 return;
+            }
             if (!exported(objects[i]))
                 continue;
             exporter.GoToPage(int(objects[i]->page));
