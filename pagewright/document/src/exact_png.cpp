@@ -1,5 +1,9 @@
 #include "document/exact_png.h"
 
+#include "document/parallel_work.h"
+
+#include "work_pool.h"
+
 #include <QBuffer>
 
 #include <array>
@@ -98,29 +102,26 @@ QByteArray ExactPng(const QImage& picture, int quality)
 
 std::shared_future<QByteArray> EncodeInBackground(std::function<QByteArray()> encode)
 {
-    // The work on a thread of its own, started and joined through the
-    // standard library, whose hand-overs every checker of threads sees
-    // (Qt's pool hands work to its threads under its own futex lock, out of
-    // the thread checker's sight while Qt is not built with it). Shared, so
-    // that it is still here to run on this thread when no thread can be had.
-    const auto work = std::make_shared<std::function<QByteArray()>>(std::move(encode));
-    const auto run = [work] {
+    // On a work thread, handed over through the standard library's locks,
+    // which every checker of threads sees (Qt's pool hands work to its
+    // threads under its own futex lock, out of the thread checker's sight
+    // while Qt is not built with it).
+    auto result = std::make_shared<std::promise<QByteArray>>();
+    std::shared_future<QByteArray> encoded = result->get_future().share();
+    auto run = [encode = std::move(encode), result]() mutable {
         QByteArray bytes;
         try {
-            bytes = (*work)();
+            bytes = encode();
         } catch (const std::exception&) {
             bytes.clear(); // not encoded (out of memory): the caller sees it empty
         }
         // What the work holds (the picture) goes as soon as it is encoded,
         // not with the result, which may wait long for its reader.
-        *work = nullptr;
-        return bytes;
+        encode = nullptr;
+        result->set_value(std::move(bytes));
     };
-    try {
-        return std::async(std::launch::async, run).share();
-    } catch (const std::system_error&) {
-        std::promise<QByteArray> here;
-        here.set_value(run());
-        return here.get_future().share();
-    }
+    // No thread to be had: encoded here.
+    if (WorkPool::Shared().Hand(run, WorkThreads()) == nullptr)
+        run();
+    return encoded;
 }

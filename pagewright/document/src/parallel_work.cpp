@@ -1,5 +1,7 @@
 #include "document/parallel_work.h"
 
+#include "work_pool.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
@@ -39,28 +41,39 @@ std::future<void> Start(const std::function<void()>& work)
 
 void RunBeside(const std::function<void()>& work, const std::function<void()>& here, AnsweringWindow* answering)
 {
-    std::future<void> done = work ? Start(work) : std::future<void>();
-    here();
-    if (!done.valid())
-        return;
     if (answering != nullptr && answering->Answers()) {
+        // On a thread of its own, never on the window's, which answers
+        // while it waits.
+        std::future<void> done = work ? Start(work) : std::future<void>();
+        here();
+        if (!done.valid())
+            return;
         while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready)
             answering->Answer();
+        done.wait();
+        return;
     }
-    done.wait();
+    const std::shared_ptr<WorkPool::Piece> piece = work ? WorkPool::Shared().Hand(work, WorkThreads()) : nullptr;
+    if (work && piece == nullptr)
+        RunCatching(work);
+    here();
+    if (piece != nullptr)
+        WorkPool::Finish(piece);
 }
 
 void RunTogether(const std::vector<std::function<void()>>& work)
 {
-    std::vector<std::future<void>> running;
-    for (std::size_t i = 0; i + 1 < work.size(); ++i)
-        running.push_back(Start(work[i]));
+    std::vector<std::shared_ptr<WorkPool::Piece>> handed;
+    for (std::size_t i = 0; i + 1 < work.size(); ++i) {
+        if (std::shared_ptr<WorkPool::Piece> piece = WorkPool::Shared().Hand(work[i], WorkThreads()))
+            handed.push_back(std::move(piece));
+        else
+            RunCatching(work[i]);
+    }
     if (!work.empty())
         RunCatching(work.back());
-    for (std::future<void>& done : running) {
-        if (done.valid())
-            done.wait();
-    }
+    for (const std::shared_ptr<WorkPool::Piece>& piece : handed)
+        WorkPool::Finish(piece);
 }
 
 namespace {

@@ -7,10 +7,13 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -124,9 +127,51 @@ private:
 
 } // namespace
 
-PdfPalettePictures::PdfPalettePictures() : m_key(kKeyBytes, Qt::Uninitialized)
+class PdfPalettePictures::SpillFile {
+public:
+    // Appends bytes; where they begin, or -1 when they were not written.
+    qint64 Keep(const QByteArray& bytes)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_failed && m_file == nullptr) {
+            m_file = std::make_unique<QTemporaryFile>();
+            m_failed = !m_file->open();
+        }
+        if (m_failed)
+            return -1;
+        const qint64 at = m_file->size();
+        if (!m_file->seek(at) || m_file->write(bytes) != bytes.size())
+            return -1;
+        return at;
+    }
+
+    // The length bytes at at; empty when they cannot be read.
+    QByteArray Read(qint64 at, qint64 length)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_file == nullptr || !m_file->seek(at))
+            return {};
+        QByteArray bytes = m_file->read(length);
+        return bytes.size() == length ? bytes : QByteArray();
+    }
+
+private:
+    std::mutex m_lock;
+    std::unique_ptr<QTemporaryFile> m_file;
+    bool m_failed = false;
+};
+
+PdfPalettePictures::PdfPalettePictures() : m_key(kKeyBytes, Qt::Uninitialized), m_spill(std::make_shared<SpillFile>())
 {
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(m_key.data()), kKeyBytes / 4);
+}
+
+PdfPalettePictures::~PdfPalettePictures()
+{
+    for (Picture& picture : m_pictures) {
+        if (picture.compressing.valid())
+            picture.compressing.wait();
+    }
 }
 
 namespace {
@@ -174,18 +219,31 @@ QImage PdfPalettePictures::Add(const QImage& image, const QImage& converted)
     const QByteArray bytes = StandInBytes(m_pictures.size());
     for (int x = 0; x < kStandInWidth; ++x)
         standIn.setPixel(x, 0, qRgb(uchar(bytes[3 * x]), uchar(bytes[3 * x + 1]), uchar(bytes[3 * x + 2])));
-    // The picture is compressed on a thread of its own while the pages go
-    // on; as many at once as there are threads to work on.
+    // The picture is compressed, and its stream spilled, on a work thread
+    // while the pages go on; as many at once as there are threads to work
+    // on.
     const std::size_t threads = std::size_t(WorkThreads());
     if (threads > 1) {
-        kept.compressing = EncodeInBackground([picture] { return Compressed(picture); });
+        kept.spilled = std::make_shared<Spilled>();
+        kept.compressing =
+            EncodeInBackground([picture, spill = m_spill, spilled = kept.spilled]() -> QByteArray {
+                QByteArray stream = Compressed(picture);
+                if (stream.isEmpty())
+                    return {};
+                spilled->at = spill->Keep(stream);
+                spilled->length = stream.size();
+                return spilled->at < 0 ? stream : QByteArray();
+            });
         m_pictures.push_back(std::move(kept));
         KeepCompressed(m_pictures.size() - std::min(m_pictures.size(), threads));
     } else {
         kept.stream = Compressed(picture);
         if (kept.stream.isEmpty())
             return {};
-        Spill(kept);
+        kept.length = kept.stream.size();
+        kept.spilledAt = m_spill->Keep(kept.stream);
+        if (kept.spilledAt >= 0)
+            kept.stream = QByteArray();
         m_pictures.push_back(std::move(kept));
     }
     return standIn;
@@ -197,39 +255,20 @@ void PdfPalettePictures::KeepCompressed(std::size_t upTo)
         Picture& picture = m_pictures[m_compressed];
         if (!picture.compressing.valid())
             continue;
+        // A picture that could not be compressed (neither spilled nor
+        // kept) fails the file (Finish), which is then written without
+        // stand-ins.
         picture.stream = picture.compressing.get();
         picture.compressing = {};
-        // A picture that could not be compressed fails the file (Finish),
-        // which is then written without stand-ins.
-        if (!picture.stream.isEmpty())
-            Spill(picture);
-    }
-}
-
-void PdfPalettePictures::Spill(Picture& picture)
-{
-    picture.length = picture.stream.size();
-    if (!m_spillFailed && m_spill == nullptr) {
-        m_spill = std::make_unique<QTemporaryFile>();
-        m_spillFailed = !m_spill->open();
-    }
-    if (m_spillFailed)
-        return;
-    const qint64 at = m_spill->size();
-    if (m_spill->seek(at) && m_spill->write(picture.stream) == picture.length) {
-        picture.spilledAt = at;
-        picture.stream = QByteArray();
+        picture.spilledAt = picture.spilled->at;
+        picture.length = picture.spilled->length;
+        picture.spilled.reset();
     }
 }
 
 QByteArray PdfPalettePictures::Stream(const Picture& picture) const
 {
-    if (picture.spilledAt < 0)
-        return picture.stream;
-    if (m_spill == nullptr || !m_spill->seek(picture.spilledAt))
-        return {};
-    const QByteArray stream = m_spill->read(picture.length);
-    return stream.size() == picture.length ? stream : QByteArray();
+    return picture.spilledAt < 0 ? picture.stream : m_spill->Read(picture.spilledAt, picture.length);
 }
 
 bool PdfPalettePictures::Finish(const QString& path)

@@ -22,14 +22,15 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
     const std::vector<CDrawObj*> objects = m_objects;
     const auto exported = [this](const CDrawObj* obj) { return obj->page < std::uint32_t(m_nPages); };
     // The objects export a run at a time, as many as there are threads to
-    // work on: the run's pictures are made first, all at once, each on a
-    // thread of its own while no object exports (an object exporting may
-    // read the image it is bound to), the window answering meanwhile (but
-    // the shown page's, which the window may draw, are made as they
-    // export); the objects then export with their pictures made, and let go
-    // of those made for the export alone: an export holds a few pictures at
-    // a time, not every page's. Between objects the window answers too.
-    // With one thread each object makes its picture as it exports.
+    // work on: what the run's objects take long to make for the export
+    // (their pictures, an image's whole-object picture) is made first, all
+    // at once, on the work threads while no object exports (an object
+    // exporting may read the image it is bound to), the window answering
+    // meanwhile (but the shown page's, which the window may draw, are made
+    // as they export); the objects then export with it made, and let go of
+    // the pictures made for the export alone: an export holds a few
+    // pictures at a time, not every page's. Between objects the window
+    // answers too. With one thread each object makes all as it exports.
     const std::size_t threads = std::size_t(WorkThreads());
     AnsweringWindow answering;
     std::vector<bool> prepared(objects.size(), false);
@@ -39,17 +40,23 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
         for (std::size_t i = from; i < to; ++i) {
             if (!exported(objects[i]))
                 continue;
-            if (std::function<void()> work = objects[i]->DrawingPreparation()) {
-                prepared[i] = true;
-                if (objects[i]->page != std::uint32_t(m_nCurPage))
-                    preparations.push_back(std::move(work));
-            }
+            // A picture still to be made is made for the export alone.
+            prepared[i] = bool(objects[i]->DrawingPreparation());
+            if (threads < 2 || objects[i]->page == std::uint32_t(m_nCurPage))
+                continue;
+            if (std::function<void()> work = objects[i]->ExportPreparation())
+                preparations.push_back(std::move(work));
         }
         if (threads > 1 && !preparations.empty())
             RunAnswering([&preparations] { RunTogether(preparations); }, answering);
         for (std::size_t i = from; i < to; ++i) {
-            if (WorkStopped())
+            if (WorkStopped()) {
+                // What was made for the objects left unexported goes too:
+                // none is found by a later export.
+                for (std::size_t j = i; j < to; ++j)
+                    objects[j]->DropDrawingPreparation();
                 return;
+            }
             if (!exported(objects[i]))
                 continue;
             exporter.GoToPage(int(objects[i]->page));

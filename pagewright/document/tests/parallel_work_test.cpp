@@ -1,10 +1,15 @@
-// Work beside the calling thread: each piece runs once, on a thread of its
-// own while the caller does its part, and a piece that fails leaves the
-// others done.
+// Work beside the calling thread: each piece runs once, on a work thread
+// while the caller does its part, and a piece that fails leaves the others
+// done; work that waits for work finishes however few the threads are, and
+// the threads are kept from one piece of work to the next.
 #include "document/parallel_work.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +17,7 @@
 #include <new>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -89,9 +95,55 @@ TEST(ParallelWork, EveryPieceRunsOnceAtTheSameTimeAndAFailureStopsNoOther)
                 throw std::bad_alloc();
         });
     }
+    // As many threads to work on as pieces besides the caller's.
+    SetWorkThreads(kPieces - 1);
     RunTogether(work);
+    SetWorkThreads(0);
     EXPECT_EQ(runs, (std::multiset<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(threads.size(), std::size_t(kPieces));
     EXPECT_TRUE(threads.count(std::this_thread::get_id())) << "the last piece runs on the calling thread";
     RunTogether({});
+}
+
+TEST(ParallelWork, WorkWaitingForWorkFinishesOnFewThreadsAndTheThreadsAreKept)
+{
+    // The system's thread ids: a thread's library id may come back for a
+    // thread made later.
+    const auto threadId = [] { return long(syscall(SYS_gettid)); };
+    constexpr int kRounds = 10;
+    std::mutex mutex;
+    std::set<long> threads;
+    int inner = 0;
+    const struct {
+        const char* what;
+        int threads;
+    } cases[] = {{"one thread", 1}, {"two threads", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWorkThreads(c.threads);
+        inner = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            // Each piece hands out pieces of its own and waits for them,
+            // more than there are threads to work on.
+            std::vector<std::function<void()>> outer;
+            for (int i = 0; i < 4; ++i) {
+                outer.push_back([&] {
+                    std::vector<std::function<void()>> pieces(3, [&] {
+                        const std::lock_guard lock(mutex);
+                        ++inner;
+                        threads.insert(threadId());
+                    });
+                    RunTogether(pieces);
+                });
+            }
+            RunTogether(outer);
+        }
+        EXPECT_EQ(inner, kRounds * 4 * 3);
+    }
+    SetWorkThreads(0);
+    threads.erase(threadId());
+    // Threads made afresh for each piece would be dozens (120 pieces); the
+    // work threads are as many as the most any test here chose, and the
+    // threads of RunBeside's answering work are not among them.
+    EXPECT_LE(threads.size(), std::size_t(std::max(6, std::max(1, int(std::thread::hardware_concurrency())))));
 }

@@ -99,6 +99,7 @@ void CDrawIR::DropDrawingPreparation()
     {
         const std::lock_guard<std::mutex> hold(m_preparedLock);
         m_prepared.reset();
+        m_exportFrame = QImage();
     }
     // The holder is as it was when the render was asked for: the picture is
     // made from it again, the same, when it is next wanted. A drawing still

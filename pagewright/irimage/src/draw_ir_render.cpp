@@ -25,6 +25,8 @@
 #include <QTemporaryFile>
 
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -87,10 +89,38 @@ QImage CDrawIR::RenderFrameImage(double zoom, bool asPage)
     return image;
 }
 
+double CDrawIR::ExportZoom() const { return view != nullptr && view->m_fZoom > 0 ? double(view->m_fZoom) : 1.0; }
+
+std::function<void()> CDrawIR::ExportPreparation()
+{
+    // The picture first, then the whole object around it, all on the
+    // preparing thread; text included, laid out there as the export's own
+    // thread would lay it out.
+    if (!HasImage())
+        return {};
+    const double zoom = ExportZoom();
+    std::function<void()> picture = DrawingPreparation();
+    return [this, zoom, picture = std::move(picture)] {
+        if (picture)
+            picture();
+        QImage frame = RenderFrameImage(zoom, true);
+        const std::lock_guard<std::mutex> hold(m_preparedLock);
+        m_exportFrame = std::move(frame);
+        m_exportFrameZoom = zoom;
+    };
+}
+
 void CDrawIR::ExportToWord(CWordExport& exporter)
 {
-    const double zoom = view != nullptr && view->m_fZoom > 0 ? double(view->m_fZoom) : 1.0;
-    const QImage image = RenderFrameImage(zoom, true);
+    const double zoom = ExportZoom();
+    QImage image;
+    {
+        const std::lock_guard<std::mutex> hold(m_preparedLock);
+        if (!m_exportFrame.isNull() && m_exportFrameZoom == zoom)
+            image = std::exchange(m_exportFrame, QImage());
+    }
+    if (image.isNull())
+        image = RenderFrameImage(zoom, true);
     if (image.isNull())
         return;
     // The picture's extra pixel in page units.

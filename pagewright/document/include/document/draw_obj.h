@@ -166,7 +166,13 @@ public:
     // Lets go of what the work of DrawingPreparation made, once the drawing
     // it was made for is done (a print or an export of every page need not
     // keep every page's picture): the next drawing makes it again, the same.
+    // Also lets go of what ExportPreparation made.
     virtual void DropDrawingPreparation() {}
+    // As DrawingPreparation, for the next ExportToWord: the work makes what
+    // the export takes long to make (a picture of the whole object), the
+    // same as the export would make it. By default the drawing's
+    // preparation.
+    virtual std::function<void()> ExportPreparation() { return DrawingPreparation(); }
 
     // Redraws the object in the document's view (update hint 1).
     void Invalidate();

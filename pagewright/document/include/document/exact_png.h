@@ -19,8 +19,8 @@ QImage ExactPalettePicture(const QImage& picture);
 // it). Empty when the picture is null or was not written.
 QByteArray ExactPng(const QImage& picture, int quality);
 
-// Runs encode on a thread of its own (here when no thread can be had); its
-// result, once ready, through the future (empty when encode threw). encode,
-// with all it holds, is destroyed as soon as it has run. The last copy of
-// the future waits for the thread when it goes.
+// Runs encode on a work thread (parallel_work.h; here when no thread can be
+// had); its result, once ready, through the future (empty when encode
+// threw). encode, with all it holds, is destroyed as soon as it has run; it
+// runs even when nobody waits for its result any more.
 std::shared_future<QByteArray> EncodeInBackground(std::function<QByteArray()> encode);

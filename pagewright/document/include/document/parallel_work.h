@@ -10,14 +10,19 @@
 
 class AnsweringWindow;
 
-// Runs work on another thread while here runs on this one; returns when both
-// have finished. Given answering, the window answers while this thread
-// waits for the work (see AnsweringWindow).
+// The work runs on the work threads: threads kept for the program's life,
+// as many as WorkThreads(), made when first needed. Work waiting for work
+// that no thread has begun yet runs it itself.
+
+// Runs work on a work thread while here runs on this one; returns when both
+// have finished (work no thread began meanwhile runs here after here). Given
+// answering, work runs on a thread of its own and the window answers while
+// this thread waits for it (see AnsweringWindow).
 void RunBeside(const std::function<void()>& work, const std::function<void()>& here,
                AnsweringWindow* answering = nullptr);
 
-// Runs every piece of work at once, each on a thread of its own (the last on
-// this thread); returns when all have finished.
+// Runs every piece of work at once, each on a work thread (the last on this
+// thread); returns when all have finished.
 void RunTogether(const std::vector<std::function<void()>>& work);
 
 // How many threads a print or an export of the report works on at once: as

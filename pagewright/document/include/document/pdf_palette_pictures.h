@@ -13,7 +13,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <cstdint>
 #include <future>
@@ -23,6 +22,10 @@
 class PdfPalettePictures {
 public:
     PdfPalettePictures();
+    // Waits for the pictures still being compressed.
+    ~PdfPalettePictures();
+    PdfPalettePictures(const PdfPalettePictures&) = delete;
+    PdfPalettePictures& operator=(const PdfPalettePictures&) = delete;
 
     // Keeps a picture of at most 256 opaque colours (a palette picture, or
     // a 32-bit one that has no more), compressed, and gives its stand-in, to
@@ -39,6 +42,16 @@ public:
     bool Finish(const QString& path);
 
 private:
+    // The file the compressed pictures wait in, not in memory, while the
+    // pages are drawn; written by the threads that compress them.
+    class SpillFile;
+    // Where a picture's compressed rows were spilled, by the thread that
+    // compressed them: at -1 when they could not be.
+    struct Spilled {
+        qint64 at = -1;
+        qint64 length = 0;
+    };
+
     struct Picture {
         int width = 0;
         int height = 0;
@@ -48,23 +61,20 @@ private:
         QByteArray stream;
         qint64 spilledAt = -1;
         qint64 length = 0;
-        // The stream while it is being compressed.
+        // While it is being compressed: the stream when it was not spilled,
+        // and where it was.
         std::shared_future<QByteArray> compressing;
+        std::shared_ptr<Spilled> spilled;
     };
 
     QByteArray StandInBytes(std::uint64_t sequence) const;
-    // Keeps the picture's stream in the spill file, when it can.
-    void Spill(Picture& picture);
     QByteArray Stream(const Picture& picture) const;
     // Takes the compressed streams of the pictures before upTo, in order,
-    // waiting for those still being compressed, and spills them.
+    // waiting for those still being compressed.
     void KeepCompressed(std::size_t upTo);
 
     QByteArray m_key; // this job's stand-ins begin with these bytes
-    // The compressed pictures wait in a temporary file, not in memory, while
-    // the pages are drawn.
-    std::unique_ptr<QTemporaryFile> m_spill;
-    bool m_spillFailed = false;
+    std::shared_ptr<SpillFile> m_spill;
     std::vector<Picture> m_pictures;
     std::size_t m_compressed = 0;       // the pictures before it are compressed and kept
     std::vector<QByteArray> m_palettes; // 256 x red, green, blue; each once

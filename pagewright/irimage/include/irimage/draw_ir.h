@@ -124,8 +124,11 @@ public:
     int GetPopupMenuIndex() const override { return 1; }
     // Renders the picture when a render is pending.
     std::function<void()> DrawingPreparation() override;
-    // Lets go of the rendered picture, rendered again when next wanted.
+    // Lets go of the rendered picture, rendered again when next wanted, and
+    // of the whole-object picture made for the export.
     void DropDrawingPreparation() override;
+    // Renders the whole-object picture the export places.
+    std::function<void()> ExportPreparation() override;
     // A double-click opens one infrared file into the image (the open
     // command, its dialog taking a single file).
     void OnOpen(DrawView* view) override;
@@ -225,6 +228,8 @@ public:
     // the right and below, where the page draws the frame's right and lower
     // lines, and no frame where the export makes it a shape.
     QImage RenderFrameImage(double zoom, bool asPage = false);
+    // The zoom the export renders the whole object at: its view's.
+    double ExportZoom() const;
     // The word-processor export: the picture as the page shows it at the
     // view's zoom (1 without a view) in a borderless box at the object's
     // place, and "NO.n" below its lower right corner where the page has it;
@@ -593,6 +598,10 @@ private:
     // What DrawingPreparation converted ahead, until DropDrawingPreparation.
     mutable std::mutex m_preparedLock;
     std::shared_ptr<const DrawnPicture> m_prepared;
+    // What ExportPreparation rendered for the export at that zoom, until
+    // the export takes it or DropDrawingPreparation (under m_preparedLock).
+    QImage m_exportFrame;
+    double m_exportFrameZoom = 0;
     std::int32_t m_nSortMode = 2;
     std::int32_t m_nFileIndex = 0;
     std::vector<IRFileEntry> m_files;
