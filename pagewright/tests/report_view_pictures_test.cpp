@@ -8,6 +8,7 @@
 #include "content/draw_profile.h"
 #include "document/rpt_doc.h"
 #include "irimage/draw_ir.h"
+#include "irimage/ir_image.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -67,14 +69,6 @@ protected:
         QCoreApplication::processEvents();
     }
     QImage Shot() { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    // The view's pixels of an object's painted area.
-    QRect ClientArea(CDrawObj* obj) const
-    {
-        const DrawView& base = *view;
-        const DocRect area = base.DocToClient(base.PaintedArea(obj));
-        const int shift = view->PixelShift();
-        return QRect(QPoint(area.left + shift, area.top), QPoint(area.right + shift, area.bottom)).normalized();
-    }
     // The page with every picture made again on the window's thread, as
     // the view drew them before they were made aside.
     QImage ShotMadeHere()
@@ -192,10 +186,10 @@ TEST_F(ReportViewPicturesTest, ClosingTheReportOrDeletingImagesWhileTheirPicture
 }
 
 // A profile and a histogram measure the image with their line's and area's
-// own emissivity and distance while the image's picture is made beside the
-// window, with the image's: each reads its own scene. The page, once the
-// pictures are in, is the one a paint with them made on the window's thread
-// gives, and the charts drawn meanwhile are the charts drawn alone.
+// own emissivity and distance (here, as they do, straight from the image's
+// holder) while the image's picture is made beside the window with the
+// image's: each reads its own scene, and the page, once the picture is in,
+// is the one a paint with it made on the window's thread gives.
 TEST_F(ReportViewPicturesTest, ChartsMeasuringWhileThePictureIsMadeReadTheirOwnScene)
 {
     Show(1);
@@ -219,6 +213,24 @@ TEST_F(ReportViewPicturesTest, ChartsMeasuringWhileThePictureIsMadeReadTheirOwnS
     auto* histogram = static_cast<CDrawHistogram*>(
         doc->AddNoUndo(std::make_unique<CDrawHistogram>(view.get(), DocRect(3500, -3500, 6500, -5400))));
     histogram->SetLinkedIRNumber(1);
+    // What the line and the area read, the window alone at work.
+    const IRAnalysisItem line = *analyses.GetAt(0), area = *analyses.GetAt(1);
+    const auto measure = [&] {
+        std::vector<float> values(CIrImage::kLinePointCapacity);
+        int count = int(values.size());
+        EXPECT_EQ(ir->Image().LineProfile(line.shape.left, line.shape.top, line.shape.right, line.shape.bottom,
+                                          line.emissivity, line.distance, line.background, values.data(), &count),
+                  1);
+        values.resize(std::size_t(std::max(count, 0)));
+        std::vector<float> inside(CIrImage::kLinePointCapacity);
+        count = int(inside.size());
+        EXPECT_EQ(ir->Image().GetRectTemps(area.shape.left, area.shape.top, area.shape.right, area.shape.bottom,
+                                           area.emissivity, area.distance, area.background, inside.data(), &count),
+                  1);
+        inside.resize(std::size_t(std::max(count, 0)));
+        values.insert(values.end(), inside.begin(), inside.end());
+        return values;
+    };
     const float high = ir->DisplayHigh(), low = ir->DisplayLow();
     struct Change {
         float high, low;
@@ -230,20 +242,22 @@ TEST_F(ReportViewPicturesTest, ChartsMeasuringWhileThePictureIsMadeReadTheirOwnS
         ir->SetPalette(change.palette);
         ir->SetDisplayRange(change.high, change.low);
         ir->DoCommand(kRerender, QString(), 0);
-        // The first paint asks for the picture; the next ones measure for
-        // the charts while it is made.
-        std::vector<QImage> meanwhile;
-        for (int i = 0; i < 4; ++i)
-            meanwhile.push_back(Shot());
+        const std::vector<float> alone = measure();
+        ASSERT_GT(alone.size(), 10u);
+        Shot(); // asks for the picture
+        ASSERT_TRUE(view->PicturesComing());
+        int measured = 0;
+        const QDeadlineTimer limit(30000);
+        while (view->PicturesComing() && !limit.hasExpired()) {
+            EXPECT_EQ(measure(), alone) << "measured while the picture is made";
+            ++measured;
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GT(measured, 0);
         WaitForPictures();
         const QImage arrived = Shot();
         const QImage reference = ShotMadeHere();
         EXPECT_TRUE(arrived == reference) << "the picture of the image's own scene";
-        for (CDrawObj* chart : std::initializer_list<CDrawObj*>{profile, histogram}) {
-            const QRect area = ClientArea(chart);
-            for (const QImage& shot : meanwhile)
-                EXPECT_EQ(shot.copy(area), reference.copy(area)) << chart->GetRuntimeClass().Name();
-        }
     }
 }
 
