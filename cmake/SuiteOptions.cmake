@@ -129,3 +129,11 @@ option(SUITE_UNITY "Compile the libraries and test programs in batches of source
 # SUITE_TEST_SHARD_SIZE of its tests in one process (suite_add_gtest).
 option(SUITE_TEST_SHARDS "Run each test program's tests in a few processes (shards) instead of one a test" OFF)
 set(SUITE_TEST_SHARD_SIZE 50 CACHE STRING "Test cases a shard (SUITE_TEST_SHARDS)")
+# Under ThreadSanitizer in shards: the tests that run in a process of their
+# own, and those left out (see the list's opening comment) ...
+set(SUITE_TSAN_TESTS ${CMAKE_CURRENT_LIST_DIR}/../scripts/tsan-threaded.txt CACHE FILEPATH
+  "Tests run alone or left out under ThreadSanitizer in shards (SUITE_TEST_SHARDS)")
+# ... and the only tests the shards run: those that start threads or the
+# suite's programs (tools/thread-census).
+set(SUITE_TSAN_SELECTED ${CMAKE_CURRENT_LIST_DIR}/../scripts/tsan-tests.txt CACHE FILEPATH
+  "The tests run under ThreadSanitizer in shards (SUITE_TEST_SHARDS), by program")

@@ -185,6 +185,19 @@ if(SUITE_BUILD_TESTS)
 
   add_library(suite_test_path INTERFACE)
   target_include_directories(suite_test_path INTERFACE ${PROJECT_SOURCE_DIR}/tools/testpath)
+
+  # The AddressSanitizer builds' test programs count the threads and the
+  # suite's programs each test starts, for CI's check that every such test
+  # runs under ThreadSanitizer (tools/testthreads/thread_census.cpp,
+  # tools/thread-census). The program's pthread_create is exported, so that
+  # the libraries' thread starts reach it too.
+  if(SUITE_SANITIZE)
+    add_library(suite_thread_census OBJECT ${PROJECT_SOURCE_DIR}/tools/testthreads/thread_census.cpp)
+    target_compile_options(suite_thread_census PRIVATE ${SUITE_WARNING_FLAGS})
+    target_include_directories(suite_thread_census PRIVATE ${PROJECT_SOURCE_DIR}/platform/tests/support)
+    target_link_libraries(suite_thread_census PUBLIC GTest::gtest ${CMAKE_DL_LIBS})
+    target_link_options(suite_thread_census INTERFACE -Wl,--export-dynamic-symbol=pthread_create)
+  endif()
 endif()
 
 # suite_test_paths(<target> <NAME> <path> [<NAME> <path>]...): each path, a
@@ -224,6 +237,9 @@ function(suite_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${SUITE_WARNING_FLAGS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
+  if(TARGET suite_thread_census)
+    target_link_libraries(${name} PRIVATE suite_thread_census)
+  endif()
   # A test of several sources over Qt Widgets gets the precompiled headers,
   # with GoogleTest's.
   list(LENGTH ARG_SOURCES _count)
@@ -256,17 +272,66 @@ endfunction()
 # than most tests themselves; in shards the run pays it a few times a
 # program. Only failures are printed (--gtest_brief), each under its name,
 # with the list of failed tests at the end.
+#
+# Under ThreadSanitizer the shards run only the tests SUITE_TSAN_SELECTED
+# (scripts/tsan-tests.txt: the tests that start threads or the suite's
+# programs, as CI's census finds them, tools/thread-census) names for the
+# program, every test when it names none. The list SUITE_TSAN_TESTS
+# (scripts/tsan-threaded.txt) names tests that run in a process of their own
+# ("alone Suite.Case", the entry <name>/Suite.Case) and tests left out
+# ("- Suite.Case"); the shards run neither.
 function(_suite_add_gtest_shards name)
   get_target_property(_dir ${name} SOURCE_DIR)
-  set(_cases 0)
+  set(_names)
   foreach(_source IN LISTS ARGN)
     cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${_dir})
     if(_source MATCHES "\\.cpp$" AND EXISTS ${_source})
       file(STRINGS ${_source} _tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
-      list(LENGTH _tests _count)
-      math(EXPR _cases "${_cases} + ${_count}")
+      list(TRANSFORM _tests REPLACE "^[A-Z_]+\\( *([A-Za-z0-9_]+) *, *([A-Za-z0-9_]+).*" "\\1.\\2")
+      list(APPEND _names ${_tests})
     endif()
   endforeach()
+  list(LENGTH _names _cases)
+  set(_environment)
+  if(SUITE_TSAN)
+    _suite_tsan_lists(_alone _left_out _selected ${name})
+    foreach(_test IN LISTS _alone)
+      if(_test IN_LIST _names)
+        set_property(GLOBAL APPEND PROPERTY SUITE_TSAN_LISTED_FOUND ${_test})
+      endif()
+    endforeach()
+    foreach(_pattern IN LISTS _left_out)
+      _suite_gtest_matches(_matched ${_pattern} ${_names})
+      if(_matched)
+        set_property(GLOBAL APPEND PROPERTY SUITE_TSAN_LISTED_FOUND ${_pattern})
+      endif()
+    endforeach()
+    if(_selected)
+      set(_chosen)
+      foreach(_pattern IN LISTS _selected)
+        _suite_gtest_matches(_matched ${_pattern} ${_names})
+        list(APPEND _chosen ${_matched})
+      endforeach()
+      list(REMOVE_DUPLICATES _chosen)
+      set(_names ${_chosen})
+      list(LENGTH _names _cases)
+    endif()
+    foreach(_test IN LISTS _alone)
+      if(_test IN_LIST _names)
+        set(_entry ${name}/${_test})
+        add_test(NAME ${_entry} COMMAND ${name} --gtest_brief=1 --gtest_filter=${_test})
+        set_tests_properties(${_entry} PROPERTIES LABELS ${name} TIMEOUT 1200)
+        math(EXPR _cases "${_cases} - 1")
+      endif()
+    endforeach()
+    set(_run "*")
+    if(_selected)
+      list(JOIN _selected ":" _run)
+    endif()
+    set(_not_here ${_alone} ${_left_out})
+    list(JOIN _not_here ":" _not_here)
+    set(_environment "GTEST_FILTER=${_run}-${_not_here}")
+  endif()
   math(EXPR _shards "(${_cases} + ${SUITE_TEST_SHARD_SIZE} - 1) / ${SUITE_TEST_SHARD_SIZE}")
   if(_shards LESS 1)
     set(_shards 1)
@@ -275,9 +340,71 @@ function(_suite_add_gtest_shards name)
   foreach(_index RANGE ${_last})
     set(_test ${name}/${_index}of${_shards})
     add_test(NAME ${_test} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${_test} PROPERTIES LABELS ${name} TIMEOUT 1200
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_index}")
+    set(_shard_environment GTEST_TOTAL_SHARDS=${_shards} GTEST_SHARD_INDEX=${_index} ${_environment})
+    set_tests_properties(${_test} PROPERTIES LABELS ${name} TIMEOUT 1200 ENVIRONMENT "${_shard_environment}")
   endforeach()
+endfunction()
+
+# _suite_tsan_lists(<alone> <left_out> <selected> <program>): the test
+# names of SUITE_TSAN_TESTS's "alone" lines, the patterns of its "-" lines,
+# and the patterns SUITE_TSAN_SELECTED names for the program ("<program>
+# <pattern>" a line). Once every folder has been read, configuring fails
+# when an "alone" or "-" line matches no test of a sharded program (renamed
+# or gone), rather than quietly running it among the others or not leaving
+# it out.
+function(_suite_tsan_lists alone left_out selected program)
+  get_property(_read GLOBAL PROPERTY SUITE_TSAN_LISTS_READ)
+  if(NOT _read)
+    set_property(GLOBAL PROPERTY SUITE_TSAN_LISTS_READ TRUE)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+      ${SUITE_TSAN_TESTS} ${SUITE_TSAN_SELECTED})
+    file(STRINGS ${SUITE_TSAN_TESTS} _lines)
+    foreach(_line IN LISTS _lines)
+      string(REGEX REPLACE "#.*" "" _line "${_line}")
+      if(_line MATCHES "^ *alone +([A-Za-z0-9_]+\\.[A-Za-z0-9_]+) *$")
+        set_property(GLOBAL APPEND PROPERTY SUITE_TSAN_ALONE ${CMAKE_MATCH_1})
+      elseif(_line MATCHES "^ *- +([A-Za-z0-9_]+\\.[A-Za-z0-9_*]+) *$")
+        set_property(GLOBAL APPEND PROPERTY SUITE_TSAN_LEFT_OUT ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    file(STRINGS ${SUITE_TSAN_SELECTED} _lines REGEX "^[A-Za-z0-9_]+ +[^ #]+$")
+    foreach(_line IN LISTS _lines)
+      string(REGEX MATCH "^([A-Za-z0-9_]+) +(.+)$" _ "${_line}")
+      set_property(GLOBAL APPEND PROPERTY SUITE_TSAN_SELECTED_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    endforeach()
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _suite_check_tsan_test_list)
+  endif()
+  get_property(_alone GLOBAL PROPERTY SUITE_TSAN_ALONE)
+  get_property(_left_out GLOBAL PROPERTY SUITE_TSAN_LEFT_OUT)
+  get_property(_selected GLOBAL PROPERTY SUITE_TSAN_SELECTED_${program})
+  set(${alone} ${_alone} PARENT_SCOPE)
+  set(${left_out} ${_left_out} PARENT_SCOPE)
+  set(${selected} ${_selected} PARENT_SCOPE)
+endfunction()
+
+# _suite_gtest_matches(<out> <pattern> <name>...): the names (Suite.Case, as
+# in the sources) the GoogleTest pattern (Suite.Case, Suite.*, *; a
+# parameterised test's name has a prefix and a parameter its source does not)
+# matches.
+function(_suite_gtest_matches out pattern)
+  string(REGEX REPLACE "^[^/]*/|/[^/]*$" "" _regex "${pattern}")
+  string(REPLACE "." "\\." _regex "${_regex}")
+  string(REPLACE "*" ".*" _regex "${_regex}")
+  set(_matched ${ARGN})
+  list(FILTER _matched INCLUDE REGEX "^${_regex}$")
+  set(${out} ${_matched} PARENT_SCOPE)
+endfunction()
+
+function(_suite_check_tsan_test_list)
+  get_property(_listed GLOBAL PROPERTY SUITE_TSAN_ALONE)
+  get_property(_left_out GLOBAL PROPERTY SUITE_TSAN_LEFT_OUT)
+  get_property(_found GLOBAL PROPERTY SUITE_TSAN_LISTED_FOUND)
+  list(APPEND _listed ${_left_out})
+  list(REMOVE_ITEM _listed ${_found})
+  if(_listed)
+    list(JOIN _listed ", " _listed)
+    message(FATAL_ERROR "${SUITE_TSAN_TESTS}: no test is named ${_listed}")
+  endif()
 endfunction()
 
 # suite_python(): the interpreter the tests use to run tools/ generators.

@@ -413,6 +413,8 @@ int CDI_RptApp::WriteRecoveryCopies()
 {
     int written = 0;
     for (CDI_RptDoc* doc : OpenDocuments()) {
+        // The program is ending: a print or an export stops where it is.
+        doc->StopWork();
         doc->EndViewEditing();
         if (!doc->IsModified() || m_recovery == nullptr)
             continue;

@@ -4,6 +4,9 @@
 //   edited   the report has unsaved work
 //   asking   and its window is being closed: "save the changes?" is open
 //   saved    the work was saved
+//   printing the report, its pages repeated many times over, is being
+//            printed into REPORT.pdf
+//   exporting the same, exported to REPORT.docx
 // Arguments: MODE DEFAULTS_FOLDER REPORT. The folders are the process's own
 // (HOME, XDG_*, KESTRELWORKS_PROGRAM_DIR), as the program's are.
 //
@@ -16,18 +19,29 @@
 #include "session_end.h"
 #include "split_frame.h"
 
+#include "content/chart_objects.h"
+#include "content/table_objects.h"
+#include "content/text_objects.h"
 #include "document/document_environment.h"
+#include "document/draw_class.h"
+#include "document/draw_obj.h"
+#include "document/page_render.h"
 #include "document/rpt_doc.h"
+#include "irimage/draw_3d_map.h"
+#include "irimage/draw_ir.h"
 #include "platform/quit_on_signals.h"
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QPdfWriter>
 #include <QTimer>
 
 #include "main_frame.h"
 
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,6 +67,23 @@ int WriteCopies(const QString& stateFolder, const QString& tag, int count)
     return 0;
 }
 
+// The report's pages and their objects repeated times over after them, so
+// that printing or exporting it takes a while.
+void Repeat(CDI_RptDoc& doc, int times)
+{
+    const int pages = doc.GetPageCount();
+    const std::vector<CDrawObj*> objects = doc.GetObjects();
+    for (int k = 1; k <= times; ++k) {
+        for (int p = 0; p < pages; ++p)
+            doc.InsertPage(0, doc.GetPageTitle(p));
+        for (CDrawObj* obj : objects) {
+            if (CDrawObj* copy = obj->Clone(&doc))
+                copy->page = obj->page + std::uint32_t(pages * k);
+        }
+    }
+    doc.SetCurPage(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +96,12 @@ int main(int argc, char** argv)
     if (args.size() != 4)
         return 2;
     const QString mode = args[1];
+    // Every kind of object the program reads, as the program registers them.
+    CDrawIR::Register(DrawClassRegistry::Standard());
+    RegisterTextObjects(DrawClassRegistry::Standard());
+    RegisterTableObjects(DrawClassRegistry::Standard());
+    RegisterChartObjects(DrawClassRegistry::Standard());
+    CDraw3DMap::Register(DrawClassRegistry::Standard());
     StartupOptions options;
     options.defaultDataFolder = args[2];
     options.arguments = {args[3]};
@@ -84,6 +121,8 @@ int main(int argc, char** argv)
     };
     // Closing the window asks; once the question is up, say so.
     std::function<void()> look;
+    bool started = false; // the print or export has begun
+    QTimer saying;
     if (mode == QLatin1String("asking")) {
         look = [&] {
             if (QApplication::activeModalWidget() == nullptr) {
@@ -95,6 +134,28 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, [&] {
             QTimer::singleShot(10, look);
             app.GetMainFrame()->GetMdiClient()->subWindowList().front()->close();
+        });
+    } else if (mode == QLatin1String("printing") || mode == QLatin1String("exporting")) {
+        // Said from a timer, which the window runs while the work goes on
+        // on another thread.
+        Repeat(doc, 12);
+        QObject::connect(&saying, &QTimer::timeout, [&] {
+            if (std::exchange(started, false))
+                say(mode == QLatin1String("printing") ? "printing" : "exporting");
+        });
+        saying.start(5);
+        QTimer::singleShot(0, [&] {
+            started = true;
+            const QString report = args[3];
+            if (mode == QLatin1String("printing")) {
+                QPdfWriter writer(report + QStringLiteral(".pdf"));
+                const QString pdf = report + QStringLiteral(".pdf");
+                std::printf("printed %d\n", PrintPages(doc, writer, false, doc.GetView(), 0, -1, pdf) ? 1 : 0);
+            } else {
+                std::printf("exported %d\n", doc.ExportPagesToDocx(report + QStringLiteral(".docx")) ? 1 : 0);
+            }
+            std::fflush(stdout);
+            saying.stop();
         });
     } else {
         QTimer::singleShot(0, [&] { say("ready"); });

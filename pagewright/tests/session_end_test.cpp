@@ -7,6 +7,7 @@
 // Another instance's open report is said at open, and a killed save's
 // leftovers go at the next start.
 #include "child_program.h"
+#include "every_object_report.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -101,6 +102,17 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
            file.write(bytes) == bytes.size();
 }
 
+// A start that finds the copies the child left and restores them.
+std::unique_ptr<CDI_RptApp> RestoreTheChildsCopies(StartupSandbox& sandbox, const RecoveryCopies& copies,
+                                                   const suite::test::ChildProgram& program)
+{
+    AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDYES_ANSWER}});
+    StartupOptions options = sandbox.Options();
+    options.stateFolder = copies.Folder().chopped(QStringLiteral("/recovery").size());
+    options.spareRecoveryFolders = ChildSpares(program);
+    return sandbox.Start(options);
+}
+
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 } // namespace
@@ -163,11 +175,7 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         // usual place); restored, it is the edited report, unsaved, named
         // after the original, and the copy stays until that work is saved.
         StartupSandbox sandbox;
-        AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDYES_ANSWER}});
-        StartupOptions options = sandbox.Options();
-        options.stateFolder = copies.Folder().chopped(QStringLiteral("/recovery").size());
-        options.spareRecoveryFolders = ChildSpares(program);
-        const std::unique_ptr<CDI_RptApp> app = sandbox.Start(options);
+        const std::unique_ptr<CDI_RptApp> app = RestoreTheChildsCopies(sandbox, copies, program);
         ASSERT_NE(app, nullptr);
         ASSERT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), 1);
         EXPECT_TRUE(sandbox.messages.front().text.contains(report));
@@ -184,6 +192,63 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         EXPECT_EQ(FileBytes(report), original);
         ASSERT_TRUE(doc.OnSaveDocument(report));
         EXPECT_TRUE(copies.List().empty());
+    }
+}
+
+// The signal comes while the report prints or exports on another thread
+// (its window answering meanwhile): the recovery copy holds every page and
+// the edits, the report on disk keeps its bytes, and the program ends as
+// the signal asks once the work has stopped, with nothing read or written
+// under the work's feet (the sanitizers watch the child).
+TEST(SessionEnd, ASignalWhileTheReportPrintsOrExportsKeepsItsWork)
+{
+    EnsureQApplication();
+    QTemporaryDir dir;
+    QString every;
+    int pages = 0;
+    {
+        ViewFixture f;
+        ASSERT_NE(f.app, nullptr);
+        const EveryObjectReport report(f, dir);
+        every = report.path;
+        pages = report.pages;
+    }
+    struct Case {
+        int signalNumber;
+        const char* mode;
+    };
+    for (const Case c : {Case{SIGTERM, "printing"}, Case{SIGHUP, "exporting"}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.signalNumber);
+        suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_SESSION_END_CHILD));
+        program.Environment().insert(QStringLiteral("XDG_STATE_HOME"), program.Path(QStringLiteral("state")));
+        const QString report = program.Path(QStringLiteral("home/every.rpt"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(report).absolutePath()));
+        ASSERT_TRUE(QFile::copy(every, report));
+        const QByteArray original = FileBytes(report);
+        program.Start({QString::fromLatin1(c.mode), suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA), report},
+                      QProcess::SeparateChannels);
+        QByteArray said;
+        ASSERT_TRUE(program.WaitUntil([&] {
+            said += program.Process().readAllStandardOutput();
+            return said.contains(c.mode);
+        })) << program.Process().readAllStandardError().toStdString();
+        program.Signal(c.signalNumber);
+        ASSERT_TRUE(program.WaitForExit());
+        said += program.Process().readAllStandardOutput();
+        const QString errors = QString::fromUtf8(program.Process().readAllStandardError());
+        EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber)) << errors.toStdString();
+        EXPECT_EQ(FileBytes(report), original);
+
+        const RecoveryCopies copies(program.Path(QStringLiteral("state/kestrelworksA")), ChildSpares(program));
+        ASSERT_EQ(copies.List().size(), 1u) << said.toStdString();
+        StartupSandbox sandbox;
+        const std::unique_ptr<CDI_RptApp> app = RestoreTheChildsCopies(sandbox, copies, program);
+        ASSERT_NE(app, nullptr);
+        ASSERT_EQ(app->OpenDocuments().size(), 1u);
+        const CDI_RptDoc& doc = *app->OpenDocuments().front();
+        EXPECT_EQ(doc.GetPageTitle(0), QStringLiteral("编辑过的页"));
+        EXPECT_EQ(doc.GetBackColor(), 0x00C0FFu);
+        EXPECT_EQ(doc.GetPageCount(), pages * 13);
     }
 }
 

@@ -126,7 +126,7 @@ bool DrawPages(const CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, i
     for (int from = first; from <= last; from += run) {
         const int to = std::min(last, from + run - 1);
         const auto drawRun = [&] {
-            for (int page = from; page <= to; ++page)
+            for (int page = from; page <= to && !doc.WorkStopped(); ++page)
                 drawPage(page);
         };
         if (threads > 1)
@@ -137,6 +137,9 @@ bool DrawPages(const CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, i
             for (CDrawObj* obj : madeForPrinting[std::size_t(page - first)])
                 obj->DropDrawingPreparation();
         }
+        // Asked to stop (the program is ending): the pages so far are all.
+        if (doc.WorkStopped())
+            return false;
     }
     if (outlinePainter.isActive())
         outlinePainter.end();
@@ -183,11 +186,7 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
     // the report as it was: nothing changes the document meanwhile, and the
     // view leaves it alone.
     bool printed = false;
-    {
-        AnsweringWindow answering;
-        const HeldPainting held(answering.Answers() ? doc.GetView() : nullptr);
-        RunAnswering([&] { printed = PrintOnDevice(doc, device, first, last, pdfFile); }, answering);
-    }
+    doc.RunAside([&] { printed = PrintOnDevice(doc, device, first, last, pdfFile); });
     if (!printed)
         return false;
     doc.GetSummaryInfo().RecordPrintDate();

@@ -4,7 +4,6 @@
 #include "document/document_dialogs.h"
 #include "document/docx_export.h"
 #include "document/draw_obj.h"
-#include "document/draw_view.h"
 #include "document/parallel_work.h"
 #include "platform/dialog_folder.h"
 
@@ -49,6 +48,8 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
         if (threads > 1 && !preparations.empty())
             RunAnswering([&preparations] { RunTogether(preparations); }, answering);
         for (std::size_t i = from; i < to; ++i) {
+            if (WorkStopped())
+                return;
             if (!exported(objects[i]))
                 continue;
             exporter.GoToPage(int(objects[i]->page));
@@ -75,14 +76,10 @@ bool CDI_RptDoc::ExportPagesToDocx(const QString& path)
         // written on another thread while the window answers and shows the
         // report as it was: nothing changes the document meanwhile, and the
         // view leaves it alone.
-        AnsweringWindow answering;
-        const HeldPainting held(answering.Answers() ? m_pView : nullptr);
-        RunAnswering(
-            [&] {
-                ExportPages(exporter);
-                saved = exporter.SaveAs(path);
-            },
-            answering);
+        RunAside([&] {
+            ExportPages(exporter);
+            saved = !WorkStopped() && exporter.SaveAs(path);
+        });
     }
     return saved;
 }

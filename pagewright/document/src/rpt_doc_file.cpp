@@ -303,6 +303,7 @@ bool CDI_RptDoc::OnOpenDocument(const QString& path)
 
 bool CDI_RptDoc::OnSaveDocument(const QString& path)
 {
+    WaitForWork();
     m_lastError.clear();
     m_bTemplate = path.toLower().endsWith(QStringLiteral(".rpm")) ? 1 : 0;
     platform::CSummaryInfo& s = *m_pSummInfo;
@@ -332,6 +333,7 @@ void CDI_RptDoc::DropRecoveryCopy()
 
 bool CDI_RptDoc::WriteReportFile(const QString& path, QString* error)
 {
+    WaitForWork();
     // The Contents archive goes into the file as it is written: a report of
     // many camera files is never held whole in memory. The summary follows.
     const platform::StreamedStream contents{kContentsStream, [this](const platform::StreamedStream::Write& write,
@@ -368,6 +370,8 @@ bool CDI_RptDoc::OpenRecoveryCopy(const QString& path)
 
 bool CDI_RptDoc::WriteRecoveryCopy(const QString& path, QString* error)
 {
+    // The program is ending: a print or an export stops where it is.
+    StopWork();
     EndViewEditing();
     QString reason;
     const bool written = WriteReportFile(path, &reason);

@@ -4,6 +4,8 @@
 // folder and send it signals.
 #pragma once
 
+#include "program_starts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,9 +13,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 #include <signal.h>
+
+// Defined by ThreadSanitizer's runtime, in the programs built with it.
+extern "C" void __tsan_init() __attribute__((weak));
 
 namespace suite::test {
 
@@ -66,6 +73,13 @@ public:
     void Start(const QStringList& arguments = {},
                QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
+        if (BlindsLaterTests()) {
+            ADD_FAILURE() << "this test starts a program through QProcess, after which ThreadSanitizer no longer "
+                             "sees the main thread's locks: run it in a process of its own (an \"alone\" line "
+                             "of scripts/tsan-threaded.txt)";
+            return;
+        }
+        NoteProgramStart(m_program.toStdString());
         m_process.setProcessEnvironment(m_env);
         m_process.setProcessChannelMode(channels);
         m_process.start(m_program, arguments);
@@ -132,6 +146,15 @@ public:
     }
 
 private:
+    // Qt starts the child with vfork semantics: until it executes the
+    // program it runs on this process's memory through ThreadSanitizer's
+    // interceptors, on the main thread's state. Every test after it in the
+    // same process would report races that are not there.
+    static bool BlindsLaterTests()
+    {
+        return __tsan_init != nullptr && testing::UnitTest::GetInstance()->test_to_run_count() > 1;
+    }
+
     QString m_program;
     QTemporaryDir m_root;
     QProcessEnvironment m_env;

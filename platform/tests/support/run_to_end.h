@@ -11,6 +11,8 @@
 // intercepted call.
 #pragma once
 
+#include "program_starts.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -137,6 +139,7 @@ inline RunResult RunProgram(const QString& program, const QStringList& arguments
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
+    NoteProgramStart(words.front());
     const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);

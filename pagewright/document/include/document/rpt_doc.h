@@ -41,7 +41,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include <array>
 #include <memory>
@@ -385,6 +388,22 @@ public:
     // not be written.
     bool ExportPagesToDocx(const QString& path);
 
+    // ---- work on another thread (a print, an export)
+    // Runs work, which reads the document and changes nothing in it, on
+    // another thread while the window answers and the view shows the report
+    // as it was (DrawView::HoldPainting); returns when the work has ended.
+    // Whatever the window's events do meanwhile that reads or changes the
+    // whole document (a save, a recovery copy) first waits for the work.
+    void RunAside(const std::function<void()>& work);
+    // The work running aside, if any, waited for (after asking it to stop at
+    // its next page or object, for StopWork): what follows may read and
+    // change the document. On the window's thread.
+    void WaitForWork() const;
+    void StopWork() const;
+    // The work was asked to stop: it ends at its next page or object
+    // (an export then writes no file).
+    bool WorkStopped() const;
+
     // Runs a command of the table above; false for another id.
     bool OnCommand(int id);
     // The state of a command; false for an id the document does not handle.
@@ -519,6 +538,15 @@ private:
     QString m_workingCopy;
     QString m_proposedPath;
     std::function<void()> m_dropRecoveryCopy; // SetRecoveryCopy
+    // The work RunAside runs: whether it runs, and whether it was asked to
+    // stop, set under the lock; its end signalled.
+    struct AsideWork {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool running = false;
+        std::atomic<bool> stop = false;
+    };
+    mutable AsideWork m_aside;
     std::optional<platform::FileStamp> m_diskStamp;
     // The program's mark that this document holds its file (another
     // instance opening the file is told); replaced with the path.
