@@ -9,11 +9,13 @@
 //   program shows it, five times, each in a new process, median with the
 //   fastest and slowest beside it (200 images: 1 s; beside it the time this
 //   machine takes to fill as much new memory as the open holds), the
-//   longest turn of the event loop meanwhile, the memory the report holds
-//   once open per image (1.15 times its camera file, whose size is beside
-//   it; the first page's pictures and the program's own count in it), and
-//   what the images say they hold ("images_held_MiB", CDrawIR::HeldBytes)
-//   beside their camera files' bytes ("camera_files_MiB"). The
+//   longest turn of the event loop meanwhile and until the first page's
+//   pictures, made aside, are drawn (that time too, "pictures_drawn_s"),
+//   the memory the report holds once open per image (1.15 times its camera
+//   file, whose size is beside it; the first page's pictures and the
+//   program's own count in it), and what the images say they hold
+//   ("images_held_MiB", CDrawIR::HeldBytes) beside their camera files' bytes
+//   ("camera_files_MiB"). The
 //   open at once (the archive read on the window's thread, "at_once_") and
 //   the program's open of a large report (read on a thread of its own while
 //   the window answers, "aside_") run in turn, in one run;
@@ -321,7 +323,8 @@ enum class OpenKind { AtOnce, Aside };
 // One open in a fresh child: f[1] the time to the end of the first paint,
 // f[2] to the end of the open, f[3] the processor time to the first paint,
 // f[4] the memory held once open per image, f[5] the longest turn of the
-// event loop from the open to its end.
+// event loop from the open to its end and its first page's pictures drawn,
+// f[6] the time to those pictures drawn.
 std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, OpenKind kind)
 {
     return bench::MeasureInChild([&](bench::ChildFigures& f) {
@@ -339,6 +342,15 @@ std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, 
             view->show();
         };
         LongestTurn turns;
+        // The first page's pictures are all drawn: looked at every turn.
+        std::optional<Clock::time_point> picturesDrawn;
+        QTimer drawnProbe;
+        QObject::connect(&drawnProbe, &QTimer::timeout, [&] {
+            if (!picturesDrawn && paint && paint->ended && !view->PicturesComing())
+                picturesDrawn = Clock::now();
+        });
+        drawnProbe.setTimerType(Qt::PreciseTimer);
+        drawnProbe.start(1);
         const Clock::time_point start = Clock::now();
         auto doc = std::make_unique<CDI_RptDoc>(&env, &Registry());
         if (kind == OpenKind::AtOnce) {
@@ -362,6 +374,13 @@ std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, 
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         if (!paint->ended)
             return false;
+        // The first page paints at once with what is ready; its pictures
+        // are drawn as they come.
+        while (!picturesDrawn && Clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        if (!picturesDrawn)
+            return false;
+        f[6] = std::chrono::duration<double>(*picturesDrawn - start).count();
         f[1] = std::chrono::duration<double>(*paint->ended - start).count();
         f[3] = bench::ProcessorSeconds() - cpuBefore;
         f[4] = (bench::ResidentMiB() - before) / images;
@@ -388,7 +407,7 @@ void BM_OpenBigReport(benchmark::State& state)
         return;
     }
     struct Series {
-        std::vector<double> painted, whole, cpu, held, peak, turn, imagesHeld;
+        std::vector<double> painted, pictures, whole, cpu, held, peak, turn, imagesHeld;
     };
     double cameraFiles = 0;
     Series atOnce, aside;
@@ -401,6 +420,7 @@ void BM_OpenBigReport(benchmark::State& state)
             }
             Series& s = kind == OpenKind::AtOnce ? atOnce : aside;
             s.painted.push_back((*figures)[1]);
+            s.pictures.push_back((*figures)[6]);
             s.whole.push_back((*figures)[2]);
             s.cpu.push_back((*figures)[3]);
             s.held.push_back((*figures)[4]);
@@ -417,6 +437,7 @@ void BM_OpenBigReport(benchmark::State& state)
         state.counters[p + "painted_s"] = bench::Median(s->painted);
         state.counters[p + "painted_min_s"] = bench::Quantile(s->painted, 0);
         state.counters[p + "painted_max_s"] = bench::Quantile(s->painted, 1);
+        state.counters[p + "pictures_drawn_s"] = bench::Median(s->pictures);
         state.counters[p + "opened_s"] = bench::Median(s->whole);
         state.counters[p + "painted_cpu_s"] = bench::Median(s->cpu);
         state.counters[p + "longest_turn_s"] = bench::Median(s->turn);

@@ -4,6 +4,7 @@
 
 #include "document/report_reading.h"
 #include "document/rpt_doc.h"
+#include "document/window_waker.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -70,65 +71,6 @@ private:
     QPointer<QWidget> m_allowed;
 };
 
-// Wakes the window's thread from the reading thread: an event of no
-// content, made on the window's thread beforehand and handed over under a
-// lock, so that nothing the reading thread writes crosses through Qt's event
-// queue (whose lock, inside Qt, a thread checker does not see). The window's
-// thread answers it by taking what the reading left (step).
-class Waker : public QObject {
-public:
-    explicit Waker(const std::function<void()>& step)
-        : m_step(step)
-        , m_wake(NewWake())
-    {
-    }
-    ~Waker() override
-    {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        delete m_wake;
-    }
-    Waker(const Waker&) = delete;
-    Waker& operator=(const Waker&) = delete;
-
-    // The reading thread's call: one wake-up stands for all until answered.
-    void Post()
-    {
-        QEvent* wake = nullptr;
-        {
-            const std::lock_guard<std::mutex> hold(m_lock);
-            wake = std::exchange(m_wake, nullptr);
-        }
-        if (wake != nullptr)
-            QCoreApplication::postEvent(this, wake);
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != WakeType())
-            return QObject::event(e);
-        {
-            const std::lock_guard<std::mutex> hold(m_lock);
-            if (m_wake == nullptr)
-                m_wake = NewWake();
-        }
-        m_step();
-        return true;
-    }
-
-private:
-    static QEvent::Type WakeType()
-    {
-        static const auto type = QEvent::Type(QEvent::registerEventType());
-        return type;
-    }
-    static QEvent* NewWake() { return new QEvent(WakeType()); }
-
-    const std::function<void()>& m_step;
-    std::mutex m_lock;
-    QEvent* m_wake;
-};
-
 } // namespace
 
 bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, const ReportOpenWait& wait)
@@ -142,7 +84,7 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
     QEventLoop loop;
     QObject context; // the notice's timer dies with it
     std::function<void()> step;
-    Waker waker(step);
+    WindowWaker waker(step);
     ReportReading read(reading, path, [&waker] { waker.Post(); });
     QPointer<CSplitFrame> frame;
     bool shown = false;

@@ -13,6 +13,7 @@
 #include "split_frame.h"
 #include "tool_cursors.h"
 
+#include "document/background_pictures.h"
 #include "document/draw_tool.h"
 #include "document/page_dc.h"
 #include "document/rpt_doc.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 // Routes the commands the view leaves to the document.
@@ -130,11 +132,30 @@ CDI_RptView::CDI_RptView(std::unique_ptr<CDI_RptDoc> document, QWidget* parent)
     SetupCommands();
     if (m_document != nullptr)
         m_document->SetView(this);
+    // A picture made aside is drawn as soon as it is in, where its object is
+    // still in the report.
+    m_pictures = std::make_unique<BackgroundPictures>([this](CDrawObj* obj) {
+        CDI_RptDoc* doc = GetDocument();
+        if (doc == nullptr)
+            return;
+        const std::vector<CDrawObj*>& objects = doc->GetObjects();
+        if (std::find(objects.begin(), objects.end(), obj) != objects.end())
+            InvalObj(obj);
+    });
+}
+
+bool CDI_RptView::PicturesComing() const { return m_pictures != nullptr && !m_pictures->Idle(); }
+
+void CDI_RptView::HoldBackPictures(bool hold)
+{
+    if (m_pictures != nullptr)
+        m_pictures->HoldBack(hold);
 }
 
 CDI_RptView::~CDI_RptView()
 {
     StopPlayback();
+    m_pictures.reset();
     if (m_document != nullptr)
         m_document->SetView(nullptr);
     // The document goes before the editor it may still reach.
@@ -456,6 +477,9 @@ void CDI_RptView::paintEvent(QPaintEvent* e)
     painter.setClipRegion(e->region());
     UpdateOffset();
     PageDC dc(painter, ScreenMapping());
+    // The pictures this paint asks for are made once it is over.
+    const BackgroundPictures::Painting painting(m_pictures.get());
+    dc.SetBackgroundPictures(m_pictures.get());
     DrawPageBackground(dc);
     const int shift = PixelShift();
     dc.OffsetViewportOrg(shift, 0);

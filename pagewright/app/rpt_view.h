@@ -28,6 +28,7 @@ class CTextFormatBar;
 #include <functional>
 #include <memory>
 
+class BackgroundPictures;
 class CDI_RptDoc;
 class CDrawIR;
 class CMainFrame;
@@ -136,6 +137,12 @@ public:
     // Print preview (57609) shows its pages through this hook when set.
     static void SetPreviewHook(std::function<void(const std::function<void(QPrinter*)>& paint)> hook);
 
+    // Keeps the pictures asked for from being begun until released (a
+    // test's look at a page whose pictures are still to come).
+    void HoldBackPictures(bool hold);
+    // Pictures asked to be made aside are not all drawn yet.
+    bool PicturesComing() const;
+
     // What has been invalidated since the last reset (client pixels).
     const QRegion& InvalidatedRegion() const { return m_invalid; }
     void ResetInvalidatedRegion() { m_invalid = {}; }
@@ -216,6 +223,8 @@ private:
     void RemoveImage(CDrawObj* obj);
 
     std::unique_ptr<CDI_RptDoc> m_document;
+    // The shown pages' pictures, made aside (gone before the document).
+    std::unique_ptr<BackgroundPictures> m_pictures;
     std::unique_ptr<DocumentTarget> m_docTarget;
     std::unique_ptr<CTextEditView> m_editor;
     QPointer<CTextFormatBar> m_formatBar;

@@ -103,12 +103,6 @@ void ReportReading::Run()
                         emptyEntry = true;
                         continue;
                     }
-                    // The first page is shown at once: its pictures are made
-                    // here, before the window draws them.
-                    if (obj->page == 0) {
-                        if (const std::function<void()> prepare = obj->DrawingPreparation())
-                            prepare();
-                    }
                     const std::lock_guard<std::mutex> hold(m_lock);
                     m_read.push_back(std::move(obj));
                     Post();

@@ -5,6 +5,7 @@
 #include "irimage/ir_property_pages.h"
 #include "irimage/temperature_text.h"
 
+#include "document/background_pictures.h"
 #include "document/draw_tool.h"
 #include "document/draw_view.h"
 #include "document/rpt_doc.h"
@@ -95,6 +96,8 @@ CDrawIR::CDrawIR(DrawView* view, const DocRect& rect)
 
 CDrawIR::~CDrawIR()
 {
+    // Its picture may be being made for the screen.
+    BackgroundPictures::Forget(this);
     DrawTools().analysisBanding = false;
     RemoveLiveImage(this);
     for (IRImageDependent* d : m_dependents)

@@ -6,6 +6,7 @@
 #include "irimage/ir_strings.h"
 #include "irimage/temperature_text.h"
 
+#include "document/background_pictures.h"
 #include "document/draw_rect.h"
 #include "document/exact_png.h"
 #include "document/page_dc.h"
@@ -75,6 +76,16 @@ CDrawIR::DrawnPicture CDrawIR::Picture() const
     return drawn;
 }
 
+CDrawIR::DrawnPicture CDrawIR::PictureFor(PageDC& dc)
+{
+    BackgroundPictures* aside = dc.IsPrinting() ? nullptr : dc.Background();
+    if (aside == nullptr || !(aside->Coming(this) || (m_picture.Pending() && aside->Ask(this))))
+        return Picture();
+    // Being made: the window does not wait for it.
+    const std::lock_guard<std::mutex> hold(m_preparedLock);
+    return m_prepared != nullptr ? *m_prepared : DrawnPicture();
+}
+
 std::function<void()> CDrawIR::DrawingPreparation()
 {
     // The render, which makes what the object keeps, and for the drawing
@@ -84,7 +95,11 @@ std::function<void()> CDrawIR::DrawingPreparation()
         return {};
     return [this] {
         auto prepared = std::make_shared<DrawnPicture>();
-        prepared->dib = Dib();
+        {
+            // The holder stays in its place while its picture is made.
+            const std::lock_guard<std::mutex> place(m_holderPlace);
+            prepared->dib = Dib();
+        }
         if (prepared->dib.isEmpty())
             return;
         prepared->image = platform::DibToImage(prepared->dib);
@@ -217,7 +232,7 @@ CDrawIR::ScaleEnds CDrawIR::DrawContents(PageDC& dc, const DocRect& r)
         return scale;
     m_fScaleX = m_fScaleY = float(double(ImageHeight()) / double(r.Height()));
     const int pictureRight = Trunc(double(r.left) + double(float(r.Height()) * kPictureAspect));
-    const DrawnPicture picture = Picture();
+    const DrawnPicture picture = PictureFor(dc);
     dc.DrawImage(DocRect(r.left, r.bottom, pictureRight, r.top), picture.image, picture.palette);
     if (m_bShowBar != 0)
         scale = DrawColorBar(dc, r);

@@ -165,8 +165,14 @@ bool CDrawIR::LoadEntry(const IRFileEntry& entry)
     fresh->SetInvert(m_image->Invert());
     if (fresh->LoadBuffer(entry, nullptr) != 1)
         return false;
-    m_image = std::move(fresh);
+    ReplaceHolder(std::move(fresh));
     return true;
+}
+
+std::unique_ptr<CIrImage> CDrawIR::ReplaceHolder(std::unique_ptr<CIrImage> next)
+{
+    const std::lock_guard<std::mutex> place(m_holderPlace);
+    return std::exchange(m_image, std::move(next));
 }
 
 bool CDrawIR::FinishListLoad(const QString& path, int oldWidth, std::unique_ptr<CIrImage> opened)
@@ -185,7 +191,7 @@ bool CDrawIR::FinishListLoad(const QString& path, int oldWidth, std::unique_ptr<
     }
     Environment().SetPicPath(m_files[static_cast<std::size_t>(m_nFileIndex)].path);
     if (opened != nullptr)
-        m_image = std::move(opened);
+        ReplaceHolder(std::move(opened));
     else if (CurrentEntry() == nullptr || !LoadEntry(m_files[static_cast<std::size_t>(m_nFileIndex)]))
         return false;
     return ShowCurrentEntry(oldWidth, false, true);
@@ -260,7 +266,7 @@ bool CDrawIR::LoadFileForMeasure(int i, int oldWidth)
         fresh->SetInvert(m_image->Invert());
         if (fresh->LoadListedFile(entry.path, nullptr) != 1)
             return false;
-        m_image = std::move(fresh);
+        ReplaceHolder(std::move(fresh));
     } else if (!LoadEntry(entry)) {
         return false;
     }
@@ -293,7 +299,7 @@ void CDrawIR::MeasureEachFile(const std::function<void(int, bool)>& visit)
     // The shapes are on the shown picture until the first file is loaded;
     // an empty holder stands in for the shown file's meanwhile.
     int width = HasImage() ? m_image->Width() : 320;
-    std::unique_ptr<CIrImage> shown = std::exchange(m_image, std::make_unique<CIrImage>(&Environment()));
+    std::unique_ptr<CIrImage> shown = ReplaceHolder(std::make_unique<CIrImage>(&Environment()));
     m_image->SetInvert(shown->Invert());
     for (int i = 0; i < FileCount(); ++i) {
         const bool measured = LoadFileForMeasure(i, width);
@@ -301,7 +307,7 @@ void CDrawIR::MeasureEachFile(const std::function<void(int, bool)>& visit)
             width = m_image->Width();
         visit(i, measured);
     }
-    m_image = std::move(shown);
+    ReplaceHolder(std::move(shown));
     shownState() = kept;
 }
 
@@ -361,6 +367,8 @@ long long CDrawIR::HeldBytes() const
 
 void CDrawIR::RenderInto(QByteArray& block) const
 {
+    // The size and the picture of one state of the holder.
+    const CIrImage::Gate gate = m_image->Hold();
     const int capacity = ThermcoreDibFileSize(m_image->Width(), m_image->Height());
     if (capacity <= 14 || !m_image->IsOpen())
         return;

@@ -159,13 +159,12 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
     auto holder = std::make_unique<CIrImage>(&Environment());
     if (holder->Open(irPath, nullptr) != 1)
         return false;
-    std::unique_ptr<CIrImage> shown = std::move(m_image);
+    std::unique_ptr<CIrImage> shown = ReplaceHolder(std::move(holder));
     IrPictureSlot::State shownPicture = m_picture.Save();
     const auto limits = m_fLimits;
     const float cameraHigh = m_fCameraHigh, cameraLow = m_fCameraLow;
     const float transmittance = m_fTransmittance;
     const float scaleX = m_fScaleX, scaleY = m_fScaleY;
-    m_image = std::move(holder);
 
     m_image->SetPalette(palette);
     AllocateDib();
@@ -178,7 +177,7 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
     const bool written = wholeObject ? SaveFrameAsBmp(bmpPath, zoom) : SaveBytes(bmpPath, platform::SaveDIB(Dib()));
     m_image->Close();
 
-    m_image = std::move(shown);
+    ReplaceHolder(std::move(shown));
     m_picture.Restore(std::move(shownPicture));
     m_fLimits = limits;
     m_fCameraHigh = cameraHigh;

@@ -114,6 +114,7 @@ CIrImage::~CIrImage()
 
 void CIrImage::SetEnvironment(DocumentEnvironment* env)
 {
+    const Gate gate = Hold();
     m_env = env != nullptr ? env : &DefaultDocumentEnvironment();
 }
 
@@ -279,6 +280,7 @@ QByteArray ReadWholeFile(const QString& path)
 
 int CIrImage::Open(const QString& path, void* window)
 {
+    const Gate gate = Hold();
     Close();
     const int kind = FileKindOfPath(path);
     if (!platform::RegularFileExists(path)) // by its bytes: a name in GBK too
@@ -338,6 +340,7 @@ bool CIrImage::TakeFileCopy(int length, const QByteArray& bytes)
 
 int CIrImage::LoadBuffer(IRFileEntry entry, void* window)
 {
+    const Gate gate = Hold();
     Close();
     if (entry.bytes.isEmpty())
         return -1;
@@ -360,6 +363,7 @@ int CIrImage::LoadBuffer(IRFileEntry entry, void* window)
 
 int CIrImage::LoadListedFile(const QString& path, void* window)
 {
+    const Gate gate = Hold();
     Close();
     if (!platform::RegularFileExists(path)) // by its bytes: a name in GBK too
         return -1;
@@ -391,6 +395,7 @@ int CIrImage::LoadListedFile(const QString& path, void* window)
 
 int CIrImage::Close()
 {
+    const Gate gate = Hold();
     const int closed = IrHolderCommon::Close();
     m_borrowed.clear();
     m_histogramPending = false;
@@ -441,6 +446,7 @@ void CIrImage::ApplyScene(float emissivity, float distance)
 
 int CIrImage::TempToGray(float t, int* gray)
 {
+    const Gate gate = Hold();
     ApplyScene(m_emissivity, m_distance);
     // The gray whose read-out is t, so that the picture's range is the one
     // its colour bar is labelled with.
@@ -452,6 +458,7 @@ int CIrImage::TempToGray(float t, int* gray)
 
 int CIrImage::GetTempLimits(float* high, float* low, float* rangeHigh, float* rangeLow)
 {
+    const Gate gate = Hold();
     ApplyScene(m_emissivity, m_distance);
     if (high != nullptr)
         *high = calls().GrayToTemp(handle(), m_histMaxGray);
@@ -466,6 +473,7 @@ int CIrImage::GetTempLimits(float* high, float* low, float* rangeHigh, float* ra
 
 int CIrImage::GetRangeTemps(float* high, float* low, float* high2, float* low2)
 {
+    const Gate gate = Hold();
     float h = 0, l = 0;
     GetTempLimits(&h, &l, nullptr, nullptr);
     m_rangeTemps = {h, l, h, l, h, l};
@@ -484,6 +492,7 @@ int CIrImage::GetRangeTemps(float* high, float* low, float* high2, float* low2)
 
 int CIrImage::SetRangeTemps(float high, float low)
 {
+    const Gate gate = Hold();
     m_rangeTemps[4] = high;
     m_rangeTemps[5] = low;
     int grayHigh = 0, grayLow = 0;
@@ -495,6 +504,7 @@ int CIrImage::SetRangeTemps(float high, float low)
 
 int CIrImage::RestoreRange(float high, float low, int grayHigh, int grayLow)
 {
+    const Gate gate = Hold();
     m_rangeTemps[4] = high;
     m_rangeTemps[5] = low;
     ShowRangeGrays(grayHigh, grayLow);
@@ -542,12 +552,14 @@ void CIrImage::RunPendingHistogram() const
 
 IfrHandle CIrImage::Handle() const
 {
+    const Gate gate = Hold();
     RunPendingHistogram();
     return handle();
 }
 
 int CIrImage::SetPalette(int index)
 {
+    const Gate gate = Hold();
     // An index outside the table (a damaged report) takes the first palette.
     if (index < 0 || index > m_env->PaletteCount() - 1)
         index = 0;
@@ -565,6 +577,7 @@ int CIrImage::GetPalette(int* index) { return IrHolderCommon::GetPalette(index);
 
 int CIrImage::SetInvert(int invert)
 {
+    const Gate gate = Hold();
     m_invert = invert;
     if (handle() != nullptr)
         calls().SetIRInvert(handle(), invert);
@@ -573,6 +586,7 @@ int CIrImage::SetInvert(int invert)
 
 int CIrImage::SetIsothermTemp(int on, float high, float low, std::uint32_t colour, int index)
 {
+    const Gate gate = Hold();
     // The library takes the band lower end first: given upper first it
     // would paint no ruler entry, and the picture would show no isotherm.
     return calls().SetIsothermTemp(handle(), on, low, high, static_cast<int>(colour), index);
@@ -585,28 +599,33 @@ int CIrImage::SetIsothermTemp(int on, float high, float low, std::uint32_t colou
 // read-out (a point or line of its own emissivity and distance).
 int CIrImage::OutputDIB(unsigned char* block, int capacity, int* size, int flag)
 {
+    const Gate gate = Hold();
     ApplyScene(m_emissivity, m_distance);
     return IrHolderCommon::OutputDIB(block, capacity, size, flag);
 }
 
 int CIrImage::OutputBmpFile(unsigned char* block, int capacity, int* size, int flag)
 {
+    const Gate gate = Hold();
     ApplyScene(m_emissivity, m_distance);
     return IrHolderCommon::OutputBmpFile(block, capacity, size, flag);
 }
 
 int CIrImage::OutputCCDDIB(unsigned char** buffer, int* size, int flag)
 {
+    const Gate gate = Hold();
     return IrHolderCommon::OutputCCDDIB(buffer, size, flag);
 }
 
 int CIrImage::SaveCCDFile(const QString& path, int* kind)
 {
+    const Gate gate = Hold();
     return IrHolderCommon::SaveCCDFile(platform::EncodeFileName(path).constData(), kind);
 }
 
 int CIrImage::SaveImageBmp(const QString& path, int flag)
 {
+    const Gate gate = Hold();
     const int capacity = ThermcoreDibFileSize(m_frameWidth, m_frameHeight);
     if (capacity == 0)
         return -1;
@@ -622,12 +641,36 @@ int CIrImage::SaveImageBmp(const QString& path, int flag)
     return file.commit() ? 1 : -2;
 }
 
-bool CIrImage::ExistSound() { return calls().ExistSound(handle()) != 0; }
-int CIrImage::GetSoundFile(const QString& path) { return calls().GetSoundFile(handle(), platform::EncodeFileName(path).constData()); }
-bool CIrImage::ExistCCD() { return calls().ExistCCD(handle()) != 0; }
-bool CIrImage::ExistRemark() { return calls().ExistRemark(handle()) != 0; }
-int CIrImage::SaveRemarkFile(const QString& path) { return calls().SaveRemarkFile(handle(), platform::EncodeFileName(path).constData()); }
-int CIrImage::MemSaveToVNI(const QString& path) { return calls().MemSaveToVNI(handle(), platform::EncodeFileName(path).constData()); }
+bool CIrImage::ExistSound()
+{
+    const Gate gate = Hold();
+    return calls().ExistSound(handle()) != 0;
+}
+int CIrImage::GetSoundFile(const QString& path)
+{
+    const Gate gate = Hold();
+    return calls().GetSoundFile(handle(), platform::EncodeFileName(path).constData());
+}
+bool CIrImage::ExistCCD()
+{
+    const Gate gate = Hold();
+    return calls().ExistCCD(handle()) != 0;
+}
+bool CIrImage::ExistRemark()
+{
+    const Gate gate = Hold();
+    return calls().ExistRemark(handle()) != 0;
+}
+int CIrImage::SaveRemarkFile(const QString& path)
+{
+    const Gate gate = Hold();
+    return calls().SaveRemarkFile(handle(), platform::EncodeFileName(path).constData());
+}
+int CIrImage::MemSaveToVNI(const QString& path)
+{
+    const Gate gate = Hold();
+    return calls().MemSaveToVNI(handle(), platform::EncodeFileName(path).constData());
+}
 
 int CIrImage::GetBoardRect(int rect[4])
 {
@@ -659,6 +702,7 @@ int CIrImage::GetReservedWord(int* word)
 
 int CIrImage::GetPointGray(int x, int y)
 {
+    const Gate gate = Hold();
     auto at = [this](int px, int py) { return IFR_GetPointGray(handle(), px, py); };
     auto floor = [](int g) { return std::max(g, -1024); };
     if (m_filter3x3 == 0)
@@ -672,6 +716,7 @@ int CIrImage::GetPointGray(int x, int y)
 
 int CIrImage::GetPointTemp(int x, int y, float emissivity, float distance, float background, float* t)
 {
+    const Gate gate = Hold();
     (void)background; // the held atmosphere temperature is what the camera software measures with
     ApplyScene(emissivity, distance);
     const float c = calls().GetPointTemp(handle(), x, y);
@@ -689,6 +734,7 @@ int CIrImage::WalkLineInto(int x1, int y1, int x2, int y2)
 
 int CIrImage::MeasureLine(IRAnalysisItem& item)
 {
+    const Gate gate = Hold();
     const int n = WalkLineInto(item.shape.left, item.shape.top, item.shape.right, item.shape.bottom);
     Extremes e;
     if (n > 0) {
@@ -706,6 +752,7 @@ int CIrImage::LineProfile(int x1, int y1, int x2, int y2, float emissivity, floa
                           float* out, int* count)
 {
     (void)background;
+    const Gate gate = Hold();
     if (count == nullptr)
         return 0;
     const int n = WalkLineInto(x1, y1, x2, y2);
@@ -754,6 +801,7 @@ template <class Keep>
 int CIrImage::AreaTemps(int x1, int y1, int x2, int y2, float emissivity, float distance, float* out, int* count,
                         Keep&& keep)
 {
+    const Gate gate = Hold();
     if (count == nullptr)
         return 0;
     const Span s = OrderCorners(x1, y1, x2, y2);
@@ -772,6 +820,7 @@ int CIrImage::GetRectTemps(int x1, int y1, int x2, int y2, float emissivity, flo
                            float* out, int* count)
 {
     (void)background;
+    const Gate gate = Hold();
     return AreaTemps(x1, y1, x2, y2, emissivity, distance, out, count, [](const Span&, int, int) { return true; });
 }
 
@@ -779,12 +828,14 @@ int CIrImage::GetCircleTemps(int x1, int y1, int x2, int y2, float emissivity, f
                              float* out, int* count)
 {
     (void)background;
+    const Gate gate = Hold();
     return AreaTemps(x1, y1, x2, y2, emissivity, distance, out, count,
                      [](const Span& s, int x, int y) { return Circle(s).Contains(x, y); });
 }
 
 int CIrImage::MeasureArea(IRAnalysisItem& item)
 {
+    const Gate gate = Hold();
     const Span s = OrderCorners(item.shape.left, item.shape.top, item.shape.right, item.shape.bottom);
     Extremes e;
     // A shape larger than the image is refused as a whole (it is never
@@ -805,6 +856,7 @@ int CIrImage::MeasureArea(IRAnalysisItem& item)
 
 void CIrImage::Serialize(platform::ArchiveWriter& ar, const BytesWriter& writeBytes) const
 {
+    const Gate gate = Hold();
     const auto length = static_cast<std::uint32_t>(m_fileCopy.size());
     ar.writeU32(length);
     if (length == 0)
@@ -823,6 +875,7 @@ void CIrImage::Serialize(platform::ArchiveWriter& ar, const BytesWriter& writeBy
 
 void CIrImage::Serialize(platform::ArchiveReader& ar, const BytesReader& readBytes)
 {
+    const Gate gate = Hold();
     const std::uint32_t length = ar.readU32();
     if (length == 0) {
         m_fileCopy.clear();
@@ -843,6 +896,7 @@ void CIrImage::Serialize(platform::ArchiveReader& ar, const BytesReader& readByt
 
 void CIrImage::AdoptCopy(QByteArray bytes)
 {
+    const Gate gate = Hold();
     m_fileCopy = std::move(bytes);
     ReloadFromCopy();
 }

@@ -39,6 +39,7 @@
 
 class QImage;
 class PdfPalettePictures;
+class BackgroundPictures;
 
 // What a PageDC drew, in logical units, for checks of a layout: the ink box
 // of every text (normalised, y up) and every straight stroke (a rectangle's
@@ -156,6 +157,11 @@ public:
     void SetOverlappingWork(std::function<void()> work) { m_overlapping = std::move(work); }
     std::function<void()> TakeOverlappingWork() { return std::exchange(m_overlapping, {}); }
 
+    // The screen's pictures made aside (null: an object makes what it draws
+    // as it draws it).
+    void SetBackgroundPictures(BackgroundPictures* pictures) { m_background = pictures; }
+    BackgroundPictures* Background() const { return m_background; }
+
     static QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 private:
@@ -182,6 +188,7 @@ private:
     bool m_printing;
     PageDrawRecord* m_record = nullptr;
     PdfPalettePictures* m_pdfPictures = nullptr;
+    BackgroundPictures* m_background = nullptr;
     std::function<void()> m_overlapping;
     Pen m_pen;
     QBrush m_brush{Qt::white};

@@ -509,6 +509,9 @@ private:
     bool Render();
     // Does the render Render asked for into block (see IrPictureSlot::Maker).
     void RenderInto(QByteArray& block) const;
+    // Puts next in the holder's place and gives back the holder that was
+    // there (to be destroyed, or put back, by the caller).
+    std::unique_ptr<CIrImage> ReplaceHolder(std::unique_ptr<CIrImage> next);
     void TakeHolderParameters(const IRFileEntry& referenceEntry);
     // Takes every analysis from the picture width oldWidth to the shown
     // one. An analysis keeps where it was placed (drawn, edited or read, and
@@ -571,6 +574,10 @@ private:
     // The picture held after a drawing that is not a print's counts against
     // the bound of those kept for the screen (shown_drawings.h).
     void CountKeptPicture(const PageDC& dc);
+    // The picture to draw on dc: where the screen's pictures are made aside
+    // (PageDC::Background), made there; while it comes, the one this object
+    // showed before it changed, or none.
+    DrawnPicture PictureFor(PageDC& dc);
     // Analysis adds and band edits (draw_ir_edit.cpp).
     bool RefuseWithoutImage();
     void AppendAnalysis(IRAnalysisItem item, int category, int nameId);
@@ -591,7 +598,12 @@ private:
     };
     std::vector<AnalysisPlacement> m_placements;
 
-    std::unique_ptr<CIrImage> m_image; // replaced whole by each successful load
+    // Replaced whole by each successful load, and for a while by a file's
+    // measurement, always through ReplaceHolder: a picture made on another
+    // thread reads m_image under m_holderPlace, and the holder it colours
+    // stays until it is done.
+    std::unique_ptr<CIrImage> m_image;
+    mutable std::mutex m_holderPlace;
     std::array<ProfileLink, kProfileLinks> m_profileLinks{};
     std::array<int, 4> m_dragOffset{}; // mouse to the dragged shape's left, top, right, bottom (page units)
     IrPictureSlot m_picture;

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class DocumentEnvironment;
@@ -77,6 +78,20 @@ public:
     CIrImage& operator=(const CIrImage&) = delete;
 
     void SetEnvironment(DocumentEnvironment* env);
+
+    // The holder's gate. The library's handle keeps the scene of its last
+    // conversion (emissivity, distance, atmosphere), its display range and
+    // colours, and each operation sets what it needs before it reads: one
+    // operation must run whole before another begins. Every operation that
+    // uses the handle, and every change of what the holder keeps, holds the
+    // gate while it runs, so that a picture made on another thread
+    // (OutputBmpFile) and a measurement of the window's (a profile's own
+    // emissivity) take turns. A caller that reads several values that must
+    // agree with one another (the picture's size and the picture) holds it
+    // across them. The values read without it (Width(), Emissivity() ...)
+    // change only under it, on the thread that owns the holder.
+    using Gate = std::unique_lock<std::recursive_mutex>;
+    Gate Hold() const { return Gate(m_gate); }
     DocumentEnvironment& Environment() const { return *m_env; }
 
     // ---- the virtual operations, in their order
@@ -170,7 +185,7 @@ public:
     int PhotoHeight() const { return m_photoHeight; }
     int Scheme() const { return m_scheme; }
     std::uint16_t ModelVersion() const { return m_modelVersion; }
-    void SetModelVersion(std::uint16_t v) { m_modelVersion = v; }
+    void SetModelVersion(std::uint16_t v) { const Gate gate = Hold(); m_modelVersion = v; }
     int PaletteIndex() const { return palette_; }
     int Invert() const { return m_invert; }
     int HistogramMaxGray() const { return m_histMaxGray; }
@@ -199,11 +214,11 @@ public:
     float Ambient() const { return m_ambient; }
     float Humidity() const { return m_humidity; }
     float Atmosphere() const { return m_atmosphere; }
-    void SetEmissivity(float e) { m_emissivity = e; }
-    void SetDistance(float d) { m_distance = d; }
-    void SetAmbient(float a) { m_ambient = a; }
-    void SetHumidity(float h) { m_humidity = h; }
-    void SetAtmosphere(float t) { m_atmosphere = t; }
+    void SetEmissivity(float e) { const Gate gate = Hold(); m_emissivity = e; }
+    void SetDistance(float d) { const Gate gate = Hold(); m_distance = d; }
+    void SetAmbient(float a) { const Gate gate = Hold(); m_ambient = a; }
+    void SetHumidity(float h) { const Gate gate = Hold(); m_humidity = h; }
+    void SetAtmosphere(float t) { const Gate gate = Hold(); m_atmosphere = t; }
     // The last range set (high, low).
     float SetRangeHigh() const { return m_rangeTemps[4]; }
     float SetRangeLow() const { return m_rangeTemps[5]; }
@@ -252,6 +267,7 @@ private:
     int AreaTemps(int x1, int y1, int x2, int y2, float emissivity, float distance, float* out, int* count,
                   Keep&& keep);
 
+    mutable std::recursive_mutex m_gate;
     DocumentEnvironment* m_env = nullptr;
     int m_invert = 0;
     char m_model[8] = {};
