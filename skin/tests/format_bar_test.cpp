@@ -1,5 +1,6 @@
 // The text format bar: sizes in twips, the font list, and what it tells
 // the text being edited.
+#include "run_to_end.h"
 #include "test_support.h"
 
 #include "skin/font_combos.h"
@@ -11,7 +12,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -56,12 +57,11 @@ TEST(FontSize, ReadsThePointUnderACommaLocale)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QProcess localedef;
-    localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                     dir.filePath(QStringLiteral("de_DE.UTF-8"))});
-    ASSERT_TRUE(localedef.waitForFinished(30000));
-    ASSERT_EQ(localedef.exitCode(), 0) << localedef.readAllStandardError().toStdString();
+    const suite::test::RunResult localedef =
+        suite::test::RunProgram(QStandardPaths::findExecutable(QStringLiteral("localedef")),
+                                {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                 QStringLiteral("UTF-8"), dir.filePath(QStringLiteral("de_DE.UTF-8"))});
+    ASSERT_EQ(localedef.exitCode, 0) << localedef.err.toStdString();
     const QByteArray oldPath = qgetenv("LOCPATH");
     qputenv("LOCPATH", QFile::encodeName(dir.path()));
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
@@ -81,12 +81,12 @@ TEST(FontSize, ReadsThePointUnderACommaLocale)
 // The families fontconfig lists for a language, first name of each line.
 std::set<QString> fontconfigFamilies(const char* lang)
 {
-    QProcess fc;
-    fc.start(QStringLiteral("fc-list"), {QStringLiteral(":scalable=true:lang=%1").arg(QLatin1String(lang)),
-                                         QStringLiteral("family")});
-    EXPECT_TRUE(fc.waitForFinished(30000));
+    const suite::test::RunResult fc = suite::test::RunProgram(
+        QStandardPaths::findExecutable(QStringLiteral("fc-list")),
+        {QStringLiteral(":scalable=true:lang=%1").arg(QLatin1String(lang)), QStringLiteral("family")});
+    EXPECT_EQ(fc.exitCode, 0) << fc.err.toStdString();
     std::set<QString> names;
-    for (const QString& line : QString::fromUtf8(fc.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString& line : QString::fromUtf8(fc.out).split(QLatin1Char('\n'))) {
         const QString first = line.section(QLatin1Char(','), 0, 0).trimmed();
         if (!first.isEmpty())
             names.insert(first);

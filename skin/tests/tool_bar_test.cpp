@@ -1,5 +1,6 @@
 // The skinned toolbar on a fixture strip: loading, image lists, kinds,
 // colour buttons, hover, drop-downs and docking down the side.
+#include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -18,7 +19,6 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,14 +174,12 @@ TEST_F(ToolBarTest, DisabledAndHotImagesMatchTheReference)
     ASSERT_TRUE(dir.isValid());
     const QImage strip = fixtureStrip();
     ASSERT_TRUE(strip.save(dir.filePath(QStringLiteral("strip.png"))));
-    QProcess ref;
-    ref.start(
+    const suite::test::RunResult ref = suite::test::RunProgram(
         QStringLiteral(SKIN_TEST_PYTHON),
         {suite::test::qTestPath(SKIN_TEST_SCRIPTS "/toolbar_images_ref.py"),
          dir.filePath(QStringLiteral("strip.png")), dir.filePath(QStringLiteral("disabled.png")),
          dir.filePath(QStringLiteral("hot.png"))});
-    ASSERT_TRUE(ref.waitForFinished(60000));
-    ASSERT_EQ(ref.exitCode(), 0) << ref.readAllStandardError().toStdString();
+    ASSERT_EQ(ref.exitCode, 0) << ref.err.toStdString();
     const QImage disabled(dir.filePath(QStringLiteral("disabled.png")));
     const QImage hot(dir.filePath(QStringLiteral("hot.png")));
     ASSERT_EQ(disabled.size(), strip.size());
