@@ -45,8 +45,8 @@ PictureScratch& pictureScratch() {
 
 // The repaired frame the picture is made from, and where it is coloured.
 struct PictureFrame {
-    const uint16_t* grays;
-    uint32_t* colours;
+    const uint16_t* grays = nullptr;
+    uint32_t* colours = nullptr;
 };
 
 PictureFrame pictureFrame(IfrObject& obj) {

@@ -74,7 +74,7 @@ public:
 
 private:
     struct Job {
-        CDrawObj* obj;
+        CDrawObj* obj = nullptr;
         std::function<void()> work;
     };
     void Work();
