@@ -386,8 +386,8 @@ std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, 
         f[4] = (bench::ResidentMiB() - before) / images;
         f[5] = turns.longest;
         const ImageBytes held = ImageBytesOf(*view->GetDocument());
-        f[6] = held.cameraFiles;
-        f[7] = held.held;
+        f[7] = held.cameraFiles;
+        f[8] = held.held;
         return true;
     });
 }
@@ -426,8 +426,8 @@ void BM_OpenBigReport(benchmark::State& state)
             s.held.push_back((*figures)[4]);
             s.turn.push_back((*figures)[5]);
             s.peak.push_back((*figures)[0]);
-            s.imagesHeld.push_back((*figures)[7]);
-            cameraFiles = (*figures)[6];
+            s.imagesHeld.push_back((*figures)[8]);
+            cameraFiles = (*figures)[7];
             if (kind == OpenKind::Aside)
                 state.SetIterationTime((*figures)[1]);
         }
