@@ -14,6 +14,8 @@
 #include "document/word_export.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -174,6 +176,7 @@ TEST(DrawIrRender, TheNumberSitsInACornerClearOfTheColourScaleUnlessHiddenOnce)
                                << "x" << numberBox.height();
         const QString name =
             suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/ir-frame-number-%1.png").arg(c.number);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath()));
         EXPECT_TRUE(numbered.save(name));
     }
 }
