@@ -103,6 +103,19 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
            file.write(bytes) == bytes.size();
 }
 
+// The session-end child started in mode on report; true once it has said
+// until on its standard output (all it said so far in said).
+bool StartInMode(suite::test::ChildProgram& program, const char* mode, const QString& report, const char* until,
+                 QByteArray& said)
+{
+    program.Start({QString::fromLatin1(mode), suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA), report},
+                  QProcess::SeparateChannels);
+    return program.WaitUntil([&] {
+        said += program.Process().readAllStandardOutput();
+        return said.contains(until);
+    });
+}
+
 // A start that finds the copies the child left and restores them.
 std::unique_ptr<CDI_RptApp> RestoreTheChildsCopies(StartupSandbox& sandbox, const RecoveryCopies& copies,
                                                    const suite::test::ChildProgram& program)
@@ -144,13 +157,9 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
             ASSERT_TRUE(WriteFile(program.Path(QStringLiteral("state/kestrelworksA/recovery")), "not a folder"));
         }
         const QByteArray original = FileBytes(report);
-        program.Start({QString::fromLatin1(c.mode), suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA), report},
-                      QProcess::SeparateChannels);
         QByteArray said;
-        ASSERT_TRUE(program.WaitUntil([&] {
-            said += program.Process().readAllStandardOutput();
-            return said.contains('\n');
-        })) << program.Process().readAllStandardError().toStdString();
+        ASSERT_TRUE(StartInMode(program, c.mode, report, "\n", said))
+            << program.Process().readAllStandardError().toStdString();
         program.Signal(c.signalNumber);
         ASSERT_TRUE(program.WaitForExit());
         const QString errors = QString::fromUtf8(program.Process().readAllStandardError());
@@ -226,13 +235,9 @@ TEST(SessionEnd, ASignalWhileTheReportPrintsOrExportsKeepsItsWork)
         ASSERT_TRUE(QDir().mkpath(QFileInfo(report).absolutePath()));
         ASSERT_TRUE(QFile::copy(every, report));
         const QByteArray original = FileBytes(report);
-        program.Start({QString::fromLatin1(c.mode), suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA), report},
-                      QProcess::SeparateChannels);
         QByteArray said;
-        ASSERT_TRUE(program.WaitUntil([&] {
-            said += program.Process().readAllStandardOutput();
-            return said.contains(c.mode);
-        })) << program.Process().readAllStandardError().toStdString();
+        ASSERT_TRUE(StartInMode(program, c.mode, report, c.mode, said))
+            << program.Process().readAllStandardError().toStdString();
         program.Signal(c.signalNumber);
         ASSERT_TRUE(program.WaitForExit());
         said += program.Process().readAllStandardOutput();
