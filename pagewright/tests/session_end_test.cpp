@@ -207,7 +207,9 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
 
 // The signal comes while the report prints or exports on another thread
 // (its window answering meanwhile): the recovery copy holds every page and
-// the edits, the report on disk keeps its bytes, and the program ends as
+// the edits, the report on disk keeps its bytes, the file an earlier print
+// or export wrote under the output's name keeps its own, nothing partial is
+// left beside it, and the program ends as
 // the signal asks once the work has stopped, with nothing read or written
 // under the work's feet (the sanitizers watch the child).
 TEST(SessionEnd, ASignalWhileTheReportPrintsOrExportsKeepsItsWork)
@@ -235,6 +237,16 @@ TEST(SessionEnd, ASignalWhileTheReportPrintsOrExportsKeepsItsWork)
         ASSERT_TRUE(QDir().mkpath(QFileInfo(report).absolutePath()));
         ASSERT_TRUE(QFile::copy(every, report));
         const QByteArray original = FileBytes(report);
+        // The file an earlier print or export left under the name.
+        const QString output = report + (c.mode == QLatin1String("printing") ? QStringLiteral(".pdf") : QStringLiteral(".docx"));
+        const QByteArray earlier = "the earlier output\n";
+        {
+            QFile file(output);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(earlier), earlier.size());
+        }
+        const QDir home(QFileInfo(report).absolutePath());
+        const QStringList entries = home.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QByteArray said;
         ASSERT_TRUE(StartInMode(program, c.mode, report, c.mode, said))
             << program.Process().readAllStandardError().toStdString();
@@ -244,6 +256,10 @@ TEST(SessionEnd, ASignalWhileTheReportPrintsOrExportsKeepsItsWork)
         const QString errors = QString::fromUtf8(program.Process().readAllStandardError());
         EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber)) << errors.toStdString();
         EXPECT_EQ(FileBytes(report), original);
+        // Neither a part of the new output under the name nor its scratch
+        // file beside it.
+        EXPECT_EQ(FileBytes(output), earlier);
+        EXPECT_EQ(home.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
 
         const RecoveryCopies copies(program.Path(QStringLiteral("state/kestrelworksA")), ChildSpares(program));
         ASSERT_EQ(copies.List().size(), 1u) << said.toStdString();
