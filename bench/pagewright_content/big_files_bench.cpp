@@ -356,7 +356,8 @@ public:
         SetWizardDialogRunner([](CDialog&) { return CDialog::kIdOk; });
         // A message would wait for an answer nobody gives: it fails the run.
         SetMessageBoxHook([](const MessageBoxRequest& box) {
-            std::fprintf(stderr, "bench_big_files: the program said: %s\n", qUtf8Printable(QString(box.text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            const QString text = QString(box.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            std::fprintf(stderr, "bench_big_files: the program said: %s\n", qUtf8Printable(text));
             std::_Exit(3);
             return 0;
         });
