@@ -11,10 +11,7 @@ namespace {
 
 using suite::test::SpawnedProcess;
 
-QStringList ShellArguments(const char* script)
-{
-    return {QStringLiteral("-c"), QString::fromLatin1(script)};
-}
+QStringList ShellArguments(const char* script) { return {QStringLiteral("-c"), QString::fromLatin1(script)}; }
 
 TEST(SpawnedProcess, KeepsWhatTheProgramSaysAndHowItEnded)
 {
@@ -37,8 +34,8 @@ TEST(SpawnedProcess, KeepsWhatTheProgramSaysAndHowItEnded)
         {"kill -KILL $$", Errors::Kept, Status::Crashed, -1, "", ""},
         {"kill -TERM $$", Errors::Forwarded, Status::Crashed, -1, "", ""},
         // More than a pipe holds: read while it is awaited, or both would wait.
-        {"head -c 300000 /dev/zero | tr '\\0' x; echo", Errors::Kept, Status::Normal, 0,
-         QByteArray(300000, 'x') + '\n', ""},
+        {"head -c 300000 /dev/zero | tr '\\0' x; echo", Errors::Kept, Status::Normal, 0, QByteArray(300000, 'x') + '\n',
+         ""},
         // Its input stays open: a program reading it is not at its end at once.
         {"timeout 0.3 cat; echo $?", Errors::Kept, Status::Normal, 0, "124\n", ""},
     };

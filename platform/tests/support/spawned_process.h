@@ -56,8 +56,7 @@ public:
     // and exactly the environment given ("NAME=value" entries); false when
     // it could not be started, or the last one started still runs. What the
     // last one said and how it ended go.
-    bool Start(const QString& program, const QStringList& arguments, const QStringList& environment,
-               Errors errors)
+    bool Start(const QString& program, const QStringList& arguments, const QStringList& environment, Errors errors)
     {
         if (Running())
             return false;
@@ -101,10 +100,9 @@ public:
             posix_spawn_file_actions_adddup2(&actions, theirs[i], i);
         const ShellSpawnAttributes attributes;
         pid_t pid = -1;
-        const int spawned =
-            program.contains(QLatin1Char('/'))
-                ? ::posix_spawn(&pid, argv[0], &actions, attributes.Get(), argv.data(), envp.data())
-                : ::posix_spawnp(&pid, argv[0], &actions, attributes.Get(), argv.data(), envp.data());
+        const int spawned = program.contains(QLatin1Char('/'))
+                                ? ::posix_spawn(&pid, argv[0], &actions, attributes.Get(), argv.data(), envp.data())
+                                : ::posix_spawnp(&pid, argv[0], &actions, attributes.Get(), argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         for (int fd : theirs)
             Close(fd);
@@ -167,8 +165,7 @@ public:
         ::signal(SIGPIPE, SIG_IGN);
         qsizetype written = 0;
         while (written < bytes.size() && m_fds[0] >= 0) {
-            const ssize_t put =
-                ::write(m_fds[0], bytes.constData() + written, std::size_t(bytes.size() - written));
+            const ssize_t put = ::write(m_fds[0], bytes.constData() + written, std::size_t(bytes.size() - written));
             if (put > 0) {
                 written += put;
             } else if (put < 0 && errno == EAGAIN) {
@@ -237,14 +234,14 @@ private:
                     sinks[i]->append(buffer, qsizetype(got));
                     read = true;
                 } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-                    Close(m_fds[i + 1]);  // it has closed its end
+                    Close(m_fds[i + 1]); // it has closed its end
                 }
             }
             if (fds[2].revents != 0)
                 Reap();
             if (!read)
                 return;
-            timeoutMs = 0;  // what came: the rest that is there already
+            timeoutMs = 0; // what came: the rest that is there already
         }
     }
 
