@@ -109,9 +109,9 @@ bool StartInMode(suite::test::ChildProgram& program, const char* mode, const QSt
                  QByteArray& said)
 {
     program.Start({QString::fromLatin1(mode), suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA), report},
-                  QProcess::SeparateChannels);
+                  suite::test::ChildProgram::Errors::Kept);
     return program.WaitUntil([&] {
-        said += program.Process().readAllStandardOutput();
+        said += program.Process().ReadAllOutput();
         return said.contains(until);
     });
 }
@@ -159,10 +159,10 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         const QByteArray original = FileBytes(report);
         QByteArray said;
         ASSERT_TRUE(StartInMode(program, c.mode, report, "\n", said))
-            << program.Process().readAllStandardError().toStdString();
+            << program.Process().ReadAllErrors().toStdString();
         program.Signal(c.signalNumber);
         ASSERT_TRUE(program.WaitForExit());
-        const QString errors = QString::fromUtf8(program.Process().readAllStandardError());
+        const QString errors = QString::fromUtf8(program.Process().ReadAllErrors());
         EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber)) << errors.toStdString();
 
         const RecoveryCopies copies(program.Path(QStringLiteral("state/kestrelworksA")), ChildSpares(program));
@@ -237,11 +237,11 @@ TEST(SessionEnd, ASignalWhileTheReportPrintsOrExportsKeepsItsWork)
         const QByteArray original = FileBytes(report);
         QByteArray said;
         ASSERT_TRUE(StartInMode(program, c.mode, report, c.mode, said))
-            << program.Process().readAllStandardError().toStdString();
+            << program.Process().ReadAllErrors().toStdString();
         program.Signal(c.signalNumber);
         ASSERT_TRUE(program.WaitForExit());
-        said += program.Process().readAllStandardOutput();
-        const QString errors = QString::fromUtf8(program.Process().readAllStandardError());
+        said += program.Process().ReadAllOutput();
+        const QString errors = QString::fromUtf8(program.Process().ReadAllErrors());
         EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber)) << errors.toStdString();
         EXPECT_EQ(FileBytes(report), original);
 
@@ -622,17 +622,16 @@ TEST(SessionEnd, TwoProgramsEndedAtOnceNeverShareACopysName)
     for (const char* tag : {"A", "B"}) {
         programs.push_back(std::make_unique<suite::test::ChildProgram>(suite::test::qTestPath(PAGEWRIGHT_SESSION_END_CHILD)));
         programs.back()->Start({QStringLiteral("copies"), state.path(), QString::fromLatin1(tag), QString::number(kCopies)},
-                               QProcess::SeparateChannels);
+                               suite::test::ChildProgram::Errors::Kept);
     }
     for (auto& program : programs)
-        ASSERT_TRUE(program->WaitUntil([&] { return program->Process().canReadLine(); }));
+        ASSERT_TRUE(program->WaitUntil([&] { return program->Process().CanReadLine(); }));
     for (auto& program : programs) {
-        program->Process().write("go\n");
-        ASSERT_TRUE(program->Process().waitForBytesWritten());
+        ASSERT_TRUE(program->Process().Write("go\n"));
     }
     for (auto& program : programs) {
         ASSERT_TRUE(program->WaitForExit());
-        EXPECT_TRUE(program->EndedNormallyWith(0)) << program->Process().readAllStandardError().toStdString();
+        EXPECT_TRUE(program->EndedNormallyWith(0)) << program->Process().ReadAllErrors().toStdString();
     }
     const RecoveryCopies copies(state.path(), QStringList{});
     QSet<QString> titles;
