@@ -252,11 +252,12 @@ TEST(SessionEnd, WhatComesWhileTheReportPrintsOrExportsKeepsItsWork)
         ASSERT_TRUE(StartInMode(program, qPrintable(mode), report, until, said))
             << said.toStdString() << program.Process().readAllStandardError().toStdString();
         if (!during.isEmpty()) {
-            EXPECT_TRUE(said.contains(during == "save" ? "\nsaved\n" : "\nclosed\n")) << said.toStdString();
-            EXPECT_TRUE(said.contains(QByteArray(c.mode) == "printing" ? "\nprinted 1\n" : "\nexported 1\n"))
+            const QByteArray lines = '\n' + said;
+            EXPECT_TRUE(lines.contains(during == "save" ? "\nsaved\n" : "\nclosed\n")) << said.toStdString();
+            EXPECT_TRUE(lines.contains(QByteArray(c.mode) == "printing" ? "\nprinted 1\n" : "\nexported 1\n"))
                 << said.toStdString();
             // The report stays open, unsaved work and all.
-            EXPECT_TRUE(said.contains(during == "save" ? "\nopen 1 modified 0\n" : "\nopen 1 modified 1\n"))
+            EXPECT_TRUE(lines.contains(during == "save" ? "\nopen 1 modified 0\n" : "\nopen 1 modified 1\n"))
                 << said.toStdString();
             // The file the work wrote is whole: every page of the print.
             const QByteArray output = FileBytes(report + (QByteArray(c.mode) == "printing" ? ".pdf" : ".docx"));
