@@ -34,6 +34,7 @@
 #include "platform/settings.h"
 #include "platform/file_names.h"
 #include "skin/file_dialog_columns.h"
+#include "skin/file_dialog_icons.h"
 #include "skin/file_type_names.h"
 #include "skin/file_filters.h"
 #include "skin/skin_style.h"
@@ -252,6 +253,10 @@ bool CDI_RptApp::InitInstance()
         platform::RunAfterFirstPaint(frame, [this] { CallCardpull(); });
     else
         CallCardpull();
+    // Once the window shows, the file dialogs' icons are made beside the
+    // user's first steps: the first Open or picture insert finds the icon
+    // theme read.
+    platform::RunAfterFirstPaint(frame, [] { skin::PrepareFileDialogIcons(); });
     return true;
 }
 
