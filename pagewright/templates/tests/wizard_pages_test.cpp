@@ -105,6 +105,7 @@ TEST(WizardPages, ImagesGetPicturesOnlyThroughTheirOwnPhotoObjectAndFilesAreExtr
     // Image 1: no photo object, so no picture controls.
     f.driver.nextFiles = {TheFiles().plain};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_FALSE(check->isEnabled());
     EXPECT_FALSE(pictureButton->isEnabled());
     EXPECT_EQ(page->FieldText(CWizardImagePage::kSize), QStringLiteral("200 * 150"));
@@ -112,29 +113,37 @@ TEST(WizardPages, ImagesGetPicturesOnlyThroughTheirOwnPhotoObjectAndFilesAreExtr
 
     // Image 2: its photo object allows a picture once the check is set.
     page->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(Item<QLabel>(page, CWizardIRPage::kInPage)->text(), QStringLiteral("3"));
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_TRUE(check->isEnabled());
     EXPECT_FALSE(pictureButton->isEnabled());
     check->click();
+    ASSERT_TRUE(Settle(page));
     EXPECT_TRUE(pictureButton->isEnabled());
     EXPECT_TRUE(TheWizardState().UsePhoto(1));
     f.driver.nextPicture = TheFiles().picture;
     page->OnChoosePicture();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(TheWizardState().astrWizardPhotoPaths.value(1), TheFiles().picture);
 
     // Repaints and selection changes extract nothing again.
     const int extracted = page->Cache().ExtractionCount();
     EXPECT_EQ(extracted, 1);
     page->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(page));
     page->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(page));
     page->ShowCurrentImage();
+    ASSERT_TRUE(Settle(page));
     page->repaint();
     EXPECT_EQ(page->Cache().ExtractionCount(), extracted);
 
     // A file with a photo of its own: picture controls off, its photo shown.
     f.driver.nextFiles = {TheFiles().withPhoto};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_FALSE(check->isEnabled());
     EXPECT_FALSE(pictureButton->isEnabled());
     const QImage shot = page->Preview()->grab().toImage();
@@ -144,6 +153,7 @@ TEST(WizardPages, ImagesGetPicturesOnlyThroughTheirOwnPhotoObjectAndFilesAreExtr
     // No infrared file: the message, and the entry is cleared.
     f.driver.nextFiles = {TheFiles().bad};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(f.driver.MessageIds(), std::vector<int>{61515});
     EXPECT_EQ(TheWizardState().astrWizardIRPaths.value(1), QString());
     EXPECT_EQ(TheWizardState().astrWizardPhotoPaths.value(1), QString());
@@ -238,6 +248,7 @@ TEST(WizardPages, NewReportImagesMoveWithEverythingTheyCarryAndTheLastOneCanGo)
     const Files& files = TheFiles();
     f.driver.nextFiles = {files.plain, files.other, files.withPhoto};
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_TRUE(f.driver.lastMultiple);
     ASSERT_EQ(page->m_nImageCount, 3);
     EXPECT_EQ(page->List()->currentRow(), 2);
@@ -249,7 +260,9 @@ TEST(WizardPages, NewReportImagesMoveWithEverythingTheyCarryAndTheLastOneCanGo)
     TheWizardState().SetUsePhoto(2, true);
     WizardState::Set(TheWizardState().astrWizardPhotoPaths, 2, files.picture);
     page->OnUp();
+    ASSERT_TRUE(Settle(page));
     page->OnUp();
+    ASSERT_TRUE(Settle(page));
     const WizardState& s = TheWizardState();
     EXPECT_EQ(page->List()->currentRow(), 0);
     EXPECT_EQ(s.astrWizardIRPaths.mid(0, 3), (QStringList{files.withPhoto, files.plain, files.other}));
@@ -266,13 +279,17 @@ TEST(WizardPages, NewReportImagesMoveWithEverythingTheyCarryAndTheLastOneCanGo)
 
     // Down, then delete two: the rest keep their entries.
     page->OnDown();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(s.astrWizardIRPaths.value(1), files.withPhoto);
     page->OnDelete();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 2);
     EXPECT_EQ(s.astrWizardIRPaths.mid(0, 2), (QStringList{files.plain, files.other}));
     EXPECT_EQ(page->List()->currentRow(), 0);
     page->OnDelete();
+    ASSERT_TRUE(Settle(page));
     page->OnDelete();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 0);
     EXPECT_EQ(page->List()->count(), 0);
     EXPECT_EQ(page->List()->currentRow(), -1);
@@ -290,6 +307,7 @@ TEST(WizardPages, TheNewReportListGrowsPastAHundredImagesAndAnUnreadableFileEnds
     CWizardIRListPage* page = wiz.w.IRListPage();
     f.driver.nextFiles = QStringList(105, TheFiles().plain);
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 105);
     EXPECT_EQ(TheWizardState().astrWizardIRPaths.value(104), TheFiles().plain);
     EXPECT_EQ(page->List()->item(104)->text(), QStringLiteral("红外对象105"));
@@ -297,10 +315,12 @@ TEST(WizardPages, TheNewReportListGrowsPastAHundredImagesAndAnUnreadableFileEnds
 
     f.driver.nextFiles = {TheFiles().other, f.conv.Path(QStringLiteral("missing.VNI")), TheFiles().plain};
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 106);
     // An invalid file is listed, without a file.
     f.driver.nextFiles = {TheFiles().bad};
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 107);
     EXPECT_EQ(TheWizardState().astrWizardIRPaths.value(106), QString());
     EXPECT_TRUE(f.driver.messages.empty());
@@ -347,14 +367,18 @@ TEST(WizardPages, TheVoiceNotePlayedIsTheSelectedImagesOwnEvenAfterAnotherWasExt
     CWizardIRListPage* page = wiz.w.IRListPage();
     f.driver.nextFiles = {shortNote, longNote, TheFiles().plain};
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     // The file without a note: nothing to play.
     EXPECT_FALSE(page->GetDlgItem(CWizardImagePage::kPlayVoice)->isEnabled());
     page->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(page));
     ASSERT_TRUE(page->GetDlgItem(CWizardImagePage::kPlayVoice)->isEnabled());
     page->ClickButton(CWizardImagePage::kPlayVoice);
     page->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(page));
     page->ClickButton(CWizardImagePage::kPlayVoice);
     page->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(page));
     page->ClickButton(CWizardImagePage::kPlayVoice);
     ASSERT_EQ(player.played.size(), 3u);
     EXPECT_EQ(player.played[0].bytes, player.played[2].bytes);
@@ -377,7 +401,12 @@ TEST(WizardPages, PicturesBeyondTheBoundAreRefusedByTheirSize)
         int error;
     } cases[] = {{"x_photo_jpeg.vni", QSize(16, 8), platform::CDibImage::kPicErrorNone},
                  {"x_photo_huge_frame.vni", QSize(0, 0), platform::CDibImage::kPicErrorTooLarge}};
+    // Read off the window's thread: ready once the cache is no longer busy.
+    const auto ready = [&cache] { return suite::test::ProcessEventsUntil([&cache] { return !cache.Busy(); }); };
     for (const auto& c : cases) {
+        EXPECT_EQ(cache.Get(extracts + QLatin1String(c.file)), nullptr) << c.file;
+        ASSERT_TRUE(cache.Extracting(extracts + QLatin1String(c.file)));
+        ASSERT_TRUE(ready());
         const WizardImageParts* parts = cache.Get(extracts + QLatin1String(c.file));
         ASSERT_NE(parts, nullptr) << c.file;
         EXPECT_TRUE(parts->valid) << c.file;
@@ -385,11 +414,14 @@ TEST(WizardPages, PicturesBeyondTheBoundAreRefusedByTheirSize)
         EXPECT_EQ(parts->ownPhoto.size(), c.photo) << c.file;
         EXPECT_EQ(parts->photoError, c.error) << c.file;
     }
-    EXPECT_TRUE(
-        cache
-            .Picture(suite::test::qTestPath(TEMPLATES_TEST_SOURCE
-                                            "/thermcore/jpeg/tests/fixtures/frame-65535x65535.jpg"))
-            .isNull());
+    const QString huge = suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/thermcore/jpeg/tests/fixtures/frame-65535x65535.jpg");
+    for (const QString& picture : {huge, TheFiles().picture}) {
+        EXPECT_TRUE(cache.Picture(picture).isNull());
+        EXPECT_TRUE(cache.Reading(picture));
+    }
+    ASSERT_TRUE(ready());
+    EXPECT_FALSE(cache.Reading(huge));
+    EXPECT_TRUE(cache.Picture(huge).isNull());
     EXPECT_EQ(cache.Picture(TheFiles().picture).size(), QSize(40, 30));
 }
 
@@ -418,19 +450,24 @@ TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButtonOfItsOwnEntry)
     auto* button = Item<QPushButton>(page, CWizardImagePage::kChooseFile);
     f.driver.nextFiles = {sequence};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), remark);
     // The next image has no file yet, then a file without a remark; back
     // on the first, its remark again.
     page->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), plainCaption);
     f.driver.nextFiles = {TheFiles().plain};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), plainCaption);
     page->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), remark);
     // A file that is no camera file leaves no remark behind either.
     f.driver.nextFiles = {TheFiles().bad};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), plainCaption);
 
     Wizard list(1, QString());
@@ -438,9 +475,12 @@ TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButtonOfItsOwnEntry)
     auto* listButton = Item<QPushButton>(listPage, CWizardImagePage::kChooseFile);
     f.driver.nextFiles = {TheFiles().plain, sequence};
     listPage->OnAdd();
+    ASSERT_TRUE(Settle(listPage));
     listPage->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(listPage));
     EXPECT_EQ(listButton->text(), remark);
     listPage->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(listPage));
     EXPECT_EQ(listButton->text(), plainCaption);
 }
 
@@ -473,8 +513,10 @@ TEST(WizardPages, AddStartsInTheLastPictureFolderAndKeepsTheFolderChosen)
     };
     answer(b);
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     answer(a);
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(openedIn, (QStringList{QFileInfo(first.path()).canonicalFilePath(),
                                      QFileInfo(second.path()).canonicalFilePath()}));
     EXPECT_EQ(page->m_nImageCount, 2);
