@@ -21,16 +21,9 @@ namespace {
 // A reader whose reads are held by a gate, noting what was read (on its
 // thread) and what was shown (on the window's).
 struct Probe {
-    Probe()
-    {
-        EnsureQApplication();
-        skin::PreviewReader::SetReadHook(gate.Hook());
-    }
-    ~Probe()
-    {
-        skin::PreviewReader::SetReadHook({});
-        gate.ReleaseAll();
-    }
+    Probe() { EnsureQApplication(); }
+    // Held reads go before the reader waits for its thread.
+    ~Probe() { gate.ReleaseAll(); }
     skin::PreviewReader::Read ReadOf(const std::string& name)
     {
         return [this, name]() -> skin::PreviewReader::Show {
@@ -43,7 +36,7 @@ struct Probe {
         };
     }
 
-    suite::test::ReadGate gate;
+    suite::test::ReadGate gate{skin::PreviewReader::SetReadHook};
     std::mutex mutex;
     std::vector<std::string> read;
     bool offWindowThread = true;

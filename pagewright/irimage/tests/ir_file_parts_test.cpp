@@ -281,19 +281,6 @@ TEST(IRFileDialog, ListingAFolderReadsNoFile)
 
 namespace {
 
-// The preview readers' reads held by the test.
-class PreviewGate : public suite::test::ReadGate {
-public:
-    PreviewGate() { skin::PreviewReader::SetReadHook(Hook()); }
-    ~PreviewGate()
-    {
-        skin::PreviewReader::SetReadHook({});
-        ReleaseAll();
-    }
-    PreviewGate(const PreviewGate&) = delete;
-    PreviewGate& operator=(const PreviewGate&) = delete;
-};
-
 // A previewing dialog as the test drives it: what it previews, whether a
 // read is under way, and the size its panel shows.
 struct PreviewingDialog {
@@ -372,7 +359,7 @@ TEST(PreviewDialogs, TheFileIsReadOffTheWindowsThreadAndOnlyTheOneStillSelectedS
         const auto files = d.files(folder.path());
         ASSERT_NE(files[0].second, files[1].second);
         const std::unique_ptr<QFileDialog> dialog = d.make(env);
-        PreviewGate gate;
+        suite::test::ReadGate gate(skin::PreviewReader::SetReadHook);
         suite::test::FileOpenWatch watch(folder.path());
         ASSERT_TRUE(watch.isValid());
 

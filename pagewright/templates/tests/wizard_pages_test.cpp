@@ -2,6 +2,8 @@
 // their own, the text and table pages, the new-report image list (add,
 // move, delete, texts), and the object checks.
 #include "run_to_end.h"
+#include "file_open_watch.h"
+#include "read_gate.h"
 #include "test_path.h"
 #include "wizard_fixture.h"
 
@@ -14,6 +16,7 @@
 #include "platform/dib_image.h"
 #include "platform/recording_voice_player.h"
 #include "skin/edit_list_ctrl.h"
+#include "skin/preview_reader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -323,6 +326,46 @@ TEST(WizardPages, TheNewReportListGrowsPastAHundredImagesAndAnUnreadableFileEnds
     ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 107);
     EXPECT_EQ(TheWizardState().astrWizardIRPaths.value(106), QString());
+    EXPECT_TRUE(f.driver.messages.empty());
+}
+
+// Files added to the new-report list are read off the window's thread: the
+// list has them at once while a slow card is read; the file shown comes
+// first, and a file that is no camera file loses its entry when its read
+// ends, as it did when read at once.
+TEST(WizardPages, AddedFilesAreReadOffTheWindowsThreadAndTheShownOneFirst)
+{
+    Fixture f;
+    ASSERT_NE(f.conv.app, nullptr);
+    QTemporaryDir card;
+    const QString plain = card.filePath(QStringLiteral("plain.VNI"));
+    const QString bad = card.filePath(QStringLiteral("bad.VNI"));
+    const QString other = card.filePath(QStringLiteral("other.VNI"));
+    for (const auto& [from, to] : {std::pair{TheFiles().plain, plain}, {TheFiles().bad, bad}, {TheFiles().other, other}})
+        ASSERT_TRUE(QFile::copy(from, to));
+    Wizard wiz(1, QString());
+    CWizardIRListPage* page = wiz.w.IRListPage();
+    suite::test::ReadGate gate(skin::PreviewReader::SetReadHook);
+    suite::test::FileOpenWatch reads(card.path(), true);
+    ASSERT_TRUE(reads.isValid());
+
+    f.driver.nextFiles = {plain, bad, other};
+    page->OnAdd();
+    ASSERT_TRUE(gate.WaitEntered(1));
+    EXPECT_EQ(reads.Opened(), QStringList()) << "the window's thread read a file";
+    EXPECT_EQ(page->m_nImageCount, 3);
+    EXPECT_EQ(page->FileNameText(), QStringLiteral("other.VNI"));
+    EXPECT_EQ(page->FieldText(CWizardImagePage::kSize), QString()); // not read yet
+    gate.ReleaseOne();
+    ASSERT_TRUE(gate.WaitEntered(2));
+    // The shown file was read first: its size shows while the rest wait.
+    ASSERT_TRUE(suite::test::ProcessEventsUntil(
+        [&] { return page->FieldText(CWizardImagePage::kSize) == QStringLiteral("120 * 90"); }));
+    EXPECT_EQ(reads.Opened(), QStringList{QStringLiteral("other.VNI")});
+    gate.ReleaseAll();
+    ASSERT_TRUE(Settle(page));
+    EXPECT_EQ(TheWizardState().astrWizardIRPaths.mid(0, 3), (QStringList{plain, QString(), other}));
+    EXPECT_EQ(page->Cache().ExtractionCount(), 3);
     EXPECT_TRUE(f.driver.messages.empty());
 }
 

@@ -1,6 +1,6 @@
 // Holds each read of a reading thread until the test lets it go, as a card
-// that answers slowly would: hand Hook() to the reader's test hook, wait
-// until the thread is in its n-th read, and let reads go one by one. The
+// that answers slowly would: the reader's test hook runs Hook(); the test
+// waits until the thread is in its n-th read, and lets reads go one by one. The
 // hook shares the gate's state, so a thread that is still in it when the
 // gate goes (every read let go then) touches nothing gone.
 #pragma once
@@ -10,13 +10,26 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace suite::test {
 
 class ReadGate {
 public:
-    ReadGate() = default;
-    ~ReadGate() { ReleaseAll(); }
+    // install sets a reader's test hook (empty: none); the gate installs its
+    // hook while it lives.
+    using Install = std::function<void(std::function<void()>)>;
+    explicit ReadGate(Install install = {}) : m_install(std::move(install))
+    {
+        if (m_install)
+            m_install(Hook());
+    }
+    ~ReadGate()
+    {
+        if (m_install)
+            m_install({});
+        ReleaseAll();
+    }
     ReadGate(const ReadGate&) = delete;
     ReadGate& operator=(const ReadGate&) = delete;
 
@@ -57,6 +70,7 @@ private:
         int released = 0;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    Install m_install;
 };
 
 } // namespace suite::test
