@@ -11,6 +11,7 @@
 #include "skin/message_box.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -247,6 +248,12 @@ void CWizardImagePage::ShowCurrentImage()
         m_choosePicture->setEnabled(false);
     }
     m_preview->Show(&parts->image, parts->ownPhoto.isNull() ? nullptr : &parts->ownPhoto, picture);
+}
+
+void CWizardImagePage::FinishReading()
+{
+    while (m_cache.Busy())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void CWizardImagePage::OnChooseFile()

@@ -124,6 +124,9 @@ public:
     void OnChoosePicture();
     void OnUsePhoto();
     void OnPlayVoice();
+    // Waits, the window answering all but input, until every file and
+    // picture asked for is read and shown.
+    void FinishReading();
     // Shows the current image (g_strWizardCurIRPath) and its picture, and
     // sets the picture controls, as a repaint does. While the image is
     // extracted its fields stay empty; they are shown when it is ready.

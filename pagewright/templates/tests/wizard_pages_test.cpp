@@ -362,9 +362,17 @@ TEST(WizardPages, AddedFilesAreReadOffTheWindowsThreadAndTheShownOneFirst)
     ASSERT_TRUE(suite::test::ProcessEventsUntil(
         [&] { return page->FieldText(CWizardImagePage::kSize) == QStringLiteral("120 * 90"); }));
     EXPECT_EQ(reads.Opened(), QStringList{QStringLiteral("other.VNI")});
-    gate.ReleaseAll();
-    ASSERT_TRUE(Settle(page));
-    EXPECT_EQ(TheWizardState().astrWizardIRPaths.mid(0, 3), (QStringList{plain, QString(), other}));
+    // Finished while the rest are read: the end waits for them, and the
+    // file that is no camera file is not taken into the report.
+    QStringList finished;
+    f.driver.steps.push_back([&finished](CDialog& info) {
+        finished = TheWizardState().astrWizardIRPaths.mid(0, 3);
+        info.ClickButton(CDialog::kIdCancel);
+    });
+    QTimer::singleShot(0, [&gate] { gate.ReleaseAll(); });
+    wiz.w.ClickButton(CReportWizardDlg::kFinish);
+    EXPECT_EQ(finished, (QStringList{plain, QString(), other}));
+    EXPECT_FALSE(page->Cache().Busy());
     EXPECT_EQ(page->Cache().ExtractionCount(), 3);
     EXPECT_TRUE(f.driver.messages.empty());
 }
