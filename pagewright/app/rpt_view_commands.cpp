@@ -23,6 +23,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
+#include "skin/clipboard_offer.h"
 #include "skin/file_filters.h"
 #include "skin/file_type_names.h"
 #include "skin/skin_scroll_bar.h"
@@ -34,7 +35,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -55,29 +55,6 @@ constexpr ToolCommand kToolCommands[] = {
 
 // Pen widths of the line-width commands 32985 to 32997.
 constexpr int kLineWidths[] = {1, 2, 3, 4, 5, 6, 8, 10, 12};
-
-// Whether the clipboard holds report objects. The clipboard is asked once
-// each time it changes: its owner answers through the window system, a
-// round trip that waits while the system or the owner is busy, too slow
-// for the command states of every idle turn.
-bool ClipboardHoldsDrawObjects()
-{
-    static bool known = false;
-    static bool holds = false;
-    static QPointer<QClipboard> followed;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (followed != clipboard) {
-        followed = clipboard;
-        known = false;
-        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { known = false; });
-    }
-    if (!known) {
-        const QMimeData* data = clipboard->mimeData();
-        holds = data != nullptr && data->hasFormat(QString::fromLatin1(CDI_RptView::kClipboardFormat));
-        known = true;
-    }
-    return holds;
-}
 
 using namespace res;
 
@@ -247,7 +224,7 @@ void CDI_RptView::SetupEditCommands()
             OnEditPaste();
     });
     CCmdTarget::OnUpdate(res::ID_EDIT_PASTE, [](CCmdUI& ui) {
-        ui.Enable(ClipboardHoldsDrawObjects() && DrawTools().currentKind == kShapeSelect);
+        ui.Enable(skin::ClipboardOffers(QString::fromLatin1(kClipboardFormat)) && DrawTools().currentKind == kShapeSelect);
     });
 
     // Stacking order of the first selected object.
