@@ -258,11 +258,36 @@ function(suite_add_gtest name)
   if(ARG_ENV)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${ARG_ENV})
   endif()
+  # The test support of what it links (suite_test_support), once every
+  # folder has been read and its links are known.
+  cmake_language(EVAL CODE "
+    cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _suite_link_test_support [[${name}]])")
   if(SUITE_TEST_SHARDS)
     _suite_add_gtest_shards(${name} ${ARG_SOURCES})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
   endif()
+endfunction()
+
+# suite_test_support(<library> <support>): every GoogleTest program that
+# links library, however indirectly, links support (an object library of
+# test code such a program needs whatever it tests, as the report library's
+# work threads ended with each test).
+function(suite_test_support library support)
+  set_property(GLOBAL APPEND PROPERTY SUITE_TEST_SUPPORT "${library}:${support}")
+endfunction()
+
+function(_suite_link_test_support target)
+  get_property(_pairs GLOBAL PROPERTY SUITE_TEST_SUPPORT)
+  foreach(_pair IN LISTS _pairs)
+    string(REPLACE ":" ";" _pair "${_pair}")
+    list(GET _pair 0 _library)
+    list(GET _pair 1 _support)
+    _suite_first_linked(_found "${_library}" FALSE ${target})
+    if(_found)
+      target_link_libraries(${target} PRIVATE ${_support})
+    endif()
+  endforeach()
 endfunction()
 
 # _suite_add_gtest_shards(<name> <source>...): the program's tests as a few

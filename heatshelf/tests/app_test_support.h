@@ -24,9 +24,15 @@ QString thermcoreFixture(const QString& name);
 namespace heatshelf {
 class CShellTreeCtrl;
 }
+// How long a test lets work on the browser's threads take before calling it
+// a hang. A wait ends as soon as the work is done: this only has to outlast
+// the slowest run, a sanitized build on a loaded two-core machine (a branch
+// of 2,000 folders took over 20 s under ThreadSanitizer there).
+inline constexpr int kThreadWorkWaitMs = 120000;
+
 // Lets the event loop run until the folder tree has every folder it asked
 // for (its reads come back in later turns); false after ms.
-bool WaitForTree(heatshelf::CShellTreeCtrl* tree, int ms = 20000);
+bool WaitForTree(heatshelf::CShellTreeCtrl* tree, int ms = kThreadWorkWaitMs);
 
 class StartupSandbox {
 public:

@@ -144,7 +144,7 @@ TEST(FolderTree, FoldersOnlySortedFilledOnceAndChosenFoldersReachTheView)
 namespace {
 
 // Lets the event loop run until done() holds; false after ms.
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
+bool waitFor(const std::function<bool()>& done, int ms = kThreadWorkWaitMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -389,11 +389,12 @@ TEST(FolderTree, ABigBranchGoesInOverSeveralTurns)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         if (!made && !batches.empty()) {
             made = QDir(many).mkdir(QStringLiteral("aa-made-meanwhile"));
-            expected << QStringLiteral("aa-made-meanwhile");
+            if (made)
+                expected << QStringLiteral("aa-made-meanwhile");
         }
         // Its row comes once the watcher has told of it.
         return made && !tree->IsReading() && child(item, QStringLiteral("aa-made-meanwhile")) != nullptr;
-    }, 20000));
+    }, kThreadWorkWaitMs));
     ASSERT_TRUE(WaitForTree(tree));
 
     ASSERT_FALSE(batches.empty());

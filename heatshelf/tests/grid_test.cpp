@@ -352,7 +352,7 @@ TEST(Grid, NamesShowWholeInsideTheirCellsAndTheFrame)
     f.ShowFolder(folder.path());
     f.Run(res::ID_THUMBNAILS);
     ASSERT_EQ(ThumbNames(v), names);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allReady(v); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allReady(v); }, kThreadWorkWaitMs));
     for (const int theme : {0, 3, 5}) {
         f.Run(32777 + theme);
         const QRgb mid = QColor(skin::ToQColor(f.app->GetTheme().SkinMid())).rgb();

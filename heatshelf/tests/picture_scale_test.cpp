@@ -367,7 +367,7 @@ TEST(PictureScale, EveryPictureShowsTheScalesColourAtItsTemperature)
         QSignalSpy done(&v.Grid(), &ThumbnailGrid::thumbnailsDone);
         f.Run(res::ID_THUMBNAILS);
         ASSERT_TRUE(f.WaitForGrid());
-        ASSERT_TRUE(done.count() > 0 || done.wait(20000));
+        ASSERT_TRUE(done.count() > 0 || done.wait(kThreadWorkWaitMs));
         const QImage grid = Grab(v);
         const QRect cell = v.Grid().ThumbCellRect(0);
         const Rect thumbRect = ThumbPictureRect(Rect{cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1});

@@ -442,7 +442,7 @@ TEST(SlowCard, ABigBranchShowsItsNamesBeforeItsChecks)
     RecordProperty("longest_turn_ms", QString::number(turns.longestMs, 'f', 1).toStdString());
 
     hold = false;
-    ASSERT_TRUE(WaitForTree(tree, 60000));
+    ASSERT_TRUE(WaitForTree(tree));
     for (int i = 0; i < item->rowCount(); ++i)
         EXPECT_EQ(item->child(i)->rowCount(), i % 10 == 0 ? 1 : 0) << item->child(i)->text().toStdString();
     EXPECT_EQ(onWindowThread, 0);
@@ -478,7 +478,7 @@ TEST(SlowCard, ComingBackToTheWindowChecksTheTreeAgain)
 
     f.frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.frame));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->IsReading() && b->rowCount() == 1; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->IsReading() && b->rowCount() == 1; }, kThreadWorkWaitMs));
 }
 
 // The grid follows its folder: a file deleted leaves it, files copied in
@@ -503,7 +503,7 @@ TEST(SlowCard, TheGridFollowsFilesAddedRemovedAndRenamed)
         CopyFixture(folder, QStringLiteral("walk/a.VNI"), QLatin1String(name));
     ASSERT_TRUE(QFile::rename(folder.filePath(QStringLiteral("f7.VNI")), folder.filePath(QStringLiteral("f8.VNI"))));
     const QStringList expected = {"f0.VNI", "f1.VNI", "f4.VNI", "f5.VNI", "f8.VNI", "f9.VNI"};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v) == expected; }, 20000)) << ThumbNames(v).join(' ').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v) == expected; }, kThreadWorkWaitMs)) << ThumbNames(v).join(' ').toStdString();
     EXPECT_EQ(v.Grid().SelectedThumb(), 3) << "the selection stays on f5.VNI";
     EXPECT_EQ(shownName(v), QStringLiteral("f5.VNI"));
     const auto allReady = [&] {
@@ -514,7 +514,7 @@ TEST(SlowCard, TheGridFollowsFilesAddedRemovedAndRenamed)
 
     // The selected file removed: the cell in its place is selected.
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("f5.VNI"))));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v).size() == 5; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v).size() == 5; }, kThreadWorkWaitMs));
     EXPECT_EQ(v.Grid().SelectedThumb(), 3);
     EXPECT_EQ(shownName(v), QStringLiteral("f8.VNI"));
 }

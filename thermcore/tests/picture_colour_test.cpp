@@ -166,7 +166,14 @@ const Source kSources[] = {
 
 TEST(PictureColours, EveryPixelShowsTheBarAtItsReadoutAndBandsFollowTheReadout) {
     for (const Source& s : kSources) {
+        // Under ThreadSanitizer only the files whose reading starts threads
+        // (sequences, containers), in one range: a still image and the
+        // display ranges run on the caller's thread alone, and every pixel
+        // checked costs tens of times more there. The AddressSanitizer run
+        // checks them all.
+        if (thermcore_test::kThreadSanitizer && s.kind == IFR_KIND_IMAGE) continue;
         for (const Range range : {Range::kFileOwn, Range::kLevelSpan, Range::kInverted}) {
+            if (thermcore_test::kThreadSanitizer && range != Range::kFileOwn) continue;
             SCOPED_TRACE(std::string(s.file) + (range == Range::kFileOwn    ? " file's own range"
                                                 : range == Range::kLevelSpan ? " level and span"
                                                                              : " inverted"));

@@ -83,6 +83,10 @@ const char* const kFiles[] = {"k4.vni", "k4_320.vni", "k8.vni", "k11.vni", "seq_
 
 TEST(PictureMemory, PicturesAndReadoutsAreThoseOfAnObjectThatKeepsItsColourImage) {
     for (const char* file : kFiles) {
+        // Under ThreadSanitizer only the files whose reading starts threads
+        // (a still image is read on the caller's thread alone); the
+        // AddressSanitizer run checks every file.
+        if (thermcore_test::kThreadSanitizer && std::string(file).ends_with(".vni")) continue;
         const Bytes bytes = infraredData(file);
         ASSERT_FALSE(bytes.empty()) << file;
         for (const Opening how : {Opening::kCopy, Opening::kBorrowed}) {

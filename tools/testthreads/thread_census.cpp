@@ -14,16 +14,27 @@
 // (scripts/tsan-tests.txt), so a new test that starts a thread is not left out.
 //
 // A thread that outlives its test and picks up work in a later one (a
-// pool) would escape the count; the suite's code starts its threads anew
-// for each piece of work and joins them.
+// pool) would escape the count: which later test hands it work depends on
+// the order the tests run in. So the census also watches the threads it
+// counts run: one still running when the next test starts is recorded as
+//
+//   kept Suite.Case <threads still running after it>
+//
+// which tools/thread-census fails. Threads of a suite's set-up may run
+// through the suite's tests (its tests run together under ThreadSanitizer).
+// Code that keeps threads for later work ends them with each test in the
+// test programs (pagewright/document/tests/support/work_pool_per_test.cpp).
 #include "program_starts.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -36,6 +47,57 @@
 namespace {
 
 std::atomic<unsigned long> g_started{0};
+
+// The counted threads still running, and their end announced.
+struct Running {
+    std::mutex lock;
+    std::condition_variable ended;
+    long threads = 0;
+};
+
+Running& TheRunning()
+{
+    static Running* const running = new Running; // never destroyed: threads may end after main()
+    return *running;
+}
+
+// Whether at most allowed counted threads run, waiting a while for those
+// ending (joined threads have ended already; others may be on their way out).
+long RunningAfterWaiting(long allowed)
+{
+    Running& running = TheRunning();
+    std::unique_lock<std::mutex> hold(running.lock);
+    running.ended.wait_for(hold, std::chrono::seconds(3), [&] { return running.threads <= allowed; });
+    return running.threads;
+}
+
+// A counted thread's start routine, run through Watched so that its end is
+// seen however the thread ends (return or pthread_exit).
+struct WatchedStart {
+    void* (*start)(void*);
+    void* argument;
+};
+
+struct EndNotice {
+    ~EndNotice()
+    {
+        Running& running = TheRunning();
+        {
+            const std::lock_guard<std::mutex> hold(running.lock);
+            --running.threads;
+        }
+        running.ended.notify_all();
+    }
+};
+
+void* Watched(void* raw)
+{
+    const WatchedStart start = *static_cast<WatchedStart*>(raw);
+    delete static_cast<WatchedStart*>(raw);
+    thread_local EndNotice notice;
+    (void)notice;
+    return start.start(start.argument);
+}
 
 using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
@@ -74,17 +136,25 @@ public:
     void OnTestSuiteStart(const testing::TestSuite&) override
     {
         Write("*", Since(m_mark));
+        NoteKept(0);
         m_suiteStarted = 0;
+        m_suiteRunning = -1;
         m_mark = Starts();
     }
     void OnTestStart(const testing::TestInfo&) override
     {
         m_suiteStarted += Since(m_mark);
+        // What the suite's set-up left running may serve all its tests.
+        if (m_suiteRunning < 0)
+            m_suiteRunning = RunningAfterWaiting(0);
+        else
+            NoteKept(m_suiteRunning);
         m_mark = Starts();
     }
     void OnTestEnd(const testing::TestInfo& test) override
     {
-        Write(std::string(test.test_suite_name()) + "." + test.name(), Since(m_mark));
+        m_last = std::string(test.test_suite_name()) + "." + test.name();
+        Write(m_last, Since(m_mark));
         m_mark = Starts();
     }
     void OnTestSuiteEnd(const testing::TestSuite& suite) override
@@ -95,6 +165,17 @@ public:
     void OnTestProgramEnd(const testing::UnitTest&) override { Write("*", Since(m_mark)); }
 
 private:
+    // Threads of the last test still running when the next one starts.
+    void NoteKept(long allowed)
+    {
+        if (m_last.empty())
+            return;
+        const long running = RunningAfterWaiting(allowed);
+        if (running > allowed)
+            Write("kept " + m_last, static_cast<unsigned long>(running - allowed));
+        m_last.clear();
+    }
+
     static unsigned long Starts() { return g_started.load() + suite::test::ProgramStarts().load(); }
     static unsigned long Since(unsigned long mark) { return Starts() - mark; }
     // One write a line, appended: a line is never torn by another process.
@@ -110,6 +191,8 @@ private:
     int m_file;
     unsigned long m_mark;
     unsigned long m_suiteStarted = 0;
+    long m_suiteRunning = -1; // threads the suite's set-up left running; -1 before its first test
+    std::string m_last;       // the test that ended last
 };
 
 // The listener joins the program's before main() runs, when the census is
@@ -147,8 +230,24 @@ private:
 extern "C" __attribute__((visibility("default"))) int
 pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)
 {
-    const int result = NextCreate()(thread, attributes, start, argument);
-    if (result == 0 && !StartedByQt(__builtin_return_address(0)))
+    if (StartedByQt(__builtin_return_address(0)))
+        return NextCreate()(thread, attributes, start, argument);
+    Running& running = TheRunning();
+    {
+        const std::lock_guard<std::mutex> hold(running.lock);
+        ++running.threads;
+    }
+    auto* watched = new WatchedStart{start, argument};
+    const int result = NextCreate()(thread, attributes, Watched, watched);
+    if (result == 0) {
         g_started.fetch_add(1);
+        return result;
+    }
+    delete watched;
+    {
+        const std::lock_guard<std::mutex> hold(running.lock);
+        --running.threads;
+    }
+    running.ended.notify_all();
     return result;
 }

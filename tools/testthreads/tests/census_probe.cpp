@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <QFile>
@@ -49,3 +50,31 @@ protected:
 };
 
 TEST_F(CensusSetUp, StartsNothingItself) {}
+
+// A thread kept past the test that starts it, as a pool keeps its threads,
+// and ended by the next test.
+struct KeptThread {
+    std::thread thread;
+    std::promise<void> end;
+};
+
+KeptThread& TheKeptThread()
+{
+    static KeptThread kept;
+    return kept;
+}
+
+TEST(CensusKept, LeavesAThreadRunning)
+{
+    std::shared_future<void> end = TheKeptThread().end.get_future().share();
+    TheKeptThread().thread = std::thread([end] { end.wait(); });
+}
+
+TEST(CensusKept, EndsTheThreadLeftRunning)
+{
+    KeptThread& kept = TheKeptThread();
+    if (!kept.thread.joinable())
+        return;
+    kept.end.set_value();
+    kept.thread.join();
+}

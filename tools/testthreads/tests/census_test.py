@@ -26,6 +26,10 @@ EXPECTED = {
     "CensusSetUp.StartsNothingItself": 0,
 }
 
+# Run apart (their census fails its check): a thread kept past its test.
+KEPT_STARTS = {"CensusKept.LeavesAThreadRunning": 1, "CensusKept.EndsTheThreadLeftRunning": 0}
+KEPT = {("census_probe", "CensusKept.LeavesAThreadRunning"): 1}
+
 LABELS = "census_probe\n- Other.Case\nalone Census.StartsTheSuitesOwnProgram\n"
 COMPLETE = "census_probe Census.StartsTwoThreads\ncensus_probe Census.StartsAnAsyncTask\n" \
            "census_probe Census.StartsTheSuitesOwnProgram\ncensus_probe CensusSetUp.*\n"
@@ -53,14 +57,28 @@ def main():
         empty = census.check(folder, work)
         if not empty or "no census" not in empty[0]:
             failures.append(f"an empty census passed: {empty}")
-        env = dict(os.environ, SUITE_THREAD_CENSUS=folder)
-        run = subprocess.run([probe], env=env, capture_output=True, text=True)
-        if run.returncode != 0:
-            failures.append(f"the probe failed: {run.stdout}{run.stderr}")
-        found = census.read_census(folder).get("census_probe", {})
-        for name, count in EXPECTED.items():
-            if found.get(name, 0) != count:
-                failures.append(f"{name}: {found.get(name)} starts counted, not {count}")
+        def run_probe(into, tests):
+            env = dict(os.environ, SUITE_THREAD_CENSUS=into)
+            run = subprocess.run([probe, "--gtest_filter=" + tests], env=env, capture_output=True, text=True)
+            if run.returncode != 0:
+                failures.append(f"the probe failed: {run.stdout}{run.stderr}")
+            return census.read_records(into)
+
+        def expect_starts(found, expected):
+            found = found.get("census_probe", {})
+            for name, count in expected.items():
+                if found.get(name, 0) != count:
+                    failures.append(f"{name}: {found.get(name)} starts counted, not {count}")
+
+        found, kept = run_probe(folder, "-CensusKept.*")
+        expect_starts(found, EXPECTED)
+        if kept:
+            failures.append(f"threads kept where none were: {kept}")
+        kept_folder = os.path.join(work, "kept")
+        found, kept = run_probe(kept_folder, "CensusKept.*")
+        expect_starts(found, KEPT_STARTS)
+        if kept != KEPT:
+            failures.append(f"kept threads {kept}, not {KEPT}")
         os.mkdir(os.path.join(work, "scripts"))
         for listed, labels, expected in CASES:
             with open(os.path.join(work, census.LIST), "w") as f:
@@ -72,6 +90,12 @@ def main():
                 failures.append(f"{listed!r}: {problems}")
             if expected is not None and not any(expected in p for p in problems):
                 failures.append(f"{listed!r} with labels {labels!r}: no problem names {expected!r}: {problems}")
+        # A kept thread fails the check, whatever the list names.
+        with open(os.path.join(work, census.LIST), "w") as f:
+            f.write("census_probe *\n")
+        problems = census.check(kept_folder, work)
+        if not any("CensusKept.LeavesAThreadRunning left 1 thread" in p for p in problems):
+            failures.append(f"a thread kept into the next test passed the check: {problems}")
         # What write() writes passes check().
         census.write(folder, work)
         with open(os.path.join(work, census.LABELS), "w") as f:
