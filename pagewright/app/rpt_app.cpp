@@ -386,6 +386,7 @@ bool CDI_RptApp::OpenReport(const QString& path)
         ReportOpenWait wait;
         wait.show = [this](std::unique_ptr<CDI_RptDoc> read) { return ShowDocument(std::move(read)); };
         wait.parent = m_mainFrame;
+        wait.caption = LoadStringRes(res::IDR_MAINFRAME);
         wait.label = LoadStringRes(res::IDS_OPENING_REPORT);
         wait.cancel = LoadStringRes(res::IDS_CANCEL_OPEN);
         return OpenReportWaiting(std::move(doc), path, wait);
