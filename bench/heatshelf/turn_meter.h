@@ -47,9 +47,11 @@ public:
         TurnEnds();
         m_heartbeat.stop();
         if (m_trace)
-            std::fprintf(stderr, "longest turn: %.1f ms, tid %ld, from %.6f to %.6f; most processor: %.1f ms, from %.6f to %.6f\n",
-                         longestMs, long(::syscall(SYS_gettid)), m_longestFrom, m_longestTo, longestCpuMs, m_busiestFrom,
-                         m_busiestTo);
+            std::fprintf(
+                stderr,
+                "longest turn: %.1f ms, tid %ld, from %.6f to %.6f; most processor: %.1f ms, from %.6f to %.6f\n",
+                longestMs, long(::syscall(SYS_gettid)), m_longestFrom, m_longestTo, longestCpuMs, m_busiestFrom,
+                m_busiestTo);
     }
 
     double longestMs = 0;
