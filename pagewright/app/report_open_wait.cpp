@@ -112,6 +112,7 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
         notice->setMinimumDuration(0);
         notice->setAutoClose(false);
         notice->setAutoReset(false);
+        notice->setWindowTitle(wait.caption);
         notice->setLabelText(wait.label.arg(QFileInfo(path).fileName()));
         notice->setCancelButtonText(wait.cancel);
         notice->setRange(0, 1000);

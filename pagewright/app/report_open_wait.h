@@ -19,7 +19,9 @@ struct ReportOpenWait {
     std::function<CSplitFrame*(std::unique_ptr<CDI_RptDoc>)> show;
     // The window the progress notice opens over.
     QWidget* parent = nullptr;
-    // The notice's texts: "%1" in label stands for the report's file name.
+    // The notice's texts: "%1" in label stands for the report's file name;
+    // caption is the program's own, as on its message boxes.
+    QString caption;
     QString label;
     QString cancel;
     // An open that lasts longer than this shows how far it is.

@@ -591,6 +591,52 @@ void TypeTextAtFocus(const QString& text)
     QApplication::processEvents();
 }
 
+// Ends of an edit that leave the report open: a save to file, a print
+// and a print preview whose dialogs answer no, an export whose file chooser
+// is closed.
+void SaveTo(ViewFixture& f, const QString& file)
+{
+    f.Doc()->SetPathName(file, false);
+    f.Command(res::ID_FILE_SAVE);
+}
+
+void PrintNothing(ViewFixture& f, const QString&)
+{
+    CDI_RptView::SetPrintDialogHook([](QPrinter&) { return false; });
+    f.Command(res::ID_FILE_PRINT);
+    CDI_RptView::SetPrintDialogHook({});
+}
+
+void PreviewNothing(ViewFixture& f, const QString&)
+{
+    CDI_RptView::SetPreviewHook([](const std::function<void(QPrinter*)>&) {});
+    f.Command(res::ID_FILE_PRINT_PREVIEW);
+    CDI_RptView::SetPreviewHook({});
+}
+
+void ExportNowhere(ViewFixture& f, const QString&)
+{
+    const suite::test::AnswerWhenShown<QDialog> close([](QDialog& chooser) { chooser.close(); });
+    f.Command(res::ID_EXPORT_WORD);
+    EXPECT_TRUE(close.answered());
+}
+
+// A box drawn with the text tool in the active window, and text typed into
+// it at once.
+CDrawText* DrawBoxAndType(ViewFixture& f, const QString& text)
+{
+    RegisterTextObjects(DrawClassRegistry::Standard());
+    f.View()->activateWindow();
+    f.View()->setFocus();
+    QApplication::processEvents();
+    f.Command(32812);
+    f.Drag(QPoint(600, -3000), QPoint(3600, -4500));
+    CDrawText* box = OnlyText(f);
+    if (box != nullptr && f.View()->TextEditView()->IsVisible())
+        TypeTextAtFocus(text);
+    return box;
+}
+
 } // namespace
 
 // Whatever ends the editing of a text box keeps what was typed into it,
@@ -620,11 +666,7 @@ TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
              f.Click(QPoint(2100, -6700));
          }},
         {"the next page", [](ViewFixture& f, const QString&) { f.Command(CDI_RptDoc::ID_NEXT_PAGE); }},
-        {"save",
-         [](ViewFixture& f, const QString& file) {
-             f.Doc()->SetPathName(file, false);
-             f.Command(res::ID_FILE_SAVE);
-         }},
+        {"save", SaveTo},
         {"close",
          [](ViewFixture& f, const QString& file) {
              f.Doc()->SetPathName(file, false);
@@ -632,42 +674,18 @@ TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
              f.Command(res::ID_FILE_CLOSE);
          },
          true},
-        {"print",
-         [](ViewFixture& f, const QString&) {
-             CDI_RptView::SetPrintDialogHook([](QPrinter&) { return false; });
-             f.Command(res::ID_FILE_PRINT);
-             CDI_RptView::SetPrintDialogHook({});
-         }},
-        {"print preview",
-         [](ViewFixture& f, const QString&) {
-             CDI_RptView::SetPreviewHook([](const std::function<void(QPrinter*)>&) {});
-             f.Command(res::ID_FILE_PRINT_PREVIEW);
-             CDI_RptView::SetPreviewHook({});
-         }},
-        {"export",
-         [](ViewFixture& f, const QString&) {
-             // The file chooser, which nobody answers, is closed.
-             const suite::test::AnswerWhenShown<QDialog> close([](QDialog& chooser) { chooser.close(); });
-             f.Command(res::ID_EXPORT_WORD);
-             EXPECT_TRUE(close.answered());
-         }},
+        {"print", PrintNothing},
+        {"print preview", PreviewNothing},
+        {"export", ExportNowhere},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ViewFixture f;
         ASSERT_NE(f.app, nullptr);
-        RegisterTextObjects(DrawClassRegistry::Standard());
         f.Doc()->InsertPage(1, QStringLiteral("Report2"));
         f.Doc()->SetCurPage(0);
-        f.View()->activateWindow();
-        f.View()->setFocus();
-        QApplication::processEvents();
-        f.Command(32812);
-        f.Drag(QPoint(600, -3000), QPoint(3600, -4500));
-        CDrawText* box = OnlyText(f);
+        CDrawText* box = DrawBoxAndType(f, typed);
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(f.View()->TextEditView()->IsVisible());
-        TypeTextAtFocus(typed);
         ASSERT_EQ(f.View()->TextEditView()->GetWindowText(), typed);
         const QString file = f.box.Path(QStringLiteral("kept.rpt"));
 
@@ -696,6 +714,57 @@ TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
         EXPECT_EQ(StoredText(box), QString()) << "after " << steps << " undo steps";
         f.Command(res::ID_REDO);
         EXPECT_EQ(StoredText(box), typed);
+    }
+}
+
+// A save, a print or an export ends the edit (a save leaves the box
+// selected). Opened again by a double click, the box takes the new typing: a
+// click away keeps it in the box, the report counts as changed, and a save
+// writes it.
+TEST(TextEditEndsTest, ABoxEditedAgainAfterItsEditEndedKeepsTheNewTyping)
+{
+    const QString first = QStringLiteral("第一 first");
+    const QString again = QStringLiteral("再 again");
+    struct Case {
+        const char* name;
+        std::function<void(ViewFixture&, const QString& file)> end;
+    };
+    const std::vector<Case> cases = {
+        {"save", SaveTo},
+        {"print", PrintNothing},
+        {"print preview", PreviewNothing},
+        {"export", ExportNowhere},
+    };
+    const QPoint inBox(2100, -3750);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        ASSERT_NE(f.app, nullptr);
+        CDrawText* box = DrawBoxAndType(f, first);
+        ASSERT_NE(box, nullptr);
+        const QString file = f.box.Path(QStringLiteral("again.rpt"));
+        c.end(f, file);
+        // The window is active again once a dialog has gone.
+        f.View()->activateWindow();
+        QApplication::processEvents();
+        CTextEditView* editor = f.View()->TextEditView();
+        ASSERT_EQ(StoredText(box), first);
+        ASSERT_FALSE(editor->IsVisible());
+
+        ClickWhereItLies(f, inBox);
+        ClickWhereItLies(f, inBox);
+        ASSERT_TRUE(editor->IsVisible());
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        TypeTextAtFocus(again);
+        ASSERT_EQ(editor->GetWindowText(), first + again);
+        f.Click(QPoint(5000, -9000));
+
+        EXPECT_EQ(StoredText(box), first + again);
+        EXPECT_TRUE(f.Doc()->IsModified());
+        f.Doc()->SetPathName(file, false);
+        f.Command(res::ID_FILE_SAVE);
+        EXPECT_EQ(SavedText(file), first + again);
     }
 }
 

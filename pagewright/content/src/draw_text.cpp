@@ -277,6 +277,11 @@ void CDrawText::PlaceEditor(DrawView* v)
 {
     if (v == nullptr)
         return;
+    // A save, a print or an export ends the edit and leaves the box
+    // selected: opened again, it starts a new edit first, or what is typed
+    // next would be kept by nobody.
+    if (m_nEditMode == 0 && m_bEditing == 0)
+        BeginEdit(v, 0);
     CTextEditView* editor = m_pEditor != nullptr ? m_pEditor : EditorOf(v);
     if (editor == nullptr)
         return;
