@@ -23,8 +23,10 @@
 #include "string_table.h"
 #include "unit_dlg.h"
 
+#include "document/page_dc.h"
 #include "document/rpt_doc.h"
 #include "document_ui/register_document_dialogs.h"
+#include "irimage/draw_ir.h"
 
 #include "platform/after_first_paint.h"
 #include "platform/dialog_folder.h"
@@ -48,6 +50,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <dlfcn.h>
 
@@ -249,8 +252,14 @@ bool CDI_RptApp::InitInstance()
     UpdateUnitTexts();
     // 23: the card reader's firmware, once the window has first been
     // painted (the loader shows nothing of its own).
+    // The fonts of the pictures' colour bars and labels load in a turn of
+    // their own once the window is up, not in the first paint of a report
+    // of pictures.
     if (m_options.showMainFrame)
-        platform::RunAfterFirstPaint(frame, [this] { CallCardpull(); });
+        platform::RunAfterFirstPaint(frame, [this, frame] {
+            CallCardpull();
+            QTimer::singleShot(0, frame, [this] { CDrawIR::WarmLabelFonts(*m_docEnv, PageMapping::ForZoom(1.0)); });
+        });
     else
         CallCardpull();
     // Once the window shows, the file dialogs' icons are made beside the
