@@ -15,6 +15,16 @@ set(SUITE_LIBRARY_SOVERSION 1)
 # The installed programs find the suite's libraries through this relative
 # run path (or the system's folders); the build tree is never named.
 set(SUITE_PROGRAM_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# What the install puts in place is built as it is installed: the core
+# libraries go to BUILD/<libdir>, the programs one folder below BUILD, and
+# both carry their installed run path in the build tree too, where it finds
+# the same libraries. The install copies them unchanged. (Run paths the
+# install rewrote would have been built with an empty entry after the build
+# tree's folders, room for the rewrite, which the loader reads as the
+# current folder: a build-tree program started from a folder holding a
+# libz.so.1 would load it. tools/check-run-paths keeps every ELF of a
+# build free of empty and relative entries.)
+set(SUITE_LIBRARY_BUILD_DIR ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
 # The programs' private modules (the voice player, the 3D map's OpenGL
 # window, the print service), where the programs look for them
 # (platform/private_module_folders.h).
@@ -35,10 +45,17 @@ function(suite_add_private_module name)
 endfunction()
 
 # suite_install_program(<target>...): a program into bin/, its run path
-# relative to itself.
+# relative to itself. A program whose folder in the build is not one below
+# the build's top is built into BUILD/bin, where that run path holds.
 function(suite_install_program)
   foreach(target IN LISTS ARGN)
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "${SUITE_PROGRAM_INSTALL_RPATH}")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "${SUITE_PROGRAM_INSTALL_RPATH}"
+      BUILD_WITH_INSTALL_RPATH ON)
+    get_target_property(_folder ${target} BINARY_DIR)
+    get_filename_component(_parent ${_folder} DIRECTORY)
+    if(NOT _parent STREQUAL PROJECT_BINARY_DIR)
+      set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+    endif()
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT suite)
   endforeach()
 endfunction()
@@ -108,7 +125,9 @@ function(suite_install_library name)
   set_target_properties(${name} PROPERTIES
     VERSION ${SUITE_LIBRARY_VERSION}
     SOVERSION ${SUITE_LIBRARY_SOVERSION}
-    INSTALL_RPATH "$ORIGIN")
+    LIBRARY_OUTPUT_DIRECTORY ${SUITE_LIBRARY_BUILD_DIR}
+    INSTALL_RPATH "$ORIGIN"
+    BUILD_WITH_INSTALL_RPATH ON)
   suite_link_libc(${name})
   install(TARGETS ${name} EXPORT ${A_PACKAGE}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${name} NAMELINK_COMPONENT ${name}-dev

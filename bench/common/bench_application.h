@@ -11,11 +11,13 @@ namespace bench {
 // Creates the program's application object on the offscreen platform, unless
 // one exists; it lives until the process ends. It is always a QApplication:
 // the benchmarks of one program share it, and any of them may make widgets.
-inline void EnsureApplication(const char* programName)
+// platform may give the offscreen platform its options (a screen of a size
+// of its own: "offscreen:configfile=...").
+inline void EnsureApplication(const char* programName, const QByteArray& platform = "offscreen")
 {
     if (QCoreApplication::instance() != nullptr)
         return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", platform);
     static QByteArray name(programName);
     static int argc = 1;
     static char* argv[] = {name.data(), nullptr};

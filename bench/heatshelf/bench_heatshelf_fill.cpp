@@ -3,12 +3,14 @@
 // test, no picture, no MIME database or icon loaded), offscreen, on
 // distinct camera files (hard links to those of make_bench_folders.py):
 //
-// BM_OpenDialogFresh: File > Open over a folder of 650 camera files, from
-// the command until every file is listed and the list painted once more.
-// open_ms is the command until the dialog is shown, list_ms until every
-// file is in its model, max_turn_ms the longest event-loop turn while it
-// lists (from the dialog shown), first_turn_ms the turn that made and
-// showed the dialog (the first dialog of a process loads the icon theme). Paired
+// BM_OpenDialogFresh: File > Open over a folder of 650 camera files, the
+// browser's first dialog, from the command until every file is listed and
+// the list painted once more. open_ms is the command until the dialog is
+// shown, list_ms until every file is in its model, max_turn_ms the longest
+// event-loop turn while it lists (from the dialog shown), first_turn_ms the
+// turn that made and showed the dialog; settle_turn_ms the longest turn
+// while the browser made its dialogs' icons after start-up (the icon
+// theme read), which the Open waits for as a user's would. Paired
 // and interleaved with Qt's file dialog as Qt makes it, in a process of
 // Qt's alone, over the same files named so that Qt types them by their
 // names (ref_ counters): what listing them costs without anything of ours.
@@ -31,6 +33,7 @@
 #include "resource_ids.h"
 #include "thumbnail_grid.h"
 
+#include "skin/file_dialog_icons.h"
 #include "skin/message_box.h"
 
 #include "bench_application.h"
@@ -56,6 +59,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,13 +84,27 @@ bool LinkCameraFiles(const QString& to, int count, const QString& extension)
     return true;
 }
 
-// The browser shown, its start-up settled.
-std::unique_ptr<heatshelf::CHeatshelfApp> StartSettledBrowser(const QTemporaryDir& dir)
+// The browser shown, its start-up settled: what it does soon after (the
+// file dialogs' icons made) done, as when a user reaches for a menu. The
+// longest turn meanwhile and its processor time in settled, when given.
+std::unique_ptr<heatshelf::CHeatshelfApp> StartSettledBrowser(const QTemporaryDir& dir,
+                                                              std::pair<double, double>* settled = nullptr)
 {
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK_ANSWER; });
     auto shelf = bench::StartShownBrowser(dir);
-    for (int i = 0; shelf && i < 10; ++i)
+    if (!shelf)
+        return shelf;
+    for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
+    bench::TurnMeter turns;
+    turns.Start();
+    QElapsedTimer waited;
+    waited.start();
+    while (!skin::FileDialogIconsPrepared() && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    turns.Stop();
+    if (settled != nullptr)
+        *settled = {turns.longestMs, turns.longestCpuMs};
     return shelf;
 }
 
@@ -144,7 +162,9 @@ bool Interleave(benchmark::State& state, int count, const std::function<bool(ben
 // Qt's own without the browser, until every one of files is in its model and the list has
 // been painted; then cancels it. f[1] the time to the dialog shown, f[2] to
 // listed, f[3] the longest turn from the dialog shown on, f[4] its processor
-// time, f[5] the turn that made and showed the dialog.
+// time, f[5] the turn that made and showed the dialog, f[6] and f[7] the
+// longest turn, and its processor time, while the browser settled after
+// start-up (its dialogs' icons made).
 bool ListInDialog(const QString& folder, int files, bool browser, bench::ChildFigures& f)
 {
     bench::EnsureApplication("bench_heatshelf_fill");
@@ -155,8 +175,9 @@ bool ListInDialog(const QString& folder, int files, bool browser, bench::ChildFi
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
     std::unique_ptr<heatshelf::CHeatshelfApp> shelf;
+    std::pair<double, double> settled{0, 0};
     if (browser) {
-        shelf = StartSettledBrowser(dir);
+        shelf = StartSettledBrowser(dir, &settled);
         if (!shelf)
             return false;
         heatshelf::CurrentFolder() = folder;
@@ -217,6 +238,8 @@ bool ListInDialog(const QString& folder, int files, bool browser, bench::ChildFi
     f[3] = turns.longestMs;
     f[4] = turns.longestCpuMs;
     f[5] = firstTurn.longestMs;
+    f[6] = settled.first;
+    f[7] = settled.second;
     return true;
 }
 
@@ -234,7 +257,7 @@ void BM_OpenDialogFresh(benchmark::State& state)
     Figures ours, plain;
     for (auto _ : state) {
         if (!Interleave(
-                state, 5, [&](bench::ChildFigures& f) { return ListInDialog(camera, kFiles, true, f); },
+                state, 7, [&](bench::ChildFigures& f) { return ListInDialog(camera, kFiles, true, f); },
                 [&](const bench::ChildFigures&, bench::ChildFigures& f) {
                     return ListInDialog(named, kFiles, false, f);
                 },
@@ -242,7 +265,10 @@ void BM_OpenDialogFresh(benchmark::State& state)
             return;
         state.SetIterationTime(ours.median(1) / 1e3);
     }
-    SetCounters(state, {"open_ms", "list_ms", "max_turn_ms", "max_turn_cpu_ms", "first_turn_ms"}, ours, plain);
+    SetCounters(state,
+                {"open_ms", "list_ms", "max_turn_ms", "max_turn_cpu_ms", "first_turn_ms", "settle_turn_ms",
+                 "settle_turn_cpu_ms"},
+                ours, plain);
 }
 BENCHMARK(BM_OpenDialogFresh)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 

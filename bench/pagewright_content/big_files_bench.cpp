@@ -4,9 +4,11 @@
 // figure it should stay within (the counters ending in "_aim"):
 // - a report of 50, 200 and 500 images, one a page, each a camera file of
 //   its own (distinct pictures, as a camera writes them): the open as the
-//   user waits for it, in a fresh process (nothing opened before): from the
-//   open to the end of the first paint of the report's view, shown as the
-//   program shows it, five times, each in a new process, median with the
+//   user waits for it, in a fresh process (the program started, its main
+//   window painted, nothing opened before): from the program's open of a
+//   report file (CDI_RptApp::OpenReport, as File > Open, the recent files, a
+//   drop and the command line open one) to the end of the first paint of the
+//   report's view in the main window, five times, each in a new process, median with the
 //   fastest and slowest beside it (200 images: 1 s; beside it the time this
 //   machine takes to fill as much new memory as the open holds), the
 //   longest turn of the event loop meanwhile and until the first page's
@@ -16,9 +18,10 @@
 //   program's own count in it), and what the images say they hold
 //   ("images_held_MiB", CDrawIR::HeldBytes) beside their camera files' bytes
 //   ("camera_files_MiB"). The
-//   open at once (the archive read on the window's thread, "at_once_") and
-//   the program's open of a large report (read on a thread of its own while
-//   the window answers, "aside_") run in turn, in one run;
+//   program's open at once (the archive read on the window's thread, as it
+//   opens a small report: "at_once_") and its open of a large report (read
+//   on a thread of its own while the window answers, "aside_") run in turn,
+//   in one run;
 // - the same reports opened and saved, printed to PDF at 1200 dpi, exported
 //   to .docx: the peak (aims: 300 MiB for 50, 1 GiB for 200, 1.5 GiB for
 //   500 images), the memory resident after the open and what the images
@@ -36,14 +39,24 @@
 //   build/release/bench/pagewright_content/bench_big_files
 // (BIG_FILES_FOLDER=folder keeps the reports there.)
 #include "content/chart_objects.h"
+#include "content/table_objects.h"
+#include "content/text_objects.h"
 #include "content/draw_time_profile.h"
 #include "document/docx_export.h"
 #include "document/draw_view.h"
 #include "document/page_render.h"
 #include "document/rpt_doc.h"
+#include "irimage/draw_3d_map.h"
 #include "irimage/draw_ir.h"
-#include "report_open_wait.h"
+#include "main_frame.h"
+#include "rpt_app.h"
 #include "rpt_view.h"
+#include "wizard_dialogs.h"
+
+#include "platform/after_first_paint.h"
+#include "platform/freed_memory.h"
+#include "skin/dialog_base.h"
+#include "skin/message_box.h"
 
 #include "bench_fixture.h"
 #include "chart_bench_items.h"
@@ -54,6 +67,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPdfWriter>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -64,8 +78,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -274,27 +291,6 @@ void RunOnReport(benchmark::State& state, ReportStep step)
         state.counters["step_aim_s"] = 3.0;
 }
 
-// The end of a widget's first paint: the time of the first turn of the
-// event loop after it.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
-    std::optional<Clock::time_point> ended;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, this, [this] { ended = Clock::now(); });
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
-
 // The longest turn of the event loop while it lives: the longest gap
 // between the ticks of a timer of 2 ms, less the 2 ms.
 class LongestTurn : public QObject {
@@ -320,6 +316,116 @@ private:
 
 enum class OpenKind { AtOnce, Aside };
 
+// The report designer as the user starts it, on an offscreen screen of
+// 1920 x 1080: its main window shown maximised and painted, with the new
+// report of a start (the chooser answered "empty report") in it. A report
+// opens as File > Open, the recent files, a drop and the command line open
+// one (CDI_RptApp::OpenReport), in a window of its own in the main window.
+class ShownProgram {
+public:
+    explicit ShownProgram(OpenKind kind)
+    {
+        static const QByteArray platform = [] {
+            const QString config = Scratch().filePath(QStringLiteral("screen.json"));
+            QFile file(config);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            return QByteArray("offscreen:configfile=") + QFile::encodeName(config);
+        }();
+        // As the program's main sets itself up.
+        platform::KeepFreedBlocksForReuse();
+        bench::EnsureApplication("bench_big_files", platform);
+        CDrawIR::Register(DrawClassRegistry::Standard());
+        RegisterTextObjects(DrawClassRegistry::Standard());
+        RegisterTableObjects(DrawClassRegistry::Standard());
+        RegisterChartObjects(DrawClassRegistry::Standard());
+        CDraw3DMap::Register(DrawClassRegistry::Standard());
+        StartupOptions o;
+        o.programFolder = m_root.filePath(QStringLiteral("program"));
+        o.configFolder = m_root.filePath(QStringLiteral("config"));
+        o.stateFolder = m_root.filePath(QStringLiteral("state"));
+        o.spareRecoveryFolders = QStringList();
+        o.defaultDataFolder = QStringLiteral(BIG_FILES_DATA);
+        o.executableFolder = m_root.filePath(QStringLiteral("bin"));
+        o.printablePageMm = [] { return std::nullopt; };
+        o.cardpullLibrary.clear();
+        // The program's own reference: every report read at once.
+        if (kind == OpenKind::AtOnce)
+            o.readAsideBytes = std::numeric_limits<qint64>::max();
+        SetWizardDialogRunner([](CDialog&) { return CDialog::kIdOk; });
+        // A message would wait for an answer nobody gives: it fails the run.
+        SetMessageBoxHook([](const MessageBoxRequest& box) {
+            const QString text = QString(box.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            std::fprintf(stderr, "bench_big_files: the program said: %s\n", qUtf8Printable(text));
+            std::_Exit(3);
+            return 0;
+        });
+        app = std::make_unique<CDI_RptApp>(o);
+    }
+    ~ShownProgram()
+    {
+        if (app != nullptr)
+            app->ExitInstance();
+    }
+    ShownProgram(const ShownProgram&) = delete;
+    ShownProgram& operator=(const ShownProgram&) = delete;
+
+    // Starts the program and waits for its main window's first paint and the
+    // turns after it: true once it is there.
+    bool Start()
+    {
+        if (!app->InitInstance() || app->GetMainFrame() == nullptr)
+            return false;
+        bool painted = false;
+        platform::RunAfterFirstPaint(app->GetMainFrame(), [&painted] { painted = true; });
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(30);
+        while (!painted && Clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        return painted;
+    }
+
+    std::unique_ptr<CDI_RptApp> app;
+
+private:
+    QTemporaryDir m_root;
+};
+
+// The first paint of the view of the report at path, wherever it is made:
+// its view, and the time of the first turn of the event loop after that
+// paint.
+class FirstPaintOf : public QObject {
+public:
+    explicit FirstPaintOf(QString path)
+        : m_path(std::move(path))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaintOf() override { qApp->removeEventFilter(this); }
+    FirstPaintOf(const FirstPaintOf&) = delete;
+    FirstPaintOf& operator=(const FirstPaintOf&) = delete;
+    QPointer<CDI_RptView> view;
+    std::optional<Clock::time_point> ended;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || view != nullptr)
+            return false;
+        auto* shown = qobject_cast<CDI_RptView*>(watched);
+        if (shown == nullptr || shown->GetDocument() == nullptr || shown->GetDocument()->GetPathName() != m_path)
+            return false;
+        view = shown;
+        QTimer::singleShot(0, this, [this] { ended = Clock::now(); });
+        return false;
+    }
+
+private:
+    const QString m_path;
+};
+
 // One open in a fresh child: f[1] the time to the end of the first paint,
 // f[2] to the end of the open, f[3] the processor time to the first paint,
 // f[4] the memory held once open per image, f[5] the longest turn of the
@@ -328,64 +434,45 @@ enum class OpenKind { AtOnce, Aside };
 std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, OpenKind kind)
 {
     return bench::MeasureInChild([&](bench::ChildFigures& f) {
-        EnsureApp();
-        BigFilesEnvironment env;
+        ShownProgram program(kind);
+        if (!program.Start())
+            return false;
+        const QString opened = QFileInfo(path).absoluteFilePath();
+        FirstPaintOf paint(opened);
         const double before = bench::ResidentMiB();
         const double cpuBefore = bench::ProcessorSeconds();
-        std::unique_ptr<CDI_RptView> view;
-        std::optional<FirstPaint> paint;
-        const auto show = [&](std::unique_ptr<CDI_RptDoc> doc) {
-            view = std::make_unique<CDI_RptView>(std::move(doc));
-            view->resize(860, 1160);
-            paint.emplace(view.get());
-            view->OnInitialUpdate();
-            view->show();
-        };
         LongestTurn turns;
         // The first page's pictures are all drawn: looked at every turn.
         std::optional<Clock::time_point> picturesDrawn;
         QTimer drawnProbe;
         QObject::connect(&drawnProbe, &QTimer::timeout, [&] {
-            if (!picturesDrawn && paint && paint->ended && !view->PicturesComing())
+            if (!picturesDrawn && paint.ended && paint.view != nullptr && !paint.view->PicturesComing())
                 picturesDrawn = Clock::now();
         });
         drawnProbe.setTimerType(Qt::PreciseTimer);
         drawnProbe.start(1);
         const Clock::time_point start = Clock::now();
-        auto doc = std::make_unique<CDI_RptDoc>(&env, &Registry());
-        if (kind == OpenKind::AtOnce) {
-            if (!doc->OnOpenDocument(path))
-                return false;
-            show(std::move(doc));
-        } else {
-            ReportOpenWait wait;
-            wait.show = [&](std::unique_ptr<CDI_RptDoc> read) {
-                show(std::move(read));
-                return nullptr;
-            };
-            wait.label = QStringLiteral("%1");
-            if (!OpenReportWaiting(std::move(doc), path, wait))
-                return false;
-        }
+        if (!program.app->OpenReport(opened))
+            return false;
         turns.Tick();
         f[2] = SecondsSince(start);
         const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
-        while (!paint->ended && Clock::now() < limit)
+        while (!paint.ended && Clock::now() < limit)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        if (!paint->ended)
+        if (!paint.ended)
             return false;
         // The first page paints at once with what is ready; its pictures
         // are drawn as they come.
         while (!picturesDrawn && Clock::now() < limit)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        if (!picturesDrawn)
+        if (!picturesDrawn || paint.view == nullptr)
             return false;
         f[6] = std::chrono::duration<double>(*picturesDrawn - start).count();
-        f[1] = std::chrono::duration<double>(*paint->ended - start).count();
+        f[1] = std::chrono::duration<double>(*paint.ended - start).count();
         f[3] = bench::ProcessorSeconds() - cpuBefore;
         f[4] = (bench::ResidentMiB() - before) / images;
         f[5] = turns.longest;
-        const ImageBytes held = ImageBytesOf(*view->GetDocument());
+        const ImageBytes held = ImageBytesOf(*paint.view->GetDocument());
         f[7] = held.cameraFiles;
         f[8] = held.held;
         return true;
@@ -393,11 +480,11 @@ std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, 
 }
 
 // The open of the report of state.range(0) images as the user waits for it,
-// at once and aside in turn: each iteration two fresh children (nothing
-// opened before in either), from the open command to the end of the first
-// paint of the report's view, made, laid out and shown as the program shows
-// an opened report (offscreen: the paint ends in the window's backing
-// store). The iteration's time is the aside open's.
+// at once and aside in turn: each iteration two fresh children (the program
+// started and shown, nothing opened before in either), from the open command
+// to the end of the first paint of the report's view in the program's main
+// window (offscreen: the paint ends in the window's backing store). The
+// iteration's time is the aside open's.
 void BM_OpenBigReport(benchmark::State& state)
 {
     const int images = int(state.range(0));

@@ -8,6 +8,7 @@
 #include "string_table.h"
 
 #include "heatshelf/about_dlg.h"
+#include "platform/after_first_paint.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/open_refusal.h"
@@ -16,6 +17,7 @@
 #include "platform/qt_translations.h"
 #include "platform/settings.h"
 #include "skin/file_dialog_columns.h"
+#include "skin/file_dialog_icons.h"
 #include "skin/file_filters.h"
 #include "skin/file_type_names.h"
 #include "skin/message_box.h"
@@ -163,6 +165,9 @@ bool CHeatshelfApp::InitInstance()
     }
     if (m_options.showMainFrame)
         m_mainFrame->show();
+    // Once the window shows, the file dialogs' icons are made beside the
+    // user's first steps: the first Open finds the icon theme read.
+    platform::RunAfterFirstPaint(m_mainFrame.get(), [] { skin::PrepareFileDialogIcons(); });
     return true;
 }
 

@@ -342,7 +342,7 @@ void CHeatshelfView::RenderCurrent()
         renderThumbnails();
         return;
     }
-    m_photoDib.clear();
+    m_photoPicture = QImage();
     // The slider drives temperatures: without them (Thermcore's bad-handle
     // value) it is not shown. Its range reaches a window's width beyond the
     // window, below -1000 degrees for a wide one: that is no bad value.
@@ -357,8 +357,9 @@ void CHeatshelfView::RenderCurrent()
         }
         m_nPalette = core().palette();
         m_cboPalette->setCurrentIndex(m_nPalette);
+        // Kept as it is drawn, opaque: no paint converts it.
         if (!core().photo().isNull())
-            m_photoDib = platform::BitmapToDIB(core().photo().convertToFormat(QImage::Format_RGB32), 24);
+            m_photoPicture = core().photo().convertToFormat(QImage::Format_RGB32);
         if (m_lstResults->isHidden())
             showControls(true);
         m_sldLevel->setVisible(temperatures);

@@ -217,7 +217,7 @@ private:
     bool m_fileGiven = false;
     // Who asked for the file being opened (OpenFile).
     std::function<void(platform::OpenRefusal)> m_openAnswered;
-    QByteArray m_photoDib; // the current photo as a packed bitmap
+    QImage m_photoPicture; // the current photo, opaque, as it is drawn
     std::unique_ptr<ThumbnailGrid> m_grid;
 
     QTimer m_timer1;  // repaint

@@ -65,9 +65,10 @@ QImage CHeatshelfView::composePicture(const Rect& picture) const
     if (flat) {
         canvas.fill(*flat);
     } else {
-        const QByteArray& dib = core().pictureDib();
-        platform::PaintDIB(p, canvas.rect(), dib,
-                           QRect(0, 0, platform::DIBWidth(dib), std::abs(platform::DIBHeight(dib))));
+        // The picture as the core converted it from its bitmap once: a
+        // paint (each scroll, hover or mark) converts nothing.
+        const QImage& shown = core().picture();
+        platform::PaintImage(p, canvas.rect(), shown, shown.rect());
     }
     // From here on in view coordinates.
     p.translate(-picture.left, -picture.top);
@@ -219,15 +220,14 @@ void CHeatshelfView::paintSingle(QPainter& p)
     }
     drawScale(p, *picture);
     if (const std::optional<QRect> dest = PhotoRectangle()) {
-        platform::PaintDIB(p, *dest, m_photoDib,
-                           QRect(0, 0, platform::DIBWidth(m_photoDib), std::abs(platform::DIBHeight(m_photoDib))));
+        platform::PaintImage(p, *dest, m_photoPicture, m_photoPicture.rect());
     }
 }
 
 std::optional<QRect> CHeatshelfView::PhotoRectangle() const
 {
     const std::optional<Rect> picture = PictureRectangle();
-    if (m_photoDib.isEmpty() || !picture || !(0.55 * width() > picture->width()))
+    if (m_photoPicture.isNull() || !picture || !(0.55 * width() > picture->width()))
         return std::nullopt;
     // 180 x 144 where the view has room, else as wide (4 pixels short of
     // its right edge) and as high (from its top) as it has, in proportion.

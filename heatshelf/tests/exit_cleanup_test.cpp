@@ -1,6 +1,7 @@
-// The browser run as a child process: a SIGTERM or SIGINT ends it through
-// its normal exit, and nothing of it stays in the temporary folder; a pipe
-// in place of its settings file never holds its start.
+// The browser run as a child process: a SIGTERM, SIGINT or SIGHUP ends it
+// through its normal exit, its workers busy or not, and nothing of it stays
+// in the temporary folder; a pipe in place of its settings file never holds
+// its start.
 #include "child_program.h"
 #include "settings_pipe_start.h"
 #include "test_path.h"
@@ -9,16 +10,37 @@
 
 #include "app_test_support.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <csignal>
 
+// Idle, or started on a camera file among many, its workers still reading
+// the folder and opening the file when the signal comes (the sanitizers
+// watch the child wind them down).
 TEST(ExitCleanup, ASignalEndsTheBrowserAndItsTemporaryFilesGo)
 {
     EnsureQApplication();
-    for (const int signalNumber : {SIGTERM, SIGINT}) {
+    struct Case {
+        int signalNumber;
+        bool onAFile;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
+        SCOPED_TRACE(testing::Message() << c.signalNumber << (c.onAFile ? " on a file" : ""));
         suite::test::ChildProgram program(suite::test::qTestPath(HEATSHELF_PROGRAM));
+        QStringList arguments;
+        if (c.onAFile) {
+            const QString folder = program.Path(QStringLiteral("home/card"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            for (int i = 0; i < 120; ++i) {
+                ASSERT_TRUE(QFile::copy(thermcoreFixture(QStringLiteral("k4_320.vni")),
+                                        QStringLiteral("%1/IR_%2.vni").arg(folder).arg(i, 4, 10, QLatin1Char('0'))));
+            }
+            arguments = {folder + QStringLiteral("/IR_0060.vni")};
+        }
         // The image view's scratch folder shows the program is up.
-        ASSERT_TRUE(program.StartAndSignal(signalNumber)) << signalNumber;
-        EXPECT_TRUE(program.EndedNormallyWith(128 + signalNumber)) << signalNumber;
+        ASSERT_TRUE(program.StartAndSignal(c.signalNumber, arguments));
+        EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber));
         EXPECT_TRUE(program.TempEntries().isEmpty()) << program.TempEntries().join(QLatin1Char(' ')).toStdString();
     }
 }

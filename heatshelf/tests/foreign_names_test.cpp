@@ -212,7 +212,7 @@ TEST(ForeignNames, AGbkNamedRecentFileSurvivesARestart)
     const QString utf8 = program.Path(QStringLiteral("home/中.VNI"));
     ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("walk/a.VNI")), utf8));
     const QString defaults = suite::test::qTestPath(HEATSHELF_DEFAULT_DATA);
-    const auto output = [&] { return QString::fromUtf8(program.Process().readAllStandardOutput()); };
+    const auto output = [&] { return QString::fromUtf8(program.Process().ReadAllOutput()); };
 
     for (const QString& path : {utf8, gbk}) {
         ASSERT_TRUE(program.Run(
@@ -220,7 +220,7 @@ TEST(ForeignNames, AGbkNamedRecentFileSurvivesARestart)
         ASSERT_TRUE(program.EndedNormallyWith(0)) << output().toStdString();
     }
     ASSERT_TRUE(program.Run({QStringLiteral("recent"), defaults}));
-    ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().readAllStandardError().toStdString();
+    ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().ReadAllErrors().toStdString();
     const QStringList lines = output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines[0].section(u' ', 0, 0).toLatin1(), platform::EncodeFileName(gbk).toHex());

@@ -283,8 +283,14 @@ TEST(MainFrame, LineAndPageScrollsRepaintTheViewAThumbTrackDoesNot)
         f.frame->OnVScroll(s.code, s.position);
         EXPECT_EQ(v.log.front(), QStringLiteral("scroll v %1 %2").arg(s.code).arg(s.position));
         EXPECT_EQ(bar->GetScrollInfo().nPos, s.expected) << s.code;
-        QApplication::processEvents();
-        EXPECT_EQ(v.paints > 0, s.repaint) << s.code;
+        // A repaint may come a few turns later on a loaded machine: wait for it,
+        // so that it cannot land in the next step, which may expect none.
+        if (s.repaint)
+            EXPECT_TRUE(QTest::qWaitFor([&v] { return v.paints > 0; }, 10000)) << s.code;
+        else {
+            QApplication::processEvents();
+            EXPECT_EQ(v.paints, 0) << s.code;
+        }
     }
     // Single-image mode: the layout disables the bar and resets it.
     v.bits = 1;

@@ -2,6 +2,7 @@
 
 #include "about_dlg.h"
 #include "app_environment.h"
+#include "field_data_file.h"
 #include "locale_paper.h"
 #include "main_frame.h"
 #include "skin/message_box.h"
@@ -18,11 +19,14 @@
 #include "rpt_template.h"
 #include "rpt_view.h"
 #include "split_frame.h"
+#include "start_report_read.h"
 #include "string_table.h"
 #include "unit_dlg.h"
 
+#include "document/page_dc.h"
 #include "document/rpt_doc.h"
 #include "document_ui/register_document_dialogs.h"
+#include "irimage/draw_ir.h"
 
 #include "platform/after_first_paint.h"
 #include "platform/dialog_folder.h"
@@ -32,6 +36,7 @@
 #include "platform/settings.h"
 #include "platform/file_names.h"
 #include "skin/file_dialog_columns.h"
+#include "skin/file_dialog_icons.h"
 #include "skin/file_type_names.h"
 #include "skin/file_filters.h"
 #include "skin/skin_style.h"
@@ -45,12 +50,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <dlfcn.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -206,6 +213,8 @@ bool CDI_RptApp::InitInstance()
     m_docEnv = std::make_unique<CAppEnvironment>(*this);
     m_template = std::make_unique<CDI_RptTemplate>(res::IDR_REPORTTYPE);
     m_template->SetOpener([this](const QString& path) { return OpenReport(path); });
+    // The report named on the command line is read while the frame is built.
+    StartCommandLineRead();
     // 15: the main frame.
     auto* frame = new CMainFrame(*this);
     if (!frame->LoadFrame(res::IDR_MAINFRAME)) {
@@ -225,6 +234,9 @@ bool CDI_RptApp::InitInstance()
     const int restored = OfferRecoveryCopies();
     if (restored == 0 || !file.isEmpty() || !filled.isEmpty())
         m_template->OpenDocumentFile(file);
+    // A read the open did not take (the report was not opened after all)
+    // is given up.
+    m_startRead.reset();
     // 19: only the first new document opens the start file; the filled copy
     // (the report read it through a working copy of its own) goes.
     m_startFile.clear();
@@ -240,15 +252,27 @@ bool CDI_RptApp::InitInstance()
     UpdateUnitTexts();
     // 23: the card reader's firmware, once the window has first been
     // painted (the loader shows nothing of its own).
+    // The fonts of the pictures' colour bars and labels load in a turn of
+    // their own once the window is up, not in the first paint of a report
+    // of pictures.
     if (m_options.showMainFrame)
-        platform::RunAfterFirstPaint(frame, [this] { CallCardpull(); });
+        platform::RunAfterFirstPaint(frame, [this, frame] {
+            CallCardpull();
+            QTimer::singleShot(0, frame, [this] { CDrawIR::WarmLabelFonts(*m_docEnv, PageMapping::ForZoom(1.0)); });
+        });
     else
         CallCardpull();
+    // Once the window shows, the file dialogs' icons are made beside the
+    // user's first steps: the first Open or picture insert finds the icon
+    // theme read.
+    platform::RunAfterFirstPaint(frame, [] { skin::PrepareFileDialogIcons(); });
     return true;
 }
 
 int CDI_RptApp::ExitInstance()
 {
+    // A start that ended early leaves no read of its report behind.
+    m_startRead.reset();
     if (!m_started)
         return 0;
     m_started = false;
@@ -375,6 +399,12 @@ bool CDI_RptApp::OpenReport(const QString& path)
         wait.label = LoadStringRes(res::IDS_OPENING_REPORT);
         wait.cancel = LoadStringRes(res::IDS_CANCEL_OPEN);
         return OpenReportWaiting(std::move(doc), path, wait);
+    } else if (m_startRead != nullptr && m_startRead->Path() == path) {
+        // Read since the start: the same document as the open at once.
+        doc = std::exchange(m_startRead, nullptr)->Take();
+        if (doc == nullptr)
+            return false;
+        doc->SetPathName(path); // and into the recent-file list
     } else {
         if (!doc->OnOpenDocument(path))
             return false;
@@ -382,6 +412,19 @@ bool CDI_RptApp::OpenReport(const QString& path)
     }
     ShowDocument(std::move(doc));
     return true;
+}
+
+void CDI_RptApp::StartCommandLineRead()
+{
+    const QString file = m_options.arguments.isEmpty() ? QString() : m_options.arguments.first();
+    QString templatePath;
+    QString dataPath;
+    if (file.isEmpty() || SplitFillArgument(file, templatePath, dataPath))
+        return;
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() >= m_options.readAsideBytes)
+        return;
+    m_startRead = std::make_unique<StartReportRead>(std::make_unique<CDI_RptDoc>(m_docEnv.get()), file);
 }
 
 CSplitFrame* CDI_RptApp::ShowDocument(std::unique_ptr<CDI_RptDoc> doc)

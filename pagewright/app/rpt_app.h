@@ -43,6 +43,7 @@ class CDI_RptDoc;
 class RecoveryCopies;
 struct RecoveryCopyEntry;
 class ReportOpenMarks;
+class StartReportRead;
 
 // Where start-up finds and keeps things; every empty field takes the
 // program's normal place, so tests can run it in folders of their own.
@@ -244,6 +245,10 @@ private:
     // the template and returns the copy's path (empty when nothing was
     // filled); file is cleared whenever the argument had that form.
     QString PrepareCommandLineFill(QString& file);
+    // Starts reading the report the command line names (a regular file that
+    // opens at once, no "template|data" argument) while the main window is
+    // built; OpenReport takes it.
+    void StartCommandLineRead();
     bool CheckEdition();
 
     StartupOptions m_options;
@@ -254,6 +259,9 @@ private:
     std::unique_ptr<CAppEnvironment> m_docEnv;
     std::unique_ptr<RecoveryCopies> m_recovery;
     std::unique_ptr<ReportOpenMarks> m_openMarks;
+    // The command line's report being read (after the document's
+    // environment: gone, its thread ended, before it).
+    std::unique_ptr<StartReportRead> m_startRead;
     CMainFrame* m_mainFrame = nullptr; // owned
     int m_paletteCount = 0;
     // The printer's answer once it has been asked.

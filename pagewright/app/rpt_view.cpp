@@ -22,6 +22,7 @@
 
 #include "skin/skin_colors.h"
 
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -421,14 +422,34 @@ void CDI_RptView::HoldPainting(bool hold)
     if (hold == m_held)
         return;
     if (hold) {
-        // The view as it is now, painted once more before the hold begins.
-        m_heldFrame = grab();
+        m_heldFrame = ShownFrame();
         m_held = true;
         return;
     }
     m_held = false;
     m_heldFrame = QPixmap();
     InvalidateAll();
+}
+
+QPixmap CDI_RptView::ShownFrame()
+{
+    // What the window shows of the view is in the window's backing store:
+    // copied from there, without painting the pages again (a page of
+    // pictures takes a long turn to paint). Painted anew only when the
+    // store is no image, or part of the view is covered or off the window.
+    QBackingStore* store = isVisible() ? backingStore() : nullptr;
+    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    if (device != nullptr && device->devType() == QInternal::Image && visibleRegion() == QRegion(rect())) {
+        const auto* shown = static_cast<const QImage*>(device);
+        const qreal ratio = shown->devicePixelRatio();
+        const QRect area(mapTo(window(), QPoint(0, 0)) * ratio, size() * ratio);
+        if (!area.isEmpty() && shown->rect().contains(area)) {
+            QImage frame = shown->copy(area);
+            frame.setDevicePixelRatio(ratio);
+            return QPixmap::fromImage(std::move(frame));
+        }
+    }
+    return grab();
 }
 
 void CDI_RptView::OnUpdate(DrawView* sender, int hint, CDrawObj* obj, const std::vector<CDrawObj*>* list)

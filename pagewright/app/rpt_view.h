@@ -71,7 +71,12 @@ public:
     // ---- DrawView
     void InvalObj(CDrawObj* obj) override;
     void InvalidateAll() override;
+    // The view keeps showing what it shows now, without painting the
+    // document, until the hold ends (a print or an export reads the
+    // objects on threads of their own meanwhile).
     void HoldPainting(bool hold) override;
+    // What the view shows while held.
+    const QPixmap& HeldFrame() const { return m_heldFrame; }
     bool IsDocumentBusy() const override { return m_held; }
     void OnUpdate(DrawView* sender, int hint, CDrawObj* obj, const std::vector<CDrawObj*>* list = nullptr) override;
     void SetPageSize(int width, int height) override;
@@ -238,6 +243,8 @@ private:
     QRect m_bandClient; // the band as last painted
     int m_copyPage = -1;
     QTimer* m_playTimers[kPlayTimers] = {};
+    // What the view shows now, as the window shows it.
+    QPixmap ShownFrame();
     // While the painting is held, what the view showed when the hold began.
     bool m_held = false;
     QPixmap m_heldFrame;

@@ -23,6 +23,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
+#include "skin/clipboard_offer.h"
 #include "skin/file_filters.h"
 #include "skin/file_type_names.h"
 #include "skin/skin_scroll_bar.h"
@@ -223,9 +224,7 @@ void CDI_RptView::SetupEditCommands()
             OnEditPaste();
     });
     CCmdTarget::OnUpdate(res::ID_EDIT_PASTE, [](CCmdUI& ui) {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        ui.Enable(data != nullptr && data->hasFormat(QString::fromLatin1(kClipboardFormat)) &&
-                  DrawTools().currentKind == kShapeSelect);
+        ui.Enable(skin::ClipboardOffers(QString::fromLatin1(kClipboardFormat)) && DrawTools().currentKind == kShapeSelect);
     });
 
     // Stacking order of the first selected object.

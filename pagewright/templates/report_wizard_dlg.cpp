@@ -188,6 +188,10 @@ void CReportWizardDlg::OnNext()
 
 void CReportWizardDlg::OnOK()
 {
+    // The files still being read decide which entries keep theirs.
+    for (CWizardImagePage* page : {static_cast<CWizardImagePage*>(m_irPage), static_cast<CWizardImagePage*>(m_irListPage)})
+        if (page != nullptr)
+            page->FinishReading();
     TakeOverReportData();
     if (m_nMode == 1) {
         WizardState& state = TheWizardState();

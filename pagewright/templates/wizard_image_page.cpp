@@ -11,6 +11,7 @@
 #include "skin/message_box.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -18,22 +19,20 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <utility>
+
 // ---- cache
 
-const WizardImageParts* WizardImageCache::Get(const QString& path)
+namespace {
+
+// The parts of the file at path, extracted on the reader's thread.
+std::unique_ptr<WizardImageParts> ExtractParts(DocumentEnvironment& env, const QString& path, const QDateTime& modified)
 {
-    if (platform::CheckReadable(path) != platform::OpenRefusal::None)
-        return nullptr;
-    const QDateTime modified = QFileInfo(path).lastModified();
-    std::unique_ptr<WizardImageParts>& entry = m_parts[path];
-    if (entry && entry->modified == modified)
-        return entry.get();
-    entry = std::make_unique<WizardImageParts>();
+    auto entry = std::make_unique<WizardImageParts>();
     entry->modified = modified;
-    entry->files = std::make_unique<IRScratchFiles>(WizardEnvironment());
-    ++m_extractions;
-    if (!entry->files->IsValid() || !ExtractIRFileParts(WizardEnvironment(), path, *entry->files, entry->parts))
-        return entry.get();
+    entry->files = std::make_unique<IRScratchFiles>(env);
+    if (!entry->files->IsValid() || !ExtractIRFileParts(env, path, *entry->files, entry->parts))
+        return entry;
     entry->valid = true;
     entry->image = platform::ReadPictureFile(entry->files->IrBmp());
     if (entry->parts.photo[2] != 0)
@@ -47,15 +46,61 @@ const WizardImageParts* WizardImageCache::Get(const QString& path)
     }
     if (entry->parts.hasSound)
         entry->voicePath = entry->files->Voice();
-    return entry.get();
+    return entry;
+}
+
+} // namespace
+
+WizardImageCache::WizardImageCache(Ready ready) : m_ready(std::move(ready)) {}
+
+const WizardImageParts* WizardImageCache::Get(const QString& path)
+{
+    if (platform::CheckReadable(path) != platform::OpenRefusal::None)
+        return nullptr;
+    const QDateTime modified = QFileInfo(path).lastModified();
+    const auto found = m_parts.find(path);
+    if (found != m_parts.end() && found->second->modified == modified)
+        return found->second.get();
+    const auto asked = m_asked.find(path);
+    if (asked != m_asked.end() && asked->second == modified)
+        return nullptr; // on its way
+    m_asked[path] = modified;
+    ++m_extractions;
+    DocumentEnvironment& env = WizardEnvironment();
+    m_reader.AskToo([this, &env, path, modified]() -> skin::PreviewReader::Show {
+        std::shared_ptr<WizardImageParts> entry = ExtractParts(env, path, modified);
+        return [this, path, entry] {
+            const auto asked = m_asked.find(path);
+            if (asked == m_asked.end() || asked->second != entry->modified)
+                return; // asked again since: the file changed
+            m_asked.erase(asked);
+            m_parts[path] = std::make_unique<WizardImageParts>(std::move(*entry));
+            if (m_ready)
+                m_ready(path, false);
+        };
+    });
+    return nullptr;
 }
 
 const QImage& WizardImageCache::Picture(const QString& path)
 {
-    auto it = m_pictures.find(path);
-    if (it == m_pictures.end())
-        it = m_pictures.emplace(path, platform::ReadPictureFile(path)).first;
-    return it->second;
+    static const QImage none;
+    const auto found = m_pictures.find(path);
+    if (found != m_pictures.end())
+        return found->second;
+    if (m_pictureAsked.count(path) != 0)
+        return none;
+    m_pictureAsked[path] = true;
+    m_reader.AskToo([this, path]() -> skin::PreviewReader::Show {
+        auto picture = std::make_shared<QImage>(platform::ReadPictureFile(path));
+        return [this, path, picture] {
+            m_pictureAsked.erase(path);
+            m_pictures[path] = std::move(*picture);
+            if (m_ready)
+                m_ready(path, true);
+        };
+    });
+    return none;
 }
 
 // ---- preview
@@ -162,6 +207,12 @@ void CWizardImagePage::ShowCurrentImage()
 {
     WizardState& state = TheWizardState();
     const WizardImageParts* parts = m_cache.Get(state.strWizardCurIRPath);
+    if (parts == nullptr && m_cache.Extracting(state.strWizardCurIRPath)) {
+        // Shown when it is ready (OnReady).
+        ClearFields();
+        m_preview->Show(nullptr, nullptr, nullptr);
+        return;
+    }
     if (parts == nullptr) {
         ClearFields();
         m_bUsePhoto = false;
@@ -199,6 +250,12 @@ void CWizardImagePage::ShowCurrentImage()
     m_preview->Show(&parts->image, parts->ownPhoto.isNull() ? nullptr : &parts->ownPhoto, picture);
 }
 
+void CWizardImagePage::FinishReading()
+{
+    while (m_cache.Busy())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void CWizardImagePage::OnChooseFile()
 {
     const int selection = m_list->currentRow();
@@ -212,13 +269,33 @@ void CWizardImagePage::OnChooseFile()
     state.strWizardCurIRPath = path;
     WizardState::Set(state.astrWizardIRPaths, selection, path);
     ShowFileName(QFileInfo(path).fileName());
+    m_chosenPath.clear();
     const WizardImageParts* parts = m_cache.Get(path);
+    if (parts == nullptr && m_cache.Extracting(path)) {
+        // Weighed when it is extracted (OnReady).
+        m_chosenPath = path;
+        m_chosenEntry = selection;
+        ShowCurrentImage();
+        return;
+    }
+    ChosenFileReady(parts);
+}
+
+void CWizardImagePage::ChosenFileReady(const WizardImageParts* parts)
+{
     if (parts == nullptr) {
         ShowCurrentImage();
         return;
     }
     if (!parts->valid) {
         AfxMessageBox(res::IDS_WIZARD_BAD_IR_FILE);
+        if (m_chosenEntry >= 0 && m_chosenEntry != m_list->currentRow()) {
+            // Another entry is selected meanwhile: the chosen one loses the file.
+            WizardState& state = TheWizardState();
+            WizardState::Set(state.astrWizardIRPaths, m_chosenEntry, QString());
+            WizardState::Set(state.astrWizardPhotoPaths, m_chosenEntry, QString());
+            return;
+        }
         ClearFields();
         m_bUsePhoto = false;
         m_usePhotoCheck->setChecked(false);
@@ -228,6 +305,28 @@ void CWizardImagePage::OnChooseFile()
         return;
     }
     ShowCurrentImage();
+}
+
+void CWizardImagePage::OnReady(const QString& path, bool picture)
+{
+    if (picture) {
+        if (path == TheWizardState().strWizardCurPhotoPath)
+            ShowCurrentImage();
+        return;
+    }
+    const WizardImageParts* parts = m_cache.Get(path);
+    if (m_cache.Extracting(path))
+        return; // changed meanwhile: extracted again
+    if (!m_chosenPath.isEmpty() && path == m_chosenPath) {
+        m_chosenPath.clear();
+        ChosenFileReady(parts);
+        m_chosenEntry = -1;
+        return;
+    }
+    if (parts != nullptr && !parts->valid)
+        DropInvalidFile(path);
+    if (path == TheWizardState().strWizardCurIRPath)
+        ShowCurrentImage();
 }
 
 void CWizardImagePage::OnChoosePicture()

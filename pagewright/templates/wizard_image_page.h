@@ -6,17 +6,23 @@
 //
 // An infrared file is extracted once per path (and again only when the
 // file changes): its parts stay in memory and in a scratch folder of their
-// own, so repaints and the voice note never extract again.
+// own, so repaints and the voice note never extract again. Files are
+// extracted, and pictures read, off the window's thread
+// (skin::PreviewReader): the page answers while a slow card is read, and
+// shows a file's parts when they are ready.
 #pragma once
 
 #include "report_wizard_dlg.h"
 
 #include "irimage/ir_file_parts.h"
 
+#include "skin/preview_reader.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -40,17 +46,35 @@ struct WizardImageParts {
 
 class WizardImageCache {
 public:
-    // The parts of a file that opens for reading (extracted on first use or
-    // when the file changed); null when it does not open.
+    // ready(path, picture) runs on the window's thread once a file asked
+    // for is extracted (picture false), or a picture read (true).
+    using Ready = std::function<void(const QString& path, bool picture)>;
+    explicit WizardImageCache(Ready ready = {});
+
+    // The parts of a file that opens for reading, extracted when first
+    // asked for or when the file changed; null when it does not open, and
+    // while it is extracted (Extracting(path); ready(path) follows).
     const WizardImageParts* Get(const QString& path);
-    // A picture file, loaded once.
+    // Asks for a file's parts to be extracted after those asked already.
+    void Prefetch(const QString& path) { (void)Get(path); }
+    bool Extracting(const QString& path) const { return m_asked.count(path) != 0; }
+    // A picture file, read once; a null image while it is read (ready(path)
+    // follows).
     const QImage& Picture(const QString& path);
+    bool Reading(const QString& path) const { return m_pictureAsked.count(path) != 0; }
+    // Something asked for is not ready yet.
+    bool Busy() const { return m_reader.Pending(); }
     int ExtractionCount() const { return m_extractions; }
 
 private:
+    Ready m_ready;
     std::map<QString, std::unique_ptr<WizardImageParts>> m_parts;
+    std::map<QString, QDateTime> m_asked;
     std::map<QString, QImage> m_pictures;
+    std::map<QString, bool> m_pictureAsked;
     int m_extractions = 0;
+    // Last: its thread ends before the rest goes.
+    skin::PreviewReader m_reader;
 };
 
 // Frame 181: the preview.
@@ -100,8 +124,12 @@ public:
     void OnChoosePicture();
     void OnUsePhoto();
     void OnPlayVoice();
+    // Waits, the window answering all but input, until every file and
+    // picture asked for is read and shown.
+    void FinishReading();
     // Shows the current image (g_strWizardCurIRPath) and its picture, and
-    // sets the picture controls, as a repaint does.
+    // sets the picture controls, as a repaint does. While the image is
+    // extracted its fields stay empty; they are shown when it is ready.
     void ShowCurrentImage();
 
 protected:
@@ -112,7 +140,16 @@ protected:
     virtual void ClearInvalidFile() = 0;
     // The file's name in the page's own field (the new-report page).
     virtual void ShowFileName(const QString&) {}
+    // A file added to the list turned out to be no infrared file: its
+    // entries lose it (the new-report page).
+    virtual void DropInvalidFile(const QString&) {}
     void ClearFields();
+    // A file or picture asked for is ready.
+    void OnReady(const QString& path, bool picture);
+    // The file chosen through 189 and its entry, until it is extracted.
+    void ChosenFileReady(const WizardImageParts* parts);
+    QString m_chosenPath;
+    int m_chosenEntry = -1;
 
     QListWidget* m_list = nullptr;
     CWizardPreviewArea* m_preview = nullptr;
@@ -123,5 +160,5 @@ protected:
     QPushButton* m_chooseFile = nullptr;
     QPushButton* m_choosePicture = nullptr;
     QCheckBox* m_usePhotoCheck = nullptr;
-    WizardImageCache m_cache;
+    WizardImageCache m_cache{[this](const QString& path, bool picture) { OnReady(path, picture); }};
 };

@@ -19,7 +19,6 @@
 namespace {
 
 const QString kBreak = QStringLiteral("\r\n");
-constexpr int kMaxObjects = 10000;
 
 // A heading, then its value on a line of its own.
 QString Entry(int stringId, const QString& value) { return WizardString(stringId) + kBreak + QStringLiteral(" +") + value + kBreak; }
@@ -34,7 +33,7 @@ QString BuildWizardSummary(const WizardState& state, int mode, const LayoutFile&
         text += Entry(res::IDS_WIZARD_COMPANY, state.strWizardCompany);
         text += Entry(res::IDS_WIZARD_TEXT_CHANGES, state.strWizardDescription);
     }
-    const int images = std::clamp(mode == 0 ? layout.ObjCount(kLayoutIR) : state.nWizardImageCount, 0, kMaxObjects);
+    const int images = std::clamp(mode == 0 ? layout.ObjCount(kLayoutIR) : state.nWizardImageCount, 0, kMaxLayoutObjects);
     const QString item = kBreak + QStringLiteral(" +");
     for (int i = 1; i <= images; ++i) {
         text += item + WizardString(res::IDS_WIZARD_IMAGE_ITEM, i) + QStringLiteral(": ") +
@@ -66,7 +65,7 @@ QString BuildWizardSummary(const WizardState& state, int mode, const LayoutFile&
         return text;
 
     text += kBreak + kBreak + WizardString(res::IDS_WIZARD_TEXT_CHANGES);
-    const int texts = std::clamp(layout.ObjCount(kLayoutText), 0, kMaxObjects);
+    const int texts = std::clamp(layout.ObjCount(kLayoutText), 0, kMaxLayoutObjects);
     for (int t = 1; t <= texts; ++t) {
         const QString before = layout.TextContent(t);
         const QString after = WizardState::At(state.astrWizardTexts, t - 1);
@@ -75,11 +74,11 @@ QString BuildWizardSummary(const WizardState& state, int mode, const LayoutFile&
     }
     text += kBreak + kBreak + WizardString(res::IDS_WIZARD_TABLE_CHANGES);
     // The table page lists the last table first.
-    const int tables = std::clamp(layout.ObjCount(kLayoutTable), 0, kMaxObjects);
+    const int tables = std::clamp(layout.ObjCount(kLayoutTable), 0, kMaxLayoutObjects);
     int rowsSoFar = 0;
     for (int t = 1; t <= tables; ++t) {
-        const int rows = std::clamp(layout.Int(u"DrawTable", LayoutKey(t, "Row"), 0), 0, kMaxObjects);
-        const int cols = std::clamp(layout.Int(u"DrawTable", LayoutKey(t, "Col"), 0), 0, kMaxObjects);
+        const int rows = std::clamp(layout.Int(u"DrawTable", LayoutKey(t, "Row"), 0), 0, kMaxLayoutObjects);
+        const int cols = std::clamp(layout.Int(u"DrawTable", LayoutKey(t, "Col"), 0), 0, kMaxLayoutObjects);
         rowsSoFar += rows;
         const int first = state.nWizardTableRows - rowsSoFar;
         for (int r = 0; r < rows; ++r) {

@@ -233,9 +233,15 @@ void CWizardIRListPage::OnAdd()
 {
     const QStringList paths = TheWizardChoosers().infraredFiles(this, true);
     WizardState& state = TheWizardState();
+    QStringList added;
     for (const QString& path : paths) {
-        if (platform::CheckReadable(path) != platform::OpenRefusal::None)
-            return; // the rest is dropped; the page is left as it is
+        if (platform::CheckReadable(path) != platform::OpenRefusal::None) {
+            // The rest is dropped; the page is left as it is.
+            for (const QString& one : added)
+                m_cache.Prefetch(one);
+            return;
+        }
+        added << path;
         const int i = m_nImageCount;
         m_list->blockSignals(true);
         m_list->addItem(WizardString(res::IDS_WIZARD_IMAGE_ITEM, i + 1));
@@ -244,13 +250,6 @@ void CWizardIRListPage::OnAdd()
         WizardState::Set(state.astrWizardIRPaths, i, path);
         WizardState::Set(state.astrWizardPhotoPaths, i, QString());
         state.SetUsePhoto(i, false);
-        const WizardImageParts* parts = m_cache.Get(path);
-        if (parts == nullptr || !parts->valid) {
-            WizardState::Set(state.astrWizardIRPaths, i, QString());
-            state.strWizardCurIRPath.clear();
-            state.strWizardCurPhotoPath.clear();
-            m_bUsePhoto = false;
-        }
         WizardState::Set(state.astrWizardPageTitles, i, QString());
         WizardState::Set(state.astrWizardSections, i, QString());
         WizardState::Set(state.astrWizardDeviceNames, i, QString());
@@ -264,7 +263,27 @@ void CWizardIRListPage::OnAdd()
         m_list->setCurrentRow(m_nImageCount - 1);
         m_list->blockSignals(false);
     }
+    // The file shown is extracted first, then the others, off the window's
+    // thread; an entry whose file is no infrared file then loses it
+    // (DropInvalidFile).
     OnSelectionChange();
+    for (const QString& path : added)
+        m_cache.Prefetch(path);
+}
+
+void CWizardIRListPage::DropInvalidFile(const QString& path)
+{
+    WizardState& state = TheWizardState();
+    const int s = m_list->currentRow();
+    bool shown = false;
+    for (int i = 0; i < m_nImageCount; ++i) {
+        if (WizardState::At(state.astrWizardIRPaths, i) != path)
+            continue;
+        WizardState::Set(state.astrWizardIRPaths, i, QString());
+        shown = shown || i == s;
+    }
+    if (shown)
+        OnSelectionChange();
 }
 
 void CWizardIRListPage::OnDelete()

@@ -75,6 +75,7 @@ protected:
     bool PictureAllowed(int) const override { return true; }
     void ClearInvalidFile() override;
     void ShowFileName(const QString& name) override;
+    void DropInvalidFile(const QString& path) override;
 
 private:
     void RenumberItems();

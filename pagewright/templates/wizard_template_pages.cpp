@@ -19,9 +19,6 @@
 
 namespace {
 
-// At most this many image and text objects are offered.
-constexpr int kMaxObjects = 10000;
-
 QLabel* Label(QWidget* parent, const char* text, int x, int y, int cx, int cy = 10)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -79,7 +76,7 @@ bool CWizardIRPage::OnInitDialog()
     WizardState& state = TheWizardState();
     state.strWizardCurIRPath.clear();
     m_layout = CurrentLayout();
-    const int n = std::clamp(m_layout.ObjCount(kLayoutIR), 0, kMaxObjects);
+    const int n = std::clamp(m_layout.ObjCount(kLayoutIR), 0, kMaxLayoutObjects);
     state.astrWizardIRPaths = QStringList(n);
     state.astrWizardPhotoPaths = QStringList(n);
     state.abWizardUsePhoto.assign(std::size_t(n), false);
@@ -163,7 +160,7 @@ bool CWizardTextPage::OnInitDialog()
 {
     CWizardPage::OnInitDialog();
     const LayoutFile layout = CurrentLayout();
-    const int n = std::clamp(layout.ObjCount(kLayoutText), 0, kMaxObjects);
+    const int n = std::clamp(layout.ObjCount(kLayoutText), 0, kMaxLayoutObjects);
     WizardState& state = TheWizardState();
     state.astrWizardTexts = QStringList(n);
     m_list->blockSignals(true);
@@ -220,7 +217,7 @@ bool CWizardTablePage::OnInitDialog()
     CWizardPage::OnInitDialog();
     const LayoutFile layout = CurrentLayout();
     WizardState& state = TheWizardState();
-    const int tables = std::clamp(layout.ObjCount(kLayoutTable), 0, kMaxObjects);
+    const int tables = std::clamp(layout.ObjCount(kLayoutTable), 0, kMaxLayoutObjects);
     state.nWizardTableRows = 0;
     state.nWizardTableCols = 0;
     for (int t = 1; t <= tables; ++t)

@@ -27,9 +27,9 @@ TEST(CommandLine, RptdumpWithoutARuntimeFolderPrintsOnlyItsOwnOutput)
         suite::test::ChildProgram rptdump(suite::test::qTestPath(PAGEWRIGHT_RPTDUMP));
         rptdump.Environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
         ASSERT_TRUE(rptdump.Run(arguments));
-        EXPECT_TRUE(rptdump.EndedNormallyWith(0)) << rptdump.Process().exitCode();
-        EXPECT_EQ(rptdump.Process().readAllStandardError().toStdString(), "");
-        EXPECT_FALSE(rptdump.Process().readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(rptdump.EndedNormallyWith(0)) << rptdump.Process().ExitCode();
+        EXPECT_EQ(rptdump.Process().ReadAllErrors().toStdString(), "");
+        EXPECT_FALSE(rptdump.Process().ReadAllOutput().isEmpty());
         EXPECT_TRUE(rptdump.TempEntries().isEmpty()) << rptdump.TempEntries().join(QLatin1Char(' ')).toStdString();
     }
 }

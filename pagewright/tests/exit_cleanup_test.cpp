@@ -107,14 +107,14 @@ TEST(ExitCleanup, RepeatedSignalsAtAnyMomentOfTheStartLeaveNothing)
             lock.Release();
         ASSERT_EQ(lock.IsHeld(), moment.holdLoaderLock);
         program.Start(moment.arguments);
-        const qint64 pid = program.Process().processId();
+        const qint64 pid = program.Process().ProcessId();
         ASSERT_TRUE(program.WaitUntil([&] {
             return !program.TempEntries().isEmpty() && (!moment.holdLoaderLock || HasOpen(pid, lockPath));
         }));
         // Held to the end: the program waits its whole time for the lock.
         ASSERT_TRUE(program.SignalUntilEnded(SIGTERM));
         EXPECT_TRUE(program.EndedNormallyWith(128 + SIGTERM))
-            << "exit status " << int(program.Process().exitStatus()) << " code " << program.Process().exitCode();
+            << "exit status " << int(program.Process().Status()) << " code " << program.Process().ExitCode();
         EXPECT_TRUE(program.TempEntries().isEmpty()) << program.TempEntries().join(QLatin1Char(' ')).toStdString();
     }
 }

@@ -4,6 +4,7 @@
 #include "every_object_report.h"
 #include "view_test_support.h"
 
+#include "report_open_marks.h"
 #include "resource_ids.h"
 #include "split_frame.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -30,10 +32,12 @@ namespace {
 // A started program whose every report opens aside (read on a thread of its
 // own), or none does.
 struct OpeningProgram {
-    explicit OpeningProgram(bool aside)
+    // With arguments, the program is started with that command line.
+    explicit OpeningProgram(bool aside, const QStringList& arguments = {})
     {
         StartupOptions options = box.Options();
         options.readAsideBytes = aside ? 0 : std::numeric_limits<qint64>::max();
+        options.arguments = arguments;
         app = box.Start(options);
         if (app != nullptr) {
             app->GetMainFrame()->resize(1200, 900);
@@ -87,11 +91,10 @@ struct Opened {
     int undo = -1;
 };
 
-Opened OpenIn(OpeningProgram& program, const QString& path)
+// What the program's last report window holds.
+Opened OpenedOf(OpeningProgram& program)
 {
     Opened opened;
-    EXPECT_TRUE(program.app->OpenReport(path));
-    QApplication::processEvents();
     CDI_RptDoc* doc = program.Last();
     EXPECT_NE(doc, nullptr);
     if (doc == nullptr)
@@ -112,6 +115,13 @@ Opened OpenIn(OpeningProgram& program, const QString& path)
     return opened;
 }
 
+Opened OpenIn(OpeningProgram& program, const QString& path)
+{
+    EXPECT_TRUE(program.app->OpenReport(path));
+    QApplication::processEvents();
+    return OpenedOf(program);
+}
+
 void ExpectSameOpen(const Opened& aside, const Opened& atOnce, const QString& what)
 {
     SCOPED_TRACE(what.toStdString());
@@ -128,93 +138,201 @@ void ExpectSameOpen(const Opened& aside, const Opened& atOnce, const QString& wh
     EXPECT_EQ(aside.undo, 0);
 }
 
-} // namespace
-
 // The report of every object class, a report of many shape pages, and the
 // every-class report saved in degrees Fahrenheit while the program shows
 // Celsius (its read changes the program's unit, and so every image already
-// read is measured anew): each opened aside is what the open at once gives.
-TEST(ReportOpenAside, GivesWhatTheOpenAtOnceGives)
+// read is measured anew), written into dir; empty when one was not written.
+QStringList ReportsToOpen(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     QString every, fahrenheit;
     {
         ViewFixture f;
-        ASSERT_NE(f.app, nullptr);
+        if (f.app == nullptr)
+            return {};
         const EveryObjectReport report(f, dir);
         every = report.path;
         f.Doc()->Environment().SetTempUnit(1);
         report.image->RecomputeAll();
         fahrenheit = dir.filePath(QStringLiteral("fahrenheit.rpt"));
-        ASSERT_TRUE(f.Doc()->OnSaveDocument(fahrenheit));
+        const bool saved = f.Doc()->OnSaveDocument(fahrenheit);
         f.Doc()->Environment().SetTempUnit(0);
+        if (!saved)
+            return {};
     }
     const QString shapes = dir.filePath(QStringLiteral("shapes.rpt"));
-    ASSERT_TRUE(WriteShapesReport(shapes, 12));
-
-    for (const QString& path : {every, shapes, fahrenheit}) {
-        Opened expected;
-        {
-            OpeningProgram atOnce(false);
-            ASSERT_NE(atOnce.app, nullptr);
-            expected = OpenIn(atOnce, path);
-        }
-        OpeningProgram aside(true);
-        ASSERT_NE(aside.app, nullptr);
-        const Opened got = OpenIn(aside, path);
-        ExpectSameOpen(got, expected, path);
-        EXPECT_TRUE(aside.box.messages.empty());
-    }
+    if (!WriteShapesReport(shapes, 12))
+        return {};
+    return {every, shapes, fahrenheit};
 }
 
-// Reports that cannot be read, opened aside: the message the open at once
-// shows, no window left, and the file is not among the recent files.
-TEST(ReportOpenAside, RefusesWhatTheOpenAtOnceRefuses)
+// The report as a program without one opens it at once.
+Opened OpenedAtOnce(const QString& path)
 {
-    QTemporaryDir dir;
-    const QString shapes = dir.filePath(QStringLiteral("shapes.rpt"));
-    ASSERT_TRUE(WriteShapesReport(shapes, 4));
-    QFile file(shapes);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray whole = file.readAll();
-    file.close();
+    OpeningProgram atOnce(false);
+    EXPECT_NE(atOnce.app, nullptr);
+    return atOnce.app != nullptr ? OpenIn(atOnce, path) : Opened();
+}
 
-    // The Contents stream's bytes damaged past the header (the objects are
-    // read, then one is refused), the file cut short, and no report at all.
+// Reports that cannot be read: an object of an unknown class (the objects
+// are read, then one is refused), a file cut short, and no report at all;
+// the bytes of each, made from a report written into dir.
+std::vector<std::pair<const char*, QByteArray>> UnreadableReports(const QTemporaryDir& dir)
+{
+    const QString shapes = dir.filePath(QStringLiteral("shapes.rpt"));
+    if (!WriteShapesReport(shapes, 4))
+        return {};
+    QFile file(shapes);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray whole = file.readAll();
     QByteArray damaged = whole;
     const qsizetype contents = damaged.indexOf(QByteArray("CDrawRect"));
-    ASSERT_GT(contents, 0);
+    if (contents <= 0)
+        return {};
     damaged[contents + 1] = 'X';
-    const std::vector<std::pair<const char*, QByteArray>> cases = {
+    return {
         {"an object of an unknown class", damaged},
         {"cut short", whole.left(whole.size() / 2)},
         {"no compound file", QByteArray("not a report at all")},
     };
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+// What the program shows of an open at once that fails: its message.
+QString RefusalAtOnce(const QString& path)
+{
+    OpeningProgram atOnce(false);
+    EXPECT_NE(atOnce.app, nullptr);
+    if (atOnce.app == nullptr)
+        return {};
+    EXPECT_FALSE(atOnce.app->OpenReport(path));
+    EXPECT_EQ(atOnce.box.Shown(61600), 1);
+    return atOnce.box.messages.empty() ? QString() : atOnce.box.messages.back().text;
+}
+
+// The ways a report is read aside: opened in a started program (read
+// aside whatever its size), and named on the command line (read while the
+// main window is built).
+enum class Aside { kOpened, kCommandLine };
+constexpr Aside kAsideWays[] = {Aside::kOpened, Aside::kCommandLine};
+
+struct AsideOpen {
+    std::unique_ptr<OpeningProgram> program;
+    bool opened = false;
+    int windowsBefore = 0; // the report windows before the open
+};
+
+AsideOpen OpenAside(Aside way, const QString& path)
+{
+    AsideOpen open;
+    if (way == Aside::kCommandLine) {
+        open.program = std::make_unique<OpeningProgram>(false, QStringList{path});
+        open.opened = open.program->app != nullptr && open.program->Windows() == 1;
+        return open;
+    }
+    open.program = std::make_unique<OpeningProgram>(true);
+    if (open.program->app == nullptr)
+        return open;
+    open.windowsBefore = open.program->Windows();
+    open.opened = open.program->app->OpenReport(path);
+    QApplication::processEvents();
+    return open;
+}
+
+const char* NameOf(Aside way) { return way == Aside::kOpened ? "opened" : "on the command line"; }
+
+} // namespace
+
+// Each report opened aside, either way, is what the open at once gives.
+TEST(ReportOpenAside, GivesWhatTheOpenAtOnceGives)
+{
+    QTemporaryDir dir;
+    const QStringList reports = ReportsToOpen(dir);
+    ASSERT_EQ(reports.size(), 3);
+    for (const QString& path : reports) {
+        const Opened expected = OpenedAtOnce(path);
+        for (const Aside way : kAsideWays) {
+            SCOPED_TRACE(NameOf(way));
+            const AsideOpen aside = OpenAside(way, path);
+            ASSERT_NE(aside.program->app, nullptr);
+            EXPECT_TRUE(aside.opened);
+            ExpectSameOpen(OpenedOf(*aside.program), expected, path);
+            EXPECT_TRUE(aside.program->box.messages.empty());
+        }
+    }
+}
+
+// Reports that cannot be read, opened aside either way: the message the
+// open at once shows, once, no window left, and the file is not among the
+// recent files.
+TEST(ReportOpenAside, RefusesWhatTheOpenAtOnceRefuses)
+{
+    QTemporaryDir dir;
+    const auto cases = UnreadableReports(dir);
+    ASSERT_EQ(cases.size(), 3u);
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
         const QString path = dir.filePath(QStringLiteral("bad.rpt"));
-        QFile::remove(path);
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
-        QString expected;
-        {
-            OpeningProgram atOnce(false);
-            ASSERT_NE(atOnce.app, nullptr);
-            EXPECT_FALSE(atOnce.app->OpenReport(path));
-            ASSERT_EQ(atOnce.box.Shown(61600), 1);
-            expected = atOnce.box.messages.back().text;
+        ASSERT_TRUE(WriteFile(path, bytes));
+        const QString expected = RefusalAtOnce(path);
+        ASSERT_FALSE(expected.isEmpty());
+        for (const Aside way : kAsideWays) {
+            SCOPED_TRACE(NameOf(way));
+            const AsideOpen aside = OpenAside(way, path);
+            OpeningProgram& program = *aside.program;
+            ASSERT_NE(program.app, nullptr);
+            EXPECT_FALSE(aside.opened);
+            EXPECT_EQ(program.Windows(), aside.windowsBefore) << "no window is left";
+            ASSERT_EQ(program.box.Shown(61600), 1);
+            EXPECT_EQ(program.box.messages.back().text, expected);
+            EXPECT_FALSE(program.app->m_recentFiles.Files().contains(path));
         }
-        OpeningProgram aside(true);
-        ASSERT_NE(aside.app, nullptr);
-        const int windows = aside.Windows();
-        EXPECT_FALSE(aside.app->OpenReport(path));
+    }
+}
+
+// A report on the command line that another instance has open is asked
+// about before it opens, as any open asks, though it was read meanwhile:
+// answered no, the program starts without it; answered yes, it opens.
+TEST(ReportOpenAside, AReportOnTheCommandLineHeldElsewhereIsAskedAboutFirst)
+{
+    QTemporaryDir dir;
+    const QString shapes = dir.filePath(QStringLiteral("shapes.rpt"));
+    ASSERT_TRUE(WriteShapesReport(shapes, 3));
+    const Opened expected = OpenedAtOnce(shapes);
+    for (const int answer : {IDNO_ANSWER, IDYES_ANSWER}) {
+        SCOPED_TRACE(answer == IDNO_ANSWER ? "no" : "yes");
+        StartupSandbox box;
+        const ReportOpenMarks otherInstance(box.StateFolder());
+        const std::shared_ptr<void> held = otherInstance.Claim(shapes);
+        ASSERT_NE(held, nullptr);
+        SetMessageBoxHook([&box, answer](const MessageBoxRequest& request) {
+            box.messages.push_back(request);
+            return request.stringId == res::IDS_OPEN_ELSEWHERE ? answer : IDOK_ANSWER;
+        });
+        StartupOptions options = box.Options();
+        options.arguments = {shapes};
+        std::unique_ptr<CDI_RptApp> app = box.Start(options);
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(box.Shown(res::IDS_OPEN_ELSEWHERE), 1);
+        const QList<QMdiSubWindow*> windows = app->GetMainFrame()->GetMdiClient()->subWindowList();
+        if (answer == IDNO_ANSWER) {
+            EXPECT_TRUE(windows.isEmpty());
+        } else {
+            ASSERT_EQ(windows.size(), 1);
+            auto* frame = qobject_cast<CSplitFrame*>(windows.first());
+            auto* view = frame != nullptr ? qobject_cast<CDI_RptView*>(frame->GetActiveView()) : nullptr;
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->GetDocument()->StoreContents(), expected.contents);
+        }
+        app->GetMainFrame()->GetMdiClient()->closeAllSubWindows();
         QApplication::processEvents();
-        EXPECT_EQ(aside.Windows(), windows) << "no window is left";
-        ASSERT_EQ(aside.box.Shown(61600), 1);
-        EXPECT_EQ(aside.box.messages.back().text, expected);
-        EXPECT_FALSE(aside.app->m_recentFiles.Files().contains(path));
+        app->ExitInstance();
     }
 }
 

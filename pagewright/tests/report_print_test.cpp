@@ -63,15 +63,21 @@ void PrintIntoFile(ViewFixture& f, const QString& pdf, bool accept = true)
     CDI_RptView::SetPrintDialogHook({});
 }
 
+// The shapes report of pages pages written in dir as name and opened; null
+// when it was not.
+CDI_RptView* OpenShapesReport(ViewFixture& f, const QTemporaryDir& dir, const char* name, int pages)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    return WriteShapesReport(path, pages) ? f.Open(path) : nullptr;
+}
+
 } // namespace
 
 TEST(ReportPrint, PrintingGivesAPdfSheetPerPageAndLeavesTheReportOnItsPage)
 {
     ViewFixture f;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("three.rpt"));
-    ASSERT_TRUE(WriteShapesReport(path, 3));
-    CDI_RptView* view = f.Open(path);
+    CDI_RptView* view = OpenShapesReport(f, dir, "three.rpt", 3);
     ASSERT_NE(view, nullptr);
     view->OnPageCommand(CDI_RptDoc::ID_NEXT_PAGE);
     view->Select(view->GetDocument()->GetObjects()[0]);
@@ -204,6 +210,39 @@ QImage PreviewOf(ViewFixture& f, QSize size, double zoom = 0)
 // The print preview shows the printer's pages scaled down many times: the
 // line profile's curve, its cursor and its legend's dash still come out as
 // lines of their full colour, not as faint traces, and the dash is there.
+// While a print or an export holds the view, the view shows what it showed
+// when the hold began. That frame is taken from what the window shows,
+// without painting the pages again (a page of pictures takes a long turn
+// of the window to paint).
+TEST(ReportPrint, AHeldViewShowsItsLastFrameWithoutPaintingThePagesAgain)
+{
+    ViewFixture f;
+    QTemporaryDir dir;
+    CDI_RptView* view = OpenShapesReport(f, dir, "two.rpt", 2);
+    ASSERT_NE(view, nullptr);
+    view->repaint(); // what the window shows is the report as it stands
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } count;
+    view->installEventFilter(&count);
+    view->HoldPainting(true);
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(view->HeldFrame().toImage().convertToFormat(QImage::Format_RGB32), shown);
+    // Painted while held (uncovered, resized back): the same frame.
+    view->repaint();
+    EXPECT_EQ(view->grab().toImage().convertToFormat(QImage::Format_RGB32), shown);
+    view->removeEventFilter(&count);
+    view->HoldPainting(false);
+    EXPECT_TRUE(view->HeldFrame().isNull());
+}
+
 TEST(ReportPrint, WithoutThePrintModuleTheCommandsSayWhyAndLeaveTheReport)
 {
     ViewFixture f;

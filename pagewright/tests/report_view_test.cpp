@@ -309,6 +309,21 @@ TEST_F(ReportViewTest, PasteCascadesOnItsPageAndKeepsPlacesOnAnother)
     ASSERT_EQ(Objects().size(), 3u);
     EXPECT_EQ(Objects()[2]->position, rect->position);
     EXPECT_EQ(Objects()[2]->page, 1u);
+
+    // Paste is offered while the clipboard holds objects, and follows every
+    // change of the clipboard, another program's too.
+    const auto pasteOffered = [&] {
+        f.Frame()->UpdateCommandUI();
+        return f.Frame()->GetCommandAction(res::ID_EDIT_PASTE)->isEnabled();
+    };
+    EXPECT_TRUE(pasteOffered());
+    QGuiApplication::clipboard()->setText(QStringLiteral("另一个程序的文字"));
+    EXPECT_FALSE(pasteOffered());
+    f.View()->Select(Objects()[2]);
+    f.Command(res::ID_EDIT_COPY);
+    EXPECT_TRUE(pasteOffered());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(pasteOffered());
 }
 
 TEST_F(ReportViewTest, PastedTablesAndChartsFollowThePastedImage)

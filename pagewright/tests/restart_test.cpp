@@ -45,10 +45,10 @@ TEST(Restart, TheStartUpWizardsAddOpensTheFolderOfTheLastPicture)
         const QString defaults = suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA);
 
         ASSERT_TRUE(program.Run({QString::fromLatin1(c.mode), defaults, picture}));
-        ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().readAllStandardError().toStdString();
+        ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().ReadAllErrors().toStdString();
         ASSERT_TRUE(program.Run({QStringLiteral("add"), defaults}));
-        ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().readAllStandardError().toStdString();
-        const QString openedIn = QString::fromLocal8Bit(program.Process().readAllStandardOutput()).trimmed();
+        ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().ReadAllErrors().toStdString();
+        const QString openedIn = QString::fromLocal8Bit(program.Process().ReadAllOutput()).trimmed();
         EXPECT_EQ(Canonical(openedIn), Canonical(pictures));
     }
 }
@@ -72,14 +72,14 @@ TEST(Restart, AGbkNamedRecentReportSurvivesARestart)
     ASSERT_EQ(std::rename(QFile::encodeName(docs + QStringLiteral("/plain.rpt")).constData(), gbkBytes.constData()), 0);
     const QString gbk = platform::DecodeFileName(gbkBytes);
     const QString defaults = suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA);
-    const auto output = [&] { return QString::fromUtf8(program.Process().readAllStandardOutput()); };
+    const auto output = [&] { return QString::fromUtf8(program.Process().ReadAllOutput()); };
 
     for (const QString& path : {utf8, gbk}) {
         ASSERT_TRUE(program.Run({QStringLiteral("open"), defaults, QString::fromLatin1(platform::EncodeFileName(path).toHex())}));
-        ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().readAllStandardError().toStdString();
+        ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().ReadAllErrors().toStdString();
     }
     ASSERT_TRUE(program.Run({QStringLiteral("recent"), defaults}));
-    ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().readAllStandardError().toStdString();
+    ASSERT_TRUE(program.EndedNormallyWith(0)) << program.Process().ReadAllErrors().toStdString();
     const QStringList lines = output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines[0].section(u' ', 0, 0).toLatin1(), gbkBytes.toHex());

@@ -7,6 +7,11 @@
 //   printing the report, its pages repeated many times over, is being
 //            printed into REPORT.pdf by the print command
 //   exporting the same, exported to REPORT.docx
+// A print or an export mode may name what comes while the work runs, after
+// a "+": "close-report" closes the report's window, "close-program" the
+// program's, "save" saves the report (each said on standard output); the
+// program then says how the work ended and whether the report is still
+// open, and waits to be ended.
 // Arguments: MODE DEFAULTS_FOLDER REPORT. The folders are the process's own
 // (HOME, XDG_*, KESTRELWORKS_PROGRAM_DIR), as the program's are.
 //
@@ -35,6 +40,7 @@
 #include "rpt_view.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QPrinter>
 #include <QTimer>
@@ -99,7 +105,8 @@ int main(int argc, char** argv)
         return WriteCopies(args[2], args[3], args[4].toInt());
     if (args.size() != 4)
         return 2;
-    const QString mode = args[1];
+    const QString mode = args[1].section(QLatin1Char('+'), 0, 0);
+    const QString during = args[1].section(QLatin1Char('+'), 1);
     // Every kind of object the program reads, as the program registers them.
     CDrawIR::Register(DrawClassRegistry::Standard());
     RegisterTextObjects(DrawClassRegistry::Standard());
@@ -144,8 +151,18 @@ int main(int argc, char** argv)
         // on another thread.
         Repeat(doc, 12);
         QObject::connect(&saying, &QTimer::timeout, [&] {
-            if (std::exchange(started, false))
-                say(mode == QLatin1String("printing") ? "printing" : "exporting");
+            if (!std::exchange(started, false))
+                return;
+            if (during == QLatin1String("close-report")) {
+                app.GetMainFrame()->GetMdiClient()->subWindowList().front()->close();
+                say("closed");
+            } else if (during == QLatin1String("close-program")) {
+                app.GetMainFrame()->close();
+                say("closed");
+            } else if (during == QLatin1String("save")) {
+                say(doc.OnFileSave() ? "saved" : "not saved");
+            }
+            say(mode == QLatin1String("printing") ? "printing" : "exporting");
         });
         saying.start(5);
         QTimer::singleShot(0, [&] {
@@ -160,12 +177,20 @@ int main(int argc, char** argv)
                     return true;
                 });
                 app.GetMainFrame()->ExecuteCommand(res::ID_FILE_PRINT);
-                std::printf("printed\n");
+                // Printed when the file under the name is a whole PDF.
+                QFile pdf(report + QStringLiteral(".pdf"));
+                const bool whole = pdf.open(QIODevice::ReadOnly) && pdf.readAll().trimmed().endsWith("%%EOF");
+                std::printf("printed %d\n", whole ? 1 : 0);
             } else {
                 std::printf("exported %d\n", doc.ExportPagesToDocx(report + QStringLiteral(".docx")) ? 1 : 0);
             }
-            std::fflush(stdout);
             saying.stop();
+            if (!during.isEmpty()) {
+                const std::vector<CDI_RptDoc*> open = app.OpenDocuments();
+                std::printf("open %d modified %d\n", int(open.size()),
+                            open.size() == 1 && open.front()->IsModified() ? 1 : 0);
+            }
+            std::fflush(stdout);
         });
     } else {
         QTimer::singleShot(0, [&] { say("ready"); });

@@ -4,6 +4,8 @@
 // cannot take goes to a second place; programs ended at once never share a
 // copy's name; the next start offers the copies, several in one list, and a
 // damaged one by its report's name; a logout asks as the exit command asks.
+// A print or an export under way when the signal, a close or a save comes
+// loses nothing.
 // Another instance's open report is said at open, and a killed save's
 // leftovers go at the next start.
 #include "answer_when_shown.h"
@@ -109,9 +111,9 @@ bool StartInMode(suite::test::ChildProgram& program, const char* mode, const QSt
                  QByteArray& said)
 {
     program.Start({QString::fromLatin1(mode), suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA), report},
-                  QProcess::SeparateChannels);
+                  suite::test::ChildProgram::Errors::Kept);
     return program.WaitUntil([&] {
-        said += program.Process().readAllStandardOutput();
+        said += program.Process().ReadAllOutput();
         return said.contains(until);
     });
 }
@@ -159,10 +161,10 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         const QByteArray original = FileBytes(report);
         QByteArray said;
         ASSERT_TRUE(StartInMode(program, c.mode, report, "\n", said))
-            << program.Process().readAllStandardError().toStdString();
+            << program.Process().ReadAllErrors().toStdString();
         program.Signal(c.signalNumber);
         ASSERT_TRUE(program.WaitForExit());
-        const QString errors = QString::fromUtf8(program.Process().readAllStandardError());
+        const QString errors = QString::fromUtf8(program.Process().ReadAllErrors());
         EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber)) << errors.toStdString();
 
         const RecoveryCopies copies(program.Path(QStringLiteral("state/kestrelworksA")), ChildSpares(program));
@@ -211,8 +213,12 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
 // or export wrote under the output's name keeps its own, nothing partial is
 // left beside it, and the program ends as
 // the signal asks once the work has stopped, with nothing read or written
-// under the work's feet (the sanitizers watch the child).
-TEST(SessionEnd, ASignalWhileTheReportPrintsOrExportsKeepsItsWork)
+// under the work's feet (the sanitizers watch the child). What else may
+// come meanwhile loses nothing either: the report's window or the
+// program's closed leaves them open until the work is done (its file
+// whole), and the signal after it keeps the edits; a save waits for the
+// work and writes every page, and the program then ends without a copy.
+TEST(SessionEnd, WhatComesWhileTheReportPrintsOrExportsKeepsItsWork)
 {
     EnsureQApplication();
     QTemporaryDir dir;
@@ -228,9 +234,13 @@ TEST(SessionEnd, ASignalWhileTheReportPrintsOrExportsKeepsItsWork)
     struct Case {
         int signalNumber;
         const char* mode;
+        const char* during; // empty: the signal itself comes during the work
     };
-    for (const Case c : {Case{SIGTERM, "printing"}, Case{SIGHUP, "exporting"}}) {
-        SCOPED_TRACE(testing::Message() << c.mode << " " << c.signalNumber);
+    for (const Case c : {Case{SIGTERM, "printing", ""}, Case{SIGHUP, "exporting", ""},
+                         Case{SIGINT, "printing", "close-report"}, Case{SIGTERM, "exporting", "close-program"},
+                         Case{SIGTERM, "printing", "save"}, Case{SIGHUP, "exporting", "save"}}) {
+        const QByteArray during(c.during);
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.signalNumber << " " << c.during);
         suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_SESSION_END_CHILD));
         program.Environment().insert(QStringLiteral("XDG_STATE_HOME"), program.Path(QStringLiteral("state")));
         const QString report = program.Path(QStringLiteral("home/every.rpt"));
@@ -246,26 +256,55 @@ TEST(SessionEnd, ASignalWhileTheReportPrintsOrExportsKeepsItsWork)
             ASSERT_EQ(file.write(earlier), earlier.size());
         }
         const QDir home(QFileInfo(report).absolutePath());
-        const QStringList entries = home.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList entries = home.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QString mode = QString::fromLatin1(c.mode) + (during.isEmpty() ? QString() : u'+' + QString::fromLatin1(during));
         QByteArray said;
-        ASSERT_TRUE(StartInMode(program, c.mode, report, c.mode, said))
-            << program.Process().readAllStandardError().toStdString();
+        // The work is under way; or, with something coming during it, done.
+        const char* const until = during.isEmpty() ? c.mode : "\nopen ";
+        ASSERT_TRUE(StartInMode(program, qPrintable(mode), report, until, said))
+            << said.toStdString() << program.Process().ReadAllErrors().toStdString();
+        if (!during.isEmpty()) {
+            const QByteArray lines = '\n' + said;
+            EXPECT_TRUE(lines.contains(during == "save" ? "\nsaved\n" : "\nclosed\n")) << said.toStdString();
+            EXPECT_TRUE(lines.contains(QByteArray(c.mode) == "printing" ? "\nprinted 1\n" : "\nexported 1\n"))
+                << said.toStdString();
+            // The report stays open, unsaved work and all.
+            EXPECT_TRUE(lines.contains(during == "save" ? "\nopen 1 modified 0\n" : "\nopen 1 modified 1\n"))
+                << said.toStdString();
+            // The file the work wrote is whole: every page of the print.
+            const QByteArray written = FileBytes(output);
+            if (QByteArray(c.mode) == "printing")
+                EXPECT_EQ(written.count("/Type /Page\n"), pages * 13);
+            else
+                EXPECT_TRUE(written.startsWith("PK")) << written.size();
+        }
         program.Signal(c.signalNumber);
         ASSERT_TRUE(program.WaitForExit());
-        said += program.Process().readAllStandardOutput();
-        const QString errors = QString::fromUtf8(program.Process().readAllStandardError());
+        said += program.Process().ReadAllOutput();
+        const QString errors = QString::fromUtf8(program.Process().ReadAllErrors());
         EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber)) << errors.toStdString();
-        EXPECT_EQ(FileBytes(report), original);
         // Neither a part of the new output under the name nor its scratch
-        // file beside it.
-        EXPECT_EQ(FileBytes(output), earlier);
-        EXPECT_EQ(home.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+        // file beside it: the earlier file stays until the work is whole.
+        if (during.isEmpty())
+            EXPECT_EQ(FileBytes(output), earlier);
+        EXPECT_EQ(home.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), entries);
 
+        // The edits and every page: in the report saved, else in the copy.
         const RecoveryCopies copies(program.Path(QStringLiteral("state/kestrelworksA")), ChildSpares(program));
-        ASSERT_EQ(copies.List().size(), 1u) << said.toStdString();
         StartupSandbox sandbox;
-        const std::unique_ptr<CDI_RptApp> app = RestoreTheChildsCopies(sandbox, copies, program);
-        ASSERT_NE(app, nullptr);
+        std::unique_ptr<CDI_RptApp> app;
+        if (during == "save") {
+            EXPECT_TRUE(copies.List().empty());
+            StartupOptions options = sandbox.Options();
+            options.arguments = {report};
+            app = sandbox.Start(options);
+            ASSERT_NE(app, nullptr);
+        } else {
+            EXPECT_EQ(FileBytes(report), original);
+            ASSERT_EQ(copies.List().size(), 1u) << said.toStdString();
+            app = RestoreTheChildsCopies(sandbox, copies, program);
+            ASSERT_NE(app, nullptr);
+        }
         ASSERT_EQ(app->OpenDocuments().size(), 1u);
         const CDI_RptDoc& doc = *app->OpenDocuments().front();
         EXPECT_EQ(doc.GetPageTitle(0), QStringLiteral("编辑过的页"));
@@ -638,17 +677,16 @@ TEST(SessionEnd, TwoProgramsEndedAtOnceNeverShareACopysName)
     for (const char* tag : {"A", "B"}) {
         programs.push_back(std::make_unique<suite::test::ChildProgram>(suite::test::qTestPath(PAGEWRIGHT_SESSION_END_CHILD)));
         programs.back()->Start({QStringLiteral("copies"), state.path(), QString::fromLatin1(tag), QString::number(kCopies)},
-                               QProcess::SeparateChannels);
+                               suite::test::ChildProgram::Errors::Kept);
     }
     for (auto& program : programs)
-        ASSERT_TRUE(program->WaitUntil([&] { return program->Process().canReadLine(); }));
+        ASSERT_TRUE(program->WaitUntil([&] { return program->Process().CanReadLine(); }));
     for (auto& program : programs) {
-        program->Process().write("go\n");
-        ASSERT_TRUE(program->Process().waitForBytesWritten());
+        ASSERT_TRUE(program->Process().Write("go\n"));
     }
     for (auto& program : programs) {
         ASSERT_TRUE(program->WaitForExit());
-        EXPECT_TRUE(program->EndedNormallyWith(0)) << program->Process().readAllStandardError().toStdString();
+        EXPECT_TRUE(program->EndedNormallyWith(0)) << program->Process().ReadAllErrors().toStdString();
     }
     const RecoveryCopies copies(state.path(), QStringList{});
     QSet<QString> titles;

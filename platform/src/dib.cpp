@@ -557,7 +557,11 @@ QByteArray ReadDIBFile(QByteArrayView bmpFile)
 
 bool PaintDIB(QPainter& painter, const QRect& dest, QByteArrayView dib, const QRect& src)
 {
-    const QImage image = DibToImage(dib);
+    return PaintImage(painter, dest, DibToImage(dib), src);
+}
+
+bool PaintImage(QPainter& painter, const QRect& dest, const QImage& image, const QRect& src)
+{
     if (image.isNull())
         return false;
     const bool same = dest.width() == src.width() && dest.height() == src.height();

@@ -298,7 +298,20 @@ CaptionBar::CaptionBar(QWidget* parent, int buttons, std::function<CaptionColors
     setFixedHeight(CaptionBandHeight());
     m_leaveTimer.setInterval(100);
     connect(&m_leaveTimer, &QTimer::timeout, this, &CaptionBar::CheckLeave);
-    m_leaveTimer.start();
+}
+
+void CaptionBar::FollowHover()
+{
+    // The cursor's place is asked of the window system (a round trip that
+    // waits while the system is busy): only while a button shows a hover
+    // or pressed look that a missed leave would leave behind.
+    const bool hot = m_buttons.Hover() != kNoButton || m_buttons.Pressed() != kNoButton;
+    if (hot && !m_leaveTimer.isActive()) {
+        m_outsideTicks = 0;
+        m_leaveTimer.start();
+    } else if (!hot) {
+        m_leaveTimer.stop();
+    }
 }
 
 QWidget* CaptionBar::target() const { return m_target != nullptr ? m_target : window(); }
@@ -346,6 +359,7 @@ void CaptionBar::mousePressEvent(QMouseEvent* e)
     const QPoint pos = e->position().toPoint();
     if (m_buttons.Press(pos)) {
         update();
+        FollowHover();
         return;
     }
     QWidget* w = target();
@@ -367,6 +381,7 @@ void CaptionBar::mouseMoveEvent(QMouseEvent* e)
         return;
     }
     CaptionButtonStrip::mouseMoveEvent(e);
+    FollowHover();
 }
 
 void CaptionBar::mouseReleaseEvent(QMouseEvent* e)
@@ -374,6 +389,7 @@ void CaptionBar::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton)
         m_dragging = false;
     CaptionButtonStrip::mouseReleaseEvent(e);
+    FollowHover();
 }
 
 void CaptionBar::leaveEvent(QEvent* e)
@@ -381,6 +397,7 @@ void CaptionBar::leaveEvent(QEvent* e)
     QWidget::leaveEvent(e);
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton) && m_buttons.Move(QPoint(-1, -1), false))
         update();
+    FollowHover();
 }
 
 void CaptionBar::CheckLeave()
@@ -396,6 +413,7 @@ void CaptionBar::CheckLeave()
     ++m_outsideTicks;
     if (m_buttons.Leave())
         update();
+    FollowHover();
 }
 
 } // namespace skin

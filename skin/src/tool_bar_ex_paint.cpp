@@ -12,6 +12,8 @@
 #include <QStyleOptionToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -43,7 +45,24 @@ void CToolBarEx::fillBand(QPainter& p, const QRect& r, COLORREF from, COLORREF t
         CIconMenu::DrawGradientBar(&p, r, from, to, columns);
         return;
     }
-    skin::DrawGradientRect(&p, r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), from, to, columns);
+    if (r.isEmpty())
+        return;
+    const auto same = [&](const Band& b) {
+        return b.size == r.size() && b.from == from && b.to == to && b.columns == columns;
+    };
+    auto band = std::find_if(m_bands.begin(), m_bands.end(), same);
+    if (band == m_bands.end()) {
+        // The bar's own band, its gripper's and a floating bar's rows.
+        constexpr std::size_t kKept = 6;
+        if (m_bands.size() >= kKept)
+            m_bands.erase(m_bands.begin());
+        QImage image(r.size(), QImage::Format_RGB32);
+        skin::FillLines(image, image.rect(), skin::GradientRectLines(columns ? r.width() : r.height(), from, to),
+                        columns);
+        m_bands.push_back({r.size(), from, to, columns, std::move(image)});
+        band = std::prev(m_bands.end());
+    }
+    p.drawImage(r.topLeft(), band->image);
 }
 
 void CToolBarEx::paintEvent(QPaintEvent*)

@@ -59,6 +59,9 @@ TEST(CaptionBar, ClosesOnlyWhenReleasedInsideAndLeavesHoverWithinATick)
     QObject::connect(bar, &CaptionBar::buttonClicked, [&](int b) { clicked.push_back(b); });
     window.show();
     QApplication::processEvents();
+    // Nothing hovered: the cursor is not asked after (a round trip to the
+    // window system on every tick).
+    EXPECT_FALSE(bar->IsLeaveTimerActive());
     const QPoint close = bar->Buttons().Rect(kCloseButton).center();
     QTest::mousePress(bar, Qt::LeftButton, {}, close);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(100, 10));
@@ -76,6 +79,7 @@ TEST(CaptionBar, ClosesOnlyWhenReleasedInsideAndLeavesHoverWithinATick)
     QTest::qWait(130);
     EXPECT_EQ(bar->Buttons().Hover(), kNoButton);
     EXPECT_EQ(bar->Buttons().ImageOffset(kCloseButton, true), 0);
+    EXPECT_FALSE(bar->IsLeaveTimerActive());
 }
 
 TEST(CaptionPainter, BandButtonsAndOutline)

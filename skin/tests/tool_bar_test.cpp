@@ -446,6 +446,42 @@ TEST_F(ToolBarTest, BackgroundIsTheGradientOfItsTwoColours)
     EXPECT_EQ(img.pixel(img.width() / 2, img.height() - 2) | 0xFF000000u, skin::ToQRgb(skinState->m_clrSkinLight));
 }
 
+// The band under the buttons after the bar's colours, its side and its
+// size change, and after they change back: each paint shows the gradient of
+// the bar as it is then.
+TEST_F(ToolBarTest, BackgroundFollowsTheBarsColoursSideAndSize)
+{
+    windowOwner->resize(640, 480);
+    windowOwner->show();
+    const QWidget* sep = bar->widgetForAction(bar->actions().at(4));
+    ASSERT_NE(sep, nullptr);
+    const auto expectBand = [&](COLORREF from, COLORREF to, const char* step) {
+        QCoreApplication::processEvents();
+        const QImage img = bar->grab().toImage();
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const std::vector<COLORREF> lines =
+            skin::GradientRectLines(vertical ? img.width() : img.height(), from, to);
+        const int across = vertical ? img.width() : img.height();
+        for (int i : {3, across / 2, across - 3}) {
+            // Before the separator's line, on the bar's band.
+            const QPoint at = vertical ? QPoint(i, sep->geometry().top()) : QPoint(sep->geometry().left(), i);
+            EXPECT_EQ(img.pixel(at) | 0xFF000000u, skin::ToQRgb(lines[std::size_t(i)])) << step << " " << i;
+        }
+    };
+    const COLORREF base = skinState->m_clrSkinBase;
+    const COLORREF light = skinState->m_clrSkinLight;
+    expectBand(base, light, "first");
+    bar->SetBackground(RGB(10, 200, 30), RGB(240, 20, 120));
+    expectBand(RGB(10, 200, 30), RGB(240, 20, 120), "new colours");
+    bar->SetBackground(base, light);
+    expectBand(base, light, "colours back");
+    windowOwner->addToolBar(Qt::LeftToolBarArea, bar);
+    expectBand(base, light, "left side");
+    windowOwner->addToolBar(Qt::TopToolBarArea, bar);
+    bar->setMinimumHeight(bar->height() + 12);
+    expectBand(base, light, "taller");
+}
+
 TEST_F(ToolBarTest, DropDownsOpenTheirMenuOrPicker)
 {
     skin::SetPopupMenuProvider([](int id, QWidget* parent) -> QMenu* {

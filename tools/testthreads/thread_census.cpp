@@ -74,8 +74,8 @@ long RunningAfterWaiting(long allowed)
 // A counted thread's start routine, run through Watched so that its end is
 // seen however the thread ends (return or pthread_exit).
 struct WatchedStart {
-    void* (*start)(void*);
-    void* argument;
+    void* (*start)(void*) = nullptr;
+    void* argument = nullptr;
 };
 
 struct EndNotice {

@@ -33,7 +33,8 @@ struct FolderScan::Shared {
 };
 
 FolderScan::FolderScan(OpenTest& test, int threads) : m_test(test), m_shared(std::make_unique<Shared>()) {
-    m_threads.Start(std::clamp(threads, 1, 8), "folder-scan", true, [this](int) { run(); });
+    m_threads.Start(std::clamp(threads, 1, 8), "folder-scan", true, WorkerThreads::Priority::BelowWindow,
+                    [this](int) { run(); });
 }
 
 FolderScan::~FolderScan() {

@@ -13,7 +13,7 @@ ImageStepper::ImageStepper(std::unique_ptr<ImageViewCore> shown, std::unique_ptr
     // record is the window's, and the view gives no window.
     m_shown->holder().SetSharesFrameRecord(false);
     m_spare->holder().SetSharesFrameRecord(false);
-    m_thread.Start(1, "image-stepper", false, [this](int) { run(); });
+    m_thread.Start(1, "image-stepper", false, WorkerThreads::Priority::AsWindow, [this](int) { run(); });
 }
 
 ImageStepper::~ImageStepper() {

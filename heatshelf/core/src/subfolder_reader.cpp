@@ -83,7 +83,8 @@ struct SubfolderReader::Shared {
 SubfolderReader::SubfolderReader(int threads, QObject* parent)
     : QObject(parent), m_shared(std::make_unique<Shared>()) {
     qRegisterMetaType<heatshelf::SubfolderList>();
-    m_threads.Start(std::clamp(threads, 1, 8), "subfolders", true, [this](int) { run(); });
+    m_threads.Start(std::clamp(threads, 1, 8), "subfolders", true, WorkerThreads::Priority::BelowWindow,
+                    [this](int) { run(); });
 }
 
 SubfolderReader::~SubfolderReader() {

@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "heatshelf/image_view_core.h"
 #include "heatshelf/ir_image.h"
@@ -124,10 +122,6 @@ QByteArray RenderThumbnail(CIrImage& holder, const QString& path, QSize cell, co
     return RenderThumbnail(holder, path, cell, scratch, palettes);
 }
 
-namespace {
-constexpr int kNice = 5;
-}  // namespace
-
 struct ThumbnailWorker::Shared {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -155,7 +149,8 @@ ThumbnailWorker::ThumbnailWorker(QString appDirectory, QSize cell, const thermco
         holders.push_back(std::make_shared<CIrImage>(appDirectory, calls));
         holders.back()->SetSharesFrameRecord(false);
     }
-    m_threads.Start(count, "thumbnails", true, [this, holders](int i) { run(*holders[size_t(i)]); });
+    m_threads.Start(count, "thumbnails", true, WorkerThreads::Priority::BelowWindow,
+                    [this, holders](int i) { run(*holders[size_t(i)]); });
 }
 
 ThumbnailWorker::~ThumbnailWorker() {
@@ -267,10 +262,6 @@ void ThumbnailWorker::deliver() {
 }
 
 void ThumbnailWorker::run(CIrImage& holder) {
-    // Below the window's thread, which must stay free to paint and scroll
-    // when the processors are busy: a thread's priority class does not lower
-    // an ordinary thread here, its nice value does.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kNice);
     Shared& s = *m_shared;
     std::vector<unsigned char> scratch;  // the picture's bytes, kept between files
     for (;;) {

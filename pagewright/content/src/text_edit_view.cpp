@@ -10,6 +10,7 @@
 #include "document/document_environment.h"
 #include "document/rpt_doc.h"
 #include "document/rtf_mem_file.h"
+#include "skin/clipboard_offer.h"
 #include "skin/skin_resources.h"
 
 #include <QAction>
@@ -423,8 +424,7 @@ bool CTextEditView::UpdateCommand(int id, bool& enabled, bool& checked) const
         checked = (code == 5 && (a & Qt::AlignHCenter)) || (code == 6 && (a & Qt::AlignRight)) ||
                   (code == 4 && !(a & (Qt::AlignHCenter | Qt::AlignRight)));
     } else if (id == kEditPaste) {
-        const QMimeData* mime = QApplication::clipboard()->mimeData();
-        enabled = mime != nullptr && mime->hasText();
+        enabled = skin::ClipboardOffersText();
     }
     return true;
 }

@@ -25,14 +25,13 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
     // work on: what the run's objects take long to make for the export
     // (their pictures, an image's whole-object picture) is made first, all
     // at once, on the work threads while no object exports (an object
-    // exporting may read the image it is bound to), the window answering
-    // meanwhile (but the shown page's, which the window may draw, are made
-    // as they export); the objects then export with it made, and let go of
+    // exporting may read the image it is bound to) (but the shown page's,
+    // which the window may draw, are made as they export); the objects then export with it made, and let go of
     // the pictures made for the export alone: an export holds a few
-    // pictures at a time, not every page's. Between objects the window
-    // answers too. With one thread each object makes all as it exports.
+    // pictures at a time, not every page's. With one thread each object
+    // makes all as it exports. The window answers while this runs aside
+    // (ExportPagesToDocx), never from here.
     const std::size_t threads = std::size_t(WorkThreads());
-    AnsweringWindow answering;
     std::vector<bool> prepared(objects.size(), false);
     for (std::size_t from = 0; from < objects.size(); from += threads) {
         const std::size_t to = std::min(objects.size(), from + threads);
@@ -48,7 +47,7 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
                 preparations.push_back(std::move(work));
         }
         if (threads > 1 && !preparations.empty())
-            RunAnswering([&preparations] { RunTogether(preparations); }, answering);
+            RunTogether(preparations);
         for (std::size_t i = from; i < to; ++i) {
             if (WorkStopped()) {
                 // What was made for the objects left unexported goes too:
@@ -63,7 +62,6 @@ void CDI_RptDoc::ExportPages(CWordExport& exporter)
             objects[i]->ExportToWord(exporter);
             if (prepared[i])
                 objects[i]->DropDrawingPreparation();
-            answering.Answer();
         }
     }
 }

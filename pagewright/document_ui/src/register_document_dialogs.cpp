@@ -41,12 +41,13 @@ std::optional<int> ChooseImageNumber(DocumentEnvironment& env, int number)
 
 std::shared_ptr<void> ShowWordWaitNotice()
 {
-    // With a window system only; one pass of events paints it.
+    // With a window system only. The window's turns while the export runs
+    // aside paint it; none runs here, where a window closed or a signal
+    // taken would meet the report before the work is marked as running.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return nullptr;
     auto wait = std::make_shared<CWordWaitDlg>();
     wait->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return wait;
 }
 

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const char kIdProperty[] = "controlId";
@@ -31,7 +33,7 @@ void SetId(QWidget* w, int id)
 // aspect, inside a sunken frame.
 class CViewFileDlg::PreviewArea : public QFrame {
 public:
-    explicit PreviewArea(const platform::CDibImage& picture, QWidget* parent) : QFrame(parent), m_picture(picture)
+    explicit PreviewArea(const QImage& picture, QWidget* parent) : QFrame(parent), m_picture(picture)
     {
         setFrameStyle(QFrame::Box | QFrame::Sunken);
         setMinimumSize(200, 160);
@@ -41,7 +43,7 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         QFrame::paintEvent(e);
-        if (m_picture.IsEmpty())
+        if (m_picture.isNull())
             return;
         // The area inside the frame: 1 in on the left, 6 at the top, 2 on
         // the right and at the bottom.
@@ -50,11 +52,11 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(r, m_picture.ToImage());
+        painter.drawImage(r, m_picture);
     }
 
 private:
-    const platform::CDibImage& m_picture;
+    const QImage& m_picture;
 };
 
 CViewFileDlg::CViewFileDlg(bool open, const QString& defaultExt, const QString& fileName, const QString& filter,
@@ -76,7 +78,7 @@ CViewFileDlg::CViewFileDlg(bool open, const QString& defaultExt, const QString& 
 
     auto* panel = new QWidget(this);
     SetId(panel, kTemplateId);
-    m_preview = new PreviewArea(m_picture, panel);
+    m_preview = new PreviewArea(m_image, panel);
     SetId(m_preview, kPreview);
     auto* group = new QGroupBox(QStringLiteral("图像属性"), panel);
     auto* grid = new QGridLayout(group);
@@ -140,26 +142,46 @@ QWidget* CViewFileDlg::GetDlgItem(int id) const
     return nullptr;
 }
 
+CViewFileDlg::Read CViewFileDlg::ReadFile(const QString& path)
+{
+    Read read;
+    read.loaded = read.picture.Load(path);
+    if (read.loaded)
+        read.image = read.picture.ToImage();
+    read.readable = platform::CheckReadable(path) == platform::OpenRefusal::None;
+    if (read.readable) {
+        const QFileInfo info(path);
+        read.when = info.birthTime();
+        if (!read.when.isValid())
+            read.when = info.lastModified();
+    }
+    return read;
+}
+
 void CViewFileDlg::RefreshPreview(const QString& path)
 {
     m_name = path;
-    platform::CDibImage loaded;
-    if (loaded.Load(path)) {
-        m_picture = std::move(loaded);
+    m_reader.Ask([this, path]() -> skin::PreviewReader::Show {
+        auto read = std::make_shared<Read>(ReadFile(path));
+        return [this, read] { Show(*read); };
+    });
+}
+
+void CViewFileDlg::Show(Read& read)
+{
+    if (read.loaded) {
+        m_picture = std::move(read.picture);
+        m_image = std::move(read.image);
         m_size->setText(QStringLiteral("%1 * %2").arg(m_picture.GetWidth()).arg(m_picture.GetHeight()));
-    } else if (loaded.GetStatus() != platform::CDibImage::kStatusUnknownType &&
-               loaded.GetStatus() != platform::CDibImage::kPicErrorRead) {
+    } else if (read.picture.GetStatus() != platform::CDibImage::kStatusUnknownType &&
+               read.picture.GetStatus() != platform::CDibImage::kPicErrorRead) {
         // A picture file that does not load: nothing to show.
         m_picture.Free();
+        m_image = QImage();
     }
     m_preview->update();
-
-    const QFileInfo info(path);
-    if (platform::CheckReadable(path) == platform::OpenRefusal::None) {
-        QDateTime when = info.birthTime();
-        if (!when.isValid())
-            when = info.lastModified();
-        m_date->setText(when.toString(QStringLiteral("yyyy-MM-dd")));
-        m_time->setText(when.toString(QStringLiteral("HH:mm:ss")));
+    if (read.readable) {
+        m_date->setText(read.when.toString(QStringLiteral("yyyy-MM-dd")));
+        m_time->setText(read.when.toString(QStringLiteral("HH:mm:ss")));
     }
 }

@@ -1,6 +1,7 @@
 // The document's dialogs as the document opens them once they are
 // registered: the summary sheet, the photo's picture and image-number
 // choosers with their checks, and the export's notice.
+#include "events_until.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -153,11 +154,14 @@ TEST(PictureDialog, PreviewShowsTheSizeDateAndTimeAndKeepsThemForNonPictures)
     EXPECT_EQ(dlg.nameFilters().front(),
               QStringLiteral("(*.bmp *.BMP *.gif *.GIF *.jpg *.JPG *.pcx *.PCX *.tga *.TGA *.tif *.TIF)"));
     const auto text = [&dlg](int id) { return static_cast<QLabel*>(dlg.GetDlgItem(id))->text(); };
+    // The preview is read off the window's thread: shown when its read ends.
+    const auto read = [&dlg] { ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return !dlg.PreviewPending(); })); };
     ASSERT_NE(dlg.GetDlgItem(CViewFileDlg::kPlayVoice), nullptr);
     EXPECT_FALSE(dlg.GetDlgItem(CViewFileDlg::kPlayVoice)->isEnabled());
 
     dlg.setDirectory(dir.path());
     dlg.RefreshPreview(file);
+    read();
     EXPECT_EQ(text(CViewFileDlg::kSize), QStringLiteral("640 * 480"));
     EXPECT_EQ(text(CViewFileDlg::kDate), shown.toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(text(CViewFileDlg::kTime), shown.toString(QStringLiteral("HH:mm:ss")));
@@ -175,6 +179,7 @@ TEST(PictureDialog, PreviewShowsTheSizeDateAndTimeAndKeepsThemForNonPictures)
     other.close();
     for (const QString& path : {dir.path(), other.fileName()}) {
         dlg.RefreshPreview(path);
+        read();
         EXPECT_EQ(dlg.PreviewPicture().GetWidth(), 640) << path.toStdString();
         EXPECT_EQ(text(CViewFileDlg::kSize), QStringLiteral("640 * 480"));
     }
@@ -185,12 +190,14 @@ TEST(PictureDialog, PreviewShowsTheSizeDateAndTimeAndKeepsThemForNonPictures)
     broken.write(QByteArray("BM") + QByteArray(60, '\x7f'));
     broken.close();
     dlg.RefreshPreview(broken.fileName());
+    read();
     EXPECT_TRUE(dlg.PreviewPicture().IsEmpty());
     EXPECT_EQ(text(CViewFileDlg::kSize), QStringLiteral("640 * 480"));
     // A name typed into the file-name box is previewed too.
     auto* nameEdit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(nameEdit, nullptr);
     nameEdit->setText(QStringLiteral("visible.bmp"));
+    read();
     EXPECT_EQ(dlg.PreviewPicture().GetWidth(), 640);
     dlg.hide();
 }

@@ -367,6 +367,32 @@ CDrawIR::ScaleEnds CDrawIR::DrawColorBar(PageDC& dc, const DocRect& r)
     return scale;
 }
 
+namespace {
+
+// The unit the scale's values carry ("℃", "℉", " K").
+QString ScaleUnitText(const DocumentEnvironment& env)
+{
+    QString text = IRString(env, ir_string::kScaleFormat + std::clamp(env.TempUnit(), 0, 2));
+    text.remove(QStringLiteral("%5.1f"));
+    return text;
+}
+
+} // namespace
+
+void CDrawIR::WarmLabelFonts(const DocumentEnvironment& env, const PageMapping& mapping)
+{
+    QImage scratch(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    PageDC dc(painter, mapping);
+    const QString unit = ScaleUnitText(env);
+    // Values of flat and of round digits: the unit's size follows the
+    // digits' ink.
+    for (const char* value : {"11.1", "20.0", "-47.5"})
+        ir_marks::DrawValueLabel(dc, 0, 0, QString::fromLatin1(value), unit, 0, kNumberHeight);
+    ir_marks::DrawLabel(dc, 0, 0, QStringLiteral("20"), 0, kNumberHeight);
+    ir_marks::DrawLabel(dc, 0, 0, QStringLiteral("Sp1 20.0"), 0, ir_marks::kLabelHeight);
+}
+
 CDrawIR::ScaleEnds CDrawIR::DrawScale(PageDC& dc, const DocRect& bar)
 {
     ScaleEnds ends;
@@ -388,8 +414,7 @@ CDrawIR::ScaleEnds CDrawIR::DrawScale(PageDC& dc, const DocRect& bar)
     const float fileLow = CelsiusToUnit(m_fFileLow, unit);
     if (!std::isfinite(high) || !std::isfinite(low) || !(high > low))
         return ends;
-    QString unitText = IRString(env, ir_string::kScaleFormat + std::clamp(unit, 0, 2));
-    unitText.remove(QStringLiteral("%5.1f"));
+    const QString unitText = ScaleUnitText(env);
     const COLORREF text = m_clrScaleText;
     // Each end's value with its unit, and the area its text covers.
     const auto value = [&](int y, double t) {

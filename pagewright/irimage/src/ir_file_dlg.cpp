@@ -29,12 +29,14 @@ namespace {
 
 constexpr int kPreviewWidth = 320;
 constexpr int kPreviewHeight = 160;
+// A preview read for longer is a slow one (a card, a network folder).
+constexpr int kSlowReadMs = 150;
 
 } // namespace
 
 CIRFileDlg::CIRFileDlg(DocumentEnvironment& env, bool open, const QString& defaultExt, const QString& fileName,
                        const QString& filter, QWidget* parent)
-    : QFileDialog(parent), m_env(env), m_files(env)
+    : QFileDialog(parent), m_env(env)
 {
     // Types by the files' names: listing a folder reads none of its files.
     skin::NameFileTypesByName(*this);
@@ -84,6 +86,9 @@ CIRFileDlg::CIRFileDlg(DocumentEnvironment& env, bool open, const QString& defau
     // notification: the selection is read once the event is done.
     connect(this, &QFileDialog::currentChanged, this,
             [this](const QString&) { QTimer::singleShot(0, this, [this] { PreviewSelection(selectedFiles()); }); });
+    // While a slow card is read, the panel no longer shows the file
+    // selected before.
+    m_reader.WhenSlow(kSlowReadMs, [this] { ClearPanel(); });
     ClearPanel();
     resize(900, 720);
 }
@@ -103,9 +108,34 @@ void CIRFileDlg::ClearPanel()
     m_picture->setPixmap(QPixmap::fromImage(m_preview));
 }
 
+CIRFileDlg::Read CIRFileDlg::ReadFile(DocumentEnvironment& env, const QString& path)
+{
+    Read read;
+    auto files = std::make_shared<IRScratchFiles>(env);
+    read.files = files;
+    read.modified = QFileInfo(path).lastModified();
+    read.opened = files->IsValid() && ExtractIRFileParts(env, path, *files, read.parts);
+    if (!read.opened)
+        return read;
+    read.image = platform::ReadPictureFile(files->IrBmp());
+    const QString photoPath = read.parts.photoIsBmp ? files->PhotoBmp() : files->PhotoJpg();
+    // A photo beyond the picture bound is refused by its size (photoError)
+    // and the image alone is shown.
+    if (read.parts.photo[2] != 0 || QFileInfo::exists(photoPath))
+        read.photo = platform::ReadPictureFile(photoPath, &read.photoError);
+    if (read.parts.hasRemark) {
+        QByteArray remark;
+        platform::ReadRegularFile(files->Remark(), kMaxRemarkFileBytes, &remark);
+        read.remark = platform::fromGbk(remark);
+    }
+    return read;
+}
+
 void CIRFileDlg::PreviewSelection(const QStringList& selected)
 {
     if (selected.size() != 1) {
+        m_reader.Drop();
+        m_lastPreviewed.clear();
         ClearPanel();
         return;
     }
@@ -113,24 +143,34 @@ void CIRFileDlg::PreviewSelection(const QStringList& selected)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return;
-    m_parts.photo[0] = m_parts.photo[1] = 0;
-    if (path != m_lastPreviewed) {
-        m_lastPreviewed = path;
-        ++m_extractions;
-        m_lastOpened = ExtractIRFileParts(m_env, path, m_files, m_parts);
+    if (path == m_lastPreviewed) {
+        // Asked already: shown, or to be shown when its read is done.
+        if (!m_reader.Pending())
+            ShowRead();
+        return;
     }
-    if (!m_lastOpened) {
+    m_lastPreviewed = path;
+    ++m_extractions;
+    m_reader.Ask([this, &env = m_env, path]() -> skin::PreviewReader::Show {
+        auto read = std::make_shared<Read>(ReadFile(env, path));
+        return [this, read] {
+            m_shown = std::move(*read);
+            ShowRead();
+        };
+    });
+}
+
+void CIRFileDlg::ShowRead()
+{
+    if (!m_shown.opened) {
         ClearPanel();
         return;
     }
-    m_play->setEnabled(m_parts.hasSound != 0);
-    const QDateTime modified = info.lastModified();
-    m_date->setText(modified.toString(QStringLiteral("yyyy-MM-dd")));
-    m_time->setText(modified.toString(QStringLiteral("HH:mm:ss")));
-    m_size->setText(QStringLiteral("%1 * %2").arg(m_parts.width).arg(m_parts.height));
-    QByteArray remark;
-    platform::ReadRegularFile(m_files.Remark(), kMaxRemarkFileBytes, &remark);
-    m_remark->setPlainText(platform::fromGbk(remark));
+    m_play->setEnabled(m_shown.parts.hasSound != 0);
+    m_date->setText(m_shown.modified.toString(QStringLiteral("yyyy-MM-dd")));
+    m_time->setText(m_shown.modified.toString(QStringLiteral("HH:mm:ss")));
+    m_size->setText(QStringLiteral("%1 * %2").arg(m_shown.parts.width).arg(m_shown.parts.height));
+    m_remark->setPlainText(m_shown.remark);
     ShowPreview();
 }
 
@@ -138,14 +178,9 @@ void CIRFileDlg::ShowPreview()
 {
     m_preview = QImage(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
     m_preview.fill(palette().color(QPalette::Window));
-    const QImage image = platform::ReadPictureFile(m_files.IrBmp());
-    const QString photoPath = m_parts.photoIsBmp ? m_files.PhotoBmp() : m_files.PhotoJpg();
-    // A photo beyond the picture bound is refused by its size (m_photoError)
-    // and the image alone is shown.
-    m_photoError = platform::CDibImage::kPicErrorNone;
-    const QImage photo = m_parts.photo[2] != 0 || QFileInfo::exists(photoPath)
-                             ? platform::ReadPictureFile(photoPath, &m_photoError)
-                             : QImage();
+    const QImage& image = m_shown.image;
+    const QImage& photo = m_shown.photo;
+    m_photoError = m_shown.photoError;
     QRect area = m_preview.rect();
     QPainter painter(&m_preview);
     const auto drawFitted = [&](const QImage& picture, const QRect& box) {
@@ -168,7 +203,11 @@ void CIRFileDlg::ShowPreview()
     m_picture->setPixmap(QPixmap::fromImage(m_preview));
 }
 
-void CIRFileDlg::OnPlayVoice() { platform::CurrentVoicePlayer().PlayFile(m_files.Voice()); }
+void CIRFileDlg::OnPlayVoice()
+{
+    if (m_shown.opened && m_shown.parts.hasSound != 0)
+        platform::CurrentVoicePlayer().PlayFile(m_shown.files->Voice());
+}
 
 QString CIRFileDlg::FieldText(int id) const
 {

@@ -115,6 +115,11 @@ bool ExtractIRFileParts(DocumentEnvironment& env, const QString& path, const IRS
     parts.header = {};
     if (!files.IsValid())
         return false;
+    // One extraction at a time in the process: the post hook and the frame
+    // callback's target are the process's own, and dialogs extract on
+    // threads of their own.
+    static std::mutex extracting;
+    const std::lock_guard one(extracting);
     // Parts of the file extracted before must not pass for this one's.
     for (const QString& old : {files.IrBmp(), files.PhotoJpg(), files.PhotoBmp(), files.Voice()})
         QFile::remove(old);

@@ -1,15 +1,18 @@
 // The parts of infrared files as scratch files, and the file dialog's
 // preview panel.
 #include "command_support.h"
+#include "events_until.h"
 #include "test_path.h"
 
 #include "document_ui/view_file_dlg.h"
 #include "file_open_watch.h"
+#include "read_gate.h"
 #include "irimage/ir_file_dlg.h"
 #include "irimage/ir_file_parts.h"
 
 #include "platform/dib_image.h"
 #include "platform/recording_voice_player.h"
+#include "skin/preview_reader.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -17,10 +20,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace irtest;
 
@@ -34,6 +41,14 @@ QStringList FilesUnder(const QString& folder)
         out << it.next();
     out.sort();
     return out;
+}
+
+// Previews path and waits for its read.
+template <class Dialog>
+void PreviewAndWait(Dialog& dialog, const QStringList& selected)
+{
+    dialog.PreviewSelection(selected);
+    ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return !dialog.PreviewPending(); }));
 }
 
 } // namespace
@@ -111,7 +126,7 @@ TEST(IRFileDialog, PreviewShowsOneFileOnceAndPlaysItsNote)
     EXPECT_FALSE(dialog.PlayEnabled());
 
     const QString sequence = ExtractFixture("x_seq_l1.vnv");
-    dialog.PreviewSelection({sequence});
+    PreviewAndWait(dialog, {sequence});
     EXPECT_EQ(dialog.ExtractionCount(), 1);
     EXPECT_TRUE(dialog.PlayEnabled());
     const QDateTime modified = QFileInfo(sequence).lastModified();
@@ -127,24 +142,24 @@ TEST(IRFileDialog, PreviewShowsOneFileOnceAndPlaysItsNote)
 
     dialog.OnPlayVoice();
     ASSERT_EQ(player.played.size(), 1u);
-    EXPECT_EQ(player.played.front().bytes, ReadAll(dialog.Scratch().Voice()));
+    EXPECT_EQ(player.played.front().bytes, ReadAll(dialog.Scratch()->Voice()));
     EXPECT_TRUE(player.played.front().path.startsWith(env.scratch.path()));
 
     // The same file again is not extracted again.
-    dialog.PreviewSelection({sequence});
+    PreviewAndWait(dialog, {sequence});
     EXPECT_EQ(dialog.ExtractionCount(), 1);
 
     // Several files: no preview.
-    dialog.PreviewSelection({sequence, ExtractFixture("x_pcm.vni")});
+    PreviewAndWait(dialog, {sequence, ExtractFixture("x_pcm.vni")});
     EXPECT_FALSE(dialog.PlayEnabled());
     EXPECT_TRUE(dialog.FieldText(CIRFileDlg::kSize).isEmpty());
     EXPECT_EQ(dialog.ExtractionCount(), 1);
 
     // A still image without a remark: its remark field stays empty.
-    dialog.PreviewSelection({Fixture("k4_full.vni")});
+    PreviewAndWait(dialog, {Fixture("k4_full.vni")});
     EXPECT_EQ(dialog.ExtractionCount(), 2);
     EXPECT_TRUE(dialog.FieldText(CIRFileDlg::kRemark).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(dialog.Scratch().Remark()));
+    EXPECT_FALSE(QFileInfo::exists(dialog.Scratch()->Remark()));
 
     dialog.resize(900, 700);
     const QString shots = suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS);
@@ -166,7 +181,7 @@ TEST(IRFileDialog, PreviewRefusesAPhotoBeyondThePictureBound)
     } cases[] = {{"x_photo_jpeg.vni", platform::CDibImage::kPicErrorNone},
                  {"x_photo_huge_frame.vni", platform::CDibImage::kPicErrorTooLarge}};
     for (const auto& c : cases) {
-        dialog.PreviewSelection({ExtractFixture(c.file)});
+        PreviewAndWait(dialog, {ExtractFixture(c.file)});
         EXPECT_EQ(dialog.PhotoError(), c.error) << c.file;
         const QImage preview = dialog.PreviewImage();
         EXPECT_NE(preview.pixel(preview.width() / 4, preview.height() / 2), preview.pixel(0, 0)) << c.file;
@@ -261,5 +276,108 @@ TEST(IRFileDialog, ListingAFolderReadsNoFile)
         EXPECT_EQ(types.count(QStringLiteral("红外报表文件")), 1) << types.join(u',').toStdString();
         EXPECT_EQ(watch.Opened(), QStringList()) << "a file was read to list it";
         dialog->hide();
+    }
+}
+
+namespace {
+
+// A previewing dialog as the test drives it: what it previews, whether a
+// read is under way, and the size its panel shows.
+struct PreviewingDialog {
+    const char* what;
+    std::function<std::unique_ptr<QFileDialog>(CommandEnvironment&)> make;
+    std::function<void(QFileDialog&, const QString&)> preview;
+    std::function<bool(QFileDialog&)> pending;
+    std::function<QString(QFileDialog&)> size;
+    // Two files of the dialog's kind with different sizes, made in folder,
+    // and the size each shows.
+    std::function<std::array<std::pair<QString, QString>, 2>(const QString& folder)> files;
+};
+
+std::vector<PreviewingDialog> PreviewingDialogs()
+{
+    const auto sizeText = [](QSize s) { return QStringLiteral("%1 * %2").arg(s.width()).arg(s.height()); };
+    return {
+        {"infrared image",
+         [](CommandEnvironment& env) {
+             return std::make_unique<CIRFileDlg>(env, true, QString(), QString(), QStringLiteral("PIC (*.VNI)|*.VNI||"));
+         },
+         [](QFileDialog& d, const QString& path) { static_cast<CIRFileDlg&>(d).PreviewSelection({path}); },
+         [](QFileDialog& d) { return static_cast<CIRFileDlg&>(d).PreviewPending(); },
+         [](QFileDialog& d) { return static_cast<CIRFileDlg&>(d).FieldText(CIRFileDlg::kSize); },
+         [sizeText](const QString& folder) {
+             std::array<std::pair<QString, QString>, 2> out;
+             const char* names[] = {"k4_full.vni", "k4_320.vni"};
+             for (int i = 0; i < 2; ++i) {
+                 const QString source = Fixture(names[i]);
+                 const QString path = folder + QLatin1Char('/') + QLatin1String(names[i]);
+                 QFile::copy(source, path);
+                 // The size the camera file's own picture has.
+                 CommandEnvironment env;
+                 IRScratchFiles files(env);
+                 IRFileParts parts;
+                 ExtractIRFileParts(env, path, files, parts);
+                 out[std::size_t(i)] = {path, sizeText(QSize(parts.width, parts.height))};
+             }
+             return out;
+         }},
+        {"picture",
+         [](CommandEnvironment&) { return std::make_unique<CViewFileDlg>(true, QString(), QString(), QStringLiteral("*")); },
+         [](QFileDialog& d, const QString& path) { static_cast<CViewFileDlg&>(d).RefreshPreview(path); },
+         [](QFileDialog& d) { return static_cast<CViewFileDlg&>(d).PreviewPending(); },
+         [](QFileDialog& d) {
+             auto* label = qobject_cast<QLabel*>(static_cast<CViewFileDlg&>(d).GetDlgItem(CViewFileDlg::kSize));
+             return label != nullptr ? label->text() : QString();
+         },
+         [sizeText](const QString& folder) {
+             std::array<std::pair<QString, QString>, 2> out;
+             const QSize sizes[] = {QSize(40, 30), QSize(64, 48)};
+             for (int i = 0; i < 2; ++i) {
+                 QImage image(sizes[i], QImage::Format_RGB32);
+                 image.fill(i == 0 ? Qt::red : Qt::blue);
+                 const QString path = folder + QStringLiteral("/p%1.jpg").arg(i);
+                 image.save(path, "JPG");
+                 out[std::size_t(i)] = {path, sizeText(sizes[i])};
+             }
+             return out;
+         }},
+    };
+}
+
+} // namespace
+
+// Every dialog that previews the file under the cursor reads it off the
+// window's thread: while a slow card holds the read, the dialog has
+// returned and has not opened the file itself; a file passed over before
+// its read ended never shows, and the one still selected does.
+TEST(PreviewDialogs, TheFileIsReadOffTheWindowsThreadAndOnlyTheOneStillSelectedShows)
+{
+    for (const PreviewingDialog& d : PreviewingDialogs()) {
+        SCOPED_TRACE(d.what);
+        CommandEnvironment env;
+        QTemporaryDir folder;
+        const auto files = d.files(folder.path());
+        ASSERT_NE(files[0].second, files[1].second);
+        const std::unique_ptr<QFileDialog> dialog = d.make(env);
+        suite::test::ReadGate gate(skin::PreviewReader::SetReadHook);
+        suite::test::FileOpenWatch watch(folder.path());
+        ASSERT_TRUE(watch.isValid());
+
+        // The first file: asked, and held on the reading thread.
+        d.preview(*dialog, files[0].first);
+        ASSERT_TRUE(gate.WaitEntered(1));
+        EXPECT_TRUE(d.pending(*dialog));
+        EXPECT_EQ(watch.Opened(), QStringList()) << "the dialog's thread read the file";
+        // The user moves on to the second before the first is read.
+        d.preview(*dialog, files[1].first);
+        gate.ReleaseOne();
+        ASSERT_TRUE(gate.WaitEntered(2));
+        // The first's read has ended; what it would show has had its turn.
+        QCoreApplication::processEvents();
+        EXPECT_NE(d.size(*dialog), files[0].second);
+        EXPECT_TRUE(d.pending(*dialog));
+        gate.ReleaseOne();
+        ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return !d.pending(*dialog); }));
+        EXPECT_EQ(d.size(*dialog), files[1].second);
     }
 }

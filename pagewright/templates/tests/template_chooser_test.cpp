@@ -235,8 +235,8 @@ TEST(TemplateChooser, ALayoutFileThatIsAPipeIsWrittenAnewWithoutWaiting)
     ASSERT_EQ(::mkfifo(QFile::encodeName(layout).constData(), 0600), 0);
     ASSERT_TRUE(child.Run({suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA), QStringLiteral("pipe")}, 60000))
         << "the chooser waited on the pipe";
-    EXPECT_TRUE(child.EndedNormallyWith(0)) << child.Process().readAllStandardError().toStdString();
-    EXPECT_EQ(child.Process().readAllStandardOutput().trimmed(), QByteArray("Updated=1"));
+    EXPECT_TRUE(child.EndedNormallyWith(0)) << child.Process().ReadAllErrors().toStdString();
+    EXPECT_EQ(child.Process().ReadAllOutput().trimmed(), QByteArray("Updated=1"));
     EXPECT_TRUE(QFileInfo(layout).isFile());
     EXPECT_EQ(LayoutFile::Load(layout).TextContent(1), QStringLiteral("Total"));
 }

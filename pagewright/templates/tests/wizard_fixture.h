@@ -4,11 +4,13 @@
 #pragma once
 
 #include "conversion_fixture.h"
+#include "events_until.h"
 
 #include "report_wizard_dlg.h"
 #include "template_select_dlg.h"
 #include "wizard_dialogs.h"
 #include "wizard_file.h"
+#include "wizard_image_page.h"
 #include "wizard_state.h"
 
 #include "platform/ini_file.h"
@@ -26,6 +28,13 @@
 namespace wiztest {
 
 using Step = std::function<void(CDialog&)>;
+
+// Waits until the image page's files and pictures asked for are read (off
+// the window's thread) and shown.
+inline bool Settle(CWizardImagePage* page)
+{
+    return suite::test::ProcessEventsUntil([page] { return !page->Cache().Busy(); });
+}
 
 class Driver {
 public:

@@ -213,8 +213,10 @@ TEST(WizardEndToEnd, TheTemplateWizardFillsANewReport)
         auto& w = static_cast<CReportWizardDlg&>(d);
         CWizardIRPage* images = w.IRPage();
         images->OnChooseFile();
+        ASSERT_TRUE(Settle(images));
         static_cast<QAbstractButton*>(images->GetDlgItem(CWizardImagePage::kUsePhoto))->click();
         images->OnChoosePicture();
+        ASSERT_TRUE(Settle(images));
         Shot(w, QStringLiteral("template_wizard_page1"));
         w.ClickButton(CReportWizardDlg::kNext);
         const QString text = QStringLiteral("new text");
@@ -274,6 +276,7 @@ TEST(WizardEndToEnd, TheNewReportWizardBuildsAReportOfItsImages)
         Shot(w, QStringLiteral("new_report_wizard_page1"));
         w.ClickButton(CReportWizardDlg::kNext);
         w.IRListPage()->OnAdd();
+        ASSERT_TRUE(Settle(w.IRListPage()));
         w.IRListPage()->findChild<QLineEdit*>(QString::number(CWizardIRListPage::kPageTitle))->setText(QStringLiteral("B page"));
         Shot(w, QStringLiteral("new_report_wizard_page2"));
         w.ClickButton(CReportWizardDlg::kNext);
@@ -324,6 +327,7 @@ TEST(WizardEndToEnd, ADamagedTemplateShownFirstDoesNotStopTheNewReportWizard)
         w.findChild<QLineEdit*>(QString::number(CWizardReportInfoPage::kFileName))->setText(QStringLiteral("After"));
         w.ClickButton(CReportWizardDlg::kNext);
         w.IRListPage()->OnAdd();
+        ASSERT_TRUE(Settle(w.IRListPage()));
         w.ClickButton(CReportWizardDlg::kFinish);
     });
     bool endAccepted = false;

@@ -2,6 +2,8 @@
 // their own, the text and table pages, the new-report image list (add,
 // move, delete, texts), and the object checks.
 #include "run_to_end.h"
+#include "file_open_watch.h"
+#include "read_gate.h"
 #include "test_path.h"
 #include "wizard_fixture.h"
 
@@ -14,6 +16,7 @@
 #include "platform/dib_image.h"
 #include "platform/recording_voice_player.h"
 #include "skin/edit_list_ctrl.h"
+#include "skin/preview_reader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,6 +108,7 @@ TEST(WizardPages, ImagesGetPicturesOnlyThroughTheirOwnPhotoObjectAndFilesAreExtr
     // Image 1: no photo object, so no picture controls.
     f.driver.nextFiles = {TheFiles().plain};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_FALSE(check->isEnabled());
     EXPECT_FALSE(pictureButton->isEnabled());
     EXPECT_EQ(page->FieldText(CWizardImagePage::kSize), QStringLiteral("200 * 150"));
@@ -112,29 +116,37 @@ TEST(WizardPages, ImagesGetPicturesOnlyThroughTheirOwnPhotoObjectAndFilesAreExtr
 
     // Image 2: its photo object allows a picture once the check is set.
     page->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(Item<QLabel>(page, CWizardIRPage::kInPage)->text(), QStringLiteral("3"));
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_TRUE(check->isEnabled());
     EXPECT_FALSE(pictureButton->isEnabled());
     check->click();
+    ASSERT_TRUE(Settle(page));
     EXPECT_TRUE(pictureButton->isEnabled());
     EXPECT_TRUE(TheWizardState().UsePhoto(1));
     f.driver.nextPicture = TheFiles().picture;
     page->OnChoosePicture();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(TheWizardState().astrWizardPhotoPaths.value(1), TheFiles().picture);
 
     // Repaints and selection changes extract nothing again.
     const int extracted = page->Cache().ExtractionCount();
     EXPECT_EQ(extracted, 1);
     page->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(page));
     page->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(page));
     page->ShowCurrentImage();
+    ASSERT_TRUE(Settle(page));
     page->repaint();
     EXPECT_EQ(page->Cache().ExtractionCount(), extracted);
 
     // A file with a photo of its own: picture controls off, its photo shown.
     f.driver.nextFiles = {TheFiles().withPhoto};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_FALSE(check->isEnabled());
     EXPECT_FALSE(pictureButton->isEnabled());
     const QImage shot = page->Preview()->grab().toImage();
@@ -144,6 +156,7 @@ TEST(WizardPages, ImagesGetPicturesOnlyThroughTheirOwnPhotoObjectAndFilesAreExtr
     // No infrared file: the message, and the entry is cleared.
     f.driver.nextFiles = {TheFiles().bad};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(f.driver.MessageIds(), std::vector<int>{61515});
     EXPECT_EQ(TheWizardState().astrWizardIRPaths.value(1), QString());
     EXPECT_EQ(TheWizardState().astrWizardPhotoPaths.value(1), QString());
@@ -238,6 +251,7 @@ TEST(WizardPages, NewReportImagesMoveWithEverythingTheyCarryAndTheLastOneCanGo)
     const Files& files = TheFiles();
     f.driver.nextFiles = {files.plain, files.other, files.withPhoto};
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_TRUE(f.driver.lastMultiple);
     ASSERT_EQ(page->m_nImageCount, 3);
     EXPECT_EQ(page->List()->currentRow(), 2);
@@ -249,7 +263,9 @@ TEST(WizardPages, NewReportImagesMoveWithEverythingTheyCarryAndTheLastOneCanGo)
     TheWizardState().SetUsePhoto(2, true);
     WizardState::Set(TheWizardState().astrWizardPhotoPaths, 2, files.picture);
     page->OnUp();
+    ASSERT_TRUE(Settle(page));
     page->OnUp();
+    ASSERT_TRUE(Settle(page));
     const WizardState& s = TheWizardState();
     EXPECT_EQ(page->List()->currentRow(), 0);
     EXPECT_EQ(s.astrWizardIRPaths.mid(0, 3), (QStringList{files.withPhoto, files.plain, files.other}));
@@ -266,13 +282,17 @@ TEST(WizardPages, NewReportImagesMoveWithEverythingTheyCarryAndTheLastOneCanGo)
 
     // Down, then delete two: the rest keep their entries.
     page->OnDown();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(s.astrWizardIRPaths.value(1), files.withPhoto);
     page->OnDelete();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 2);
     EXPECT_EQ(s.astrWizardIRPaths.mid(0, 2), (QStringList{files.plain, files.other}));
     EXPECT_EQ(page->List()->currentRow(), 0);
     page->OnDelete();
+    ASSERT_TRUE(Settle(page));
     page->OnDelete();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 0);
     EXPECT_EQ(page->List()->count(), 0);
     EXPECT_EQ(page->List()->currentRow(), -1);
@@ -290,6 +310,7 @@ TEST(WizardPages, TheNewReportListGrowsPastAHundredImagesAndAnUnreadableFileEnds
     CWizardIRListPage* page = wiz.w.IRListPage();
     f.driver.nextFiles = QStringList(105, TheFiles().plain);
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 105);
     EXPECT_EQ(TheWizardState().astrWizardIRPaths.value(104), TheFiles().plain);
     EXPECT_EQ(page->List()->item(104)->text(), QStringLiteral("红外对象105"));
@@ -297,12 +318,62 @@ TEST(WizardPages, TheNewReportListGrowsPastAHundredImagesAndAnUnreadableFileEnds
 
     f.driver.nextFiles = {TheFiles().other, f.conv.Path(QStringLiteral("missing.VNI")), TheFiles().plain};
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 106);
     // An invalid file is listed, without a file.
     f.driver.nextFiles = {TheFiles().bad};
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(page->m_nImageCount, 107);
     EXPECT_EQ(TheWizardState().astrWizardIRPaths.value(106), QString());
+    EXPECT_TRUE(f.driver.messages.empty());
+}
+
+// Files added to the new-report list are read off the window's thread: the
+// list has them at once while a slow card is read; the file shown comes
+// first, and a file that is no camera file loses its entry when its read
+// ends, as it did when read at once.
+TEST(WizardPages, AddedFilesAreReadOffTheWindowsThreadAndTheShownOneFirst)
+{
+    Fixture f;
+    ASSERT_NE(f.conv.app, nullptr);
+    QTemporaryDir card;
+    const QString plain = card.filePath(QStringLiteral("plain.VNI"));
+    const QString bad = card.filePath(QStringLiteral("bad.VNI"));
+    const QString other = card.filePath(QStringLiteral("other.VNI"));
+    for (const auto& [from, to] : {std::pair{TheFiles().plain, plain}, {TheFiles().bad, bad}, {TheFiles().other, other}})
+        ASSERT_TRUE(QFile::copy(from, to));
+    Wizard wiz(1, QString());
+    CWizardIRListPage* page = wiz.w.IRListPage();
+    suite::test::ReadGate gate(skin::PreviewReader::SetReadHook);
+    suite::test::FileOpenWatch reads(card.path(), true);
+    ASSERT_TRUE(reads.isValid());
+
+    f.driver.nextFiles = {plain, bad, other};
+    page->OnAdd();
+    ASSERT_TRUE(gate.WaitEntered(1));
+    EXPECT_EQ(reads.Opened(), QStringList()) << "the window's thread read a file";
+    EXPECT_EQ(page->m_nImageCount, 3);
+    EXPECT_EQ(page->FileNameText(), QStringLiteral("other.VNI"));
+    EXPECT_EQ(page->FieldText(CWizardImagePage::kSize), QString()); // not read yet
+    gate.ReleaseOne();
+    ASSERT_TRUE(gate.WaitEntered(2));
+    // The shown file was read first: its size shows while the rest wait.
+    ASSERT_TRUE(suite::test::ProcessEventsUntil(
+        [&] { return page->FieldText(CWizardImagePage::kSize) == QStringLiteral("120 * 90"); }));
+    EXPECT_EQ(reads.Opened(), QStringList{QStringLiteral("other.VNI")});
+    // Finished while the rest are read: the end waits for them, and the
+    // file that is no camera file is not taken into the report.
+    QStringList finished;
+    f.driver.steps.push_back([&finished](CDialog& info) {
+        finished = TheWizardState().astrWizardIRPaths.mid(0, 3);
+        info.ClickButton(CDialog::kIdCancel);
+    });
+    QTimer::singleShot(0, [&gate] { gate.ReleaseAll(); });
+    wiz.w.ClickButton(CReportWizardDlg::kFinish);
+    EXPECT_EQ(finished, (QStringList{plain, QString(), other}));
+    EXPECT_FALSE(page->Cache().Busy());
+    EXPECT_EQ(page->Cache().ExtractionCount(), 3);
     EXPECT_TRUE(f.driver.messages.empty());
 }
 
@@ -347,14 +418,18 @@ TEST(WizardPages, TheVoiceNotePlayedIsTheSelectedImagesOwnEvenAfterAnotherWasExt
     CWizardIRListPage* page = wiz.w.IRListPage();
     f.driver.nextFiles = {shortNote, longNote, TheFiles().plain};
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     // The file without a note: nothing to play.
     EXPECT_FALSE(page->GetDlgItem(CWizardImagePage::kPlayVoice)->isEnabled());
     page->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(page));
     ASSERT_TRUE(page->GetDlgItem(CWizardImagePage::kPlayVoice)->isEnabled());
     page->ClickButton(CWizardImagePage::kPlayVoice);
     page->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(page));
     page->ClickButton(CWizardImagePage::kPlayVoice);
     page->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(page));
     page->ClickButton(CWizardImagePage::kPlayVoice);
     ASSERT_EQ(player.played.size(), 3u);
     EXPECT_EQ(player.played[0].bytes, player.played[2].bytes);
@@ -377,7 +452,12 @@ TEST(WizardPages, PicturesBeyondTheBoundAreRefusedByTheirSize)
         int error;
     } cases[] = {{"x_photo_jpeg.vni", QSize(16, 8), platform::CDibImage::kPicErrorNone},
                  {"x_photo_huge_frame.vni", QSize(0, 0), platform::CDibImage::kPicErrorTooLarge}};
+    // Read off the window's thread: ready once the cache is no longer busy.
+    const auto ready = [&cache] { return suite::test::ProcessEventsUntil([&cache] { return !cache.Busy(); }); };
     for (const auto& c : cases) {
+        EXPECT_EQ(cache.Get(extracts + QLatin1String(c.file)), nullptr) << c.file;
+        ASSERT_TRUE(cache.Extracting(extracts + QLatin1String(c.file)));
+        ASSERT_TRUE(ready());
         const WizardImageParts* parts = cache.Get(extracts + QLatin1String(c.file));
         ASSERT_NE(parts, nullptr) << c.file;
         EXPECT_TRUE(parts->valid) << c.file;
@@ -385,11 +465,14 @@ TEST(WizardPages, PicturesBeyondTheBoundAreRefusedByTheirSize)
         EXPECT_EQ(parts->ownPhoto.size(), c.photo) << c.file;
         EXPECT_EQ(parts->photoError, c.error) << c.file;
     }
-    EXPECT_TRUE(
-        cache
-            .Picture(suite::test::qTestPath(TEMPLATES_TEST_SOURCE
-                                            "/thermcore/jpeg/tests/fixtures/frame-65535x65535.jpg"))
-            .isNull());
+    const QString huge = suite::test::qTestPath(TEMPLATES_TEST_SOURCE "/thermcore/jpeg/tests/fixtures/frame-65535x65535.jpg");
+    for (const QString& picture : {huge, TheFiles().picture}) {
+        EXPECT_TRUE(cache.Picture(picture).isNull());
+        EXPECT_TRUE(cache.Reading(picture));
+    }
+    ASSERT_TRUE(ready());
+    EXPECT_FALSE(cache.Reading(huge));
+    EXPECT_TRUE(cache.Picture(huge).isNull());
     EXPECT_EQ(cache.Picture(TheFiles().picture).size(), QSize(40, 30));
 }
 
@@ -418,19 +501,24 @@ TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButtonOfItsOwnEntry)
     auto* button = Item<QPushButton>(page, CWizardImagePage::kChooseFile);
     f.driver.nextFiles = {sequence};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), remark);
     // The next image has no file yet, then a file without a remark; back
     // on the first, its remark again.
     page->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), plainCaption);
     f.driver.nextFiles = {TheFiles().plain};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), plainCaption);
     page->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), remark);
     // A file that is no camera file leaves no remark behind either.
     f.driver.nextFiles = {TheFiles().bad};
     page->OnChooseFile();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(button->text(), plainCaption);
 
     Wizard list(1, QString());
@@ -438,9 +526,12 @@ TEST(WizardPages, AChineseRemarkReadsAsWrittenOnTheFilesButtonOfItsOwnEntry)
     auto* listButton = Item<QPushButton>(listPage, CWizardImagePage::kChooseFile);
     f.driver.nextFiles = {TheFiles().plain, sequence};
     listPage->OnAdd();
+    ASSERT_TRUE(Settle(listPage));
     listPage->List()->setCurrentRow(1);
+    ASSERT_TRUE(Settle(listPage));
     EXPECT_EQ(listButton->text(), remark);
     listPage->List()->setCurrentRow(0);
+    ASSERT_TRUE(Settle(listPage));
     EXPECT_EQ(listButton->text(), plainCaption);
 }
 
@@ -473,8 +564,10 @@ TEST(WizardPages, AddStartsInTheLastPictureFolderAndKeepsTheFolderChosen)
     };
     answer(b);
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     answer(a);
     page->OnAdd();
+    ASSERT_TRUE(Settle(page));
     EXPECT_EQ(openedIn, (QStringList{QFileInfo(first.path()).canonicalFilePath(),
                                      QFileInfo(second.path()).canonicalFilePath()}));
     EXPECT_EQ(page->m_nImageCount, 2);

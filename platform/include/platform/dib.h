@@ -115,4 +115,9 @@ QByteArray ReadDIBFile(QByteArrayView bmpFile);
 // CheckDib refuses.
 bool PaintDIB(QPainter& painter, const QRect& dest, QByteArrayView dib, const QRect& src);
 
+// The same for a DIB already converted (DibToImage): what a window that
+// paints one picture again and again keeps, so that no paint converts it.
+// False for a null image.
+bool PaintImage(QPainter& painter, const QRect& dest, const QImage& image, const QRect& src);
+
 } // namespace platform

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "program_starts.h"
+#include "spawned_process.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QMap>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -19,20 +19,26 @@
 
 #include <signal.h>
 
-// Defined by ThreadSanitizer's runtime, in the programs built with it.
-extern "C" void __tsan_init() __attribute__((weak));
+extern char** environ;
 
 namespace suite::test {
 
 class ChildProgram {
 public:
+    using Errors = SpawnedProcess::Errors;
+
     explicit ChildProgram(QString program) : m_program(std::move(program))
     {
         for (const char* folder : {"home", "config", "data", "program", "tmp", "cache", "runtime"})
             QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(Path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                    QFileDevice::ExeOwner);
-        m_env = QProcessEnvironment::systemEnvironment();
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const QString text = QString::fromLocal8Bit(*entry);
+            const qsizetype equals = text.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                m_env.insert(text.left(equals), text.mid(equals + 1));
+        }
         m_env.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
@@ -40,13 +46,6 @@ public:
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
         m_env.insert(QStringLiteral("KESTRELWORKS_PROGRAM_DIR"), Path(QStringLiteral("program")));
         m_env.insert(QStringLiteral("TMPDIR"), TempFolder());
-    }
-    ~ChildProgram()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
     }
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -65,30 +64,25 @@ public:
         entries.removeIf([](const QString& name) { return name.startsWith(QLatin1String("tsan.rodata.")); });
         return entries;
     }
-    QProcessEnvironment& Environment() { return m_env; }
-    QProcess& Process() { return m_process; }
+    // The variables it starts with, by name.
+    QMap<QString, QString>& Environment() { return m_env; }
+    SpawnedProcess& Process() { return m_process; }
 
-    // Standard error goes to the test's, unless the channels are to be read
-    // (QProcess::SeparateChannels).
-    void Start(const QStringList& arguments = {},
-               QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+    // Its output is kept for reading; standard error goes to the test's,
+    // unless kept as well (Errors::Kept).
+    void Start(const QStringList& arguments = {}, Errors errors = Errors::Forwarded)
     {
-        if (BlindsLaterTests()) {
-            ADD_FAILURE() << "this test starts a program through QProcess, after which ThreadSanitizer no longer "
-                             "sees the main thread's locks: run it in a process of its own (an \"alone\" line "
-                             "of scripts/tsan-threaded.txt)";
-            return;
-        }
         NoteProgramStart(m_program.toStdString());
-        m_process.setProcessEnvironment(m_env);
-        m_process.setProcessChannelMode(channels);
-        m_process.start(m_program, arguments);
+        QStringList environment;
+        for (auto it = m_env.cbegin(); it != m_env.cend(); ++it)
+            environment.append(it.key() + QLatin1Char('=') + it.value());
+        EXPECT_TRUE(m_process.Start(m_program, arguments, environment, errors)) << m_program.toStdString();
     }
     // Runs the program to its end with both channels kept for reading;
     // false when it did not end in time.
     bool Run(const QStringList& arguments, int timeoutMs = 120000)
     {
-        Start(arguments, QProcess::SeparateChannels);
+        Start(arguments, Errors::Kept);
         return WaitForExit(timeoutMs);
     }
     // The environment of a plain shell without a graphical session.
@@ -103,14 +97,18 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (!done()) {
-            if (m_process.state() == QProcess::NotRunning || clock.elapsed() > timeoutMs)
+            if (!m_process.Running() || clock.elapsed() > timeoutMs)
                 return false;
-            m_process.waitForFinished(50);
+            m_process.WaitForFinished(50);
             QCoreApplication::processEvents();
         }
         return true;
     }
-    void Signal(int signalNumber) { ::kill(pid_t(m_process.processId()), signalNumber); }
+    void Signal(int signalNumber)
+    {
+        if (m_process.Running())
+            ::kill(pid_t(m_process.ProcessId()), signalNumber);
+    }
     // Sends the signal, and again every intervalMs until the program has
     // ended (timeout(1) signalling the program and then its process group,
     // an impatient user); false when it did not end.
@@ -118,15 +116,15 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        while (m_process.state() != QProcess::NotRunning) {
+        while (m_process.Running()) {
             if (clock.elapsed() > timeoutMs)
                 return false;
             Signal(signalNumber);
-            m_process.waitForFinished(intervalMs);
+            m_process.WaitForFinished(intervalMs);
         }
         return true;
     }
-    bool WaitForExit(int timeoutMs = 120000) { return m_process.waitForFinished(timeoutMs); }
+    bool WaitForExit(int timeoutMs = 120000) { return m_process.WaitForFinished(timeoutMs); }
 
     // Starts the program, waits until it has put something into its
     // temporary folder (it is up), sends the signal and waits for its end.
@@ -142,23 +140,15 @@ public:
     // It ended by itself (not killed), with this exit code.
     bool EndedNormallyWith(int exitCode) const
     {
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == exitCode;
+        return m_process.Status() == SpawnedProcess::ExitStatus::Normal && m_process.ExitCode() == exitCode;
     }
 
 private:
-    // Qt starts the child with vfork semantics: until it executes the
-    // program it runs on this process's memory through ThreadSanitizer's
-    // interceptors, on the main thread's state. Every test after it in the
-    // same process would report races that are not there.
-    static bool BlindsLaterTests()
-    {
-        return __tsan_init != nullptr && testing::UnitTest::GetInstance()->test_to_run_count() > 1;
-    }
-
     QString m_program;
     QTemporaryDir m_root;
-    QProcessEnvironment m_env;
-    QProcess m_process;
+    QMap<QString, QString> m_env;
+    // After m_root: ended (killed if need be) before its folder goes.
+    SpawnedProcess m_process;
 };
 
 } // namespace suite::test

@@ -17,11 +17,14 @@ namespace suite::test {
 
 class FileOpenWatch {
 public:
-    explicit FileOpenWatch(const QString& folder)
+    // readsOnly: the files read, not those only opened (a check that a
+    // file can be opened reads nothing of it).
+    explicit FileOpenWatch(const QString& folder, bool readsOnly = false)
     {
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_fd >= 0)
-            m_watch = inotify_add_watch(m_fd, folder.toLocal8Bit().constData(), IN_OPEN | IN_ACCESS);
+            m_watch =
+                inotify_add_watch(m_fd, folder.toLocal8Bit().constData(), readsOnly ? IN_ACCESS : IN_OPEN | IN_ACCESS);
     }
     ~FileOpenWatch()
     {

@@ -20,9 +20,9 @@ inline void ExpectInfoAnswersWithoutDisplay(const QString& program, const QStrin
         ChildProgram child(program);
         child.WithoutDisplay();
         ASSERT_TRUE(child.Run({option}));
-        const QString out = QString::fromUtf8(child.Process().readAllStandardOutput());
-        EXPECT_TRUE(child.EndedNormallyWith(0)) << child.Process().exitCode();
-        EXPECT_EQ(child.Process().readAllStandardError().toStdString(), "");
+        const QString out = QString::fromUtf8(child.Process().ReadAllOutput());
+        EXPECT_TRUE(child.EndedNormallyWith(0)) << child.Process().ExitCode();
+        EXPECT_EQ(child.Process().ReadAllErrors().toStdString(), "");
         EXPECT_TRUE(child.TempEntries().isEmpty()) << child.TempEntries().join(QLatin1Char(' ')).toStdString();
         // The version is the last line of both answers.
         const QString version = QString::fromStdString(platform::VersionLine(name.toUtf8().constData()));

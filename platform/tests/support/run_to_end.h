@@ -12,6 +12,7 @@
 #pragma once
 
 #include "program_starts.h"
+#include "spawn_support.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -75,15 +76,6 @@ inline std::vector<std::string> Environment(const RunOptions& options)
     return env;
 }
 
-inline std::vector<char*> Pointers(std::vector<std::string>& words)
-{
-    std::vector<char*> pointers;
-    for (std::string& word : words)
-        pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 } // namespace run_detail
 
 // Runs program (looked up in PATH) with arguments to its end, as options
@@ -94,9 +86,9 @@ inline RunResult RunProgram(const QString& program, const QStringList& arguments
     std::vector<std::string> words{program.toStdString()};
     for (const QString& argument : arguments)
         words.push_back(argument.toStdString());
-    std::vector<char*> argv = run_detail::Pointers(words);
+    std::vector<char*> argv = SpawnPointers(words);
     std::vector<std::string> envWords = run_detail::Environment(options);
-    std::vector<char*> envp = run_detail::Pointers(envWords);
+    std::vector<char*> envp = SpawnPointers(envWords);
     const std::string folder = options.workingDirectory.toStdString();
 
     // Our ends: [0] its input, [1] its output, [2] its errors.
@@ -126,22 +118,10 @@ inline RunResult RunProgram(const QString& program, const QStringList& arguments
         posix_spawn_file_actions_adddup2(&actions, theirs[1], STDERR_FILENO);
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    // The program starts as from a shell: no signal blocked or ignored (the
-    // test's threads may block some, and SIGPIPE is ignored while input is
-    // fed), which it would inherit otherwise.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const ShellSpawnAttributes attributes;
     pid_t pid = -1;
     NoteProgramStart(words.front());
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, attributes.Get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     for (int fd : theirs)
         if (fd >= 0)

@@ -26,8 +26,8 @@ inline void ExpectStartPastSettingsPipe(ChildProgram& program, const char* probe
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ASSERT_TRUE(program.Run({}, 60000)) << "the start waited on the pipe";
     EXPECT_TRUE(program.EndedNormallyWith(0));
-    EXPECT_TRUE(program.Process().readAllStandardOutput().contains("shown "));
-    EXPECT_TRUE(QString::fromLocal8Bit(program.Process().readAllStandardError()).contains(folder));
+    EXPECT_TRUE(program.Process().ReadAllOutput().contains("shown "));
+    EXPECT_TRUE(QString::fromLocal8Bit(program.Process().ReadAllErrors()).contains(folder));
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));

@@ -130,7 +130,8 @@ protected:
 // A caption as a widget at the top of a window: paints through PaintCaption
 // with the colours its owner gives, runs the buttons, moves the window when
 // the band is dragged, and returns a hover look to normal once the mouse has
-// left the window (checked by a leave timer).
+// left the window (checked by a leave timer that runs only while a button
+// looks hovered or pressed: it asks the window system where the cursor is).
 class CaptionBar : public CaptionButtonStrip {
     Q_OBJECT
 public:
@@ -163,6 +164,8 @@ protected:
 
 private:
     QWidget* target() const;
+    // Runs the leave timer while a button is hot, and only then.
+    void FollowHover();
 
     int m_buttonSet;
     std::function<CaptionColors(bool)> m_colors;

@@ -119,7 +119,6 @@ private:
 
     std::vector<int> m_imageIds;
     std::vector<Record> m_items;
-    int m_barItemHeight = 22;
     int m_minWidth = 50;
     int m_separatorHeight = 5;
     int m_margin = 0;

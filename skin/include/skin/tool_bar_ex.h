@@ -189,4 +189,14 @@ private:
     COLORREF m_back2 = 0;
     std::vector<ToolBarDropDownEntry> m_dropDowns;
     std::vector<QAction*> m_ownActions;
+    // The bands last painted: a button's new state repaints the background
+    // under it, which draws the bar's whole band again.
+    struct Band {
+        QSize size;
+        COLORREF from = 0;
+        COLORREF to = 0;
+        bool columns = false;
+        QImage image;
+    };
+    mutable std::vector<Band> m_bands;
 };

@@ -1,12 +1,16 @@
 // libFuzzer target: the input bytes opened as a still image, a sequence and
 // a JPEG container, and as a memory image, copied and borrowed; each object
 // is read, stepped, played, converted to temperatures, rendered, handed out,
-// saved and reopened.
+// saved and reopened. A memory image is also opened twice over, once keeping
+// its colour image and once not (as the report designer opens its images):
+// both must make the same pictures and read the same temperatures, before
+// and after a picture and a narrowed display, or the run aborts.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,84 @@ void release(IfrHandle h) {
     IFR_Free(h);
 }
 
+using Bytes = std::vector<uint8_t>;
+
+Bytes picture(IfrHandle h) {
+    int w = 0, ht = 0;
+    IFR_GetImageWidthHeight(h, &w, &ht);
+    Bytes bmp(static_cast<size_t>(ThermcoreDibFileSize(w, ht)));
+    int size = 0;
+    if (bmp.empty() || IFR_OutputDIB(h, bmp.data(), &size, 3) != 0) return {};
+    return bmp;
+}
+
+// Read-outs that take the frame's grays, as bit patterns: a few points on
+// the borders (where the repair works) and inside, and the frame's average.
+std::vector<uint32_t> readOut(IfrHandle h) {
+    int w = 0, ht = 0;
+    IFR_GetImageWidthHeight(h, &w, &ht);
+    std::vector<uint32_t> out;
+    const auto put = [&out](float t) {
+        uint32_t b = 0;
+        std::memcpy(&b, &t, sizeof b);
+        out.push_back(b);
+    };
+    for (const int y : {0, 1, ht / 2, ht - 2, ht - 1}) {
+        for (const int x : {0, 1, w / 2, w - 2, w - 1}) put(IFR_GetPointTemp(h, x, y));
+    }
+    put(IFR_GetRectAverageTemp(h, 0, 0, w - 1, ht - 1));
+    return out;
+}
+
+void narrowDisplay(IfrHandle h) {
+    const int lo = IFR_GetHistogramMinGray(h), hi = IFR_GetHistogramMaxGray(h);
+    IFR_SetAGCStatus(h, 0);
+    IFR_SetHistogramMinGray(h, lo + (hi - lo) / 4);
+    IFR_SetHistogramMaxGray(h, hi - (hi - lo) / 4);
+}
+
+// The object that keeps no colour image against the one that keeps it. A
+// sequence's frames are compared only for crashes: what its reads give
+// depends on how far its frame index, built on a thread of its own, has
+// come (a chunk past the last time stamp), so two opens of one sequence may
+// step differently.
+void keepingAndLean(const uint8_t* data, size_t size, bool borrowed) {
+    uint32_t first = 0;
+    if (size >= sizeof first) std::memcpy(&first, data, sizeof first);
+    const bool sequence = size >= sizeof first && first >= 1 && first <= 3;
+    const auto same = [sequence](bool equal) {
+        if (!equal && !sequence) std::abort();
+    };
+    const auto open = [&](int keep) {
+        IfrHandle h = borrowed ? IFR_LoadBufferRef(nullptr, data, static_cast<int>(size))
+                               : IFR_LoadBuffer(nullptr, data, static_cast<int>(size));
+        if (h != nullptr) ThermcoreKeepColourImage(h, keep);
+        return h;
+    };
+    IfrHandle keeping = open(1);
+    IfrHandle lean = open(0);
+    if (keeping != nullptr && lean != nullptr) {
+        same(IFR_Next(keeping) == IFR_Next(lean));
+        same(readOut(lean) == readOut(keeping));
+        same(picture(lean) == picture(keeping));
+        same(readOut(lean) == readOut(keeping));
+        narrowDisplay(keeping);
+        narrowDisplay(lean);
+        same(picture(lean) == picture(keeping));
+        same(picture(lean) == picture(keeping));
+        same(readOut(lean) == readOut(keeping));
+        // Stepped on, and kept again.
+        same(IFR_Next(keeping) == IFR_Next(lean));
+        same(picture(lean) == picture(keeping));
+        ThermcoreKeepColourImage(lean, 1);
+        same(picture(lean) == picture(keeping));
+        same(readOut(lean) == readOut(keeping));
+    }
+    same((keeping == nullptr) == (lean == nullptr));
+    if (keeping != nullptr) release(keeping);
+    if (lean != nullptr) release(lean);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -110,6 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         step(fromMemory, 0);
         release(fromMemory);
     }
+    keepingAndLean(data, size, false);
+    keepingAndLean(data, size, true);
     // Borrowed, the input is read where it lies: nothing past its end.
     IfrHandle borrowed = IFR_LoadBufferRef(nullptr, data, static_cast<int>(size));
     if (borrowed != nullptr) {

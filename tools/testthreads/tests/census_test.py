@@ -44,6 +44,9 @@ CASES = [
     (COMPLETE.replace("census_probe CensusSetUp.*\n", ""), LABELS, "CensusSetUp.*"),
     (COMPLETE + "census_probe Census.Renamed\n", LABELS, "has no test Census.Renamed"),
     (COMPLETE + "census_probe Gone.*\n", LABELS, "has no test Gone.*"),
+    # A test the ThreadSanitizer run leaves out need not be listed.
+    (COMPLETE.replace("census_probe Census.StartsAnAsyncTask\n", ""), LABELS + "- Census.StartsAnAsyncTask\n", None),
+    (COMPLETE.replace("census_probe Census.StartsAnAsyncTask\n", ""), LABELS + "- Census.*\n", None),
 ]
 
 
@@ -97,9 +100,9 @@ def main():
         if not any("CensusKept.LeavesAThreadRunning left 1 thread" in p for p in problems):
             failures.append(f"a thread kept into the next test passed the check: {problems}")
         # What write() writes passes check().
-        census.write(folder, work)
         with open(os.path.join(work, census.LABELS), "w") as f:
             f.write(LABELS)
+        census.write(folder, work)
         if census.check(folder, work):
             failures.append(f"the written list fails its check: {census.check(folder, work)}")
     for failure in failures:

@@ -29,9 +29,21 @@ public:
     WorkerThreads(const WorkerThreads&) = delete;
     WorkerThreads& operator=(const WorkerThreads&) = delete;
 
+    // How a thread's work weighs against the window's thread when the
+    // processors are busy.
+    enum class Priority {
+        // Work the user waits for (the next image): as the window's.
+        AsWindow,
+        // Work over a whole folder, one file after another on every
+        // processor (open tests, thumbnails, subfolders): below the
+        // window's, which stays free to paint, scroll and answer.
+        BelowWindow,
+    };
+
     // Starts count threads, each named name, or name-<index> when there are
     // several ways to start (indexed), running run(index).
-    void Start(int count, const std::string& name, bool indexed, const std::function<void(int)>& run);
+    void Start(int count, const std::string& name, bool indexed, Priority priority,
+               const std::function<void(int)>& run);
     // Under mutex, tells the threads to stop (stop()), wakes them all and
     // waits for them to end.
     void Stop(std::mutex& mutex, std::condition_variable& changed, const std::function<void()>& stop);

@@ -8,11 +8,19 @@
 // keeps the previous picture; a recognised file that fails to load shows
 // none and keeps the size text. The date and time are the file's creation
 // time where the file system keeps it, else its modification time.
+//
+// The picture is read and decoded off the window's thread
+// (skin::PreviewReader): the dialog answers while a slow card is read, and
+// the panel shows the file under the cursor when its read is done.
 #pragma once
 
 #include "platform/dib_image.h"
 
+#include "skin/preview_reader.h"
+
+#include <QDateTime>
 #include <QFileDialog>
+#include <QImage>
 
 class QLabel;
 class QPushButton;
@@ -41,16 +49,32 @@ public:
     // A control of the preview panel by id.
     QWidget* GetDlgItem(int id) const;
 
-    // Refreshes the preview for the file now under the cursor.
+    // Refreshes the preview for the file now under the cursor (when its
+    // read is done).
     void RefreshPreview(const QString& path);
+    // A file's preview is being read.
+    bool PreviewPending() const { return m_reader.Pending(); }
 
 private:
     class PreviewArea;
+    // What the reader's thread makes of one file.
+    struct Read {
+        platform::CDibImage picture;
+        bool loaded = false;
+        QImage image;
+        bool readable = false;
+        QDateTime when;
+    };
+    static Read ReadFile(const QString& path);
+    void Show(Read& read);
 
     platform::CDibImage m_picture;
+    QImage m_image; // m_picture's, for painting
     QString m_name;
     PreviewArea* m_preview = nullptr;
     QLabel* m_date = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_size = nullptr;
+    // Last: its thread ends before the rest goes.
+    skin::PreviewReader m_reader;
 };

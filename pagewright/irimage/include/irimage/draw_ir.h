@@ -74,6 +74,7 @@ class CIRParamPage;
 class CIRAnalysisPage;
 class CIRPalettePage;
 class PageDC;
+struct PageMapping;
 
 struct IRIsotherm {
     float centre = 0;
@@ -383,6 +384,12 @@ public:
     static void Register(DrawClassRegistry& registry);
     // Every live image object (for the unit observer and tests).
     static const std::vector<CDrawIR*>& LiveImages();
+    // Loads the fonts the colour bar's values, its scale and the marks'
+    // labels are drawn in at mapping's scale (and the face that gives the
+    // unit's sign), so that the first page of pictures drawn at that scale
+    // finds them loaded instead of loading a size at each step of the
+    // unit's fitting. Runs on the window's thread (its fonts are its own).
+    static void WarmLabelFonts(const DocumentEnvironment& env, const PageMapping& mapping);
 
     // ---- temperature limits (degrees Celsius)
     // The display range: the colour bar's top and bottom, what the picture

@@ -3,13 +3,21 @@
 // false-colour image with the visible photo in its other half, the file's
 // date and time, the image size, the remark, and a button that plays the
 // voice note. The preview extracts the selected file's parts into scratch
-// files of the dialog's own (ExtractIRFileParts), once per path.
+// files of their own (ExtractIRFileParts), once per path, off the window's
+// thread (skin::PreviewReader): the dialog answers while a slow card is
+// read, and the panel shows the file still selected when the read ends.
 #pragma once
 
 #include "irimage/ir_file_parts.h"
 
+#include "skin/preview_reader.h"
+
+#include <QDateTime>
 #include <QFileDialog>
+#include <QImage>
 #include <QString>
+
+#include <memory>
 
 class DocumentEnvironment;
 class QLabel;
@@ -39,9 +47,12 @@ public:
     ~CIRFileDlg() override;
 
     // The preview of a selection: one file is previewed (its parts are
-    // extracted when it is not the path last previewed); none or several
+    // extracted, off the window's thread, when it is not the path last
+    // previewed: the panel shows it when the read is done); none or several
     // leave the panel empty.
     void PreviewSelection(const QStringList& selected);
+    // A file's preview is being read.
+    bool PreviewPending() const { return m_reader.Pending(); }
     // Button 182: plays the extracted voice note.
     void OnPlayVoice();
 
@@ -53,8 +64,9 @@ public:
     // platform::CDibImage::PicError (kPicErrorTooLarge beyond the picture
     // bound); kPicErrorNone otherwise.
     int PhotoError() const { return m_photoError; }
-    const IRFileParts& Parts() const { return m_parts; }
-    const IRScratchFiles& Scratch() const { return m_files; }
+    const IRFileParts& Parts() const { return m_shown.parts; }
+    // The shown file's scratch files (null before the first).
+    const IRScratchFiles* Scratch() const { return m_shown.files.get(); }
     int ExtractionCount() const { return m_extractions; }
 
     // Opens in the folder of the last infrared file shown, on the file type
@@ -70,14 +82,25 @@ public:
     int TypedNameCount() const;
 
 private:
+    // What the reader's thread makes of one file.
+    struct Read {
+        bool opened = false;
+        IRFileParts parts;
+        QImage image;
+        QImage photo;
+        int photoError = 0;
+        QString remark;
+        QDateTime modified;
+        std::shared_ptr<const IRScratchFiles> files;
+    };
+    static Read ReadFile(DocumentEnvironment& env, const QString& path);
     void ClearPanel();
+    void ShowRead();
     void ShowPreview();
 
     DocumentEnvironment& m_env;
-    IRScratchFiles m_files;
-    IRFileParts m_parts;
+    Read m_shown;
     QString m_lastPreviewed;
-    bool m_lastOpened = false;
     int m_extractions = 0;
     QImage m_preview;
     int m_photoError = 0;
@@ -87,4 +110,6 @@ private:
     QLineEdit* m_size = nullptr;
     QPlainTextEdit* m_remark = nullptr;
     QPushButton* m_play = nullptr;
+    // Last: its thread ends before the rest goes.
+    skin::PreviewReader m_reader;
 };

@@ -65,7 +65,8 @@ inline constexpr int kFrameIndexWaitMs = 4000;
 // inside a JPEG container) the extraction waits for the index before asking
 // for sound, photo and remark (the library refuses extracts while it is
 // built); other files do not wait. False when the file did not open (the
-// flags and sizes are cleared then).
+// flags and sizes are cleared then). Any thread's call; the process's
+// extractions run one at a time.
 bool ExtractIRFileParts(DocumentEnvironment& env, const QString& path, const IRScratchFiles& files,
                         IRFileParts& parts);
 
