@@ -21,7 +21,8 @@ class QWidget;
 class CPrintService {
 public:
     // The pages to print: onto device, from first to last (0-based; last -1:
-    // to the end), finishing pdfFile when the printer writes one.
+    // to the end), finishing pdfFile when the printer writes one (the file
+    // the user chose; PrintInto may point the printer elsewhere first).
     using PrintPagesFn = std::function<void(QPagedPaintDevice& device, int first, int last, const QString& pdfFile)>;
     // Stands in for the print dialog (tests): sets up the printer, true to print.
     using PrintDialogHook = std::function<bool(QPrinter& printer)>;
@@ -42,6 +43,9 @@ public:
     // receives it. True when it was accepted.
     virtual bool Print(QWidget* parent, const QString& docName, int pageCount, const PrintDialogHook& hook,
                        const PrintPagesFn& print) = 0;
+    // Points printer, a printer Print gave that prints into a file, at file
+    // instead, before anything is printed on it.
+    virtual void PrintInto(QPagedPaintDevice& printer, const QString& file) = 0;
     // The preview dialog (or hook) over full-page printers painted by paint
     // (first 0, last -1, no file).
     virtual void Preview(QWidget* parent, const PreviewHook& hook, const PrintPagesFn& paint) = 0;

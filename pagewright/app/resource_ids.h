@@ -239,5 +239,6 @@ inline constexpr int IDC_RECOVER_ALL = 1514;
 inline constexpr int IDC_DISCARD_ALL = 1515;
 inline constexpr int IDS_OPENING_REPORT = 61750; // %1: the name of the report file being opened
 inline constexpr int IDS_CANCEL_OPEN = 61751;
+inline constexpr int IDS_PRINT_FILE_FAILED = 61752; // %1: the file printed into, %2: the cause
 
 } // namespace res

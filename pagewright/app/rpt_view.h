@@ -32,6 +32,7 @@ class BackgroundPictures;
 class CDI_RptDoc;
 class CDrawIR;
 class CMainFrame;
+class CPrintService;
 class CSplitFrame;
 class QTimer;
 class QMenu;
@@ -220,6 +221,9 @@ private:
     void OnDeletePage();
     void OnPageTitle();
     void OnPrint();
+    // Prints into the file at path, which the printer was set to print into
+    // and which is replaced only by a complete file; a failure is said.
+    void PrintIntoFile(CPrintService& service, QPagedPaintDevice& printer, int first, int last, const QString& path);
     void OnPrintPreview();
     void OnColorStyle(int k);
     void OnLogo();

@@ -10,10 +10,14 @@
 
 #include "document/page_render.h"
 #include "document/rpt_doc.h"
+#include "platform/file_names.h"
+#include "platform/replacing_file.h"
 
 #include "skin/message_box.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -238,14 +242,44 @@ void CDI_RptView::OnPrint()
     ClearSelection();
     if (CPrintService* service = printServiceOrSay()) {
         service->Print(this, doc->GetTitle(), doc->GetPageCount(), printDialogHook(),
-                       [this, doc](QPagedPaintDevice& device, int first, int last, const QString& pdfFile) {
-                           PrintPages(*doc, device, false, this, first, last, pdfFile);
+                       [this, doc, service](QPagedPaintDevice& device, int first, int last, const QString& pdfFile) {
+                           if (pdfFile.isEmpty())
+                               PrintPages(*doc, device, false, this, first, last);
+                           else
+                               PrintIntoFile(*service, device, first, last, pdfFile);
                        });
     }
     if (CDI_RptApp* app = theAppOrNull())
         app->AskPrinter();
     doc->GetPrinterPageSize();
     InvalidateAll();
+}
+
+void CDI_RptView::PrintIntoFile(CPrintService& service, QPagedPaintDevice& printer, int first, int last,
+                                const QString& path)
+{
+    CDI_RptDoc* doc = GetDocument();
+    // The file the user named is replaced only by a complete one: the pages
+    // go into a file beside it, renamed over it once written to its end.
+    platform::ReplacingFile file(path);
+    QString failure = file.errorString();
+    if (file.isOpen()) {
+        service.PrintInto(printer, file.scratchPath());
+        if (PrintPages(*doc, printer, false, this, first, last, file.scratchPath())) {
+            if (file.commit())
+                return;
+            failure = file.errorString();
+        } else if (doc->WorkStopped()) {
+            return; // the program is ending: the file it had stays, and nothing is said
+        } else {
+            failure = QStringLiteral("文件没有写完（磁盘可能已满或不能写入）。");
+        }
+        if (QFileInfo::exists(path))
+            failure += QStringLiteral("原来的文件没有改动。");
+    }
+    ShowMessageBox({LoadStringRes(res::IDS_PRINT_FILE_FAILED)
+                        .arg(QDir::toNativeSeparators(platform::ShownFileName(path)), failure),
+                    QString(), MB_OK | MB_ICONEXCLAMATION, res::IDS_PRINT_FILE_FAILED});
 }
 
 void CDI_RptView::OnPrintPreview()

@@ -84,6 +84,7 @@ constexpr Entry kStrings[] = {
     {res::IDS_RECOVERY_DISCARD, "要丢弃这 %1 份恢复副本吗？其中未保存的修改将无法找回。"},
     {res::IDS_OPENING_REPORT, "正在打开报告“%1”，请稍等......"},
     {res::IDS_CANCEL_OPEN, "取消"},
+    {res::IDS_PRINT_FILE_FAILED, "无法打印到文件“%1”。\n%2"},
     {res::IDS_OPEN_MARK_FAILED, "无法在文件夹“%1”中记下报告“%2”已打开（%3）。\n"
                                 "另一个正在运行的本程序再打开这份报告时，将不会提醒它已在这里打开。"},
     {res::ID_INDICATOR_LOCKED, "Locked"},

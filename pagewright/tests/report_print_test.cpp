@@ -33,9 +33,13 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +48,19 @@ QByteArray PdfInfo(const QString& pdf)
     QByteArray info;
     suite::test::RunToEnd(QStringLiteral("pdfinfo"), {pdf}, &info, 30000);
     return info;
+}
+
+// The print command, its dialog set to print into the file pdf (accept
+// false: the dialog is cancelled).
+void PrintIntoFile(ViewFixture& f, const QString& pdf, bool accept = true)
+{
+    CDI_RptView::SetPrintDialogHook([&pdf, accept](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return accept;
+    });
+    f.Command(res::ID_FILE_PRINT);
+    CDI_RptView::SetPrintDialogHook({});
 }
 
 // The shapes report of pages pages written in dir as name and opened; null
@@ -66,13 +83,7 @@ TEST(ReportPrint, PrintingGivesAPdfSheetPerPageAndLeavesTheReportOnItsPage)
     view->Select(view->GetDocument()->GetObjects()[0]);
 
     const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
-    CDI_RptView::SetPrintDialogHook([&pdf](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    });
-    f.Command(res::ID_FILE_PRINT);
-    CDI_RptView::SetPrintDialogHook({});
+    PrintIntoFile(f, pdf);
     const QByteArray info = PdfInfo(pdf);
     EXPECT_TRUE(info.contains("Pages:           3")) << info.toStdString();
     EXPECT_TRUE(info.contains("595 x 842 pts")) << info.toStdString();
@@ -701,13 +712,7 @@ TEST(ReportPrint, RptdumpPdfEqualsTheProgramsPrintPageForPage)
     ASSERT_EQ(view->GetDocument()->GetPageCount(), report.pages);
 
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
-    CDI_RptView::SetPrintDialogHook([&printed](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
-        return true;
-    });
-    f.Command(res::ID_FILE_PRINT);
-    CDI_RptView::SetPrintDialogHook({});
+    PrintIntoFile(f, printed);
 
     const QString dumped = dir.filePath(QStringLiteral("dumped.pdf"));
     ASSERT_TRUE(RunRptdump(f, dir, {report.path, QStringLiteral("--pdf"), dumped}));
@@ -794,13 +799,7 @@ TEST(ReportPrint, PrintingAndExportingLeaveEveryShownValueAsOpened)
         {"print to a PDF file from the menu",
          [](OpenedEveryObjectReport& opened) {
              const QString pdf = opened.dir.filePath(QStringLiteral("menu.pdf"));
-             CDI_RptView::SetPrintDialogHook([&pdf](QPrinter& printer) {
-                 printer.setOutputFormat(QPrinter::PdfFormat);
-                 printer.setOutputFileName(pdf);
-                 return true;
-             });
-             opened.f.Command(res::ID_FILE_PRINT);
-             CDI_RptView::SetPrintDialogHook({});
+             PrintIntoFile(opened.f, pdf);
              EXPECT_TRUE(QFileInfo(pdf).size() > 0);
          }},
         {"word processor export",
@@ -835,5 +834,83 @@ TEST(ReportPrint, PrintingAndExportingLeaveEveryShownValueAsOpened)
         ASSERT_NE(fresh, nullptr);
         ASSERT_NE(fresh->GetDocument(), &doc);
         EXPECT_EQ(ShownValues(*fresh->GetDocument()).toStdString(), shown.toStdString()) << "opened afresh";
+    }
+}
+
+// A print into a file replaces the file the user named only with a complete
+// PDF, which keeps that file's mode; a print that fails in the middle (a
+// full disk), a name that is no regular file (a pipe), a folder that takes
+// no file and a cancelled dialog leave the earlier file byte for byte and
+// nothing beside it, and a failure is said, never passed over in silence.
+TEST(ReportPrint, PrintingIntoAFileReplacesItOnlyWithAWholeFile)
+{
+    ViewFixture f;
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("three.rpt"));
+    ASSERT_TRUE(WriteShapesReport(report, 3));
+    ASSERT_NE(f.Open(report), nullptr);
+    enum class Target { Earlier, LinkToEarlier, Pipe, InAFile, FullDisk, Cancelled };
+    struct Case {
+        Target target;
+        bool printed; // the new PDF replaced the earlier file
+    };
+    const QByteArray earlier = "%PDF-1.4 the earlier file\n";
+    for (const Case c : {Case{Target::Earlier, true}, Case{Target::LinkToEarlier, true}, Case{Target::Pipe, false},
+                         Case{Target::InAFile, false}, Case{Target::FullDisk, false}, Case{Target::Cancelled, false}}) {
+        SCOPED_TRACE(int(c.target));
+        QTemporaryDir out;
+        QString pdf = out.filePath(QStringLiteral("打印.pdf"));
+        QString file = pdf; // the regular file behind the name
+        if (c.target == Target::Pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(pdf).constData(), 0600), 0);
+        } else if (c.target == Target::InAFile) {
+            QFile plain(out.filePath(QStringLiteral("plain")));
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+            pdf = file = plain.fileName() + QStringLiteral("/打印.pdf");
+        } else {
+            if (c.target == Target::LinkToEarlier) {
+                file = out.filePath(QStringLiteral("kept.pdf"));
+                ASSERT_TRUE(QFile::link(file, pdf));
+            }
+            QFile f0(file);
+            ASSERT_TRUE(f0.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f0.write(earlier), earlier.size());
+            f0.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        }
+        const QStringList before = QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        f.box.messages.clear();
+        struct rlimit limits {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limits), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.target == Target::FullDisk) {
+            struct rlimit full = limits;
+            full.rlim_cur = 2048; // the pages do not fit
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        }
+        PrintIntoFile(f, pdf, c.target != Target::Cancelled);
+        ::setrlimit(RLIMIT_FSIZE, &limits);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before)
+            << "nothing is left beside the file";
+        const bool failure = !c.printed && c.target != Target::Cancelled;
+        EXPECT_EQ(f.box.Shown(res::IDS_PRINT_FILE_FAILED), failure ? 1 : 0);
+        EXPECT_EQ(f.box.messages.size(), failure ? 1u : 0u);
+        if (c.printed) {
+            EXPECT_TRUE(PdfInfo(pdf).contains("Pages:           3"));
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(QFileInfo(pdf).isSymLink(), c.target == Target::LinkToEarlier);
+        } else if (c.target == Target::Pipe) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(pdf).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        } else if (c.target != Target::InAFile) {
+            QFile kept(file);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), earlier);
+        }
     }
 }

@@ -5,7 +5,7 @@
 //   asking   and its window is being closed: "save the changes?" is open
 //   saved    the work was saved
 //   printing the report, its pages repeated many times over, is being
-//            printed into REPORT.pdf
+//            printed into REPORT.pdf by the print command
 //   exporting the same, exported to REPORT.docx
 // A print or an export mode may name what comes while the work runs, after
 // a "+": "close-report" closes the report's window, "close-program" the
@@ -30,15 +30,19 @@
 #include "document/document_environment.h"
 #include "document/draw_class.h"
 #include "document/draw_obj.h"
-#include "document/page_render.h"
 #include "document/rpt_doc.h"
 #include "irimage/draw_3d_map.h"
 #include "irimage/draw_ir.h"
 #include "platform/quit_on_signals.h"
+#include "print/qt_print_service.h"
+#include "print_service.h"
+#include "resource_ids.h"
+#include "rpt_view.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
-#include <QPdfWriter>
+#include <QPrinter>
 #include <QTimer>
 
 #include "main_frame.h"
@@ -95,6 +99,7 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     platform::QuitOnSignals quitOnSignals;
+    UsePrintService(&MakeQtPrintService);
     const QStringList args = QApplication::arguments();
     if (args.size() == 5 && args[1] == QLatin1String("copies"))
         return WriteCopies(args[2], args[3], args[4].toInt());
@@ -164,9 +169,18 @@ int main(int argc, char** argv)
             started = true;
             const QString report = args[3];
             if (mode == QLatin1String("printing")) {
-                QPdfWriter writer(report + QStringLiteral(".pdf"));
-                const QString pdf = report + QStringLiteral(".pdf");
-                std::printf("printed %d\n", PrintPages(doc, writer, false, doc.GetView(), 0, -1, pdf) ? 1 : 0);
+                // As the print command prints into a file the print dialog
+                // named.
+                CDI_RptView::SetPrintDialogHook([pdf = report + QStringLiteral(".pdf")](QPrinter& printer) {
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(pdf);
+                    return true;
+                });
+                app.GetMainFrame()->ExecuteCommand(res::ID_FILE_PRINT);
+                // Printed when the file under the name is a whole PDF.
+                QFile pdf(report + QStringLiteral(".pdf"));
+                const bool whole = pdf.open(QIODevice::ReadOnly) && pdf.readAll().trimmed().endsWith("%%EOF");
+                std::printf("printed %d\n", whole ? 1 : 0);
             } else {
                 std::printf("exported %d\n", doc.ExportPagesToDocx(report + QStringLiteral(".docx")) ? 1 : 0);
             }

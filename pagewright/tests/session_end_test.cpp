@@ -209,7 +209,9 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
 
 // The signal comes while the report prints or exports on another thread
 // (its window answering meanwhile): the recovery copy holds every page and
-// the edits, the report on disk keeps its bytes, and the program ends as
+// the edits, the report on disk keeps its bytes, the file an earlier print
+// or export wrote under the output's name keeps its own, nothing partial is
+// left beside it, and the program ends as
 // the signal asks once the work has stopped, with nothing read or written
 // under the work's feet (the sanitizers watch the child). What else may
 // come meanwhile loses nothing either: the report's window or the
@@ -245,6 +247,16 @@ TEST(SessionEnd, WhatComesWhileTheReportPrintsOrExportsKeepsItsWork)
         ASSERT_TRUE(QDir().mkpath(QFileInfo(report).absolutePath()));
         ASSERT_TRUE(QFile::copy(every, report));
         const QByteArray original = FileBytes(report);
+        // The file an earlier print or export left under the name.
+        const QString output = report + (c.mode == QLatin1String("printing") ? QStringLiteral(".pdf") : QStringLiteral(".docx"));
+        const QByteArray earlier = "the earlier output\n";
+        {
+            QFile file(output);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(earlier), earlier.size());
+        }
+        const QDir home(QFileInfo(report).absolutePath());
+        const QStringList entries = home.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         const QString mode = QString::fromLatin1(c.mode) + (during.isEmpty() ? QString() : u'+' + QString::fromLatin1(during));
         QByteArray said;
         // The work is under way; or, with something coming during it, done.
@@ -260,17 +272,22 @@ TEST(SessionEnd, WhatComesWhileTheReportPrintsOrExportsKeepsItsWork)
             EXPECT_TRUE(lines.contains(during == "save" ? "\nopen 1 modified 0\n" : "\nopen 1 modified 1\n"))
                 << said.toStdString();
             // The file the work wrote is whole: every page of the print.
-            const QByteArray output = FileBytes(report + (QByteArray(c.mode) == "printing" ? ".pdf" : ".docx"));
+            const QByteArray written = FileBytes(output);
             if (QByteArray(c.mode) == "printing")
-                EXPECT_EQ(output.count("/Type /Page\n"), pages * 13);
+                EXPECT_EQ(written.count("/Type /Page\n"), pages * 13);
             else
-                EXPECT_TRUE(output.startsWith("PK")) << output.size();
+                EXPECT_TRUE(written.startsWith("PK")) << written.size();
         }
         program.Signal(c.signalNumber);
         ASSERT_TRUE(program.WaitForExit());
         said += program.Process().ReadAllOutput();
         const QString errors = QString::fromUtf8(program.Process().ReadAllErrors());
         EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber)) << errors.toStdString();
+        // Neither a part of the new output under the name nor its scratch
+        // file beside it: the earlier file stays until the work is whole.
+        if (during.isEmpty())
+            EXPECT_EQ(FileBytes(output), earlier);
+        EXPECT_EQ(home.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), entries);
 
         // The edits and every page: in the report saved, else in the copy.
         const RecoveryCopies copies(program.Path(QStringLiteral("state/kestrelworksA")), ChildSpares(program));

@@ -56,6 +56,12 @@ public:
         return accepted;
     }
 
+    void PrintInto(QPagedPaintDevice& printer, const QString& file) override
+    {
+        if (auto* p = dynamic_cast<QPrinter*>(&printer))
+            p->setOutputFileName(file);
+    }
+
     void Preview(QWidget* parent, const PreviewHook& hook, const PrintPagesFn& paint) override
     {
         const PreviewPaintFn paintPrinter = [&paint](QPrinter* printer) {

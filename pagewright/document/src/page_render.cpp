@@ -7,7 +7,9 @@
 #include "document/pdf_palette_pictures.h"
 #include "document/rpt_doc.h"
 #include "outline_text_device.h"
+#include "pdf_file_reader.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -151,16 +153,19 @@ bool DrawPages(const CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, i
 // finished with its palette pictures.
 bool PrintOnDevice(const CDI_RptDoc& doc, QPagedPaintDevice& device, int first, int last, const QString& pdfFile)
 {
-    if (!pdfFile.isEmpty()) {
-        PdfPalettePictures pictures;
-        if (!DrawPages(doc, device, false, first, last, &pictures))
-            return false;
-        // When the pictures cannot be put in place of their stand-ins, the
-        // file is written again with the pictures drawn as they are.
-        if (pictures.Finish(pdfFile))
-            return true;
-    }
-    return DrawPages(doc, device, false, first, last, nullptr);
+    if (pdfFile.isEmpty())
+        return DrawPages(doc, device, false, first, last, nullptr);
+    PdfPalettePictures pictures;
+    if (!DrawPages(doc, device, false, first, last, &pictures))
+        return false;
+    // When the pictures cannot be put in place of their stand-ins, the
+    // file is written again with the pictures drawn as they are.
+    if (!pictures.Finish(pdfFile) && !DrawPages(doc, device, false, first, last, nullptr))
+        return false;
+    // The writer says nothing of a write that failed (a full disk): the
+    // file is read back to its end.
+    QFile written(pdfFile);
+    return written.open(QIODevice::ReadOnly) && PdfFileReader(written).IsComplete();
 }
 
 } // namespace

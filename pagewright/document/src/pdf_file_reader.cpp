@@ -25,6 +25,23 @@ QByteArray PdfFileReader::Read(qint64 at, qint64 length) const
     return m_file.read(std::min(length, size - at));
 }
 
+bool PdfFileReader::IsComplete() const
+{
+    const qint64 size = m_file.size();
+    const qint64 tailAt = std::max<qint64>(0, size - kTailBytes);
+    const QByteArray tail = Read(tailAt, kTailBytes);
+    const qsizetype keyword = tail.lastIndexOf("startxref");
+    if (keyword < 0 || !tail.trimmed().endsWith("%%EOF"))
+        return false;
+    qsizetype at = keyword + 9;
+    const std::optional<qint64> table = PdfSyntax(tail).ParseUnsigned(at);
+    if (!table || *table >= size)
+        return false;
+    const QByteArray bytes = Read(*table, 16);
+    at = 0;
+    return PdfSyntax(bytes).ParseKeyword(at, "xref");
+}
+
 bool PdfFileReader::ReadTable()
 {
     const qint64 size = m_file.size();

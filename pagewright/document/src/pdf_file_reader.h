@@ -31,6 +31,10 @@ public:
     // table is not one classic section (a cross-reference stream, an update
     // with /Prev) or does not read.
     bool ReadTable();
+    // Whether the file was written to its end: it ends with "%%EOF" after a
+    // "startxref" that gives where its last table begins ("xref"). A file
+    // whose writing stopped (a full disk, a stopped program) is not.
+    bool IsComplete() const;
     // What startxref gives, the trailer (its bytes and entries), its /Size.
     qint64 TableOffset() const { return m_tableOffset; }
     const QByteArray& TrailerBytes() const { return m_trailerBytes; }

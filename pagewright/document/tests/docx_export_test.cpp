@@ -26,7 +26,11 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <csignal>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace rpt_test;
 
@@ -828,6 +832,39 @@ TEST(ReportExport, AsksForTheFileWritesItWholeAndOffersToOpenIt)
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.docx"});
     EXPECT_EQ(env.savePath, dir.path()) << "a failed export is not remembered";
+
+    // A document that cannot be written whole (the disk fills in the
+    // middle) keeps the file there byte for byte; a pipe under the name
+    // stays a pipe and is never waited on. Nothing is left beside them.
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(target);
+    const QString pipe = dir.filePath(QStringLiteral("pipe.docx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "pipe");
+        env.messages.clear();
+        env.promptAnswer = full ? target : pipe;
+        struct rlimit limits {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limits), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (full) {
+            struct rlimit small = limits;
+            small.rlim_cur = 1024; // the document does not fit
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const bool exported = doc.OnExportToWord();
+        ::setrlimit(RLIMIT_FSIZE, &limits);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(exported);
+        EXPECT_EQ(env.messages.size(), 1u);
+    }
+    EXPECT_EQ(bytes(target), before);
+    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"out.docx", "pipe.docx"}));
 }
 
 TEST(ReportExport, PhotosAndLogosExportTheirPictures)

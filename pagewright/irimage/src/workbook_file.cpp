@@ -2,17 +2,10 @@
 
 #include "platform/lazy_library.h"
 #include "platform/file_names.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include "platform/replacing_file.h"
 
 #include <xlsxwriter.h>
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -52,8 +45,7 @@ const XlsxCalls& Xlsx()
 } // namespace
 
 struct WorkbookFile::Impl {
-    QString destination;
-    QTemporaryFile scratch;
+    std::unique_ptr<platform::ReplacingFile> file;
     lxw_workbook* book = nullptr;
     std::vector<lxw_worksheet*> sheets;
     std::map<std::string, lxw_format*> formats;
@@ -74,20 +66,16 @@ struct WorkbookFile::Impl {
 
 WorkbookFile::WorkbookFile(const QString& destination) : d(std::make_unique<Impl>())
 {
-    d->destination = destination;
     if (!Xlsx().error.isEmpty()) {
         d->errorText = Xlsx().error;
         return;
     }
-    const QFileInfo info(destination);
-    d->scratch.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() +
-                               QStringLiteral("-XXXXXX.xlsx"));
-    if (!d->scratch.open()) {
-        d->errorText = d->scratch.errorString();
+    d->file = std::make_unique<platform::ReplacingFile>(destination);
+    if (!d->file->isOpen()) {
+        d->errorText = d->file->errorString();
         return;
     }
-    d->scratch.close();
-    d->book = Xlsx().workbook_new(platform::EncodeFileName(d->scratch.fileName()).constData());
+    d->book = Xlsx().workbook_new(platform::EncodeFileName(d->file->scratchPath()).constData());
     if (d->book == nullptr)
         d->errorText = QString::fromUtf8(Xlsx().lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
 }
@@ -161,26 +149,11 @@ bool WorkbookFile::Commit()
         d->errorText = QString::fromUtf8(Xlsx().lxw_strerror(d->error));
         return false;
     }
-    // The scratch file was made private; the workbook gets the mode of the
-    // file it replaces, else the one any new file of the user gets.
-    const QByteArray scratch = platform::EncodeFileName(d->scratch.fileName());
-    const QByteArray destination = platform::EncodeFileName(d->destination);
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(destination.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(scratch.constData(), mode);
-    if (std::rename(scratch.constData(), destination.constData()) != 0) {
-        d->errorText = QString::fromLocal8Bit(std::strerror(errno));
-        d->renameFailed = true;
+    if (!d->file->commit()) {
+        d->errorText = d->file->errorString();
+        d->renameFailed = d->file->renameFailed();
         return false;
     }
-    d->scratch.setAutoRemove(false);
     return true;
 }
 

@@ -11,9 +11,11 @@
 #include "irimage/ir_strings.h"
 #include "irimage/workbook_file.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <csignal>
 
 
 using namespace irtest;
@@ -229,6 +231,48 @@ TEST(IRTemperatureExport, TheCommandAsksSavesReplacesAndKeepsTheOldFileOnFailure
     r.env.onDialog = [](QDialog&) { return false; };
     EXPECT_EQ(r.ir->DoCommand(32862, QString(), 0), 0);
     EXPECT_EQ(r.env.dialogs, dialogs + 1);
+}
+
+// An export that cannot be written whole (the disk fills in the middle) or
+// whose name is a pipe fails with a reason: the file there keeps its bytes
+// (a pipe stays a pipe, and is never waited on) and nothing is left beside
+// it.
+TEST(IRTemperatureExport, AnExportThatCannotBeWrittenWholeKeepsWhatWasThere)
+{
+    enum class Target { FullDisk, Pipe };
+    for (const Target t : {Target::FullDisk, Target::Pipe}) {
+        SCOPED_TRACE(int(t));
+        ExportReport r;
+        const QString path = r.out.filePath(QStringLiteral("温度.xlsx"));
+        const QByteArray earlier("an older workbook");
+        if (t == Target::Pipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(WriteAll(path, earlier));
+        struct rlimit limits {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limits), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (t == Target::FullDisk) {
+            struct rlimit full = limits;
+            full.rlim_cur = 4096; // the whole image's temperatures do not fit
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        }
+        QString error;
+        const bool exported = r.ir->ExportTemperatures(path, 1, -1, &error);
+        ::setrlimit(RLIMIT_FSIZE, &limits);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(exported);
+        EXPECT_FALSE(error.isEmpty());
+        if (t == Target::Pipe) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        } else {
+            EXPECT_EQ(ReadAll(path), earlier);
+        }
+        EXPECT_EQ(QDir(r.out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("温度.xlsx")});
+    }
 }
 
 TEST(IRTemperatureExport, AWorkbookGetsTheModeOfAnyOtherNewFileOrKeepsTheOldOne)

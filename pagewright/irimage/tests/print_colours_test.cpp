@@ -199,11 +199,13 @@ TEST(PrintColours, APdfWhosePicturesCannotBePutInIsPrintedAgainAsTheWriterWrites
     CDrawIR* ir = r.AddImage();
     ASSERT_TRUE(ir->LoadIRFile(Fixture("k8_640.vni")));
     ir->SetPalette(2);
+    // A whole PDF of no page, which holds no stand-in.
+    const QByteArray empty = "%PDF-1.4\nxref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n9\n%%EOF\n";
     const QString other = dir.filePath(QStringLiteral("other.pdf"));
     {
         QFile file(other);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4\n%%EOF\n");
+        file.write(empty);
     }
     const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
     {
@@ -213,7 +215,7 @@ TEST(PrintColours, APdfWhosePicturesCannotBePutInIsPrintedAgainAsTheWriterWrites
     }
     QFile file(other);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("%PDF-1.4\n%%EOF\n"));
+    EXPECT_EQ(file.readAll(), empty);
     const QString folder = dir.filePath(QStringLiteral("images"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const std::vector<pdf_test::PdfImage> images = pdf_test::PdfImages(pdf, folder);

@@ -23,7 +23,8 @@ QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom);
 // The device's page size is the report's; a PDF writer's title is the
 // report's name.
 // Unless previewing, the summary's last-printed time is set. The document
-// stays on its page. False when the device cannot be painted.
+// stays on its page. False when the device cannot be painted, the work was
+// stopped, or the PDF file at pdfFile was not written to its end.
 // Unless previewing, the pages are drawn and written on another thread
 // while the window answers, its view's painting held (DrawView::
 // HoldPainting); a preview draws them here, for the preview's painting.

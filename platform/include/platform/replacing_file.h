@@ -1,0 +1,47 @@
+// ReplacingFile: a new file for path, written under a scratch name in
+// path's folder (".<name>-XXXXXX.<suffix>", private to the user while it is
+// written) by whatever writes files by name (a PDF printer, a spreadsheet
+// or picture writer), and renamed over path by commit() only once it is
+// complete. Until then path keeps its bytes; a file given up (an error, a
+// stop, a program ending through its normal exit) takes its scratch file
+// with it. The new file gets the mode of the file it replaces, else the
+// one any new file of the user gets.
+//
+// A path that names a pipe or a device is refused: it is never replaced
+// by a file. A folder refuses the final rename.
+#pragma once
+
+#include <QString>
+#include <QTemporaryFile>
+
+namespace platform {
+
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString& path);
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // False when no scratch file could be made or path is refused
+    // (errorString() says why, in the user's words).
+    bool isOpen() const { return m_open; }
+    // The file to write, closed; empty unless isOpen().
+    QString scratchPath() const { return m_open ? m_scratch.fileName() : QString(); }
+    // Flushes the scratch file to the disk, gives it its mode and renames
+    // it over path. False with the reason in errorString(): path is then as
+    // it was and the scratch file is gone.
+    bool commit();
+    QString errorString() const { return m_error; }
+    // The failure was the final rename (path is held or its folder not
+    // writable).
+    bool renameFailed() const { return m_renameFailed; }
+
+private:
+    QString m_path;
+    QTemporaryFile m_scratch;
+    QString m_error;
+    bool m_open = false;
+    bool m_renameFailed = false;
+};
+
+} // namespace platform
