@@ -7,6 +7,7 @@
 #include "print_service.h"
 #include "resource_ids.h"
 #include "rpt_app.h"
+#include "string_table.h"
 
 #include "document/page_render.h"
 #include "document/rpt_doc.h"
