@@ -32,10 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# dpkg-shlibdeps finds the suite's libraries in the build tree.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-  ${PROJECT_BINARY_DIR}/radiomath ${PROJECT_BINARY_DIR}/framegrid
-  ${PROJECT_BINARY_DIR}/thermcore ${PROJECT_BINARY_DIR}/usbloader)
+# dpkg-shlibdeps finds the suite's libraries in the build tree, where they
+# are built into one folder laid out as the install has it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${SUITE_LIBRARY_BUILD_DIR})
 set(SUITE_DEB_SHLIBS_LOCAL ${CMAKE_CURRENT_BINARY_DIR}/shlibs.local)
 file(WRITE ${SUITE_DEB_SHLIBS_LOCAL} "")
 foreach(lib radiomath framegrid thermcore cardpull)
