@@ -92,7 +92,7 @@ void CDI_RptView::OnPageCommand(int id)
     CDI_RptDoc* doc = GetDocument();
     if (doc == nullptr)
         return;
-    EndEditing();
+    doc->EndViewEditing();
     const int current = doc->GetCurPage();
     const int pages = doc->GetPageCount();
     switch (id) {
@@ -240,6 +240,7 @@ void CDI_RptView::OnPageTitle()
 void CDI_RptView::OnPrint()
 {
     CDI_RptDoc* doc = GetDocument();
+    doc->EndViewEditing();
     ClearSelection();
     if (CPrintService* service = printServiceOrSay()) {
         service->Print(this, doc->GetTitle(), doc->GetPageCount(), printDialogHook(),
@@ -286,7 +287,7 @@ void CDI_RptView::PrintIntoFile(CPrintService& service, QPagedPaintDevice& print
 void CDI_RptView::OnPrintPreview()
 {
     CDI_RptDoc* doc = GetDocument();
-    EndEditing();
+    doc->EndViewEditing();
     if (CPrintService* service = printServiceOrSay()) {
         service->Preview(this, previewHook(), [this, doc](QPagedPaintDevice& device, int, int, const QString&) {
             PrintPages(*doc, device, true, this);

@@ -258,6 +258,8 @@ void CTextEditView::SetBackground(COLORREF color)
 
 bool CTextEditView::CanUndo() const { return Document()->isUndoAvailable(); }
 void CTextEditView::Undo() { Document()->undo(); }
+bool CTextEditView::CanRedo() const { return Document()->isRedoAvailable(); }
+void CTextEditView::Redo() { Document()->redo(); }
 
 void CTextEditView::SetSel(int start, int end)
 {

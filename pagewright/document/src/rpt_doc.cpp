@@ -530,7 +530,9 @@ bool CDI_RptDoc::OnUpdateCommand(int id, DocCommandUI& ui) const
                      (m_pView != nullptr && m_pView->IsTextEditorVisible() && m_pView->TextEditorCanUndo());
         return true;
     case ID_EDIT_REDO:
-        ui.enabled = CanRedo();
+        // Also the typing undo took back in the text being edited.
+        ui.enabled = CanRedo() ||
+                     (m_pView != nullptr && m_pView->IsTextEditorVisible() && m_pView->TextEditorCanRedo());
         return true;
     case ID_LOCK:
         ui.enabled = true;

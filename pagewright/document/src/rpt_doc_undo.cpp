@@ -197,6 +197,9 @@ void CDI_RptDoc::OnEditUndo()
         m_pView->TextEditorUndo();
         return;
     }
+    // The report's own step: an edit still open is kept first, as every
+    // command that takes the report as a whole does.
+    EndViewEditing();
     if (m_nUndoCount == 0)
         return;
     const auto after = static_cast<std::size_t>(m_nUndoIndex);
@@ -206,6 +209,15 @@ void CDI_RptDoc::OnEditUndo()
 
 void CDI_RptDoc::OnEditRedo()
 {
+    // The typing undo took back in the open editor comes back there first.
+    if (m_pView != nullptr && m_pView->IsTextEditorVisible() && m_pView->TextEditorCanRedo()) {
+        m_pView->TextEditorRedo();
+        return;
+    }
+    // Typing still in the editor is kept first: a change newer than the
+    // steps undone, it leaves nothing to redo (a step read back now would
+    // overwrite it).
+    EndViewEditing();
     if (m_nUndoCount >= kUndoSlots || m_nRedoCount == 0)
         return;
     const auto before = static_cast<std::size_t>(m_nUndoIndex);

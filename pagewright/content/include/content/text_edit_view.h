@@ -117,6 +117,8 @@ public:
     void Place(const QRect& client) override;
     bool CanUndo() const override;
     void Undo() override;
+    bool CanRedo() const override;
+    void Redo() override;
     void SetBackground(COLORREF color) override;
     void SetZoom(float zoom) override;
     float Zoom() const { return m_zoom; }

@@ -46,6 +46,8 @@ public:
     virtual void Place(const QRect& client) { (void)client; }
     virtual bool CanUndo() const { return false; }
     virtual void Undo() {}
+    virtual bool CanRedo() const { return false; }
+    virtual void Redo() {}
     virtual void SetBackground(COLORREF color) { (void)color; }
     virtual void SetZoom(float zoom) { (void)zoom; }
     // Selection: from start to end (-1: the end of the text).
@@ -193,6 +195,12 @@ public:
     {
         if (HasTextEditor())
             GetTextEditor()->Undo();
+    }
+    bool TextEditorCanRedo() const { return HasTextEditor() && GetTextEditor()->CanRedo(); }
+    void TextEditorRedo()
+    {
+        if (HasTextEditor())
+            GetTextEditor()->Redo();
     }
     void HideTextEditor()
     {

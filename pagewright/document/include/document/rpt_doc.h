@@ -316,8 +316,11 @@ public:
     // The file at the document's path as it was read or last saved (nullopt
     // while the document has no file).
     const std::optional<platform::FileStamp>& GetDiskStamp() const { return m_diskStamp; }
-    // Ends the view's editing before the document is saved, closed or
-    // exported: the text typed is kept as a step of undo.
+    // Ends the view's editing, the text typed kept as a step of undo (and
+    // the report counted as changed). The first step of every command that
+    // takes the report as a whole: save, save as, close, print, preview,
+    // export, a recovery copy, the page turned, undo and redo past the
+    // editor's own typing.
     void EndViewEditing();
 
     // The Contents archive.
