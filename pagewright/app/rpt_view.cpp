@@ -9,6 +9,7 @@
 
 #include "main_frame.h"
 #include "resource_ids.h"
+#include "resumed_edit.h"
 #include "rpt_app.h"
 #include "split_frame.h"
 #include "tool_cursors.h"
@@ -187,8 +188,17 @@ CCmdTarget* CDI_RptView::GetDocumentTarget() { return m_docTarget.get(); }
 
 bool CDI_RptView::OnCmdMsg(int id, CmdMode mode, CCmdUI* ui)
 {
-    if (CFrameView::OnCmdMsg(id, mode, ui))
+    if (mode == CmdMode::Execute && ResumedEdit::GoesOnAfter(id)) {
+        // The typing is kept and the edit goes on afterwards, however the
+        // command came (a key, the menu, the toolbar).
+        ResumedEdit edit(*this);
+        const bool done = CFrameView::OnCmdMsg(id, mode, ui);
+        edit.Resume();
+        if (done)
+            return true;
+    } else if (CFrameView::OnCmdMsg(id, mode, ui)) {
         return true;
+    }
     // Commands nobody else takes go to the editor while the view is active.
     InPlaceTextEditor* editor = GetTextEditor();
     if (!m_bActive || editor == nullptr)

@@ -32,6 +32,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <cstring>
@@ -186,6 +187,7 @@ struct Interruption {
     std::function<void(ViewFixture&, const QString& out)> run;
     Output output = Output::None;
     bool saves = false;  // the report is saved under its name (no longer modified)
+    bool goesOn = false; // the edit is open again afterwards, the caret where it was
     bool closes = false; // the report's window is gone afterwards
     int asked = 0;       // "save the changes?" is asked this many times
 };
@@ -267,19 +269,26 @@ const std::vector<Interruption>& Interruptions()
              QApplication::processEvents();
          }),
          .output = Output::Report,
-         .saves = true},
+         .saves = true,
+         .goesOn = true},
         {.name = "File > Save",
          .run = SavedBy([](ViewFixture& f) { TriggerAction(f.Frame()->GetCommandAction(res::ID_FILE_SAVE)); }),
          .output = Output::Report,
-         .saves = true},
+         .saves = true,
+         .goesOn = true},
         {.name = "the toolbar's Save",
          .run = SavedBy([](ViewFixture& f) { TriggerAction(StandardBarAction(f, res::ID_FILE_SAVE)); }),
          .output = Output::Report,
-         .saves = true},
-        {.name = "Save As", .run = ChosenFileOf(res::ID_FILE_SAVE_AS), .output = Output::Report, .saves = true},
-        {.name = "print into a PDF file", .run = PrintIntoPdf, .output = Output::Pdf},
-        {.name = "print preview", .run = PreviewIntoPdf, .output = Output::Preview},
-        {.name = "export to Word", .run = ChosenFileOf(res::ID_EXPORT_WORD), .output = Output::Docx},
+         .saves = true,
+         .goesOn = true},
+        {.name = "Save As",
+         .run = ChosenFileOf(res::ID_FILE_SAVE_AS),
+         .output = Output::Report,
+         .saves = true,
+         .goesOn = true},
+        {.name = "print into a PDF file", .run = PrintIntoPdf, .output = Output::Pdf, .goesOn = true},
+        {.name = "print preview", .run = PreviewIntoPdf, .output = Output::Preview, .goesOn = true},
+        {.name = "export to Word", .run = ChosenFileOf(res::ID_EXPORT_WORD), .output = Output::Docx, .goesOn = true},
         {.name = "close, saving",
          .run = ClosedAnswering(IDYES_ANSWER),
          .output = Output::Report,
@@ -378,6 +387,9 @@ TEST(PendingEdit, WhatIsTypedIsKeptOnceWhateverComesWhileTheEditorIsOpen)
             const QString out = OutputFile(f, cut.output);
             const int steps = doc.GetUndoCount();
             cut.run(f, out);
+            // The window is active again once a dialog has gone.
+            if (!cut.closes)
+                f.View()->activateWindow();
             QApplication::processEvents();
             EXPECT_EQ(f.box.Shown(doc_string::kAskToSave), cut.asked);
 
@@ -410,12 +422,18 @@ TEST(PendingEdit, WhatIsTypedIsKeptOnceWhateverComesWhileTheEditorIsOpen)
                 continue;
             }
 
-            // The report left open holds the typing once, in the editor
-            // still open or in the object; a click away keeps it there, and
-            // a save writes it.
+            // The report left open holds the typing once: in the object, the
+            // edit closed or going on with the caret where it was; or still in
+            // the editor (undo and redo of the typing itself). A click away
+            // keeps it there, and a save writes it.
+            if (cut.goesOn) {
+                EXPECT_TRUE(editor->IsVisible());
+                EXPECT_EQ(QApplication::focusWidget(), editor);
+                EXPECT_EQ(editor->Cursor().position(), kTyped.size());
+            }
             if (editor->IsVisible())
                 EXPECT_EQ(editor->GetWindowText(), kTyped);
-            else
+            if (!editor->IsVisible() || cut.goesOn)
                 EXPECT_EQ(kind.text(doc), kTyped);
             f.Click(QPoint(5000, -9000));
             EXPECT_FALSE(editor->IsVisible());
@@ -443,17 +461,18 @@ TEST(PendingEdit, WhatIsTypedIsKeptOnceWhateverComesWhileTheEditorIsOpen)
 
 // A save, a print, a preview or an export while the editor is open, then
 // the object opened again (where the editor went) and more typed at the end:
-// the new typing is kept too, once, after what was typed before.
-TEST(PendingEdit, TypingOnAfterASavePrintOrExportIsKeptToo)
+// Keys typed at once after a save, a print, a preview or an export go on
+// into the text where the caret was: printed then, the page has the whole
+// text once, and the file saved in between the typing before it.
+TEST(PendingEdit, TypingGoesOnAfterASavePrintOrExport)
 {
     const QString more = QStringLiteral("续B2");
-    const std::vector<Interruption>& all = Interruptions();
     for (const Kind& kind : Kinds()) {
-        for (const char* name : {"Ctrl+S", "print into a PDF file", "print preview", "export to Word"}) {
-            const auto cut = std::find_if(all.begin(), all.end(),
-                                          [name](const Interruption& i) { return std::strcmp(i.name, name) == 0; });
-            ASSERT_NE(cut, all.end());
-            SCOPED_TRACE(std::string(kind.name) + ", " + name);
+        for (const Interruption& cut : Interruptions()) {
+            // The menu's and the toolbar's Save run as Ctrl+S does.
+            if (!cut.goesOn || cut.name == std::string("File > Save") || cut.name == std::string("the toolbar's Save"))
+                continue;
+            SCOPED_TRACE(std::string(kind.name) + ", " + cut.name);
             ViewFixture f;
             ASSERT_NE(f.app, nullptr);
             CDI_RptDoc& doc = *f.Doc();
@@ -461,27 +480,24 @@ TEST(PendingEdit, TypingOnAfterASavePrintOrExportIsKeptToo)
             CTextEditView* editor = f.View()->TextEditView();
             ASSERT_TRUE(editor->IsVisible());
             TypeIntoFocus(kTyped);
-            cut->run(f, OutputFile(f, cut->output));
+            const QString out = OutputFile(f, cut.output);
+            cut.run(f, out);
             f.View()->activateWindow();
             QApplication::processEvents();
-
-            for (int clicks = 0; clicks < 2 && !editor->IsVisible(); ++clicks)
-                f.Click(kind.inside);
-            ASSERT_TRUE(editor->IsVisible());
-            ASSERT_EQ(QApplication::focusWidget(), editor);
-            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
             TypeIntoFocus(more);
-            ASSERT_EQ(editor->GetWindowText(), kTyped + more);
-            f.Click(QPoint(5000, -9000));
+            EXPECT_EQ(editor->GetWindowText(), kTyped + more);
+            if (cut.output == Output::Report) {
+                CDI_RptDoc saved;
+                ASSERT_TRUE(saved.OnOpenDocument(out));
+                EXPECT_EQ(kind.text(saved), kTyped);
+            }
 
+            const QString printed = f.box.Path(QStringLiteral("printed.pdf"));
+            PrintIntoPdf(f, printed);
+            const QString text = PendingPdfText(printed);
+            EXPECT_EQ(text.count(kTyped + more), 1) << text.toStdString();
             EXPECT_EQ(kind.text(doc), kTyped + more);
             EXPECT_TRUE(doc.IsModified());
-            const QString last = f.box.Path(QStringLiteral("last.rpt"));
-            doc.SetPathName(last, false);
-            f.Command(res::ID_FILE_SAVE);
-            CDI_RptDoc saved;
-            ASSERT_TRUE(saved.OnOpenDocument(last));
-            EXPECT_EQ(kind.text(saved), kTyped + more);
         }
     }
 }

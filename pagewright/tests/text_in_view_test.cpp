@@ -649,6 +649,7 @@ TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
         const char* name;
         std::function<void(ViewFixture&, const QString& file)> end;
         bool closes = false;
+        bool goesOn = false; // the edit opens again once the command is done
     };
     const std::vector<Case> cases = {
         {"a new text box",
@@ -666,7 +667,7 @@ TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
              f.Click(QPoint(2100, -6700));
          }},
         {"the next page", [](ViewFixture& f, const QString&) { f.Command(CDI_RptDoc::ID_NEXT_PAGE); }},
-        {"save", SaveTo},
+        {"save", SaveTo, false, true},
         {"close",
          [](ViewFixture& f, const QString& file) {
              f.Doc()->SetPathName(file, false);
@@ -674,9 +675,9 @@ TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
              f.Command(res::ID_FILE_CLOSE);
          },
          true},
-        {"print", PrintNothing},
-        {"print preview", PreviewNothing},
-        {"export", ExportNowhere},
+        {"print", PrintNothing, false, true},
+        {"print preview", PreviewNothing, false, true},
+        {"export", ExportNowhere, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -697,9 +698,10 @@ TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
         }
         ASSERT_EQ(FirstText(*f.Doc()), box);
         EXPECT_EQ(StoredText(box), typed);
-        // The editor has left the box (for another one, or altogether).
+        // The editor has left the box (for another one, or altogether), or,
+        // after a save, a print or an export, is open over it again.
         const CTextEditView* editor = f.View()->TextEditView();
-        EXPECT_FALSE(editor->IsVisible() && editor->HoldsTextOf(box->textStore));
+        EXPECT_EQ(editor->IsVisible() && editor->HoldsTextOf(box->textStore), c.goesOn);
         if (QFileInfo::exists(file)) {
             EXPECT_EQ(SavedText(file), typed);
         }
@@ -717,10 +719,10 @@ TEST(TextEditEndsTest, TheTypedTextIsKeptWhateverEndsTheEdit)
     }
 }
 
-// A save, a print or an export ends the edit (a save leaves the box
-// selected). Opened again by a double click, the box takes the new typing: a
-// click away keeps it in the box, the report counts as changed, and a save
-// writes it.
+// A save, a print or an export keeps the typing and opens the edit again;
+// a close cancelled at its question ends the edit and leaves the box
+// selected. Clicked into again, the box takes the new typing: a click away
+// keeps it in the box, the report counts as changed, and a save writes it.
 TEST(TextEditEndsTest, ABoxEditedAgainAfterItsEditEndedKeepsTheNewTyping)
 {
     const QString first = QStringLiteral("第一 first");
@@ -728,12 +730,19 @@ TEST(TextEditEndsTest, ABoxEditedAgainAfterItsEditEndedKeepsTheNewTyping)
     struct Case {
         const char* name;
         std::function<void(ViewFixture&, const QString& file)> end;
+        bool goesOn = true; // the edit is open again once the command is done
     };
     const std::vector<Case> cases = {
         {"save", SaveTo},
         {"print", PrintNothing},
         {"print preview", PreviewNothing},
         {"export", ExportNowhere},
+        {"close, cancelled",
+         [](ViewFixture& f, const QString&) {
+             f.box.saveAnswer = IDCANCEL_ANSWER;
+             f.Command(res::ID_FILE_CLOSE);
+         },
+         false},
     };
     const QPoint inBox(2100, -3750);
     for (const Case& c : cases) {
@@ -749,7 +758,7 @@ TEST(TextEditEndsTest, ABoxEditedAgainAfterItsEditEndedKeepsTheNewTyping)
         QApplication::processEvents();
         CTextEditView* editor = f.View()->TextEditView();
         ASSERT_EQ(StoredText(box), first);
-        ASSERT_FALSE(editor->IsVisible());
+        ASSERT_EQ(editor->IsVisible() && editor->HoldsTextOf(box->textStore), c.goesOn);
 
         ClickWhereItLies(f, inBox);
         ClickWhereItLies(f, inBox);

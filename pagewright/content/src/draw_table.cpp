@@ -706,6 +706,16 @@ void CDrawTable::EndEdit(DrawView* v)
     m_bEditing = 0;
 }
 
+bool CDrawTable::EditCell(std::size_t index, DrawView* v)
+{
+    if (index >= m_cells.size())
+        return false;
+    m_bEditing = 1;
+    ActivateCell(index, v);
+    PlaceEditor(v);
+    return true;
+}
+
 void CDrawTable::PlaceEditor(DrawView* v)
 {
     if (m_pActiveCell != nullptr)

@@ -93,6 +93,9 @@ public:
     int GetSelectedRow() const { return m_nSelRow; }
     CDrawObj* GetActiveCell() const { return m_pActiveCell; }
     int GetActiveIndex() const { return m_nActiveIndex; }
+    // Opens cell index in the editor, as a click in it does while the table
+    // is selected; false when the table has no such cell.
+    bool EditCell(std::size_t index, DrawView* view);
     int GetLastHitHandle() const { return m_nLastHit; }
     bool IsEditing() const { return m_bEditing != 0; }
 
