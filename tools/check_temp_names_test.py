@@ -16,6 +16,7 @@ FOUND = [
     'const QString t = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/x";',
     'std::FILE* f = std::fopen("/tmp/shared.bin", "wb");',
     'QFile log(QStringLiteral("/tmp/pagewright.log"));',
+    'QDir(suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR "/word-export")).removeRecursively();',
 ]
 LEFT = [
     'QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pagewright-XXXXXX"));',
@@ -39,6 +40,16 @@ def main():
     # A line inside a block comment over several lines is left.
     if check.findings("a.cpp", '/*\n QDir::temp().filePath("x")\n*/\n'):
         failures.append("found in a block comment")
+    # A build-tree folder emptied through a variable set from it just before;
+    # a variable of the test's own folder, or set long before, is left.
+    emptied = 'const QString out = suite::test::qTestPath(ARTIFACTS "/docx");\nQDir(out).removeRecursively();\n'
+    if len(check.findings("a.cpp", emptied)) != 1:
+        failures.append("a build-tree folder emptied through a variable not found")
+    own = 'const QString out = scratch.path();\nQDir(out).removeRecursively();\n'
+    far = 'QString out = suite::test::qTestPath(A);\n' + 'x();\n' * 5 + 'QDir(out).removeRecursively();\n'
+    for name, text in (("own folder", own), ("set long before", far)):
+        if check.findings("a.cpp", text):
+            failures.append(f"{name}: found")
     # A tree with one fixed name and one stale exception; a test's and a
     # benchmark's sources are looked at as the programs' are.
     with tempfile.TemporaryDirectory() as root:

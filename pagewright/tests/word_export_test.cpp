@@ -8,6 +8,7 @@
 // cells of the table's rows side by side as the page sets them.
 #include "every_object_report.h"
 #include "run_to_end.h"
+#include "scratch_kept_on_failure.h"
 #include "test_path.h"
 
 #include "content/draw_result_table.h"
@@ -54,8 +55,8 @@ QStringList ExportBoth(ViewFixture& f, const QTemporaryDir& dir, const EveryObje
 // `skipped` set when python-docx is missing.
 QJsonObject Contents(const QStringList& files, bool& skipped)
 {
-    const QString out = suite::test::qTestPath(PAGEWRIGHT_SCREENSHOT_DIR "/word-export");
-    QDir(out).removeRecursively();
+    const suite::test::ScratchKeptOnFailure scratch("the converted documents are in");
+    const QString out = scratch.path();
     suite::test::RunOptions options;
     options.timeoutMs = 400000;
     const suite::test::RunResult p = suite::test::RunProgram(

@@ -6,6 +6,7 @@
 // (docx_render_check.py).
 #include "chart_test_support.h"
 #include "run_to_end.h"
+#include "scratch_kept_on_failure.h"
 #include "test_path.h"
 
 #include "content/draw_field.h"
@@ -179,8 +180,9 @@ TEST(DocxLook, LibreOfficeShowsTextBoxesAtTheirSizeAndChartFramesWhole)
         return QStringLiteral("%1,%2,%3,%4").arg(x0 - d).arg(y0 - d).arg(x1 + d).arg(y1 + d);
     };
     // Drawn at 96 dpi, as a screen shows the page.
-    QStringList args{path, suite::test::qTestPath(CONTENT_ARTIFACTS "/docx-look"),
-                     QStringLiteral("--dpi=96")};
+    const suite::test::ScratchKeptOnFailure rendered("the rendered pages are in");
+    ASSERT_TRUE(rendered.isValid());
+    QStringList args{path, rendered.path(), QStringLiteral("--dpi=96")};
     // The field box's lower side, where the object ends.
     const DocRect f = fieldRect.Normalized();
     args << band(x(f.left) + 10, y(f.top), x(f.right) - 10, y(f.top));
@@ -290,9 +292,9 @@ TEST(DocxLook, TheResultTablesDividerAndValuesSitWhereThePageHasThem)
         table->ExportToWord(exporter);
         const QString path = dir.filePath(QStringLiteral("result.docx"));
         ASSERT_TRUE(exporter.SaveAs(path));
-        const QString out = suite::test::qTestPath(CONTENT_ARTIFACTS "/docx-result-table-") + QString::number(penWidth);
-        QDir(out).removeRecursively();
-        QDir().mkpath(out);
+        const suite::test::ScratchKeptOnFailure rendered("the table's document and its pages are in");
+        ASSERT_TRUE(rendered.isValid());
+        const QString out = rendered.path();
         QFile::copy(path, out + QStringLiteral("/result.docx")); // to be looked at
         QStringList args{path, out, QStringLiteral("--dpi=288")};
         const int from = divider - 30, to = text + 30;
@@ -447,9 +449,9 @@ TEST(DocxLook, EveryKindOfObjectOnOnePageKeepsItsFramesLabelsAndNumbers)
         for (CDrawObj* obj : r.doc.GetObjects())
             obj->Draw(dc);
     }
-    const QString out = suite::test::qTestPath(CONTENT_ARTIFACTS "/docx-every-kind");
-    QDir(out).removeRecursively();
-    QDir().mkpath(out);
+    const suite::test::ScratchKeptOnFailure scratch("the printed page, the document and its pages are in");
+    ASSERT_TRUE(scratch.isValid());
+    const QString out = scratch.path();
     page.save(out + QStringLiteral("/printed-page.png"));
 
     DocxExport exporter;

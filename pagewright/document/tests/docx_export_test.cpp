@@ -1,6 +1,7 @@
 // The word-processor export: the .docx writer read back with Python's
 // zipfile and ElementTree (tests/docx_dump.py), and the report's export flow.
 #include "run_to_end.h"
+#include "scratch_kept_on_failure.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -595,9 +596,11 @@ TEST(DocxExport, ALongResultTableIsNotCutWhenLaidOutTaller)
     ex.FillResultTableCells(t, 14, format, text);
     const QString path = dir.filePath(QStringLiteral("long.docx"));
     ASSERT_TRUE(ex.SaveAs(path));
+    const suite::test::ScratchKeptOnFailure rendered("the rendered pages are in");
+    ASSERT_TRUE(rendered.isValid());
     const suite::test::RunResult check = RenderCheck(
         {suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
-         suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/long-result-table")});
+         rendered.path()});
     if (check.exitCode == 77)
         GTEST_SKIP() << "LibreOffice is not installed";
     ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
@@ -643,9 +646,11 @@ TEST(DocxExport, ALongResultTableEndsWhereThePageEndsIt)
     ex.FillResultTableCells(t, kRows, format, text);
     const QString path = dir.filePath(QStringLiteral("rows.docx"));
     ASSERT_TRUE(ex.SaveAs(path));
+    const suite::test::ScratchKeptOnFailure rendered("the rendered pages are in");
+    ASSERT_TRUE(rendered.isValid());
     const suite::test::RunResult check = RenderCheck(
         {suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
-         suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/result-table-rows"), QStringLiteral("--dpi=288")});
+         rendered.path(), QStringLiteral("--dpi=288")});
     if (check.exitCode == 77)
         GTEST_SKIP() << "LibreOffice is not installed";
     ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
@@ -684,8 +689,10 @@ TEST(DocxExport, BoldChineseHeadingsAreBoldInLibreOffice)
     const double top = PageY(-650) + DocxExport::kMarginPoints;
     const double box = Points(1008);
     const double step = Points(kStep);
+    const suite::test::ScratchKeptOnFailure rendered("the rendered pages are in");
+    ASSERT_TRUE(rendered.isValid());
     QStringList args{suite::test::qTestPath(DOCUMENT_TEST_SCRIPTS "/docx_render_check.py"), path,
-                     suite::test::qTestPath(DOCUMENT_TEST_ARTIFACTS "/bold-chinese")};
+                     rendered.path()};
     for (int i = 0; i < 4; ++i)
         args << QStringLiteral("%1,%2,%3,%4").arg(left).arg(top + step * i).arg(left + Points(4032)).arg(top + step * i + box);
     const suite::test::RunResult check = RenderCheck(args);

@@ -3,6 +3,7 @@
 // headless conversion), its pages rendered by pdftoppm and left in the build
 // tree to be looked at.
 #include "run_to_end.h"
+#include "scratch_kept_on_failure.h"
 #include "test_path.h"
 #include "test_support.h"
 
@@ -72,8 +73,9 @@ TEST(ReportExport, ThreePagesConvertWithEachObjectOnItsPage)
         suite::test::RunProgram(suite::test::qTestPath(IRIMAGE_TEST_RPTDUMP), {report, QStringLiteral("--docx"), docx});
     ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
 
-    const QString out = suite::test::qTestPath(IRIMAGE_TEST_ARTIFACTS "/three-page-docx");
-    QDir(out).removeRecursively();
+    const suite::test::ScratchKeptOnFailure rendered("the rendered pages are in");
+    ASSERT_TRUE(rendered.isValid());
+    const QString out = rendered.path();
     // Probes: the rectangle's corner, the line's middle, each arrow's middle,
     // the middle of the image, the middle of the photo, the logo's corner.
     suite::test::RunOptions options;

@@ -18,6 +18,7 @@
 // is checked to carry the switch.
 #include "conversion_fixture.h"
 #include "run_to_end.h"
+#include "scratch_kept_on_failure.h"
 #include "test_path.h"
 
 #include "wizard_file.h"
@@ -168,6 +169,7 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
     Conversion conv;
     ASSERT_NE(conv.app, nullptr);
     QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     // The demo camera files: the K9 still image has a photo and an area.
     // Started without QProcess: the print that follows runs on threads (see
     // run_to_end.h).
@@ -217,10 +219,11 @@ TEST(DocxLayout, EveryObjectAndTextLineLandsWhereThePrintedPageHasIt)
         }
     }
 
-    // The report printed, and exported whole and object by object.
-    const QString out = suite::test::qTestPath(TEMPLATES_TEST_SHOTS "/docx-layout");
-    QDir(out).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(out));
+    // The report printed, and exported whole and object by object; the
+    // pages compared go into this run's own folder.
+    const suite::test::ScratchKeptOnFailure scratch("the pages compared are in");
+    ASSERT_TRUE(scratch.isValid());
+    const QString out = scratch.path();
     const QString printed = out + QStringLiteral("/printed-report.pdf");
     {
         QPdfWriter writer(printed);
