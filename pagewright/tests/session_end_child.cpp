@@ -4,6 +4,8 @@
 //   edited   the report has unsaved work
 //   asking   and its window is being closed: "save the changes?" is open
 //   saved    the work was saved
+//   typing   and a text box is being typed into: the typing ("现场签名 A1")
+//            is in its editor only
 //   printing the report, its pages repeated many times over, is being
 //            printed into REPORT.pdf by the print command
 //   exporting the same, exported to REPORT.docx
@@ -25,6 +27,8 @@
 #include "split_frame.h"
 
 #include "content/chart_objects.h"
+#include "content/draw_text.h"
+#include "content/text_edit_view.h"
 #include "content/table_objects.h"
 #include "content/text_objects.h"
 #include "document/document_environment.h"
@@ -191,6 +195,20 @@ int main(int argc, char** argv)
                             open.size() == 1 && open.front()->IsModified() ? 1 : 0);
             }
             std::fflush(stdout);
+        });
+    } else if (mode == QLatin1String("typing")) {
+        QTimer::singleShot(0, [&] {
+            auto* view = dynamic_cast<CDI_RptView*>(doc.GetView());
+            if (view == nullptr) {
+                say("no view");
+                return;
+            }
+            CDrawObj* box = doc.Add(std::make_unique<CDrawText>(view, DocRect(600, -3000, 3600, -4500)));
+            view->Select(box, false);
+            box->PlaceEditor(view);
+            CTextEditView* editor = view->TextEditView();
+            editor->ReplaceSel(QStringLiteral("现场签名 A1"));
+            say(editor->IsVisible() && editor->GetModify() ? "ready" : "not typed");
         });
     } else {
         QTimer::singleShot(0, [&] { say("ready"); });

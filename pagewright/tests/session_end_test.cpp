@@ -20,6 +20,9 @@
 #include "resource_ids.h"
 #include "string_table.h"
 
+#include "content/draw_text.h"
+#include "content/text_format_ops.h"
+#include "content/text_objects.h"
 #include "document/rpt_doc.h"
 #include "platform/file_names.h"
 
@@ -134,7 +137,7 @@ QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 } // namespace
 
 // The child edits its report (and, in one mode, is closing it, the question
-// open) when the signal comes: the report on disk keeps its bytes, and the
+// open; in another, is typing into a text box) when the signal comes: the report on disk keeps its bytes, and the
 // recovery copy, restored at the next start, holds the edits as an unsaved
 // report named after the original. A report saved before the signal has no
 // copy.
@@ -149,7 +152,8 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
     for (const Case c : {Case{SIGTERM, "edited", false}, Case{SIGHUP, "edited", false},
                          Case{SIGINT, "edited", false}, Case{SIGTERM, "asking", false},
                          Case{SIGHUP, "asking", false}, Case{SIGINT, "asking", false},
-                         Case{SIGTERM, "saved", false}, Case{SIGINT, "edited", true}}) {
+                         Case{SIGTERM, "saved", false}, Case{SIGINT, "edited", true},
+                         Case{SIGTERM, "typing", false}, Case{SIGHUP, "typing", false}}) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.signalNumber << (c.blocked ? " blocked" : ""));
         suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_SESSION_END_CHILD));
         program.Environment().insert(QStringLiteral("XDG_STATE_HOME"), program.Path(QStringLiteral("state")));
@@ -187,6 +191,7 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         // usual place); restored, it is the edited report, unsaved, named
         // after the original, and the copy stays until that work is saved.
         StartupSandbox sandbox;
+        RegisterTextObjects(DrawClassRegistry::Standard());
         const std::unique_ptr<CDI_RptApp> app = RestoreTheChildsCopies(sandbox, copies, program);
         ASSERT_NE(app, nullptr);
         ASSERT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), 1);
@@ -196,6 +201,15 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         CDI_RptDoc& doc = *app->OpenDocuments().front();
         EXPECT_EQ(doc.GetPageTitle(0), QStringLiteral("编辑过的页"));
         EXPECT_EQ(doc.GetBackColor(), 0x00C0FFu);
+        if (QByteArray(c.mode) == "typing") {
+            // What was in the open editor only is in its text box.
+            const CDrawText* box = nullptr;
+            for (CDrawObj* obj : doc.GetObjects())
+                if (auto* text = dynamic_cast<const CDrawText*>(obj))
+                    box = text;
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(rich_text::StorePlainText(box->textStore), QStringLiteral("现场签名 A1"));
+        }
         EXPECT_TRUE(doc.IsModified());
         EXPECT_TRUE(doc.GetPathName().isEmpty());
         EXPECT_EQ(doc.GetTitle(), QStringLiteral("k_rename"));
