@@ -18,6 +18,7 @@
 #include "recovery_dlg.h"
 #include "report_open_marks.h"
 #include "resource_ids.h"
+#include "rpt_template.h"
 #include "string_table.h"
 
 #include "document/rpt_doc.h"
@@ -479,6 +480,71 @@ TEST(SessionEnd, OpeningAReportAnotherInstanceHoldsSaysSo)
             doc->SetPathName(sandbox.Path(QStringLiteral("elsewhere.rpt")), false);
     }
     EXPECT_FALSE(ReportOpenMarks(sandbox.StateFolder()).IsHeld(report));
+}
+
+// A report restored from its recovery copy is that report with the work the
+// ended session had not saved. Named again (on the command line of the
+// start that offers the copy, by File > Open, from the recent list or
+// dropped), its restored window comes to the front: no second window of the
+// older file under the same title. Another instance opening the file is
+// told it is open here. A copy discarded leaves the file to open as it is.
+TEST(SessionEnd, AReportRestoredFromItsCopyIsTheOneOpenedHoweverItIsNamed)
+{
+    enum class Way { kCommandLine, kFileOpen, kRecent, kDrop };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::kCommandLine, "command line"}, {Way::kFileOpen, "File > Open"}, {Way::kRecent, "recent list"}, {Way::kDrop, "drop"}};
+    for (const auto& [way, wayName] : ways) {
+        for (const int answer : {IDYES_ANSWER, IDNO_ANSWER}) {
+            SCOPED_TRACE(std::string(wayName) + (answer == IDYES_ANSWER ? ", restored" : ", discarded"));
+            StartupSandbox sandbox;
+            const QString report = SandboxReport(sandbox, "survey.rpt");
+            ASSERT_FALSE(report.isEmpty());
+            {
+                RecoveryCopies writer(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+                ASSERT_TRUE(WriteCopy(writer, QStringLiteral("survey"), report));
+            }
+            AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, answer}});
+            StartupOptions options = sandbox.Options();
+            if (way == Way::kCommandLine)
+                options.arguments = QStringList{report};
+            const std::unique_ptr<CDI_RptApp> app = sandbox.Start(options);
+            ASSERT_NE(app, nullptr);
+            ASSERT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), 1);
+            switch (way) {
+            case Way::kCommandLine:
+                break;
+            case Way::kFileOpen: // what the command does with the file chosen
+                EXPECT_TRUE(app->GetDocTemplate()->OpenDocumentFile(report));
+                break;
+            case Way::kRecent:
+                app->AddToRecentFileList(report);
+                EXPECT_TRUE(app->OpenRecentFile(0));
+                break;
+            case Way::kDrop:
+                ASSERT_TRUE(DropFiles(*app->GetMainFrame(), {report}));
+                break;
+            }
+            QApplication::processEvents();
+            int restored = 0;
+            int fromFile = 0;
+            for (const CDI_RptDoc* doc : app->OpenDocuments()) {
+                restored += doc->GetPageTitle(0) == QStringLiteral("survey") ? 1 : 0;
+                fromFile += doc->GetPathName() == report ? 1 : 0;
+            }
+            if (answer == IDYES_ANSWER) {
+                EXPECT_EQ(app->OpenDocuments().size(), 1u);
+                EXPECT_EQ(restored, 1);
+                EXPECT_EQ(fromFile, 0);
+                EXPECT_TRUE(ReportOpenMarks(sandbox.StateFolder()).IsHeld(report));
+            } else {
+                EXPECT_EQ(restored, 0);
+                EXPECT_EQ(fromFile, 1);
+            }
+            EXPECT_EQ(sandbox.Shown(doc_string::kOpenFailed), 0);
+            for (CDI_RptDoc* doc : app->OpenDocuments())
+                doc->SetModifiedFlag(false);
+        }
+    }
 }
 
 // A save killed before its rename left the whole new copy beside a report
