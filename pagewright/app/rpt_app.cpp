@@ -388,12 +388,14 @@ CSplitFrame* CDI_RptApp::FrameShowing(const QString& path) const
 {
     if (m_mainFrame == nullptr || path.isEmpty())
         return nullptr;
-    // Also under another name of the file: a hard link or another mount.
+    // Also under another name of the file: a hard link or another mount. (Two
+    // names of files that are not there are not one file.)
     const std::optional<platform::FileStamp> opening = platform::FileStamp::Of(path);
-    const auto sameFile = [&path, &opening](const QString& open) {
+    const QString name = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const auto sameFile = [&name, &opening](const QString& open) {
         if (open.isEmpty())
             return false;
-        if (QFileInfo(open) == QFileInfo(path))
+        if (QDir::cleanPath(QFileInfo(open).absoluteFilePath()) == name)
             return true;
         const std::optional<platform::FileStamp> stamp = opening ? platform::FileStamp::Of(open) : std::nullopt;
         return stamp && stamp->device == opening->device && stamp->inode == opening->inode;
@@ -687,8 +689,12 @@ bool CDI_RptApp::RestoreRecoveryCopy(const RecoveryCopies::Copy& copy)
     if (!doc->OpenRecoveryCopy(copy.report))
         return false;
     // Unsaved work without a file: the first save asks where, proposing the
-    // original.
-    doc->SetTitle(copy.title.isEmpty() ? QStringLiteral("Report%1").arg(++m_untitledCount) : copy.title);
+    // original. A second copy of a report shown already (two instances
+    // ended with it open) is told apart by its time.
+    QString title = copy.title.isEmpty() ? QStringLiteral("Report%1").arg(++m_untitledCount) : copy.title;
+    if (FrameShowing(copy.original) != nullptr)
+        title += QStringLiteral(" (%1)").arg(RecoveryTime(copy));
+    doc->SetTitle(title);
     doc->SetProposedPath(copy.original);
     doc->SetModifiedFlag(true);
     // The copy stays until the work is kept elsewhere or let go, held

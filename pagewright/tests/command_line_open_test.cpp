@@ -4,6 +4,7 @@
 #include "view_test_support.h"
 
 #include "events_until.h"
+#include "rpt_template.h"
 #include "split_frame.h"
 
 #include "document/document_environment.h"
@@ -145,6 +146,29 @@ TEST(CommandLineOpen, SeveralReportsOpenInOrderAsTheyDoWhenDropped)
             QApplication::processEvents();
         }
     }
+}
+
+// A report whose file has gone since it was opened is no other file that
+// is not there: opening a missing file says so, whichever way it is named,
+// and leaves the open report as it is.
+TEST(CommandLineOpen, AMissingFileIsSaidWhileAnOpenReportsFileIsGone)
+{
+    StartupSandbox box;
+    const ReportFiles files(box);
+    ASSERT_TRUE(files.written);
+    StartupOptions options = box.Options();
+    options.arguments = files.Paths({QStringLiteral("a.rpt")});
+    const std::unique_ptr<CDI_RptApp> app = box.Start(options);
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(QFile::remove(files.paths.at(QStringLiteral("a.rpt"))));
+    const QString gone = box.Path(QStringLiteral("gone.rpt"));
+    EXPECT_FALSE(app->GetDocTemplate()->OpenDocumentFile(gone));
+    ASSERT_TRUE(DropFiles(*app->GetMainFrame(), {gone}));
+    QApplication::processEvents();
+    EXPECT_EQ(box.Shown(doc_string::kOpenFailed), 2);
+    EXPECT_EQ(WindowFiles(*app), QStringList{QStringLiteral("a.rpt")});
+    app->GetMainFrame()->GetMdiClient()->closeAllSubWindows();
+    QApplication::processEvents();
 }
 
 // Whether the main window had been painted when each report window and the
