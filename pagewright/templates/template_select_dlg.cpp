@@ -16,9 +16,9 @@
 #include "skin/skin_scroll_frame.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
