@@ -4,6 +4,7 @@
 #include "view_test_support.h"
 
 #include "events_until.h"
+#include "resource_ids.h"
 #include "rpt_template.h"
 #include "split_frame.h"
 
@@ -146,6 +147,27 @@ TEST(CommandLineOpen, SeveralReportsOpenInOrderAsTheyDoWhenDropped)
             QApplication::processEvents();
         }
     }
+}
+
+// A "template|data" argument among reports makes its new report in its
+// place; one whose template is not there says so and starts a new report
+// there all the same.
+TEST(CommandLineOpen, AFillingAmongReportsTakesItsPlace)
+{
+    StartupSandbox box;
+    const ReportFiles files(box);
+    ASSERT_TRUE(files.written);
+    StartupOptions options = box.Options();
+    options.arguments = files.Paths({QStringLiteral("a.rpt")}) +
+                        QStringList{box.Path(QStringLiteral("nothere.rpm|data.txt"))} +
+                        files.Paths({QStringLiteral("b.rpt")});
+    const std::unique_ptr<CDI_RptApp> app = box.Start(options);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(WindowFiles(*app), (QStringList{QStringLiteral("a.rpt"), QString(), QStringLiteral("b.rpt")}));
+    EXPECT_EQ(box.Shown(res::IDS_SELECT_TEMPLATE), 1);
+    EXPECT_EQ(box.Shown(doc_string::kOpenFailed), 0);
+    app->GetMainFrame()->GetMdiClient()->closeAllSubWindows();
+    QApplication::processEvents();
 }
 
 // A report whose file has gone since it was opened is no other file that
