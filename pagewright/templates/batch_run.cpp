@@ -1,7 +1,5 @@
 #include "batch_run.h"
 
-#include "platform/save_file.h"
-
 #include "irimage/draw_ir.h"
 
 #include "document/document_environment.h"
@@ -13,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -99,7 +98,7 @@ BatchOutcome RunBatchReports(DocumentEnvironment& env, const DrawClassRegistry& 
             QByteArray bytes = picture.GetOriginalBytes();
             if (bytes.isEmpty())
                 bytes = picture.GetHandle();
-            platform::SaveFile f(keep.filePath(QStringLiteral("photo%1").arg(photos.size())));
+            QSaveFile f(keep.filePath(QStringLiteral("photo%1").arg(photos.size())));
             if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
                 linked.original = f.fileName();
         }

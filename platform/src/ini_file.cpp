@@ -1,13 +1,13 @@
 #include "platform/ini_file.h"
 
 #include "platform/regular_file.h"
-#include "platform/save_file.h"
 #include "platform/file_names.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -120,9 +120,9 @@ bool IniFile::commit(const QByteArray& bytes)
     // A name in bytes Qt cannot name (GBK) is written under a stand-in name
     // beside it, then renamed over it: still one step.
     const QString target = SaveTarget(m_path);
-    if (!WriteTargetRefusal(m_path).isEmpty())
-        return false;
-    SaveFile file(target);
+    // The program's own INI files: what stands in the place of one that is
+    // no regular file (a pipe) is replaced by the file written whole.
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

@@ -6,8 +6,6 @@
 // and removed by the next write in their folder, and nothing else is.
 #include "platform/compound_file.h"
 #include "platform/file_names.h"
-#include "platform/ini_document.h"
-#include "platform/ini_file.h"
 #include "platform/regular_file.h"
 #include "platform/replacing_file.h"
 #include "platform/save_file.h"
@@ -104,9 +102,6 @@ const Writer kWriters[] = {
          return file.open(QIODevice::WriteOnly) && file.write(kNewBytes) == kNewBytes.size() && file.flush() &&
                 CopyRegularFile(source, path);
      },
-     false},
-    {"INI file",
-     [](const QString& path, QString*) { return IniFile(path).save(IniDocument(QByteArrayLiteral("[A]\r\nb=1\r\n"))); },
      false},
 };
 

@@ -1,6 +1,5 @@
 #include "skin/command_strip_cache.h"
 
-#include "platform/save_file.h"
 #include "platform/regular_file.h"
 
 #include <QCoreApplication>
@@ -13,6 +12,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -116,7 +116,7 @@ void storeImage(const QString& folder, const QString& file, const QImage& image,
 {
     if (!QDir().mkpath(folder))
         return;
-    platform::SaveFile out(file);
+    QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly) && writeStrip(out, image, format))
         out.commit();
 }
