@@ -195,12 +195,19 @@ bool CDI_RptApp::InitInstance()
     // 9: palettes and object types.
     if (!LoadFieldIni(ini))
         return false;
-    // 10: the four most recent files, and beside them what a save of theirs
-    // that was killed before its end left.
+    // 10: the four most recent files, and beside them what a save of theirs,
+    // or a print or export into their folders, killed before its end left.
     m_recentFiles = CRecentFileList(m_settings.get());
     m_recentFiles.ReadList();
-    for (const QString& recent : m_recentFiles.Files())
+    QStringList recentFolders;
+    for (const QString& recent : m_recentFiles.Files()) {
         platform::RemoveSaveLeftovers(recent);
+        const QString folder = QFileInfo(recent).absolutePath();
+        if (!recentFolders.contains(folder)) {
+            recentFolders.append(folder);
+            platform::RemoveScratchLeftovers(folder);
+        }
+    }
     const QString stateFolder = m_options.stateFolder.isEmpty() ? platform::DefaultStateFolder() : m_options.stateFolder;
     m_recovery = std::make_unique<RecoveryCopies>(stateFolder, m_options.spareRecoveryFolders);
     m_openMarks = std::make_unique<ReportOpenMarks>(stateFolder);

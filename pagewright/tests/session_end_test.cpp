@@ -602,7 +602,9 @@ TEST(SessionEnd, TwoCopiesOfOneReportRestoredAreToldApart)
 }
 
 // A save killed before its rename left the whole new copy beside a report
-// of the recent list: the next start removes it.
+// of the recent list, a print or an export killed in the middle its scratch
+// file in that folder: the next start removes them, and nothing of the
+// user's.
 TEST(SessionEnd, TheNextStartRemovesAKilledSavesLeftoversOfRecentReports)
 {
     StartupSandbox sandbox;
@@ -613,14 +615,19 @@ TEST(SessionEnd, TheNextStartRemovesAKilledSavesLeftoversOfRecentReports)
         ASSERT_NE(app, nullptr);
         ASSERT_TRUE(app->OpenReport(report)); // into the recent list
     }
-    const QString leftover = report + QStringLiteral(".RPYjFE");
-    const QString mine = report + QStringLiteral(".backup");
-    ASSERT_TRUE(QFile::copy(report, leftover));
-    ASSERT_TRUE(QFile::copy(report, mine));
+    const QString folder = QFileInfo(report).absolutePath() + QLatin1Char('/');
+    const QStringList leftovers{report + QStringLiteral(".RPYjFE"), folder + QStringLiteral(".打印.pdf.DVFtgP.part.pdf"),
+                                folder + QStringLiteral(".温度.xlsx.abcdef.part.xlsx")};
+    const QStringList mine{report + QStringLiteral(".backup"), folder + QStringLiteral("打印.pdf"),
+                           folder + QStringLiteral(".打印.pdf.DVFtgP.part.png")};
+    for (const QString& file : leftovers + mine)
+        ASSERT_TRUE(QFile::copy(report, file)) << file.toStdString();
     const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
     ASSERT_NE(app, nullptr);
-    EXPECT_FALSE(QFileInfo::exists(leftover));
-    EXPECT_TRUE(QFileInfo::exists(mine));
+    for (const QString& file : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : mine)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_TRUE(QFileInfo::exists(report));
 }
 
