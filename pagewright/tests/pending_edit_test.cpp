@@ -207,12 +207,13 @@ void PrintIntoPdf(ViewFixture& f, const QString& pdf)
 // (its texts as outlines).
 void PreviewIntoPdf(ViewFixture& f, const QString& pdf)
 {
-    CDI_RptView::SetPreviewHook([pdf](const std::function<void(QPrinter*)>& paint) {
-        QPrinter printer;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        paint(&printer);
-    });
+    CDI_RptView::SetPreviewHook(
+        [pdf](const std::function<void(QPrinter*)>& paint, const std::function<void(QPrinter*)>&) {
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            paint(&printer);
+        });
     f.Command(res::ID_FILE_PRINT_PREVIEW);
     CDI_RptView::SetPreviewHook({});
 }
