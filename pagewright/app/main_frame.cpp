@@ -468,10 +468,20 @@ void CMainFrame::toggleBar(int id)
 
 void CMainFrame::AddChildFrame(CSplitFrame* frame)
 {
+    AttachChildFrame(frame);
+    ShowChildFrame(frame);
+}
+
+void CMainFrame::AttachChildFrame(CSplitFrame* frame)
+{
     m_mdi->addSubWindow(frame);
     connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateChildButtons);
     connect(frame, &QMdiSubWindow::windowStateChanged, this,
             [this, frame](Qt::WindowStates before, Qt::WindowStates now) { onChildStateChanged(frame, before, now); });
+}
+
+void CMainFrame::ShowChildFrame(CSplitFrame* frame)
+{
     frame->showMaximized();
     m_mdi->setActiveSubWindow(frame);
 }

@@ -63,8 +63,12 @@ public:
     // The open reports' part of the Window menu.
     CMdiWindowList* GetWindowList() const { return m_windowList; }
 
-    // Report frames.
+    // Report frames: AddChildFrame attaches the frame to the MDI area and
+    // shows it maximised in front; the open of a large report does the two
+    // in turns of their own.
     void AddChildFrame(CSplitFrame* frame);
+    void AttachChildFrame(CSplitFrame* frame);
+    void ShowChildFrame(CSplitFrame* frame);
     // The report in front: the active report frame unless it is minimised
     // (a minimised report is a caption the commands do not reach).
     CSplitFrame* MDIGetActive() const;
