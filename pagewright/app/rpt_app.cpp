@@ -445,14 +445,19 @@ ReportWindowSteps CDI_RptApp::ShowDocumentInSteps(std::unique_ptr<CDI_RptDoc> do
     const QPointer<CSplitFrame> shownFrame(frame);
     const QPointer<CDI_RptView> shownView(view);
     ReportWindowSteps steps{frame, {}};
-    // The frame shown in front with its bars, and the program's menus and
-    // tool bars set for a report, painted without the page: the page is
-    // painted in a turn of its own once the view knows it.
+    // The frame shown in front with its bars and the program's menus,
+    // painted without the page; then the commands' states for the report
+    // (the tool bars painted anew); the page last, painted in a turn of its
+    // own once the view knows it.
     steps.rest.emplace_back([this, shownFrame, shownView] {
-        if (shownFrame == nullptr || shownView == nullptr)
+        if (shownFrame == nullptr || shownView == nullptr || m_mainFrame == nullptr)
             return;
         shownView->setUpdatesEnabled(false);
-        m_mainFrame->ShowChildFrame(shownFrame);
+        m_mainFrame->ShowChildFrame(shownFrame, true);
+    });
+    steps.rest.emplace_back([this] {
+        if (m_mainFrame != nullptr)
+            m_mainFrame->UpdateCommandUI();
     });
     steps.rest.emplace_back([shownView] {
         if (shownView == nullptr)

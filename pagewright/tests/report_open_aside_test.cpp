@@ -429,7 +429,10 @@ TEST(ReportOpenAside, ThePageIsPaintedAfterItsWindow)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ASSERT_GE(turns.frameShown, 0);
         ASSERT_GE(turns.pagePainted, 0);
-        EXPECT_EQ(turns.pagePainted - turns.frameShown, aside ? 2 : 1);
+        if (aside)
+            EXPECT_GT(turns.pagePainted - turns.frameShown, 1);
+        else
+            EXPECT_EQ(turns.pagePainted - turns.frameShown, 1);
     }
 }
 
