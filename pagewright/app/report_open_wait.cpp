@@ -150,6 +150,7 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
         rest.Start(std::move(made.rest));
     };
     bool finished = false;
+    bool noticeShown = false;
     step = [&] {
         if (finished) // a post of the read's last turns, after its end
             return;
@@ -157,19 +158,20 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
         if (!shown && read.FirstPageReady() && !read.Ended())
             show();
         const std::uint64_t total = read.BytesTotal();
-        if (notice != nullptr && total != 0)
+        if (noticeShown && total != 0)
             notice->setValue(int(std::min<std::uint64_t>(1000, read.BytesRead() * 1000 / total)));
         if (read.Ended())
             loop.quit();
     };
-    QTimer::singleShot(wait.noticeAfterMs, &context, [&] {
+    // The notice is made, hidden, in a turn of its own halfway to its
+    // showing: its making and its first paint are two turns, not one.
+    QTimer::singleShot(wait.noticeAfterMs / 2, &context, [&] {
         if (read.Ended())
             return;
         notice = std::make_unique<QProgressDialog>(wait.parent);
         // Not modal: a modal notice would run the event loop inside its
         // value's change; the input is held from the other windows anyway.
         notice->setWindowModality(Qt::NonModal);
-        notice->setMinimumDuration(0);
         notice->setAutoClose(false);
         notice->setAutoReset(false);
         notice->setWindowTitle(wait.caption);
@@ -178,6 +180,14 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
         notice->setRange(0, 1000);
         QObject::connect(notice.get(), &QProgressDialog::canceled, &context, [&read] { read.Cancel(); });
         hold->Allow(notice.get());
+        notice->ensurePolished();
+        notice->adjustSize();
+    });
+    QTimer::singleShot(wait.noticeAfterMs, &context, [&] {
+        if (read.Ended() || notice == nullptr)
+            return;
+        noticeShown = true;
+        notice->setMinimumDuration(0);
         const std::uint64_t total = read.BytesTotal();
         notice->setValue(total != 0 ? int(std::min<std::uint64_t>(1000, read.BytesRead() * 1000 / total)) : 0);
         notice->show();
