@@ -12,7 +12,8 @@
 //   fastest and slowest beside it (200 images: 1 s; beside it the time this
 //   machine takes to fill as much new memory as the open holds), the
 //   longest turn of the event loop meanwhile and until the first page's
-//   pictures, made aside, are drawn (that time too, "pictures_drawn_s"),
+//   pictures, made aside, are drawn (that time too, "pictures_drawn_s"; the
+//   most processor time of one turn beside it, "longest_turn_cpu_s"),
 //   the memory the report holds once open per image (1.15 times its camera
 //   file, whose size is beside it; the first page's pictures and the
 //   program's own count in it), and what the images say they hold
@@ -292,7 +293,9 @@ void RunOnReport(benchmark::State& state, ReportStep step)
 }
 
 // The longest turn of the event loop while it lives: the longest gap
-// between the ticks of a timer of 2 ms, less the 2 ms.
+// between the ticks of a timer of 2 ms, less the 2 ms; and the most
+// processor time the window's thread took between two ticks, which a busy
+// machine does not lengthen by its waits for a processor.
 class LongestTurn : public QObject {
 public:
     LongestTurn()
@@ -304,14 +307,19 @@ public:
     void Tick()
     {
         const Clock::time_point now = Clock::now();
+        const double cpu = bench::ThreadProcessorSeconds();
         longest = std::max(longest, std::chrono::duration<double>(now - m_last).count() - 0.002);
+        longestCpu = std::max(longestCpu, cpu - m_lastCpu);
         m_last = now;
+        m_lastCpu = cpu;
     }
     double longest = 0;
+    double longestCpu = 0;
 
 private:
     QTimer m_timer;
     Clock::time_point m_last = Clock::now();
+    double m_lastCpu = bench::ThreadProcessorSeconds();
 };
 
 enum class OpenKind { AtOnce, Aside };
@@ -429,8 +437,9 @@ private:
 // One open in a fresh child: f[1] the time to the end of the first paint,
 // f[2] to the end of the open, f[3] the processor time to the first paint,
 // f[4] the memory held once open per image, f[5] the longest turn of the
-// event loop from the open to its end and its first page's pictures drawn,
-// f[6] the time to those pictures drawn.
+// event loop from the open to its end and its first page's pictures drawn
+// (f[9] the most processor time of one turn meanwhile), f[6] the time to
+// those pictures drawn.
 std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, OpenKind kind)
 {
     return bench::MeasureInChild([&](bench::ChildFigures& f) {
@@ -472,6 +481,7 @@ std::optional<bench::ChildFigures> OpenInChild(const QString& path, int images, 
         f[3] = bench::ProcessorSeconds() - cpuBefore;
         f[4] = (bench::ResidentMiB() - before) / images;
         f[5] = turns.longest;
+        f[9] = turns.longestCpu;
         const ImageBytes held = ImageBytesOf(*paint.view->GetDocument());
         f[7] = held.cameraFiles;
         f[8] = held.held;
@@ -494,7 +504,7 @@ void BM_OpenBigReport(benchmark::State& state)
         return;
     }
     struct Series {
-        std::vector<double> painted, pictures, whole, cpu, held, peak, turn, imagesHeld;
+        std::vector<double> painted, pictures, whole, cpu, held, peak, turn, turnCpu, imagesHeld;
     };
     double cameraFiles = 0;
     Series atOnce, aside;
@@ -512,6 +522,7 @@ void BM_OpenBigReport(benchmark::State& state)
             s.cpu.push_back((*figures)[3]);
             s.held.push_back((*figures)[4]);
             s.turn.push_back((*figures)[5]);
+            s.turnCpu.push_back((*figures)[9]);
             s.peak.push_back((*figures)[0]);
             s.imagesHeld.push_back((*figures)[8]);
             cameraFiles = (*figures)[7];
@@ -528,6 +539,7 @@ void BM_OpenBigReport(benchmark::State& state)
         state.counters[p + "opened_s"] = bench::Median(s->whole);
         state.counters[p + "painted_cpu_s"] = bench::Median(s->cpu);
         state.counters[p + "longest_turn_s"] = bench::Median(s->turn);
+        state.counters[p + "longest_turn_cpu_s"] = bench::Median(s->turnCpu);
         state.counters[p + "held_MiB_per_image"] = bench::Median(s->held);
         state.counters[p + "peak_MiB"] = bench::Median(s->peak);
         state.counters[p + "images_held_MiB"] = bench::Median(s->imagesHeld);

@@ -273,6 +273,8 @@ bool CMainFrame::OnCmdMsg(int id, CmdMode mode, CCmdUI* ui) { return RouteCmdMsg
 
 void CMainFrame::UpdateCommandUI()
 {
+    if (m_commandsLater)
+        return;
     // The commands, which no input can reach meanwhile, keep their states
     // while the report in front prints or exports on another thread.
     if (const CSplitFrame* child = MDIGetActive()) {
@@ -468,12 +470,24 @@ void CMainFrame::toggleBar(int id)
 
 void CMainFrame::AddChildFrame(CSplitFrame* frame)
 {
+    AttachChildFrame(frame);
+    ShowChildFrame(frame);
+}
+
+void CMainFrame::AttachChildFrame(CSplitFrame* frame)
+{
     m_mdi->addSubWindow(frame);
     connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateChildButtons);
     connect(frame, &QMdiSubWindow::windowStateChanged, this,
             [this, frame](Qt::WindowStates before, Qt::WindowStates now) { onChildStateChanged(frame, before, now); });
+}
+
+void CMainFrame::ShowChildFrame(CSplitFrame* frame, bool commandsLater)
+{
+    const bool held = std::exchange(m_commandsLater, commandsLater);
     frame->showMaximized();
     m_mdi->setActiveSubWindow(frame);
+    m_commandsLater = held;
 }
 
 CSplitFrame* CMainFrame::MDIGetActive() const

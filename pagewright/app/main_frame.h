@@ -63,8 +63,13 @@ public:
     // The open reports' part of the Window menu.
     CMdiWindowList* GetWindowList() const { return m_windowList; }
 
-    // Report frames.
+    // Report frames: AddChildFrame attaches the frame to the MDI area and
+    // shows it maximised in front; the open of a large report does the two
+    // in turns of their own. commandsLater leaves the commands' states as
+    // they are, for a later UpdateCommandUI in a turn of its own.
     void AddChildFrame(CSplitFrame* frame);
+    void AttachChildFrame(CSplitFrame* frame);
+    void ShowChildFrame(CSplitFrame* frame, bool commandsLater = false);
     // The report in front: the active report frame unless it is minimised
     // (a minimised report is a caption the commands do not reach).
     CSplitFrame* MDIGetActive() const;
@@ -168,6 +173,8 @@ private:
     CIconMenu m_sharedIconMenu;
     CIconMenu m_frameIconMenu;
     QTimer* m_idleTimer = nullptr;
+    // Set while a report frame shows whose commands are updated afterwards.
+    bool m_commandsLater = false;
     skin::CaptionBar* m_caption = nullptr;
     CChildButtons* m_childButtons = nullptr;
     CMdiWindowList* m_windowList = nullptr;

@@ -7,16 +7,26 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CDI_RptDoc;
 class CSplitFrame;
 class QWidget;
 
+// A report's window as it is made: the frame, and the steps that complete
+// it, each small enough for a turn of the event loop of its own, to run in
+// order.
+struct ReportWindowSteps {
+    CSplitFrame* frame = nullptr;
+    std::vector<std::function<void()>> rest;
+};
+
 struct ReportOpenWait {
-    // Shows the report (taking the document) in a window of its own; called
-    // once, when the first page is in or, for a report that opens at once,
-    // after the read.
-    std::function<CSplitFrame*(std::unique_ptr<CDI_RptDoc>)> show;
+    // Makes the report's window (taking the document); called once, when
+    // the first page is in or, for a report that opens at once, after the
+    // read. The steps it returns run in the turns after it, so that the
+    // window answers between them; the open ends with all of them run.
+    std::function<ReportWindowSteps(std::unique_ptr<CDI_RptDoc>)> show;
     // The window the progress notice opens over.
     QWidget* parent = nullptr;
     // The notice's texts: "%1" in label stands for the report's file name;

@@ -452,7 +452,7 @@ bool CDI_RptApp::OpenReport(const QString& path)
             doc->SetTitle(QStringLiteral("Report%1").arg(++m_untitledCount));
     } else if (OpensAside(path)) {
         ReportOpenWait wait;
-        wait.show = [this](std::unique_ptr<CDI_RptDoc> read) { return ShowDocument(std::move(read)); };
+        wait.show = [this](std::unique_ptr<CDI_RptDoc> read) { return ShowDocumentInSteps(std::move(read)); };
         wait.parent = m_mainFrame;
         wait.caption = LoadStringRes(res::IDR_MAINFRAME);
         wait.label = LoadStringRes(res::IDS_OPENING_REPORT);
@@ -502,14 +502,44 @@ void CDI_RptApp::OpenCommandLine(const QStringList& arguments)
 
 CSplitFrame* CDI_RptApp::ShowDocument(std::unique_ptr<CDI_RptDoc> doc)
 {
+    ReportWindowSteps made = ShowDocumentInSteps(std::move(doc));
+    for (const std::function<void()>& step : made.rest)
+        step();
+    return made.frame;
+}
+
+ReportWindowSteps CDI_RptApp::ShowDocumentInSteps(std::unique_ptr<CDI_RptDoc> doc)
+{
     const QString title = doc->GetTitle();
     auto* view = new CDI_RptView(std::move(doc));
     auto* frame = new CSplitFrame(view);
     frame->setWindowTitle(title);
-    m_mainFrame->AddChildFrame(frame);
-    view->OnInitialUpdate();
-    view->setFocus();
-    return frame;
+    m_mainFrame->AttachChildFrame(frame);
+    const QPointer<CSplitFrame> shownFrame(frame);
+    const QPointer<CDI_RptView> shownView(view);
+    ReportWindowSteps steps{frame, {}};
+    // The frame shown in front with its bars and the program's menus,
+    // painted without the page; then the commands' states for the report
+    // (the tool bars painted anew); the page last, painted in a turn of its
+    // own once the view knows it.
+    steps.rest.emplace_back([this, shownFrame, shownView] {
+        if (shownFrame == nullptr || shownView == nullptr || m_mainFrame == nullptr)
+            return;
+        shownView->setUpdatesEnabled(false);
+        m_mainFrame->ShowChildFrame(shownFrame, true);
+    });
+    steps.rest.emplace_back([this] {
+        if (m_mainFrame != nullptr)
+            m_mainFrame->UpdateCommandUI();
+    });
+    steps.rest.emplace_back([shownView] {
+        if (shownView == nullptr)
+            return;
+        shownView->OnInitialUpdate();
+        shownView->setUpdatesEnabled(true);
+        shownView->setFocus();
+    });
+    return steps;
 }
 
 std::vector<CDI_RptDoc*> CDI_RptApp::OpenDocuments() const

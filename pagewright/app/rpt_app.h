@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app_signals.h"
+#include "report_open_wait.h"
 #include "skin/recent_file_list.h"
 #include "skin/cmd_target.h"
 
@@ -234,6 +235,10 @@ private:
     void OpenCommandLine(const QStringList& arguments);
     // Gives an opened document a child frame of its own, in front.
     CSplitFrame* ShowDocument(std::unique_ptr<CDI_RptDoc> doc);
+    // The same, made in steps (the frame made and attached, then shown with
+    // the program's bars, then the page): the open of a large report runs
+    // each in a turn of the event loop of its own.
+    ReportWindowSteps ShowDocumentInSteps(std::unique_ptr<CDI_RptDoc> doc);
     // Restores a recovery copy as an unsaved report, which keeps the copy
     // until its work is saved, written into a newer copy or let go; false,
     // saying nothing, when it did not open.

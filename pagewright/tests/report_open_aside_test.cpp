@@ -8,6 +8,8 @@
 #include "resource_ids.h"
 #include "split_frame.h"
 
+#include "skin/skin_scroll_bar.h"
+
 #include "document/page_render.h"
 #include "document/report_reading.h"
 #include "document/rpt_doc.h"
@@ -15,6 +17,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,6 +92,12 @@ struct Opened {
     QStringList recent;
     bool modified = true;
     int undo = -1;
+    // The report's window as the user sees it once its pictures are in.
+    QImage window;
+    bool maximisedInFront = false;
+    bool viewHasFocus = false; // the main window's focus is in the page
+    bool viewUpdates = false;
+    QList<int> bars; // range and position of each scroll bar
 };
 
 // What the program's last report window holds.
@@ -112,6 +121,20 @@ Opened OpenedOf(OpeningProgram& program)
     opened.recent = program.app->m_recentFiles.Files();
     opened.modified = doc->IsModified();
     opened.undo = doc->GetUndoCount();
+    QMdiArea* area = program.app->GetMainFrame()->GetMdiClient();
+    auto* frame = qobject_cast<CSplitFrame*>(area->subWindowList().last());
+    auto* view = qobject_cast<CDI_RptView*>(frame->GetActiveView());
+    for (int turns = 0; view->PicturesComing() && turns < 100000; ++turns)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_FALSE(view->PicturesComing());
+    opened.window = frame->grab().toImage();
+    opened.maximisedInFront = frame->isVisible() && frame->isMaximized() && area->activeSubWindow() == frame;
+    opened.viewHasFocus = program.app->GetMainFrame()->focusWidget() == view;
+    opened.viewUpdates = view->updatesEnabled();
+    for (int which : {0, 1}) {
+        const CSkinScrollBar* bar = frame->GetScrollBar(which);
+        opened.bars << bar->minimum() << bar->maximum() << bar->value() << int(bar->isEnabled());
+    }
     return opened;
 }
 
@@ -136,6 +159,13 @@ void ExpectSameOpen(const Opened& aside, const Opened& atOnce, const QString& wh
     EXPECT_EQ(aside.recent, atOnce.recent);
     EXPECT_FALSE(aside.modified);
     EXPECT_EQ(aside.undo, 0);
+    EXPECT_TRUE(aside.window == atOnce.window) << "the report's window";
+    EXPECT_TRUE(aside.maximisedInFront);
+    EXPECT_TRUE(atOnce.maximisedInFront);
+    EXPECT_TRUE(aside.viewHasFocus);
+    EXPECT_TRUE(atOnce.viewHasFocus);
+    EXPECT_TRUE(aside.viewUpdates);
+    EXPECT_EQ(aside.bars, atOnce.bars);
 }
 
 // The report of every object class, a report of many shape pages, and the
@@ -333,6 +363,76 @@ TEST(ReportOpenAside, AReportOnTheCommandLineHeldElsewhereIsAskedAboutFirst)
         app->GetMainFrame()->GetMdiClient()->closeAllSubWindows();
         QApplication::processEvents();
         app->ExitInstance();
+    }
+}
+
+namespace {
+
+// Counts the main window's paints (each a turn of the event loop of its
+// own) and notes how many had begun when the report at path showed its
+// window and when its page was first painted.
+class PaintTurns : public QObject {
+public:
+    PaintTurns(QWidget* mainWindow, QString path) : m_main(mainWindow), m_path(std::move(path))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintTurns() override { qApp->removeEventFilter(this); }
+    PaintTurns(const PaintTurns&) = delete;
+    PaintTurns& operator=(const PaintTurns&) = delete;
+
+    int paints = 0;
+    int frameShown = -1;
+    int pagePainted = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && watched == m_main)
+            ++paints;
+        if (event->type() == QEvent::Show && frameShown < 0) {
+            auto* frame = qobject_cast<CSplitFrame*>(watched);
+            if (frame != nullptr && Ours(qobject_cast<CDI_RptView*>(frame->GetActiveView())))
+                frameShown = paints;
+        }
+        if (event->type() == QEvent::Paint && pagePainted < 0 && Ours(qobject_cast<CDI_RptView*>(watched)))
+            pagePainted = paints;
+        return false;
+    }
+
+private:
+    bool Ours(const CDI_RptView* view) const
+    {
+        return view != nullptr && view->GetDocument() != nullptr && view->GetDocument()->GetPathName() == m_path;
+    }
+    QWidget* m_main;
+    QString m_path;
+};
+
+} // namespace
+
+// A report opened aside shows its window over turns of its own: the frame
+// and the program's bars are painted first, the page in a later paint, so
+// that no one turn carries both (opened at once, the two come in one).
+TEST(ReportOpenAside, ThePageIsPaintedAfterItsWindow)
+{
+    QTemporaryDir dir;
+    const QString shapes = dir.filePath(QStringLiteral("shapes.rpt"));
+    ASSERT_TRUE(WriteShapesReport(shapes, 3));
+    for (const bool aside : {false, true}) {
+        SCOPED_TRACE(aside ? "aside" : "at once");
+        OpeningProgram program(aside);
+        ASSERT_NE(program.app, nullptr);
+        PaintTurns turns(program.app->GetMainFrame(), QFileInfo(shapes).absoluteFilePath());
+        ASSERT_TRUE(program.app->OpenReport(QFileInfo(shapes).absoluteFilePath()));
+        for (int i = 0; i < 1000 && turns.pagePainted < 0; ++i)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_GE(turns.frameShown, 0);
+        ASSERT_GE(turns.pagePainted, 0);
+        if (aside)
+            EXPECT_GT(turns.pagePainted - turns.frameShown, 1);
+        else
+            EXPECT_EQ(turns.pagePainted - turns.frameShown, 1);
     }
 }
 

@@ -70,9 +70,24 @@ public:
 
     bool Done() const { return m_next >= m_steps.size(); }
 
+    // The steps went on hold: they go on now.
+    void Resume()
+    {
+        if (!m_waiting)
+            return;
+        m_waiting = false;
+        QTimer::singleShot(0, this, [this] { next(); });
+    }
+
+    static int holds;
+
 private:
     void next()
     {
+        if (holds > 0) {
+            m_waiting = true;
+            return;
+        }
         if (!Done())
             m_steps[m_next++]();
         if (!Done())
@@ -139,10 +154,13 @@ private:
     QFileIconProvider m_files;
     std::vector<std::function<void()>> m_steps;
     size_t m_next = 0;
+    bool m_waiting = false;
     QIcon m_icon;
     std::array<QString, kTextParts> m_texts;
     std::vector<QIcon> m_made;
 };
+
+int FileDialogIconMaker::holds = 0;
 
 QPointer<FileDialogIconMaker> g_maker;
 
@@ -158,5 +176,13 @@ void PrepareFileDialogIcons(int delayMs)
 }
 
 bool FileDialogIconsPrepared() { return g_maker != nullptr && g_maker->Done(); }
+
+FileDialogIconsHold::FileDialogIconsHold() { ++FileDialogIconMaker::holds; }
+
+FileDialogIconsHold::~FileDialogIconsHold()
+{
+    if (--FileDialogIconMaker::holds == 0 && g_maker != nullptr)
+        g_maker->Resume();
+}
 
 } // namespace skin

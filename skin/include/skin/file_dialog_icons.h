@@ -23,4 +23,16 @@ void PrepareFileDialogIcons(int delayMs = kFileDialogIconsDelayMs);
 // Whether every one is made.
 bool FileDialogIconsPrepared();
 
+// While one lives, the icons not made yet wait, and are made once the last
+// one goes: a step (reading the theme's index) can take longer than a turn
+// of a window that must answer meanwhile, as while a report opens. On the
+// window's thread.
+class FileDialogIconsHold {
+public:
+    FileDialogIconsHold();
+    ~FileDialogIconsHold();
+    FileDialogIconsHold(const FileDialogIconsHold&) = delete;
+    FileDialogIconsHold& operator=(const FileDialogIconsHold&) = delete;
+};
+
 } // namespace skin
