@@ -99,9 +99,21 @@ bench::XDamageWatch* DamageWatch()
     return watch->Ready() ? watch.get() : nullptr;
 }
 
-// Runs the program once; the nanoseconds from spawn to painted, or -1.
-long long runOnce(Platform platform, Window window, const char* path = STARTUP_PROGRAM)
+// The program timed: STARTUP_BENCH_PROGRAM, where set, names another build
+// of it (a comparison of two builds in one run of the machine's load).
+const char* program()
 {
+    const char* other = std::getenv("STARTUP_BENCH_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : STARTUP_PROGRAM;
+}
+
+// Runs the program (nullptr) or the plain window once; the nanoseconds from
+// spawn to painted, or -1.
+long long runOnce(Platform platform, Window window, const char* path = nullptr)
+{
+    const bool plain = path != nullptr;
+    if (path == nullptr)
+        path = program();
     bench::XDamageWatch* watch = platform == kX11 ? DamageWatch() : nullptr;
     if (platform == kX11 && watch == nullptr)
         return -1;
@@ -123,7 +135,7 @@ long long runOnce(Platform platform, Window window, const char* path = STARTUP_P
         envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string program = path;
-    std::string report = window == kMainWindowWithReport && path == std::string(STARTUP_PROGRAM) ? oneImageReport() : "";
+    std::string report = window == kMainWindowWithReport && !plain ? oneImageReport() : "";
     char* argv[] = {program.data(), report.empty() ? nullptr : report.data(), nullptr};
 
     if (watch != nullptr)
