@@ -22,6 +22,7 @@
 #include "platform/file_names.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <optional>
@@ -62,12 +63,16 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::KeepFreedBlocksForReuse();
+    // The font configuration parsed beside the start.
+    skin::FontsAhead fontsAhead;
     QApplication qapp(argc, argv);
     // The fonts of the window's first look, read while the window is built:
     // the menus' and bars' Chinese in the application's font, the colour
-    // bar's values and unit signs in its own face.
-    skin::FontsAhead fontsAhead({{QString(), QStringLiteral("红外热像报表软件 文件(F) 就绪 第1页--Report1")},
-                                 {QString::fromLatin1(ir_marks::kLabelFamily), QStringLiteral("NO.0123456789 -<>.℃℉K")}});
+    // bar's values and unit signs in its own face. Done before the
+    // application object goes.
+    fontsAhead.LayOut({{QString(), QStringLiteral("红外热像报表软件 文件(F) 就绪 第1页--Report1")},
+                       {QString::fromLatin1(ir_marks::kLabelFamily), QStringLiteral("NO.0123456789 -<>.℃℉K")}});
+    const auto fontsRead = qScopeGuard([&fontsAhead] { fontsAhead.Wait(); });
     // SIGTERM, SIGINT and SIGHUP end the event loop: the program then leaves
     // the normal way and removes its temporary files.
     platform::QuitOnSignals quitOnSignals;

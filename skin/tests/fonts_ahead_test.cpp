@@ -48,10 +48,12 @@ QImage Drawn()
 
 TEST(FontsAhead, TheWindowsThreadDrawsAsWithTheFontsReadBefore)
 {
-    EnsureQApplication();
     QImage meanwhile;
     {
-        skin::FontsAhead ahead(Texts());
+        // Begun before the application object, as a program's start does.
+        skin::FontsAhead ahead;
+        EnsureQApplication();
+        ahead.LayOut(Texts());
         meanwhile = Drawn();
     }
     // Read by now, one way or the other.
@@ -67,13 +69,19 @@ TEST(FontsAhead, TheWindowsThreadDrawsAsWithTheFontsReadBefore)
 TEST(FontsAhead, TheHolderWaitsForTheReadingAtEveryMoment)
 {
     EnsureQApplication();
-    // Gone at once, waited for, and waited for twice.
-    { skin::FontsAhead ahead(Texts()); }
+    // Gone at once, never given texts, given texts twice, waited for twice,
+    // given texts after the wait, given none.
+    { skin::FontsAhead ahead; }
     {
-        skin::FontsAhead ahead(Texts());
+        skin::FontsAhead ahead;
+        ahead.LayOut(Texts());
+        ahead.LayOut(Texts());
         ahead.Wait();
         ahead.Wait();
+        ahead.LayOut(Texts());
     }
-    // No text at all.
-    { skin::FontsAhead ahead({}); }
+    {
+        skin::FontsAhead ahead;
+        ahead.LayOut({});
+    }
 }
