@@ -196,10 +196,14 @@ void CHeatshelfView::Step(int what, bool force)
     if (force)
         m_grid->ForgetPlace();
     bool leavingGrid = false;
+    // Left before the grid found the file it was to select (a slow card):
+    // that file is shown again, at once.
+    QString notFoundYet;
     if (what == res::kStepAgain) {
         if (m_displayBits != 2) {
             if (m_grid->IsActive()) {
                 leavingGrid = true;
+                notFoundYet = m_grid->WaitingToSelect();
                 m_grid->Leave();
                 startTimer2();
             }
@@ -226,6 +230,12 @@ void CHeatshelfView::Step(int what, bool force)
     // (the cell selected, the file opened), whatever a step under way
     // would show.
     std::optional<QString> given;
+    bool showFirst = false;
+    if (leavingGrid && core().currentFile().isEmpty() && !notFoundYet.isEmpty()) {
+        // Its place among the files before it is found after it shows.
+        core().SetCurrentFile(folderPath(notFoundYet));
+        showFirst = true;
+    }
     if ((leavingGrid || m_fileGiven) && !core().currentFile().isEmpty())
         given = core().currentFile();
     m_fileGiven = false;
@@ -256,6 +266,7 @@ void CHeatshelfView::Step(int what, bool force)
     request.invert = m_bInvert;
     request.folder = core().folder();
     request.file = given;
+    request.showFirst = showFirst;
     m_stepper->Request(request);
 }
 

@@ -104,7 +104,18 @@ void CShellTreeCtrl::InsertChildren(QStandardItem* item)
 {
     if (item == nullptr || item->data(kFilledRole).toBool())
         return;
-    m_reader.Read(item->data(kPathRole).toString());
+    // Watched before it is listed: a folder made after the listing, before
+    // its names reach the tree, is read again, not missed until the next
+    // change.
+    const QString path = item->data(kPathRole).toString();
+    watch(path);
+    m_reader.Read(path);
+}
+
+void CShellTreeCtrl::watch(const QString& path)
+{
+    if (!path.isEmpty() && !m_watcher.directories().contains(path))
+        m_watcher.addPath(path);
 }
 
 void CShellTreeCtrl::Refresh(const QString& path)
@@ -175,7 +186,7 @@ void CShellTreeCtrl::bringInLine(QStandardItem* item, const QString& path, const
 {
     if (!item->data(kFilledRole).toBool()) {
         item->setData(true, kFilledRole);
-        m_watcher.addPath(path);
+        watch(path);
     } else {
         // Drop the children whose folders have gone (both lists keep one
         // order, so those left stand in the list's order).
@@ -272,9 +283,14 @@ bool CShellTreeCtrl::isFilling(const QStandardItem* item) const
 
 void CShellTreeCtrl::forgetBranch(QStandardItem* item)
 {
-    if (!item->data(kFilledRole).toBool())
+    // A branch being read is watched before it is filled.
+    const QString path = item->data(kPathRole).toString();
+    if (!item->data(kFilledRole).toBool()) {
+        if (!path.isEmpty() && m_watcher.directories().contains(path))
+            m_watcher.removePath(path);
         return;
-    m_watcher.removePath(item->data(kPathRole).toString());
+    }
+    m_watcher.removePath(path);
     for (int i = 0; i < item->rowCount(); ++i)
         forgetBranch(item->child(i));
 }

@@ -122,7 +122,10 @@ private:
     // The items of folder path (under either root).
     std::vector<QStandardItem*> itemsFor(const QString& path) const;
     bool continueFollow();
+    // Stops watching a branch gone from the tree (and those under it).
     void forgetBranch(QStandardItem* item);
+    // Follows folder path's changes (once however often asked).
+    void watch(const QString& path);
 
     QStandardItemModel* m_model = nullptr;
     QStringList m_roots;

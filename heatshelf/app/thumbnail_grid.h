@@ -73,6 +73,10 @@ public:
     // among the files that open, -1 while it is being found) is selected
     // once found, the grid where the user left it; until then no cell is.
     void ComeBackTo(const QString& name, int index);
+    // The file (its name) the grid selects once its scan finds it: the
+    // file shown before the grid (or a selection kept); empty when none
+    // waits.
+    const QString& WaitingToSelect() const { return m_selectName; }
     // The cell selected when the grid is next made (before its files are
     // found).
     void SetSelectedIndex(int index) { m_nThumbSelected = index; }

@@ -90,6 +90,25 @@ QStandardItem* childNamed(QStandardItem* parent, const QString& text)
 
 QString shownName(const CHeatshelfView& v) { return QFileInfo(v.CurrentFileName()).fileName(); }
 
+// A folder tree of its own over root, shown; every folder read of the
+// browser's core passes hook until it goes.
+struct HookedTree {
+    HookedTree(const QString& root, std::function<void(const QString&, FolderRead)> hook)
+    {
+        SetFolderReadHook(std::move(hook));
+        tree->SetRoots({root});
+        tree->FillRoot();
+        view.resize(240, 400);
+        view.show();
+    }
+    ~HookedTree() { SetFolderReadHook({}); }
+    HookedTree(const HookedTree&) = delete;
+    HookedTree& operator=(const HookedTree&) = delete;
+    Theme theme;
+    CLeftView view{theme};
+    CShellTreeCtrl* tree = view.Tree();
+};
+
 } // namespace
 
 // Every read of a file in folder but those kept (on whatever thread reads
@@ -102,7 +121,8 @@ public:
             if (kind != FolderRead::File || !under(path, folder) || isKept(path))
                 return;
             ++count;
-            for (int waited = 0; m_hold && waited < 60000; waited += 5)
+            const int most = m_holdMs;
+            for (int waited = 0; m_hold && waited < most; waited += 5)
                 QThread::msleep(5);
         });
     }
@@ -117,6 +137,8 @@ public:
         m_kept << path;
     }
     void Release() { m_hold = false; }
+    // Each read is held at most ms (as a slow card's reads end, one by one).
+    void HoldEachAtMost(int ms) { m_holdMs = ms; }
     std::atomic<int> count{0};
 
 private:
@@ -128,6 +150,7 @@ private:
     std::mutex m_mutex;
     QStringList m_kept;
     std::atomic<bool> m_hold{true};
+    std::atomic<int> m_holdMs{60000};
 };
 
 // Eight camera files, the seventh chosen in File > Open, every read of
@@ -139,6 +162,23 @@ protected:
     const QStringList names = NumberedCameraFiles(folder, QStringLiteral("IR"), 8);
     const QString chosen = folder.filePath(names[6]);
     SlowCardHeldFileReads held{folder.path(), chosen};
+
+    // The file chosen shown, its place still being found: neither first
+    // nor last; a Next pressed now waits for the place (the reads let go),
+    // then shows the file after it.
+    void NextWaitsForThePlace()
+    {
+        CHeatshelfView& v = *f.view;
+        EXPECT_FALSE(v.IsFirst());
+        EXPECT_FALSE(v.IsLast());
+        EXPECT_TRUE(v.IsStepping()) << "its place is being found";
+        f.frame->UpdateCommandUI();
+        f.frame->RunCommand(res::ID_NEXT);
+        held.Release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !v.IsStepping(); }, 60000));
+        EXPECT_EQ(shownName(v), names[7]);
+        EXPECT_EQ(v.CurrentIndex(), 7);
+    }
 };
 
 // Choosing a folder, a step, a cell double-clicked and a folder chosen
@@ -310,17 +350,8 @@ TEST_F(SlowCardOpen, AFileOpenedShowsBeforeItsFolderIsTested)
     // Listed as recent once shown (told after the step).
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.app->RecentFiles().Files().value(0) == chosen; }, 5000));
     EXPECT_FALSE(v.NoFile());
-    EXPECT_FALSE(v.IsFirst());
-    EXPECT_FALSE(v.IsLast());
-    EXPECT_TRUE(v.IsStepping()) << "its place is being found";
-    f.frame->UpdateCommandUI();
-    f.frame->RunCommand(res::ID_NEXT);
-
-    held.Release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !v.IsStepping(); }, 60000));
+    NextWaitsForThePlace();
     EXPECT_GT(held.count, 0);
-    EXPECT_EQ(shownName(v), names[7]);
-    EXPECT_EQ(v.CurrentIndex(), 7);
     EXPECT_TRUE(v.IsLast());
     f.Run(res::ID_PREVIOUS);
     EXPECT_EQ(shownName(v), names[6]);
@@ -356,6 +387,34 @@ TEST_F(SlowCardOpen, TheGridEnteredBeforeTheOpenedFileIsPlacedSelectsThatFile)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v.IsStepping(); }, 60000));
     EXPECT_EQ(shownName(v), names[6]);
     EXPECT_EQ(v.CurrentIndex(), 6);
+}
+
+// Back to the single image from a grid that has not listed the file opened
+// yet (each read of a file after the fourth held 3 s): the file opened
+// shows again as soon as the test under way ends, not the first file, nor
+// after every file before it is tested; its place is found next, and a
+// Next waits for it.
+TEST_F(SlowCardOpen, BackFromAGridThatHasNotListedTheOpenedFileShowsItFirst)
+{
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    for (int i = 0; i < 4; ++i)
+        held.Keep(folder.filePath(names[i]));
+    held.HoldEachAtMost(3000);
+    ASSERT_TRUE(OpenedAndShown(f, chosen)) << "the file waits for the files before it";
+    f.frame->UpdateCommandUI();
+    f.frame->RunCommand(res::ID_THUMBNAILS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.Grid().Thumbs().size() >= 4; }, 30000));
+    ASSERT_TRUE(v.CurrentFileName().isEmpty()) << "listed already: the case is not the one looked at";
+    f.frame->UpdateCommandUI();
+    f.frame->RunCommand(res::ID_SINGLE);
+    // Shown by a step of its own (the grid's flags are all set): neither
+    // first nor last while its place is being found.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !v.IsThumbnails() && v.CurrentFileName() == chosen && !v.IsFirst(); }, 10000))
+        << "shown: " << v.CurrentFileName().toStdString();
+    EXPECT_FALSE(v.Core().picture().isNull());
+    NextWaitsForThePlace();
 }
 
 // The Open dialog over a folder of camera files, run where their MIME
@@ -395,7 +454,7 @@ TEST(SlowCard, ABigBranchShowsItsNamesBeforeItsChecks)
     std::atomic<bool> hold{true};
     std::atomic<int> onWindowThread{0};
     QThread* window = QThread::currentThread();
-    SetFolderReadHook([&](const QString& path, FolderRead kind) {
+    HookedTree hooked(root.path(), [&](const QString& path, FolderRead kind) {
         if (!under(path, many))
             return;
         if (QThread::currentThread() == window)
@@ -406,17 +465,7 @@ TEST(SlowCard, ABigBranchShowsItsNamesBeforeItsChecks)
         for (int waited = 0; kind == FolderRead::Check && path != many && hold && waited < 60000; waited += 5)
             QThread::msleep(5);
     });
-    struct Unhook {
-        ~Unhook() { SetFolderReadHook({}); }
-    } unhook;
-
-    Theme theme;
-    CLeftView view(theme);
-    CShellTreeCtrl* tree = view.Tree();
-    tree->SetRoots({root.path()});
-    tree->FillRoot();
-    view.resize(240, 400);
-    view.show();
+    CShellTreeCtrl* tree = hooked.tree;
     // Held checks are let go before the tree's threads are waited for.
     struct Release {
         std::atomic<bool>& hold;
@@ -446,6 +495,39 @@ TEST(SlowCard, ABigBranchShowsItsNamesBeforeItsChecks)
     for (int i = 0; i < item->rowCount(); ++i)
         EXPECT_EQ(item->child(i)->rowCount(), i % 10 == 0 ? 1 : 0) << item->child(i)->text().toStdString();
     EXPECT_EQ(onWindowThread, 0);
+}
+
+// A folder made after a branch's folder was listed and before the tree
+// watches it (its names on their way to the window) shows without waiting
+// for another change: the watch is there before the listing.
+TEST(SlowCard, AFolderMadeWhileItsBranchIsReadShows)
+{
+    EnsureQApplication();
+    QTemporaryDir root;
+    const QString branch = QDir(root.path()).filePath(QStringLiteral("f"));
+    ASSERT_TRUE(QDir(branch).mkpath(QStringLiteral("a")));
+    // The check of f's subfolder comes after f's listing.
+    std::atomic<bool> listed{false};
+    HookedTree hooked(root.path(), [&](const QString& path, FolderRead kind) {
+        if (kind == FolderRead::Check && path == QDir(branch).filePath(QStringLiteral("a")))
+            listed = true;
+    });
+    CShellTreeCtrl* tree = hooked.tree;
+    ASSERT_TRUE(WaitForTree(tree));
+    QStandardItem* item = childNamed(tree->Model()->item(0), QStringLiteral("f"));
+    ASSERT_NE(item, nullptr);
+
+    tree->expand(item->index());
+    // The window takes nothing of the read until the folder is made.
+    for (int waited = 0; !listed && waited < 20000; waited += 2)
+        QThread::msleep(2);
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(QDir(branch).mkpath(QStringLiteral("new")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return childNamed(item, QStringLiteral("a")) != nullptr && childNamed(item, QStringLiteral("new")) != nullptr; },
+        10000))
+        << "rows: " << item->rowCount();
+    ASSERT_TRUE(WaitForTree(tree));
 }
 
 // Coming back to the main window from another one checks the tree again:

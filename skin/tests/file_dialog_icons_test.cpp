@@ -6,9 +6,20 @@
 #include "skin/command_icons.h"
 #include "skin/file_dialog_icons.h"
 
+#include "file_open_watch.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -38,4 +49,49 @@ TEST(FileDialogIcons, MadeOverManyTurnsAfterTheDelay)
     // Asked again (a second window): nothing starts over.
     skin::PrepareFileDialogIcons(0);
     EXPECT_TRUE(skin::FileDialogIconsPrepared());
+}
+
+// Made ahead, they are what a dialog's first paint draws: the side bar's
+// places at their size, the back and forward buttons disabled. The dialog
+// shown reads no icon file of the theme.
+TEST(FileDialogIcons, TheFirstDialogsFirstPaintReadsNoIcon)
+{
+    EnsureQApplication();
+    skin::UseIconTheme();
+    skin::PrepareFileDialogIcons(0);
+    QElapsedTimer clock;
+    clock.start();
+    while (!skin::FileDialogIconsPrepared() && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(skin::FileDialogIconsPrepared());
+
+    // Every folder of the theme's icons (and of the themes it inherits).
+    std::unique_ptr<suite::test::FileOpenWatch> watch;
+    for (const QString& base : QIcon::themeSearchPaths()) {
+        for (const QString& theme : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
+            const QString root = QDir(base).filePath(theme);
+            if (theme.isEmpty() || !QFileInfo(root).isDir())
+                continue;
+            if (watch == nullptr)
+                watch = std::make_unique<suite::test::FileOpenWatch>(root);
+            QDirIterator folders(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (folders.hasNext())
+                ASSERT_TRUE(watch->AddFolder(folders.next()));
+        }
+    }
+    ASSERT_NE(watch, nullptr) << "no icon theme to watch";
+    ASSERT_TRUE(watch->isValid());
+
+    QTemporaryDir folder;
+    QFileDialog dialog(nullptr, QString(), folder.path(), QStringLiteral("红外图像文件 (*.vni)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    const QStringList read = watch->Opened();
+    // Qt reads its theme again now and then (and forgets what it made of
+    // it): nothing made ahead could then be kept.
+    if (read.contains(QStringLiteral("index.theme")))
+        GTEST_SKIP() << "the icon theme was read again meanwhile";
+    EXPECT_EQ(read, QStringList());
 }

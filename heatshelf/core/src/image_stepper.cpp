@@ -13,6 +13,8 @@ ImageStepper::ImageStepper(std::unique_ptr<ImageViewCore> shown, std::unique_ptr
     // record is the window's, and the view gives no window.
     m_shown->holder().SetSharesFrameRecord(false);
     m_spare->holder().SetSharesFrameRecord(false);
+    m_shown->SetGiveUpFlag(&m_giveUp);
+    m_spare->SetGiveUpFlag(&m_giveUp);
     m_thread.Start(1, "image-stepper", false, WorkerThreads::Priority::AsWindow, [this](int) { run(); });
 }
 
@@ -45,7 +47,7 @@ void ImageStepper::Request(const StepRequest& request) {
     } else if (!isRelative(request)) {
         // From a given file: what runs or waits is given up.
         m_waiting.clear();
-        m_runningGivenUp = m_running;
+        giveUpRunning();
         m_waiting.push_back(request);
     } else if (!m_waiting.empty() && isRelative(m_waiting.back())) {
         // None of the presses is lost: previous or next again goes one
@@ -63,7 +65,12 @@ void ImageStepper::Request(const StepRequest& request) {
 
 void ImageStepper::Cancel() {
     m_waiting.clear();
+    giveUpRunning();
+}
+
+void ImageStepper::giveUpRunning() {
     m_runningGivenUp = m_running;
+    if (m_running) m_giveUp = true;
 }
 
 void ImageStepper::startNext() {
@@ -78,6 +85,7 @@ void ImageStepper::startNext() {
         std::lock_guard lock(m_mutex);
         m_current = next;
         m_work = m_spare.get();
+        m_giveUp = false;
         m_thread.Rearm();
     }
     m_changed.notify_all();
@@ -115,11 +123,17 @@ void ImageStepper::run() {
             }
         } else if (request.placeOnly) {
             answer.place = core.PlaceOfCurrent();
-        } else if (request.fileMustOpen && request.file) {
+        } else if ((request.fileMustOpen || request.showFirst) && request.file) {
             // Shown first; its place is found next.
-            answer.why = refusalOf(*request.file, core.openTest());
-            answer.refused = answer.why != platform::OpenRefusal::None;
-            if (!answer.refused) core.ShowCurrentUnplaced(request.palette);
+            const platform::OpenRefusal why = refusalOf(*request.file, core.openTest());
+            if (why == platform::OpenRefusal::None) {
+                core.ShowCurrentUnplaced(request.palette);
+            } else if (request.fileMustOpen) {
+                answer.why = why;
+                answer.refused = true;
+            } else {
+                core.ChooseFile(request.what, request.palette, request.steps);
+            }
         } else {
             core.ChooseFile(request.what, request.palette, request.steps);
         }

@@ -98,8 +98,10 @@ void ImageViewCore::ChooseFileAmong(int what, int palette, int steps) {
     const QStringList candidates = InfraredCandidates(ListFolder(m_folder));
     const QString currentName = m_currentPath.isEmpty() ? QString() : QFileInfo(m_currentPath).fileName();
     m_walk = WalkFolder(
-        candidates, [this](const QString& name) { return (*m_openTest)(join(name)); }, what, currentName, steps);
+        candidates, [this](const QString& name) { return walkOpens(name); }, what, currentName, steps);
     m_currentPath = m_walk.current.isEmpty() ? QString() : join(m_walk.current);
+    // A step given up opens nothing more.
+    if (m_giveUp != nullptr && m_giveUp->load(std::memory_order_relaxed)) return;
     RenderCurrent();
 }
 
@@ -119,8 +121,13 @@ WalkResult ImageViewCore::PlaceOfCurrent() {
     const QString name = QFileInfo(m_currentPath).fileName();
     if (name.isEmpty()) return {};
     return WalkFolder(
-        InfraredCandidates(ListFolder(m_folder)), [this](const QString& n) { return (*m_openTest)(join(n)); },
+        InfraredCandidates(ListFolder(m_folder)), [this](const QString& n) { return walkOpens(n); },
         kWalkAgain, name);
+}
+
+bool ImageViewCore::walkOpens(const QString& name) {
+    if (m_giveUp != nullptr && m_giveUp->load(std::memory_order_relaxed)) return false;
+    return (*m_openTest)(join(name));
 }
 
 void ImageViewCore::TakePlace(const WalkResult& place) {

@@ -20,11 +20,11 @@ public:
     // readsOnly: the files read, not those only opened (a check that a
     // file can be opened reads nothing of it).
     explicit FileOpenWatch(const QString& folder, bool readsOnly = false)
+        : m_mask(readsOnly ? IN_ACCESS : IN_OPEN | IN_ACCESS)
     {
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_fd >= 0)
-            m_watch =
-                inotify_add_watch(m_fd, folder.toLocal8Bit().constData(), readsOnly ? IN_ACCESS : IN_OPEN | IN_ACCESS);
+            m_watch = inotify_add_watch(m_fd, folder.toLocal8Bit().constData(), m_mask);
     }
     ~FileOpenWatch()
     {
@@ -35,6 +35,13 @@ public:
     FileOpenWatch& operator=(const FileOpenWatch&) = delete;
 
     bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
+
+    // Watches another folder as well (names are given without their
+    // folders).
+    bool AddFolder(const QString& folder)
+    {
+        return m_fd >= 0 && inotify_add_watch(m_fd, folder.toLocal8Bit().constData(), m_mask) >= 0;
+    }
 
     // The names of the files opened or read since the last call, each
     // once, in the order first seen.
@@ -64,6 +71,7 @@ public:
     }
 
 private:
+    uint32_t m_mask = 0;
     int m_fd = -1;
     int m_watch = -1;
 };

@@ -13,10 +13,11 @@
 // waiting), and replaces a relative step waiting before it; previous or
 // next pressed again while one waits adds a file to its way.
 //
-// A file given that must open (chosen to be opened, a cell of the grid) is
-// shown as soon as it opens, before the files before it are tested: its
-// place among them is found by a second step, queued at once, whose answer
-// (place) the view takes without showing anything anew.
+// A file given that must open (chosen to be opened, a cell of the grid), or
+// that is to be shown first (back to the single image), is shown as soon as
+// it opens, before the files before it are tested: its place among them is
+// found by a second step, queued at once, whose answer (place) the view
+// takes without showing anything anew.
 //
 // The voice note of a file is read on the same thread (the file opened, a
 // sequence's note read from it): it waits its turn behind the steps asked
@@ -26,6 +27,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -53,6 +55,11 @@ struct StepRequest {
     // and the answer says why (a cell of the grid double-clicked, a file
     // chosen to be opened).
     bool fileMustOpen = false;
+    // The file given is shown as soon as it opens, before the files before
+    // it are tested, as a file that must open is (back from a grid that has
+    // not found it yet); one that does not open is stepped from as without
+    // this.
+    bool showFirst = false;
     // The caller's own mark, given back with the answer.
     int tag = 0;
     // No step: the voice note of file is written to a file of the
@@ -108,6 +115,9 @@ protected:
 
 private:
     void startNext();
+    // The step under way (if any) is neither shown nor answered, and its
+    // walk stops.
+    void giveUpRunning();
     void run();
     // On this object's thread: the step that ended.
     void finished();
@@ -130,6 +140,9 @@ private:
     // thread.
     ImageViewCore* m_work = nullptr;
     bool m_done = false;  // the step has ended
+    // The step under way is given up: its walk tests no more files (on a
+    // slow card the next step would wait for every test left).
+    std::atomic<bool> m_giveUp{false};
     StepAnswer m_answer;
     // The stepping thread; its wake-up is made here, posted by the thread
     // when a step is done.

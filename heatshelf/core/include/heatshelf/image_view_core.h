@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -161,9 +162,16 @@ public:
     const CIrImage& holder() const { return m_image; }
     OpenTest& openTest() { return *m_openTest; }
     const std::shared_ptr<OpenTest>& sharedOpenTest() const { return m_openTest; }
+    // Once *flag is set, a walk under way (a step, a place) tests no more
+    // files: its answer is wrong and must be dropped. The flag outlives
+    // this core.
+    void SetGiveUpFlag(const std::atomic<bool>* flag) { m_giveUp = flag; }
 
 private:
     QString join(const QString& name) const;
+    // Whether the folder's file name opens, for a walk: false without a
+    // test once the walk is given up.
+    bool walkOpens(const QString& name);
     void ChooseFileAmong(int what, int palette, int steps);
     QString scratchPath(const char* stem, const char* suffix);
     bool renderPicture(QByteArray* dib, QImage* image);
@@ -174,6 +182,7 @@ private:
 
     CIrImage m_image;
     std::shared_ptr<OpenTest> m_openTest;
+    const std::atomic<bool>* m_giveUp = nullptr;
     QTemporaryDir m_scratch;
     int m_scratchCount = 0;
     QString m_voicePath;
