@@ -100,7 +100,9 @@ bench::XDamageWatch* DamageWatch()
 }
 
 // The program timed: STARTUP_BENCH_PROGRAM, where set, names another build
-// of it (a comparison of two builds in one run of the machine's load).
+// of it (a comparison of two builds in one run of the machine's load);
+// STARTUP_BENCH_ROUNDS, where set, prints each round's times and ratio on
+// standard error.
 const char* program()
 {
     const char* other = std::getenv("STARTUP_BENCH_PROGRAM");
@@ -228,6 +230,9 @@ void BM_StartupToFirstPaint(benchmark::State& state)
         programMs.push_back(double(ns) * 1e-6);
         plainMs.push_back(double(plain) * 1e-6);
         ratios.push_back(double(ns) / double(plain));
+        // Each round, for pooling the rounds of several runs.
+        if (std::getenv("STARTUP_BENCH_ROUNDS") != nullptr)
+            std::fprintf(stderr, "round %.3f %.3f %.4f\n", programMs.back(), plainMs.back(), ratios.back());
         state.SetIterationTime(double(ns) * 1e-9);
     }
     state.counters["ms"] = bench::Median(programMs);
