@@ -30,12 +30,13 @@
 namespace {
 
 constexpr char kHelp[] =
-    "usage: pagewright [REPORT]\n"
+    "usage: pagewright [REPORT...]\n"
     "       pagewright TEMPLATE|DATA\n"
     "       pagewright --help | --version\n"
     "Lays out reports of infrared camera images.\n"
-    "  REPORT          a report (.rpt) or report template (.rpm) to open; without it a new\n"
-    "                  report starts from the template chooser\n"
+    "  REPORT          a report (.rpt) or report template (.rpm) to open, each in a window\n"
+    "                  of its own, in order; without one a new report starts from the\n"
+    "                  template chooser\n"
     "  TEMPLATE|DATA   a template path and a data file path joined by a vertical bar: a new\n"
     "                  report filled from a copy of the template with the data file's\n"
     "                  name;value lines\n"

@@ -21,6 +21,11 @@ FOUND = [
     'QImageReader reader(fileName);',
     'QPdfWriter writer(path);',
     'QFile(path).open(QIODevice::ReadOnly);',
+    'QSaveFile file(path);',
+    'auto out = std::make_unique<QSaveFile>(path);',
+    'printer->setOutputFileName(pdf);',
+    'image.save(path, "PNG");',
+    'return image.save(args[3], "PNG");',
 ]
 LEFT = [
     '// std::fopen(path, "rb") in a comment',
@@ -30,6 +35,13 @@ LEFT = [
     'QImageReader reader(&buffer, "bmp");',
     'QPixmap cell = QPixmap::fromImage(argb.copy(x, 0, cw, ch));',
     'buffer.open(QIODevice::ReadOnly);',
+    'platform::SaveFile file(path);',
+    '#include <QSaveFile>',
+    'class SaveFile : public QSaveFile {',
+    'explicit SaveFile(const QString& name) : QSaveFile(name) {}',
+    'image.save(out.scratchPath(), "PNG");',
+    'painter.save();',
+    'file.save(ini);',
 ]
 
 
@@ -44,8 +56,9 @@ def main():
                 "QFile file(other);\nfile.open(QIODevice::ReadOnly);\n"
                 "QFile held;\nheld.open(fd, QIODevice::ReadOnly);\n")
     lines = [number for number, _, _ in check.findings("a.cpp", sequence)]
-    if lines != [4, 6]:
-        failures.append(f"QFile after QSaveFile, QFile on a descriptor: found on lines {lines}, not [4, 6]")
+    # (The bare QSaveFile itself is found: it would replace a pipe.)
+    if lines != [1, 4, 6]:
+        failures.append(f"QFile after QSaveFile, QFile on a descriptor: found on lines {lines}, not [1, 4, 6]")
     if not check.findings("a.cpp", "QFile in;\nin.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);\n"):
         failures.append("QFile handed a descriptor by another name: not found")
     # A tree with one open outside the check and one stale exception.

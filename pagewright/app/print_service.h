@@ -28,8 +28,10 @@ public:
     using PrintDialogHook = std::function<bool(QPrinter& printer)>;
     // Paints the pages onto a printer the preview gives.
     using PreviewPaintFn = std::function<void(QPrinter* printer)>;
-    // Stands in for the preview dialog (tests): calls paint with a printer.
-    using PreviewHook = std::function<void(const PreviewPaintFn& paint)>;
+    // Stands in for the preview dialog (tests): calls paint with a printer
+    // to show the pages on, print with one its print button set up (to
+    // print them on paper or into the file it names).
+    using PreviewHook = std::function<void(const PreviewPaintFn& paint, const PreviewPaintFn& print)>;
 
     virtual ~CPrintService() = default;
 
@@ -46,9 +48,12 @@ public:
     // Points printer, a printer Print gave that prints into a file, at file
     // instead, before anything is printed on it.
     virtual void PrintInto(QPagedPaintDevice& printer, const QString& file) = 0;
-    // The preview dialog (or hook) over full-page printers painted by paint
-    // (first 0, last -1, no file).
-    virtual void Preview(QWidget* parent, const PreviewHook& hook, const PrintPagesFn& paint) = 0;
+    // The preview dialog (or hook) over full-page printers of pageCount
+    // pages named docName, painted by paint (first 0, last -1, no file). Its
+    // print button prints through print, as Print's printer does (the pages
+    // its print dialog chose, the file it names).
+    virtual void Preview(QWidget* parent, const QString& docName, int pageCount, const PreviewHook& hook,
+                         const PrintPagesFn& paint, const PrintPagesFn& print) = 0;
 };
 
 inline constexpr char kPrintModuleName[] = "libkestrel_print_qt.so";

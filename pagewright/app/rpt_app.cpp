@@ -58,6 +58,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -66,12 +67,24 @@ CDI_RptApp* g_app = nullptr;
 
 const QString kCommon = QStringLiteral("COMMON");
 
+// The large reports of the command line open after the main window's first
+// paint, or after this long at the latest.
+constexpr int kCommandLineOpenLatestMs = 2000;
+
 // The default printer's printable area in millimetres (none without the
 // print service: the locale's paper is the page then).
 std::optional<QSizeF> askDefaultPrinter()
 {
     CPrintService* service = PrintService();
     return service != nullptr ? service->DefaultPrintableMm() : std::nullopt;
+}
+
+// A "template|data" argument: a new report filled from a copy of the template.
+bool IsFillArgument(const QString& argument)
+{
+    QString templatePath;
+    QString dataPath;
+    return SplitFillArgument(argument, templatePath, dataPath);
 }
 
 // MulDiv: the nearest whole number of a x b / c.
@@ -183,12 +196,19 @@ bool CDI_RptApp::InitInstance()
     // 9: palettes and object types.
     if (!LoadFieldIni(ini))
         return false;
-    // 10: the four most recent files, and beside them what a save of theirs
-    // that was killed before its end left.
+    // 10: the four most recent files, and beside them what a save of theirs,
+    // or a print or export into their folders, killed before its end left.
     m_recentFiles = CRecentFileList(m_settings.get());
     m_recentFiles.ReadList();
-    for (const QString& recent : m_recentFiles.Files())
+    QStringList recentFolders;
+    for (const QString& recent : m_recentFiles.Files()) {
         platform::RemoveSaveLeftovers(recent);
+        const QString folder = QFileInfo(recent).absolutePath();
+        if (!recentFolders.contains(folder)) {
+            recentFolders.append(folder);
+            platform::RemoveScratchLeftovers(folder);
+        }
+    }
     const QString stateFolder = m_options.stateFolder.isEmpty() ? platform::DefaultStateFolder() : m_options.stateFolder;
     m_recovery = std::make_unique<RecoveryCopies>(stateFolder, m_options.spareRecoveryFolders);
     m_openMarks = std::make_unique<ReportOpenMarks>(stateFolder);
@@ -229,30 +249,43 @@ bool CDI_RptApp::InitInstance()
     m_mainFrame = frame;
     SetMessageBoxParent(frame);
     // 16: file types are registered by the installed .desktop and MIME files.
-    // 17-18: the command line: a report to open, else a new report; a
-    // "template|data" argument makes the new report from a filled copy.
-    QString file = m_options.arguments.isEmpty() ? QString() : m_options.arguments.first();
-    const QString filled = PrepareCommandLineFill(file);
-    m_startFile = filled;
-    // The reports an ended session kept come first; restored, they take the
-    // place of the new report a start without a file opens.
+    // 17-18: the command line: the reports it names, each in a window of its
+    // own in order; a "template|data" argument makes a new report from a
+    // filled copy. The reports an ended session kept come first; restored,
+    // they take the place of the new report a start without a file opens.
     const int restored = OfferRecoveryCopies();
-    if (restored == 0 || !file.isEmpty() || !filled.isEmpty())
-        m_template->OpenDocumentFile(file);
+    QStringList opens = m_options.arguments;
+    if (opens.isEmpty() && restored == 0)
+        opens.push_back(QString());
+    // Those before the first large report open before the window shows, so
+    // that its first paint shows them; a large report shows its progress
+    // over the window, so it and those after it open once the window has
+    // been painted.
+    qsizetype early = 0;
+    while (early < opens.size() && (IsFillArgument(opens[early]) || !OpensAside(opens[early])))
+        ++early;
+    OpenCommandLine(opens.mid(0, early));
     // A read the open did not take (the report was not opened after all)
     // is given up.
     m_startRead.reset();
-    // 19: only the first new document opens the start file; the filled copy
-    // (the report read it through a working copy of its own) goes.
-    m_startFile.clear();
-    if (!filled.isEmpty())
-        QFile::remove(filled);
     // 20: show the frame.
     frame->LoadMenuImages(nullptr, true);
     frame->LoadMenuImages(frame->menuBar(), false);
     frame->SetCaptionActive(true);
     if (m_options.showMainFrame)
         frame->ShowMaximizedAtStart();
+    if (const QStringList later = opens.mid(early); !later.isEmpty()) {
+        if (m_options.showMainFrame) {
+            // Once the window has been painted; a window the desktop does not
+            // paint soon (kept hidden or away) keeps them waiting no longer.
+            auto waiting = std::make_shared<QStringList>(later);
+            const auto openLater = [this, waiting] { OpenCommandLine(std::exchange(*waiting, {})); };
+            platform::RunAfterFirstPaint(frame, openLater);
+            QTimer::singleShot(kCommandLineOpenLatestMs, frame, openLater);
+        } else {
+            OpenCommandLine(later);
+        }
+    }
     // 21: unit texts (the folders were read before the first report).
     UpdateUnitTexts();
     // 23: the card reader's firmware, once the window has first been
@@ -363,26 +396,52 @@ void CDI_RptApp::AskPrinter()
     m_printerPageMm = m_options.printablePageMm ? m_options.printablePageMm() : askDefaultPrinter();
 }
 
-bool CDI_RptApp::OpenReport(const QString& path)
+CSplitFrame* CDI_RptApp::FrameShowing(const QString& path) const
 {
-    if (m_mainFrame == nullptr || m_docEnv == nullptr)
-        return false;
-    // A report already open is shown again, also when named through a hard
-    // link or another mount of it.
-    const std::optional<platform::FileStamp> opening = path.isEmpty() ? std::nullopt : platform::FileStamp::Of(path);
-    const auto sameFile = [&opening](const QString& open) {
+    if (m_mainFrame == nullptr || path.isEmpty())
+        return nullptr;
+    // Also under another name of the file: a hard link or another mount. (Two
+    // names of files that are not there are not one file.)
+    const std::optional<platform::FileStamp> opening = platform::FileStamp::Of(path);
+    const QString name = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const auto sameFile = [&name, &opening](const QString& open) {
+        if (open.isEmpty())
+            return false;
+        if (QDir::cleanPath(QFileInfo(open).absoluteFilePath()) == name)
+            return true;
         const std::optional<platform::FileStamp> stamp = opening ? platform::FileStamp::Of(open) : std::nullopt;
         return stamp && stamp->device == opening->device && stamp->inode == opening->inode;
     };
     for (QMdiSubWindow* w : m_mainFrame->GetMdiClient()->subWindowList()) {
         auto* frame = qobject_cast<CSplitFrame*>(w);
         auto* view = frame != nullptr ? qobject_cast<CDI_RptView*>(frame->GetActiveView()) : nullptr;
-        if (view != nullptr && !path.isEmpty() && view->GetDocument() != nullptr &&
-            (QFileInfo(view->GetDocument()->GetPathName()) == QFileInfo(path) ||
-             sameFile(view->GetDocument()->GetPathName()))) {
-            m_mainFrame->GetMdiClient()->setActiveSubWindow(frame);
-            return true;
-        }
+        const CDI_RptDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
+        if (doc == nullptr)
+            continue;
+        // A report restored from its recovery copy is that file with the
+        // work the ended session had not saved, until it is saved.
+        const QString& file = doc->GetPathName().isEmpty() ? doc->GetProposedPath() : doc->GetPathName();
+        if (sameFile(file))
+            return frame;
+    }
+    return nullptr;
+}
+
+bool CDI_RptApp::OpensAside(const QString& path) const
+{
+    return !path.isEmpty() && QFileInfo(path).size() >= m_options.readAsideBytes;
+}
+
+bool CDI_RptApp::OpenReport(const QString& path)
+{
+    if (m_mainFrame == nullptr || m_docEnv == nullptr)
+        return false;
+    // A report already open is shown again, as is one restored from its
+    // recovery copy: a second window of the file would hold an older state
+    // under the same title.
+    if (CSplitFrame* open = FrameShowing(path)) {
+        m_mainFrame->GetMdiClient()->setActiveSubWindow(open);
+        return true;
     }
     // One the user's other instance has open: both saving, the later save
     // would undo the earlier one.
@@ -396,7 +455,7 @@ bool CDI_RptApp::OpenReport(const QString& path)
             return false;
         if (doc->GetTitle().isEmpty())
             doc->SetTitle(QStringLiteral("Report%1").arg(++m_untitledCount));
-    } else if (QFileInfo(path).size() >= m_options.readAsideBytes) {
+    } else if (OpensAside(path)) {
         ReportOpenWait wait;
         wait.show = [this](std::unique_ptr<CDI_RptDoc> read) { return ShowDocument(std::move(read)); };
         wait.parent = m_mainFrame;
@@ -422,14 +481,28 @@ bool CDI_RptApp::OpenReport(const QString& path)
 void CDI_RptApp::StartCommandLineRead()
 {
     const QString file = m_options.arguments.isEmpty() ? QString() : m_options.arguments.first();
-    QString templatePath;
-    QString dataPath;
-    if (file.isEmpty() || SplitFillArgument(file, templatePath, dataPath))
+    if (file.isEmpty() || IsFillArgument(file))
         return;
     const QFileInfo info(file);
     if (!info.isFile() || info.size() >= m_options.readAsideBytes)
         return;
     m_startRead = std::make_unique<StartReportRead>(std::make_unique<CDI_RptDoc>(m_docEnv.get()), file);
+}
+
+void CDI_RptApp::OpenCommandLine(const QStringList& arguments)
+{
+    for (QString file : arguments) {
+        if (m_mainFrame == nullptr)
+            return;
+        const QString filled = PrepareCommandLineFill(file);
+        // Only the new report of this argument opens the filled copy (the
+        // report reads it through a working copy of its own), which then goes.
+        m_startFile = filled;
+        m_template->OpenDocumentFile(file);
+        m_startFile.clear();
+        if (!filled.isEmpty())
+            QFile::remove(filled);
+    }
 }
 
 CSplitFrame* CDI_RptApp::ShowDocument(std::unique_ptr<CDI_RptDoc> doc)
@@ -628,13 +701,23 @@ bool CDI_RptApp::RestoreRecoveryCopy(const RecoveryCopies::Copy& copy)
     if (!doc->OpenRecoveryCopy(copy.report))
         return false;
     // Unsaved work without a file: the first save asks where, proposing the
-    // original.
-    doc->SetTitle(copy.title.isEmpty() ? QStringLiteral("Report%1").arg(++m_untitledCount) : copy.title);
+    // original. A second copy of a report shown already (two instances
+    // ended with it open) is told apart by its time.
+    QString title = copy.title.isEmpty() ? QStringLiteral("Report%1").arg(++m_untitledCount) : copy.title;
+    if (FrameShowing(copy.original) != nullptr)
+        title += QStringLiteral(" (%1)").arg(RecoveryTime(copy));
+    doc->SetTitle(title);
     doc->SetProposedPath(copy.original);
     doc->SetModifiedFlag(true);
     // The copy stays until the work is kept elsewhere or let go, held
-    // against other instances as long.
-    std::shared_ptr<void> held = m_openMarks != nullptr ? m_openMarks->Claim(copy.report) : nullptr;
+    // against other instances as long, and so is its report's file: another
+    // instance opening it is told, as for a report open here.
+    std::vector<std::shared_ptr<void>> held;
+    if (m_openMarks != nullptr) {
+        held.push_back(m_openMarks->Claim(copy.report));
+        if (!copy.original.isEmpty())
+            held.push_back(m_openMarks->Claim(copy.original));
+    }
     doc->SetRecoveryCopy([copy, held = std::move(held)] { RecoveryCopies::Discard(copy); });
     ShowDocument(std::move(doc));
     return true;

@@ -223,6 +223,15 @@ public:
 private:
     // anew: from an empty layout, else over the keys the file holds.
     void WriteTemplateLayout(const QString& templatePath, bool anew = false);
+    // The window of the report at path: open under that name or another
+    // name of the same file, or restored from a recovery copy of that file
+    // and not saved since; null when none.
+    CSplitFrame* FrameShowing(const QString& path) const;
+    // A report file large enough to be read on a thread of its own.
+    bool OpensAside(const QString& path) const;
+    // Opens the command line's arguments in order, each in a window of its
+    // own: a report, a "template|data" filling, or (empty) a new report.
+    void OpenCommandLine(const QStringList& arguments);
     // Gives an opened document a child frame of its own, in front.
     CSplitFrame* ShowDocument(std::unique_ptr<CDI_RptDoc> doc);
     // Restores a recovery copy as an unsaved report, which keeps the copy

@@ -140,8 +140,11 @@ public:
     // Printing (57607) asks for a printer through this hook when set (tests
     // print to a file); false cancels.
     static void SetPrintDialogHook(std::function<bool(QPrinter& printer)> hook);
-    // Print preview (57609) shows its pages through this hook when set.
-    static void SetPreviewHook(std::function<void(const std::function<void(QPrinter*)>& paint)> hook);
+    // Print preview (57609) shows its pages through this hook when set
+    // (paint), and prints them as its print button does (print).
+    static void SetPreviewHook(
+        std::function<void(const std::function<void(QPrinter*)>& paint, const std::function<void(QPrinter*)>& print)>
+            hook);
 
     // Keeps the pictures asked for from being begun until released (a
     // test's look at a page whose pictures are still to come).
@@ -221,6 +224,10 @@ private:
     void OnDeletePage();
     void OnPageTitle();
     void OnPrint();
+    // Prints pages first to last on a printer the print service set up: on
+    // paper, or (pdfFile not empty) into the file it was set to print into.
+    void PrintOnPrinter(CPrintService& service, QPagedPaintDevice& printer, int first, int last,
+                        const QString& pdfFile);
     // Prints into the file at path, which the printer was set to print into
     // and which is replaced only by a complete file; a failure is said.
     void PrintIntoFile(CPrintService& service, QPagedPaintDevice& printer, int first, int last, const QString& path);

@@ -62,7 +62,8 @@ CPrintService* printServiceOrSay()
 
 void CDI_RptView::SetPrintDialogHook(std::function<bool(QPrinter&)> hook) { printDialogHook() = std::move(hook); }
 
-void CDI_RptView::SetPreviewHook(std::function<void(const std::function<void(QPrinter*)>&)> hook)
+void CDI_RptView::SetPreviewHook(
+    std::function<void(const std::function<void(QPrinter*)>&, const std::function<void(QPrinter*)>&)> hook)
 {
     previewHook() = std::move(hook);
 }
@@ -243,17 +244,23 @@ void CDI_RptView::OnPrint()
     ClearSelection();
     if (CPrintService* service = printServiceOrSay()) {
         service->Print(this, doc->GetTitle(), doc->GetPageCount(), printDialogHook(),
-                       [this, doc, service](QPagedPaintDevice& device, int first, int last, const QString& pdfFile) {
-                           if (pdfFile.isEmpty())
-                               PrintPages(*doc, device, false, this, first, last);
-                           else
-                               PrintIntoFile(*service, device, first, last, pdfFile);
+                       [this, service](QPagedPaintDevice& device, int first, int last, const QString& pdfFile) {
+                           PrintOnPrinter(*service, device, first, last, pdfFile);
                        });
     }
     if (CDI_RptApp* app = theAppOrNull())
         app->AskPrinter();
     doc->GetPrinterPageSize();
     InvalidateAll();
+}
+
+void CDI_RptView::PrintOnPrinter(CPrintService& service, QPagedPaintDevice& printer, int first, int last,
+                                 const QString& pdfFile)
+{
+    if (pdfFile.isEmpty())
+        PrintPages(*GetDocument(), printer, false, this, first, last);
+    else
+        PrintIntoFile(service, printer, first, last, pdfFile);
 }
 
 void CDI_RptView::PrintIntoFile(CPrintService& service, QPagedPaintDevice& printer, int first, int last,
@@ -288,9 +295,13 @@ void CDI_RptView::OnPrintPreview()
     CDI_RptDoc* doc = GetDocument();
     EndEditing();
     if (CPrintService* service = printServiceOrSay()) {
-        service->Preview(this, previewHook(), [this, doc](QPagedPaintDevice& device, int, int, const QString&) {
-            PrintPages(*doc, device, true, this);
-        });
+        // The preview's print button prints as the print command does.
+        service->Preview(
+            this, doc->GetTitle(), doc->GetPageCount(), previewHook(),
+            [this, doc](QPagedPaintDevice& device, int, int, const QString&) { PrintPages(*doc, device, true, this); },
+            [this, service](QPagedPaintDevice& device, int first, int last, const QString& pdfFile) {
+                PrintOnPrinter(*service, device, first, last, pdfFile);
+            });
     }
     InvalidateAll();
 }

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -104,6 +105,13 @@ CTemplateSelectDlg::CTemplateSelectDlg(QWidget* parent) : CDialog(res::IDD_TEMPL
     connect(m_useWizard, &QPushButton::clicked, this, &CTemplateSelectDlg::OnUseWizard);
     connect(m_nextPage, &QPushButton::clicked, this, &CTemplateSelectDlg::OnNextPage);
     connect(m_previousPage, &QPushButton::clicked, this, &CTemplateSelectDlg::OnPreviousPage);
+    // A layout read that runs long: the thumbnail of the entry selected
+    // before goes.
+    m_reader.WhenSlow(200, [this] {
+        m_thumbnailShown = false;
+        ShowPageControls(false);
+        update();
+    });
 }
 
 QString CTemplateSelectDlg::TemplateFolder() const
@@ -164,6 +172,14 @@ bool CTemplateSelectDlg::IsNewReportEntry() const
     return m_list->currentRow() == 1 && m_list->item(1)->text() == WizardString(res::IDS_NEW_REPORT_ENTRY);
 }
 
+QString CTemplateSelectDlg::SelectedTemplate() const
+{
+    const int row = m_list->currentRow();
+    if (row <= 0 || IsNewReportEntry())
+        return {};
+    return m_list->item(row)->data(Qt::UserRole).toString();
+}
+
 QRect CTemplateSelectDlg::PreviewRect() const { return m_frame->geometry().adjusted(1, 8, -2, -2); }
 
 void CTemplateSelectDlg::ShowPageControls(bool show)
@@ -173,10 +189,13 @@ void CTemplateSelectDlg::ShowPageControls(bool show)
     m_pageText->setVisible(show);
 }
 
-void CTemplateSelectDlg::DrawTemplatePreview()
+void CTemplateSelectDlg::OnSelectionChanged()
 {
     const int row = m_list->currentRow();
     m_layoutDamaged = false;
+    // The layout asked for the entry selected before is not shown.
+    m_reader.Drop();
+    m_layout.reset();
     if (IsNewReportEntry()) {
         m_thumbnailShown = false;
         if (NewTemplatePath().isEmpty()) {
@@ -197,24 +216,57 @@ void CTemplateSelectDlg::DrawTemplatePreview()
         return;
     }
     m_useWizard->setEnabled(true);
-    m_strTemplatePath = m_list->item(row)->data(Qt::UserRole).toString();
-    const QString layoutPath = LayoutFilePath(m_strTemplatePath);
-    TheWizardState().strTemplateIniPath = layoutPath;
+    m_strTemplatePath = SelectedTemplate();
+    TheWizardState().strTemplateIniPath = LayoutFilePath(m_strTemplatePath);
+    AskLayout(m_strTemplatePath, true);
+}
 
-    // A layout file that is missing or out of date (or no file at all: a
-    // pipe, a folder) is written anew once, and replaced only by a whole
-    // new layout.
-    if (!QFileInfo::exists(layoutPath) || LayoutFile::Load(layoutPath).Int(u"System", QStringLiteral("Updated"), 0) == 0)
-        theApp().RewriteTemplateLayout(m_strTemplatePath);
-    const LayoutFile layout = LayoutFile::Load(layoutPath);
-    m_layoutDamaged = layout.IsDamaged();
+void CTemplateSelectDlg::AskLayout(const QString& templatePath, bool rewrite)
+{
+    const QString layoutPath = LayoutFilePath(templatePath);
+    m_reader.Ask([this, templatePath, layoutPath, rewrite]() -> skin::PreviewReader::Show {
+        // A layout file that is missing or out of date (or no file at all:
+        // a pipe, a folder) is written anew once.
+        auto layout = std::make_shared<const LayoutFile>(LayoutFile::Load(layoutPath));
+        const bool stale = !QFileInfo::exists(layoutPath) || layout->Int(u"System", QStringLiteral("Updated"), 0) == 0;
+        LayoutRead read;
+        if (!rewrite || !stale)
+            read.layout = std::move(layout);
+        return [this, templatePath, read] { ShowLayout(templatePath, read); };
+    });
+}
+
+void CTemplateSelectDlg::ShowLayout(const QString& templatePath, const LayoutRead& read)
+{
+    if (read.layout == nullptr) {
+        // Written from the template (read by the document, on this thread),
+        // and replaced only by a whole new layout; then read again.
+        theApp().RewriteTemplateLayout(templatePath);
+        if (SelectedTemplate() == templatePath && !m_reader.Pending())
+            AskLayout(templatePath, false);
+        return;
+    }
+    m_layout = read.layout;
+    m_layoutDamaged = m_layout->IsDamaged();
     // The wizard cannot run on a damaged layout.
     m_useWizard->setEnabled(!m_layoutDamaged);
-    m_pages = ReadThumbnailPages(layout);
+    m_pages = ReadThumbnailPages(*m_layout);
+    DrawLayoutPage();
+    // Said when the template is chosen, not at the end of a wizard that
+    // could not use it; the chooser stays open for another choice. The
+    // wizard asked for meanwhile says it itself.
+    if (m_layoutDamaged && !m_waitingForLayout)
+        AfxMessageBox(res::IDS_TEMPLATE_DAMAGED, MB_ICONSTOP);
+}
+
+void CTemplateSelectDlg::DrawLayoutPage()
+{
+    if (m_layout == nullptr)
+        return;
     m_nCurPage = ClampThumbnailPage(m_nCurPage, m_pages.count);
     ShowPageControls(m_pages.count > 1);
     m_pageText->setText(QStringLiteral("%1/%2").arg(m_nCurPage + 1).arg(m_pages.count));
-    DrawTemplateThumbnail(m_page, layout, m_nCurPage);
+    DrawTemplateThumbnail(m_page, *m_layout, m_nCurPage);
     m_thumbnailShown = !m_page.isNull();
     // Reduced by averaging, so that one-pixel lines stay visible.
     if (m_thumbnailShown)
@@ -222,25 +274,24 @@ void CTemplateSelectDlg::DrawTemplatePreview()
     update();
 }
 
-void CTemplateSelectDlg::OnSelectionChanged()
+void CTemplateSelectDlg::WaitForLayout()
 {
-    DrawTemplatePreview();
-    // Said when the template is chosen, not at the end of a wizard that
-    // could not use it; the chooser stays open for another choice.
-    if (m_layoutDamaged)
-        AfxMessageBox(res::IDS_TEMPLATE_DAMAGED, MB_ICONSTOP);
+    m_waitingForLayout = true;
+    while (m_reader.Pending())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    m_waitingForLayout = false;
 }
 
 void CTemplateSelectDlg::OnNextPage()
 {
     ++m_nCurPage;
-    DrawTemplatePreview();
+    DrawLayoutPage();
 }
 
 void CTemplateSelectDlg::OnPreviousPage()
 {
     --m_nCurPage;
-    DrawTemplatePreview();
+    DrawLayoutPage();
 }
 
 void CTemplateSelectDlg::paintEvent(QPaintEvent*)
@@ -283,7 +334,7 @@ void CTemplateSelectDlg::OnOK()
     else if (IsNewReportEntry())
         m_strTemplatePath = TemplateFolder() + QStringLiteral("NewTemp.rpt");
     else
-        m_strTemplatePath = m_list->item(row)->data(Qt::UserRole).toString();
+        m_strTemplatePath = SelectedTemplate();
     if (IsNewReportEntry() && !NewTemplatePath().isEmpty())
         m_strTemplatePath = NewTemplatePath();
     QDialog::accept();
@@ -298,6 +349,8 @@ void CTemplateSelectDlg::HideForWizard()
 void CTemplateSelectDlg::OnUseWizard()
 {
     const bool newReport = IsNewReportEntry();
+    // The wizard reads the layout the chooser is reading (or writing anew).
+    WaitForLayout();
     if (!newReport && m_layoutDamaged) {
         AfxMessageBox(res::IDS_TEMPLATE_DAMAGED, MB_ICONSTOP);
         return;

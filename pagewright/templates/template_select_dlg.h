@@ -5,17 +5,26 @@
 // report wizard on the selection; its answers are applied by template
 // conversion once the chooser has closed.
 //
+// A template's layout file is read on a thread of its own
+// (skin::PreviewReader): the chooser answers while a slow folder is read,
+// and a layout read for an entry no longer selected is dropped. The pages
+// of the thumbnail are drawn from the layout read for the selection.
+//
 // The dialog paints its own caption (the skin's gloss band, a close button
 // with hover and press, a rounded outline) and background.
 #pragma once
 
 #include "template_thumbnail.h"
 
+#include "layout_file.h"
+
 #include "skin/dialog_base.h"
+#include "skin/preview_reader.h"
 
 #include <QImage>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -65,12 +74,13 @@ public:
     // Whether the selection is the new-report entry.
     bool IsNewReportEntry() const;
 
-    // The selection's thumbnail (the selection change and the page buttons).
-    void DrawTemplatePreview();
-    // A new selection: its thumbnail, and the message when its layout file
-    // is damaged (the wizard is then not offered).
+    // A new selection: its thumbnail, once its layout file is read, and the
+    // message when that file is damaged (the wizard is then not offered).
+    // The page buttons draw another page of the layout read.
     void OnSelectionChanged();
     bool IsLayoutDamaged() const { return m_layoutDamaged; }
+    // The selection's layout file is being read (or written anew).
+    bool IsPreviewPending() const { return m_reader.Pending(); }
     void OnNextPage();
     void OnPreviousPage();
     void OnUseWizard();
@@ -88,7 +98,21 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // What the reading thread found of a layout file.
+    struct LayoutRead {
+        std::shared_ptr<const LayoutFile> layout; // null: to be written anew
+    };
+    // Reads the selection's layout file on the reading thread; rewrite: a
+    // missing or out-of-date one is written anew first (once).
+    void AskLayout(const QString& templatePath, bool rewrite);
+    void ShowLayout(const QString& templatePath, const LayoutRead& read);
+    // Draws the page m_nCurPage of m_layout.
+    void DrawLayoutPage();
+    // Waits for the selection's layout (the wizard reads it).
+    void WaitForLayout();
     void FillList();
+    // The template file of the selected entry; empty for the first two.
+    QString SelectedTemplate() const;
     void ShowPageControls(bool show);
     QString NewTemplatePath() const;
 
@@ -105,6 +129,10 @@ private:
     bool m_thumbnailShown = false;
     bool m_layoutDamaged = false;
     std::optional<Conversion> m_pendingConversion;
+    std::shared_ptr<const LayoutFile> m_layout; // the layout of the selection's thumbnail
+    bool m_waitingForLayout = false;            // in WaitForLayout
+    // Last: gone (its thread ended) before what its results show in.
+    skin::PreviewReader m_reader;
 };
 
 // The chooser of File > New: accepted with a path ("" for an empty

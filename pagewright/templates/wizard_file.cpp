@@ -4,11 +4,11 @@
 #include "profile_text.h"
 #include "wizard_state.h"
 
+#include "platform/save_file.h"
 #include "platform/ini_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -84,7 +84,7 @@ bool WriteWizardFile(const QString& path, const WizardState& state, int kind, co
         } else if (!info.dir().exists()) {
             cause = QStringLiteral("文件夹“%1”不存在").arg(QDir::toNativeSeparators(info.absolutePath()));
         } else {
-            QSaveFile probe(path);
+            platform::SaveFile probe(path);
             cause = probe.open(QIODevice::WriteOnly) ? QStringLiteral("写入失败") : probe.errorString();
             if (probe.isOpen())
                 probe.cancelWriting();

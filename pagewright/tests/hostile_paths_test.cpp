@@ -143,6 +143,53 @@ TEST(HostilePaths, AReportThatIsNoRegularFileIsRefusedAtOnceThroughEveryWayIn)
     }
 }
 
+// Saving the report, and exporting it, at a name that holds what is no
+// regular file: the save says why, naming the file, and whatever stands
+// there stays as it was (a pipe is never replaced by a file); nothing is
+// written beside it.
+TEST(HostilePaths, ASaveOrExportOntoWhatIsNoRegularFileIsRefusedAndLeavesItAsItWas)
+{
+    ViewFixture f;
+    ASSERT_NE(f.View(), nullptr);
+    const QString folder = QFileInfo(f.box.Path(QStringLiteral("x"))).absolutePath();
+    struct Saver {
+        const char* name;
+        bool (*save)(CDI_RptDoc& doc, const QString& path);
+        bool saysWhy; // the message holds the reason
+    };
+    const Saver savers[] = {
+        {"report save", [](CDI_RptDoc& doc, const QString& path) { return doc.SaveToPath(path); }, true},
+        {"word-processor export", [](CDI_RptDoc& doc, const QString& path) { return doc.ExportPagesToDocx(path); },
+         false},
+    };
+    for (const Saver& s : savers) {
+        SCOPED_TRACE(s.name);
+        for (const HostilePath& h : HostileReports(f.box)) {
+            SCOPED_TRACE(h.name);
+            if (QByteArray(h.name) == "/dev/zero")
+                continue; // a folder of the system's, which takes no file of ours anyway
+            struct stat before {};
+            ASSERT_EQ(::lstat(QFile::encodeName(h.path).constData(), &before), 0);
+            const QStringList entries =
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const size_t said = f.box.messages.size();
+            StepLimits limits(s.name, 30, 200);
+            EXPECT_FALSE(s.save(*f.Doc(), h.path));
+            struct stat after {};
+            ASSERT_EQ(::lstat(QFile::encodeName(h.path).constData(), &after), 0);
+            EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      entries);
+            if (s.saysWhy && QByteArray(h.name) != "a folder")
+                ExpectRefused(f.box, said, h.path);
+            // The next round makes its own.
+            QFile::remove(h.path);
+            QDir(h.path).removeRecursively();
+        }
+    }
+}
+
 TEST(HostilePaths, AReportOnTheCommandLineThatIsNoRegularFileIsRefusedAndStartUpGoesOn)
 {
     StartupSandbox paths;

@@ -63,6 +63,30 @@ void PrintIntoFile(ViewFixture& f, const QString& pdf, bool accept = true)
     CDI_RptView::SetPrintDialogHook({});
 }
 
+// The print preview's print button, its print dialog set to print into the
+// file pdf (accept false: that dialog is cancelled, nothing is printed).
+void PrintIntoFileFromPreview(ViewFixture& f, const QString& pdf, bool accept = true)
+{
+    CDI_RptView::SetPreviewHook(
+        [&pdf, accept](const std::function<void(QPrinter*)>& paint, const std::function<void(QPrinter*)>& print) {
+            // The pages are shown first, the preview's printer painting into
+            // pictures (as the test's PDF here).
+            QTemporaryDir shown;
+            QPrinter preview(QPrinter::HighResolution);
+            preview.setOutputFormat(QPrinter::PdfFormat);
+            preview.setOutputFileName(shown.filePath(QStringLiteral("shown.pdf")));
+            paint(&preview);
+            if (!accept)
+                return;
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            print(&printer);
+        });
+    f.Command(res::ID_FILE_PRINT_PREVIEW);
+    CDI_RptView::SetPreviewHook({});
+}
+
 // The shapes report of pages pages written in dir as name and opened; null
 // when it was not.
 CDI_RptView* OpenShapesReport(ViewFixture& f, const QTemporaryDir& dir, const char* name, int pages)
@@ -99,13 +123,14 @@ TEST(ReportPrint, PrintingGivesAPdfSheetPerPageAndLeavesTheReportOnItsPage)
     other->OnPageCommand(CDI_RptDoc::ID_LAST_PAGE);
     const QString previewPdf = dir.filePath(QStringLiteral("preview.pdf"));
     int painted = 0;
-    CDI_RptView::SetPreviewHook([&](const std::function<void(QPrinter*)>& paint) {
-        QPrinter printer;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(previewPdf);
-        paint(&printer);
-        ++painted;
-    });
+    CDI_RptView::SetPreviewHook(
+        [&](const std::function<void(QPrinter*)>& paint, const std::function<void(QPrinter*)>&) {
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(previewPdf);
+            paint(&printer);
+            ++painted;
+        });
     f.Command(res::ID_FILE_PRINT_PREVIEW);
     CDI_RptView::SetPreviewHook({});
     EXPECT_EQ(painted, 1);
@@ -182,24 +207,25 @@ namespace {
 QImage PreviewOf(ViewFixture& f, QSize size, double zoom = 0)
 {
     QImage shown;
-    CDI_RptView::SetPreviewHook([&](const std::function<void(QPrinter*)>& paint) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat); // no print system needed
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, paint);
-        preview.resize(size);
-        preview.setViewMode(QPrintPreviewWidget::SinglePageView);
-        if (zoom > 0) {
-            preview.setZoomMode(QPrintPreviewWidget::CustomZoom);
-            preview.setZoomFactor(zoom);
-        } else {
-            preview.fitInView();
-        }
-        preview.show();
-        preview.updatePreview();
-        QApplication::processEvents();
-        shown = preview.grab().toImage();
-    });
+    CDI_RptView::SetPreviewHook(
+        [&](const std::function<void(QPrinter*)>& paint, const std::function<void(QPrinter*)>&) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat); // no print system needed
+            QPrintPreviewWidget preview(&printer);
+            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, paint);
+            preview.resize(size);
+            preview.setViewMode(QPrintPreviewWidget::SinglePageView);
+            if (zoom > 0) {
+                preview.setZoomMode(QPrintPreviewWidget::CustomZoom);
+                preview.setZoomFactor(zoom);
+            } else {
+                preview.fitInView();
+            }
+            preview.show();
+            preview.updatePreview();
+            QApplication::processEvents();
+            shown = preview.grab().toImage();
+        });
     f.Command(res::ID_FILE_PRINT_PREVIEW);
     CDI_RptView::SetPreviewHook({});
     return shown;
@@ -260,7 +286,8 @@ TEST(ReportPrint, WithoutThePrintModuleTheCommandsSayWhyAndLeaveTheReport)
         ++asked;
         return false;
     });
-    CDI_RptView::SetPreviewHook([&asked](const std::function<void(QPrinter*)>&) { ++asked; });
+    CDI_RptView::SetPreviewHook(
+        [&asked](const std::function<void(QPrinter*)>&, const std::function<void(QPrinter*)>&) { ++asked; });
     const std::size_t before = f.box.messages.size();
     if (missing) {
         for (const int id : {res::ID_FILE_PRINT, res::ID_FILE_PRINT_PREVIEW})
@@ -837,80 +864,201 @@ TEST(ReportPrint, PrintingAndExportingLeaveEveryShownValueAsOpened)
     }
 }
 
-// A print into a file replaces the file the user named only with a complete
-// PDF, which keeps that file's mode; a print that fails in the middle (a
-// full disk), a name that is no regular file (a pipe), a folder that takes
-// no file and a cancelled dialog leave the earlier file byte for byte and
-// nothing beside it, and a failure is said, never passed over in silence.
+// A print into a file, from the print command or the print preview's print
+// button, replaces the file the user named only with a complete PDF, which
+// keeps that file's mode; a print that fails in the middle (a full disk), a
+// name that is no regular file (a pipe), a folder that takes no file and a
+// cancelled dialog leave the earlier file byte for byte and nothing beside
+// it, and a failure is said, never passed over in silence.
 TEST(ReportPrint, PrintingIntoAFileReplacesItOnlyWithAWholeFile)
 {
     ViewFixture f;
     QTemporaryDir dir;
     const QString report = dir.filePath(QStringLiteral("three.rpt"));
     ASSERT_TRUE(WriteShapesReport(report, 3));
-    ASSERT_NE(f.Open(report), nullptr);
-    enum class Target { Earlier, LinkToEarlier, Pipe, InAFile, FullDisk, Cancelled };
-    struct Case {
-        Target target;
-        bool printed; // the new PDF replaced the earlier file
+    CDI_RptView* view = f.Open(report);
+    ASSERT_NE(view, nullptr);
+    struct Way {
+        const char* name;
+        void (*print)(ViewFixture& f, const QString& pdf, bool accept);
     };
-    const QByteArray earlier = "%PDF-1.4 the earlier file\n";
-    for (const Case c : {Case{Target::Earlier, true}, Case{Target::LinkToEarlier, true}, Case{Target::Pipe, false},
-                         Case{Target::InAFile, false}, Case{Target::FullDisk, false}, Case{Target::Cancelled, false}}) {
-        SCOPED_TRACE(int(c.target));
-        QTemporaryDir out;
-        QString pdf = out.filePath(QStringLiteral("打印.pdf"));
-        QString file = pdf; // the regular file behind the name
-        if (c.target == Target::Pipe) {
-            ASSERT_EQ(::mkfifo(QFile::encodeName(pdf).constData(), 0600), 0);
-        } else if (c.target == Target::InAFile) {
-            QFile plain(out.filePath(QStringLiteral("plain")));
-            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-            pdf = file = plain.fileName() + QStringLiteral("/打印.pdf");
-        } else {
-            if (c.target == Target::LinkToEarlier) {
-                file = out.filePath(QStringLiteral("kept.pdf"));
-                ASSERT_TRUE(QFile::link(file, pdf));
+    for (const Way way :
+         {Way{"print command", PrintIntoFile}, Way{"preview's print button", PrintIntoFileFromPreview}}) {
+        SCOPED_TRACE(way.name);
+        enum class Target { Earlier, LinkToEarlier, Pipe, InAFile, FullDisk, Cancelled };
+        struct Case {
+            Target target;
+            bool printed; // the new PDF replaced the earlier file
+        };
+        const QByteArray earlier = "%PDF-1.4 the earlier file\n";
+        for (const Case c :
+             {Case{Target::Earlier, true}, Case{Target::LinkToEarlier, true}, Case{Target::Pipe, false},
+              Case{Target::InAFile, false}, Case{Target::FullDisk, false}, Case{Target::Cancelled, false}}) {
+            SCOPED_TRACE(int(c.target));
+            QTemporaryDir out;
+            QString pdf = out.filePath(QStringLiteral("打印.pdf"));
+            QString file = pdf; // the regular file behind the name
+            if (c.target == Target::Pipe) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(pdf).constData(), 0600), 0);
+            } else if (c.target == Target::InAFile) {
+                QFile plain(out.filePath(QStringLiteral("plain")));
+                ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+                pdf = file = plain.fileName() + QStringLiteral("/打印.pdf");
+            } else {
+                if (c.target == Target::LinkToEarlier) {
+                    file = out.filePath(QStringLiteral("kept.pdf"));
+                    ASSERT_TRUE(QFile::link(file, pdf));
+                }
+                QFile f0(file);
+                ASSERT_TRUE(f0.open(QIODevice::WriteOnly));
+                ASSERT_EQ(f0.write(earlier), earlier.size());
+                f0.close();
+                ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
             }
-            QFile f0(file);
-            ASSERT_TRUE(f0.open(QIODevice::WriteOnly));
-            ASSERT_EQ(f0.write(earlier), earlier.size());
-            f0.close();
-            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
-        }
-        const QStringList before = QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        f.box.messages.clear();
-        struct rlimit limits {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limits), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        if (c.target == Target::FullDisk) {
-            struct rlimit full = limits;
-            full.rlim_cur = 2048; // the pages do not fit
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-        }
-        PrintIntoFile(f, pdf, c.target != Target::Cancelled);
-        ::setrlimit(RLIMIT_FSIZE, &limits);
-        std::signal(SIGXFSZ, previous);
+            const QStringList before =
+                QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            f.box.messages.clear();
+            struct rlimit limits {};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limits), 0);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            if (c.target == Target::FullDisk) {
+                struct rlimit full = limits;
+                full.rlim_cur = 2048; // the pages do not fit
+                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+            }
+            view->GetDocument()->GetSummaryInfo().RecordPrintDate(1); // a print records its own time
+            way.print(f, pdf, c.target != Target::Cancelled);
+            ::setrlimit(RLIMIT_FSIZE, &limits);
+            std::signal(SIGXFSZ, previous);
 
-        EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before)
-            << "nothing is left beside the file";
-        const bool failure = !c.printed && c.target != Target::Cancelled;
-        EXPECT_EQ(f.box.Shown(res::IDS_PRINT_FILE_FAILED), failure ? 1 : 0);
-        EXPECT_EQ(f.box.messages.size(), failure ? 1u : 0u);
-        if (c.printed) {
-            EXPECT_TRUE(PdfInfo(pdf).contains("Pages:           3"));
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      before)
+                << "nothing is left beside the file";
+            const bool failure = !c.printed && c.target != Target::Cancelled;
+            EXPECT_EQ(f.box.Shown(res::IDS_PRINT_FILE_FAILED), failure ? 1 : 0);
+            EXPECT_EQ(f.box.messages.size(), failure ? 1u : 0u);
+            EXPECT_EQ(view->GetDocument()->GetSummaryInfo().GetFileTime(platform::pid::LastPrinted) != 1, c.printed);
+            if (c.printed) {
+                EXPECT_TRUE(PdfInfo(pdf).contains("Pages:           3"));
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+                EXPECT_EQ(QFileInfo(pdf).isSymLink(), c.target == Target::LinkToEarlier);
+            } else if (c.target == Target::Pipe) {
+                struct stat st {};
+                ASSERT_EQ(::lstat(QFile::encodeName(pdf).constData(), &st), 0);
+                EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            } else if (c.target != Target::InAFile) {
+                QFile kept(file);
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), earlier);
+            }
+        }
+    }
+}
+
+// rptdump's output files (--pdf, --png) are replaced only by whole ones: a
+// pipe under the name, a disk that fills in the middle and a kill in the
+// middle keep the earlier file byte for byte; a failure says why and exits
+// 3, never 0; what a killed run left beside the file goes with the next run
+// into that folder; a run that succeeds leaves only its file.
+TEST(ReportPrint, RptdumpReplacesItsOutputOnlyWithAWholeFile)
+{
+    ViewFixture f;
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("two.rpt"));
+    ASSERT_TRUE(WriteShapesReport(report, 2));
+    const QString many = dir.filePath(QStringLiteral("many.rpt"));
+    ASSERT_TRUE(WriteShapesReport(many, 60)); // printed long enough to be killed in the middle
+    const QString rptdump = suite::test::qTestPath(PAGEWRIGHT_RPTDUMP);
+    enum class Target { Pipe, FullDisk, Killed, Written };
+    struct Output {
+        const char* name;
+        QStringList arguments; // the output's name goes after them
+        QStringList after;
+        const char* file;
+        bool killable; // written long enough to be killed in the middle
+    };
+    const Output outputs[] = {
+        {"pdf", {QStringLiteral("--pdf")}, {}, "打印.pdf", true},
+        {"png",
+         {QStringLiteral("--png"), QStringLiteral("1")},
+         {QStringLiteral("--zoom"), QStringLiteral("4")},
+         "页.png",
+         false},
+    };
+    const QByteArray earlier = "the earlier file\n";
+    for (const Output& o : outputs) {
+        for (const Target t : {Target::Pipe, Target::FullDisk, Target::Killed, Target::Written}) {
+            SCOPED_TRACE(std::string(o.name) + " " + std::to_string(int(t)));
+            if (t == Target::Killed && !o.killable)
+                continue;
+            QTemporaryDir out;
+            const QString path = out.filePath(QString::fromUtf8(o.file));
+            if (t == Target::Pipe) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            } else {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(earlier), earlier.size());
+            }
+            const QStringList before =
+                QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList arguments =
+                QStringList{t == Target::Killed ? many : report} + o.arguments + QStringList{path} + o.after;
+            QString shell;
+            if (t == Target::FullDisk) {
+                // Writes past 1 KiB fail (EFBIG), as on a full disk.
+                shell = QStringLiteral("trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\"");
+            } else if (t == Target::Killed) {
+                // Killed once its scratch file is there, or not at all when it
+                // ended first (the test then says so).
+                shell = QStringLiteral("\"$0\" \"$@\" & p=$!; "
+                                       "until ls -a \"$OUTPUT_FOLDER\" | grep -q '[.]part' || "
+                                       "! kill -0 $p 2>/dev/null; do :; done; "
+                                       "kill -9 $p 2>/dev/null && echo killed; wait $p; exit 0");
+            }
+            suite::test::RunOptions options = ToolEnvironment(f, dir.path());
+            options.setEnvironment.insert(QStringLiteral("OUTPUT_FOLDER"), out.path());
+            const suite::test::RunResult run =
+                shell.isEmpty()
+                    ? suite::test::RunProgram(rptdump, arguments, options)
+                    : suite::test::RunProgram(QStringLiteral("sh"),
+                                              QStringList{QStringLiteral("-c"), shell, rptdump} + arguments, options);
+            // (sh -c gives its script rptdump as $0, its arguments as $@.)
+            if (t == Target::Killed)
+                ASSERT_TRUE(run.out.contains("killed")) << "rptdump ended before it could be killed";
             struct stat st {};
-            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0640u);
-            EXPECT_EQ(QFileInfo(pdf).isSymLink(), c.target == Target::LinkToEarlier);
-        } else if (c.target == Target::Pipe) {
-            struct stat st {};
-            ASSERT_EQ(::lstat(QFile::encodeName(pdf).constData(), &st), 0);
-            EXPECT_TRUE(S_ISFIFO(st.st_mode));
-        } else if (c.target != Target::InAFile) {
-            QFile kept(file);
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), earlier);
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            if (t == Target::Pipe) {
+                EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            } else if (t != Target::Written) {
+                QFile kept(path);
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), earlier);
+            }
+            if (t == Target::Pipe || t == Target::FullDisk) {
+                EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+                EXPECT_TRUE(run.err.contains(QFile::encodeName(path))) << run.err.toStdString();
+            }
+            if (t == Target::Written) {
+                EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+                QFile written(path);
+                ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(written.read(8).contains(o.name == std::string("pdf") ? "%PDF" : "PNG"));
+            }
+            if (t == Target::Killed) {
+                // Its scratch file stays until the next run into the folder.
+                const suite::test::RunResult next = suite::test::RunProgram(
+                    rptdump,
+                    QStringList{report} + o.arguments + QStringList{out.filePath(QStringLiteral("next"))} + o.after,
+                    options);
+                EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+                QFile::remove(out.filePath(QStringLiteral("next")));
+            }
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      before)
+                << "nothing is left beside the file";
         }
     }
 }

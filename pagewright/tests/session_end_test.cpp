@@ -14,10 +14,12 @@
 #include "test_path.h"
 #include "test_support.h"
 
+#include "main_frame.h"
 #include "recovery_copies.h"
 #include "recovery_dlg.h"
 #include "report_open_marks.h"
 #include "resource_ids.h"
+#include "rpt_template.h"
 #include "string_table.h"
 
 #include "document/rpt_doc.h"
@@ -28,6 +30,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
@@ -130,6 +134,27 @@ std::unique_ptr<CDI_RptApp> RestoreTheChildsCopies(StartupSandbox& sandbox, cons
 }
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// A start whose list of recovery copies answer handles (a list left open
+// is cancelled), looked for while the start waits in it.
+std::unique_ptr<CDI_RptApp> StartAnsweringTheList(StartupSandbox& sandbox, StartupOptions options,
+                                                  const std::function<void(CRecoveryDlg*)>& answer)
+{
+    // The timer goes with the start, whatever the start shows.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<CRecoveryDlg*>(QApplication::activeModalWidget());
+        if (dlg == nullptr)
+            return;
+        poll.stop();
+        answer(dlg);
+        if (dlg->isVisible()) // a check failed part way
+            dlg->ClickButton(CDialog::kIdCancel);
+    });
+    poll.start();
+    return sandbox.Start(std::move(options));
+}
 
 } // namespace
 
@@ -481,8 +506,105 @@ TEST(SessionEnd, OpeningAReportAnotherInstanceHoldsSaysSo)
     EXPECT_FALSE(ReportOpenMarks(sandbox.StateFolder()).IsHeld(report));
 }
 
+// A report restored from its recovery copy is that report with the work the
+// ended session had not saved. Named again (on the command line of the
+// start that offers the copy, by File > Open, from the recent list or
+// dropped), its restored window comes to the front: no second window of the
+// older file under the same title. Another instance opening the file is
+// told it is open here. A copy discarded leaves the file to open as it is.
+TEST(SessionEnd, AReportRestoredFromItsCopyIsTheOneOpenedHoweverItIsNamed)
+{
+    enum class Way { kCommandLine, kFileOpen, kRecent, kDrop };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::kCommandLine, "command line"}, {Way::kFileOpen, "File > Open"}, {Way::kRecent, "recent list"}, {Way::kDrop, "drop"}};
+    for (const auto& [way, wayName] : ways) {
+        for (const int answer : {IDYES_ANSWER, IDNO_ANSWER}) {
+            SCOPED_TRACE(std::string(wayName) + (answer == IDYES_ANSWER ? ", restored" : ", discarded"));
+            StartupSandbox sandbox;
+            const QString report = SandboxReport(sandbox, "survey.rpt");
+            ASSERT_FALSE(report.isEmpty());
+            {
+                RecoveryCopies writer(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+                ASSERT_TRUE(WriteCopy(writer, QStringLiteral("survey"), report));
+            }
+            AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, answer}});
+            StartupOptions options = sandbox.Options();
+            if (way == Way::kCommandLine)
+                options.arguments = QStringList{report};
+            const std::unique_ptr<CDI_RptApp> app = sandbox.Start(options);
+            ASSERT_NE(app, nullptr);
+            ASSERT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), 1);
+            switch (way) {
+            case Way::kCommandLine:
+                break;
+            case Way::kFileOpen: // what the command does with the file chosen
+                EXPECT_TRUE(app->GetDocTemplate()->OpenDocumentFile(report));
+                break;
+            case Way::kRecent:
+                app->AddToRecentFileList(report);
+                EXPECT_TRUE(app->OpenRecentFile(0));
+                break;
+            case Way::kDrop:
+                ASSERT_TRUE(DropFiles(*app->GetMainFrame(), {report}));
+                break;
+            }
+            QApplication::processEvents();
+            int restored = 0;
+            int fromFile = 0;
+            for (const CDI_RptDoc* doc : app->OpenDocuments()) {
+                restored += doc->GetPageTitle(0) == QStringLiteral("survey") ? 1 : 0;
+                fromFile += doc->GetPathName() == report ? 1 : 0;
+            }
+            if (answer == IDYES_ANSWER) {
+                EXPECT_EQ(app->OpenDocuments().size(), 1u);
+                EXPECT_EQ(restored, 1);
+                EXPECT_EQ(fromFile, 0);
+                EXPECT_TRUE(ReportOpenMarks(sandbox.StateFolder()).IsHeld(report));
+            } else {
+                EXPECT_EQ(restored, 0);
+                EXPECT_EQ(fromFile, 1);
+            }
+            EXPECT_EQ(sandbox.Shown(doc_string::kOpenFailed), 0);
+            for (CDI_RptDoc* doc : app->OpenDocuments())
+                doc->SetModifiedFlag(false);
+        }
+    }
+}
+
+// Two instances ended with the same report open leave two copies of it:
+// both restored, their windows are told apart (the second by its copy's
+// time), and the report named again comes to the front.
+TEST(SessionEnd, TwoCopiesOfOneReportRestoredAreToldApart)
+{
+    StartupSandbox sandbox;
+    const QString report = SandboxReport(sandbox, "survey.rpt");
+    ASSERT_FALSE(report.isEmpty());
+    {
+        RecoveryCopies writer(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+        ASSERT_TRUE(WriteCopy(writer, QStringLiteral("survey"), report));
+        ASSERT_TRUE(WriteCopy(writer, QStringLiteral("survey"), report));
+    }
+    StartupOptions options = sandbox.Options();
+    options.arguments = QStringList{report};
+    const std::unique_ptr<CDI_RptApp> app = StartAnsweringTheList(
+        sandbox, options, [](CRecoveryDlg* dlg) { dlg->ClickButton(res::IDC_RECOVER_ALL); });
+    ASSERT_NE(app, nullptr);
+    QStringList titles;
+    for (QMdiSubWindow* w : app->GetMainFrame()->GetMdiClient()->subWindowList())
+        titles << w->windowTitle();
+    ASSERT_EQ(titles.size(), 2) << titles.join(u',').toStdString();
+    EXPECT_NE(titles[0], titles[1]);
+    EXPECT_TRUE(titles.contains(QStringLiteral("survey"))) << titles.join(u',').toStdString();
+    for (CDI_RptDoc* doc : app->OpenDocuments()) {
+        EXPECT_EQ(doc->GetPageTitle(0), QStringLiteral("survey"));
+        doc->SetModifiedFlag(false);
+    }
+}
+
 // A save killed before its rename left the whole new copy beside a report
-// of the recent list: the next start removes it.
+// of the recent list, a print or an export killed in the middle its scratch
+// file in that folder: the next start removes them, and nothing of the
+// user's.
 TEST(SessionEnd, TheNextStartRemovesAKilledSavesLeftoversOfRecentReports)
 {
     StartupSandbox sandbox;
@@ -493,14 +615,19 @@ TEST(SessionEnd, TheNextStartRemovesAKilledSavesLeftoversOfRecentReports)
         ASSERT_NE(app, nullptr);
         ASSERT_TRUE(app->OpenReport(report)); // into the recent list
     }
-    const QString leftover = report + QStringLiteral(".RPYjFE");
-    const QString mine = report + QStringLiteral(".backup");
-    ASSERT_TRUE(QFile::copy(report, leftover));
-    ASSERT_TRUE(QFile::copy(report, mine));
+    const QString folder = QFileInfo(report).absolutePath() + QLatin1Char('/');
+    const QStringList leftovers{report + QStringLiteral(".RPYjFE"), folder + QStringLiteral(".打印.pdf.DVFtgP.part.pdf"),
+                                folder + QStringLiteral(".温度.xlsx.abcdef.part.xlsx")};
+    const QStringList mine{report + QStringLiteral(".backup"), folder + QStringLiteral("打印.pdf"),
+                           folder + QStringLiteral(".打印.pdf.DVFtgP.part.png")};
+    for (const QString& file : leftovers + mine)
+        ASSERT_TRUE(QFile::copy(report, file)) << file.toStdString();
     const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
     ASSERT_NE(app, nullptr);
-    EXPECT_FALSE(QFileInfo::exists(leftover));
-    EXPECT_TRUE(QFileInfo::exists(mine));
+    for (const QString& file : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : mine)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_TRUE(QFileInfo::exists(report));
 }
 
@@ -788,22 +915,7 @@ TEST(SessionEnd, ManyCopiesAreOfferedInOneList)
         EXPECT_TRUE(dlg->List()->topLevelItem(0)->text(1).contains(QStringLiteral("已损坏")));
         dlg->ClickButton(CDialog::kIdCancel);
     };
-    // Looks for the list while the start waits in it (the timer goes with
-    // the test, whatever the start shows).
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dlg = qobject_cast<CRecoveryDlg*>(QApplication::activeModalWidget());
-        if (dlg == nullptr)
-            return;
-        poll.stop();
-        check(dlg);
-        if (dlg->isVisible()) // a check failed part way
-            dlg->ClickButton(CDialog::kIdCancel);
-    });
-    poll.start();
-    const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
-    poll.stop();
+    const std::unique_ptr<CDI_RptApp> app = StartAnsweringTheList(sandbox, sandbox.Options(), check);
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(looked);
     EXPECT_EQ(sandbox.Shown(res::IDS_RECOVER_REPORT), 0);

@@ -1,6 +1,7 @@
 #include "test_support.h"
 #include "test_application.h"
 
+#include "main_frame.h"
 #include "skin/dialog_base.h"
 #include "wizard_dialogs.h"
 
@@ -12,8 +13,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -87,6 +93,21 @@ void StartupSandbox::WriteProgramFile(const QString& name, const QByteArray& byt
     QFile f(ProgramFolder() + QLatin1Char('/') + name);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
+}
+
+bool DropFiles(CMainFrame& frame, const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    QMimeData files;
+    files.setUrls(urls);
+    const QPoint at = frame.GetMdiClient()->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(&frame, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(&frame, &drop);
+    return enter.isAccepted() && drop.isAccepted();
 }
 
 QByteArray FieldIni(std::initializer_list<const char*> lines)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -49,6 +50,12 @@ public:
 private:
     QTemporaryDir m_root;
 };
+
+class CMainFrame;
+
+// Drops local files on the main window as a file manager does (they open
+// once the drop is over); true when the window took them.
+bool DropFiles(CMainFrame& frame, const QStringList& paths);
 
 // A field.ini in GBK with CRLF line ends from UTF-8 lines.
 QByteArray FieldIni(std::initializer_list<const char*> lines);

@@ -609,7 +609,7 @@ void PrintNothing(ViewFixture& f, const QString&)
 
 void PreviewNothing(ViewFixture& f, const QString&)
 {
-    CDI_RptView::SetPreviewHook([](const std::function<void(QPrinter*)>&) {});
+    CDI_RptView::SetPreviewHook([](const std::function<void(QPrinter*)>&, const std::function<void(QPrinter*)>&) {});
     f.Command(res::ID_FILE_PRINT_PREVIEW);
     CDI_RptView::SetPreviewHook({});
 }

@@ -3,6 +3,7 @@
 #include "platform/compound_file.h"
 
 #include "platform/save_leftovers.h"
+#include "platform/save_file.h"
 
 #include "platform/lazy_library.h"
 #include "platform/regular_file.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -407,7 +407,13 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     // over it, so that the save still replaces the file in one step.
     const QString target = SaveTarget(path);
     const bool foreign = target != path;
-    QSaveFile file(target);
+    // A pipe or a device under the name stays as it is, even when the save
+    // goes through a stand-in name.
+    if (const QString refusal = WriteTargetRefusal(path); !refusal.isEmpty()) {
+        setError(error, refusal);
+        return false;
+    }
+    SaveFile file(target);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int cause = errno;

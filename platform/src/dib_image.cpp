@@ -4,10 +4,10 @@
 #include "picture_library.h"
 #include "platform/dib.h"
 #include "platform/regular_file.h"
+#include "platform/save_file.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -195,7 +195,7 @@ bool CDibImage::Save(const QString& path, int type)
     const QByteArray bytes = Encode(type);
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
+    SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         g_lastPicError = kPicErrorWrite;
         m_status = kPicErrorWrite;

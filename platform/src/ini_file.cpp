@@ -120,6 +120,8 @@ bool IniFile::commit(const QByteArray& bytes)
     // A name in bytes Qt cannot name (GBK) is written under a stand-in name
     // beside it, then renamed over it: still one step.
     const QString target = SaveTarget(m_path);
+    // The program's own INI files: what stands in the place of one that is
+    // no regular file (a pipe) is replaced by the file written whole.
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;

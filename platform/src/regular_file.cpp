@@ -1,8 +1,7 @@
 #include "platform/regular_file.h"
 
 #include "platform/file_names.h"
-
-#include <QSaveFile>
+#include "platform/save_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -172,7 +171,7 @@ bool CopyRegularFile(const QString& from, const QString& to)
     RegularFile source(from);
     if (!source.isOpen())
         return false;
-    QSaveFile target(to);
+    SaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
         return false;
     QByteArray piece(64 * 1024, Qt::Uninitialized);

@@ -1,6 +1,8 @@
 #include "platform/replacing_file.h"
 
 #include "platform/file_names.h"
+#include "platform/save_file.h"
+#include "platform/save_leftovers.h"
 #include "platform/system_error_text.h"
 
 #include <QFileInfo>
@@ -21,26 +23,35 @@ ReplacingFile::ReplacingFile(const QString& path) : m_path(path)
     const QFileInfo link(path);
     if (link.isSymLink())
         m_path = link.symLinkTarget();
-    const QByteArray name = EncodeFileName(m_path);
-    struct stat st {};
-    // A pipe or a device is never replaced by a file (a folder refuses the
-    // final rename).
-    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        m_error = QStringLiteral("“%1”不是普通文件，不能写成文件。").arg(QFileInfo(m_path).fileName());
+    m_error = WriteTargetRefusal(m_path);
+    if (!m_error.isEmpty())
         return;
-    }
     const QFileInfo info(m_path);
-    const QString suffix = info.suffix();
-    m_scratch.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName() +
-                              QStringLiteral("-XXXXXX") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+    // What a writer killed before its end left here goes first.
+    RemoveScratchLeftovers(info.absolutePath());
+    m_scratch.setFileTemplate(ScratchFileTemplate(m_path));
     errno = 0;
+    // Held open until the end: a scratch file no program holds is a
+    // leftover.
     if (!m_scratch.open()) {
         const int cause = errno;
         m_error = cause != 0 ? SystemErrorText(cause) : m_scratch.errorString();
         return;
     }
-    m_scratch.close();
     m_open = true;
+}
+
+bool ReplacingFile::write(const QByteArray& bytes)
+{
+    if (!m_open)
+        return false;
+    errno = 0;
+    m_scratch.seek(m_scratch.size());
+    if (m_scratch.write(bytes) == bytes.size() && m_scratch.flush())
+        return true;
+    const int cause = errno;
+    m_error = cause != 0 ? SystemErrorText(cause) : m_scratch.errorString();
+    return false;
 }
 
 bool ReplacingFile::commit()
@@ -80,6 +91,7 @@ bool ReplacingFile::commit()
         return false;
     }
     m_scratch.setAutoRemove(false);
+    m_scratch.close();
     return true;
 }
 

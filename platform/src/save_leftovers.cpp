@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -75,6 +76,66 @@ std::set<FileId> HeldOpen(const std::set<FileId>& ids)
     return held;
 }
 
+constexpr QLatin1StringView kScratchMark(".part");
+
+// Whether name is a scratch file's name: "." + target + "." + six letters
+// + ".part" + ("." + the target's suffix, when it has one). The target's
+// own name may hold ".part" too: every place of the mark is tried.
+bool IsScratchName(QStringView name)
+{
+    if (!name.startsWith(u'.'))
+        return false;
+    for (qsizetype mark = name.lastIndexOf(kScratchMark); mark >= kRandomLetters + 3;
+         mark = name.lastIndexOf(kScratchMark, mark - 1)) {
+        const QStringView tail = name.mid(mark + kScratchMark.size());
+        const QStringView letters = name.mid(mark - kRandomLetters, kRandomLetters);
+        const QStringView target = name.mid(1, mark - kRandomLetters - 2);
+        if (name[mark - kRandomLetters - 1] != u'.' || !std::all_of(letters.begin(), letters.end(), IsAsciiLetter))
+            continue;
+        const qsizetype dot = target.lastIndexOf(u'.');
+        const QStringView suffix = dot >= 0 ? target.mid(dot + 1) : QStringView();
+        if (suffix.isEmpty() ? tail.isEmpty()
+                             : tail.size() == suffix.size() + 1 && tail.front() == u'.' && tail.mid(1) == suffix)
+            return true;
+    }
+    return false;
+}
+
+// The regular files of this user among names in folder that no running
+// program holds open.
+QStringList UnheldFilesOfUser(const QString& folder, const QStringList& names,
+                              const std::function<bool(const QString&)>& accept = {})
+{
+    std::vector<std::pair<QString, FileId>> candidates;
+    std::set<FileId> ids;
+    for (const QString& name : names) {
+        const QString candidate = folder + QLatin1Char('/') + name;
+        struct stat st {};
+        if (::lstat(EncodeFileName(candidate).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || (accept && !accept(candidate)))
+            continue;
+        candidates.emplace_back(candidate, FileId{st.st_dev, st.st_ino});
+        ids.insert({st.st_dev, st.st_ino});
+    }
+    if (candidates.empty())
+        return {};
+    const std::set<FileId> held = HeldOpen(ids);
+    QStringList unheld;
+    for (const auto& [candidate, id] : candidates) {
+        if (held.count(id) == 0)
+            unheld.append(candidate);
+    }
+    return unheld;
+}
+
+int RemoveAll(const QStringList& files)
+{
+    int removed = 0;
+    for (const QString& file : files)
+        removed += ::unlink(EncodeFileName(file).constData()) == 0 ? 1 : 0;
+    return removed;
+}
+
 } // namespace
 
 QStringList SaveLeftovers(const QString& path)
@@ -83,39 +144,37 @@ QStringList SaveLeftovers(const QString& path)
     const QString prefix = target.fileName() + QLatin1Char('.');
     if (target.fileName().isEmpty())
         return {};
-    const QDir folder(target.absolutePath());
-    std::vector<std::pair<QString, FileId>> candidates;
-    std::set<FileId> ids;
+    const QString folder = QDir(target.absolutePath()).path();
+    QStringList names;
     // Listed by bytes: a report named in GBK leaves its leftovers under such
     // a name too.
-    for (const QString& name : FileNamesIn(folder.path())) {
-        if (!name.startsWith(prefix) || !IsRandomSuffix(QStringView(name).mid(prefix.size())))
-            continue;
-        const QString candidate = folder.filePath(name);
-        struct stat st {};
-        if (::lstat(EncodeFileName(candidate).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid() || !StartsAsCompoundFile(candidate))
-            continue;
-        candidates.emplace_back(candidate, FileId{st.st_dev, st.st_ino});
-        ids.insert({st.st_dev, st.st_ino});
+    for (const QString& name : FileNamesIn(folder)) {
+        if (name.startsWith(prefix) && IsRandomSuffix(QStringView(name).mid(prefix.size())))
+            names.append(name);
     }
-    if (candidates.empty())
-        return {};
-    const std::set<FileId> held = HeldOpen(ids);
-    QStringList leftovers;
-    for (const auto& [candidate, id] : candidates) {
-        if (held.count(id) == 0)
-            leftovers.append(candidate);
-    }
-    return leftovers;
+    return UnheldFilesOfUser(folder, names, StartsAsCompoundFile);
 }
 
-int RemoveSaveLeftovers(const QString& path)
+int RemoveSaveLeftovers(const QString& path) { return RemoveAll(SaveLeftovers(path)); }
+
+QString ScratchFileTemplate(const QString& path)
 {
-    int removed = 0;
-    for (const QString& leftover : SaveLeftovers(path))
-        removed += ::unlink(EncodeFileName(leftover).constData()) == 0 ? 1 : 0;
-    return removed;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX") + kScratchMark +
+           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
+
+QStringList ScratchLeftovers(const QString& folder)
+{
+    QStringList names;
+    for (const QString& name : FileNamesIn(folder)) {
+        if (IsScratchName(name))
+            names.append(name);
+    }
+    return UnheldFilesOfUser(QDir(folder).path(), names);
+}
+
+int RemoveScratchLeftovers(const QString& folder) { return RemoveAll(ScratchLeftovers(folder)); }
 
 } // namespace platform

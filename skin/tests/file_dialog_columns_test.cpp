@@ -93,8 +93,6 @@ protected:
     {
         // The dialog keeps its columns in the user's settings: a folder of
         // the test's own, so neither a user's columns nor a run's reach it.
-        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(format, QSettings::UserScope, settings.path());
         EnsureQApplication();
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         platform::InstallQtTranslations();
@@ -102,7 +100,7 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    QTemporaryDir settings;
+    TemporarySettingsFolder settings;
 };
 
 TEST_F(FileDialogColumns, SizeTypeAndDateShowWholeAndTheNameTakesTheRest)

@@ -94,13 +94,11 @@ class FileDialogForeignNames : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(format, QSettings::UserScope, settings.path());
         EnsureQApplication();
         skin::FitEveryFileDialog(*qApp);
     }
 
-    QTemporaryDir settings;
+    TemporarySettingsFolder settings;
 };
 
 TEST_F(FileDialogForeignNames, TheDialogNamesWhatItCannotListInEveryFolderItEnters)

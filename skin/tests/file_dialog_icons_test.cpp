@@ -82,6 +82,7 @@ TEST(FileDialogIcons, TheFirstDialogsFirstPaintReadsNoIcon)
     ASSERT_NE(watch, nullptr) << "no icon theme to watch";
     ASSERT_TRUE(watch->isValid());
 
+    const TemporarySettingsFolder settings;
     QTemporaryDir folder;
     QFileDialog dialog(nullptr, QString(), folder.path(), QStringLiteral("红外图像文件 (*.vni)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -84,8 +84,6 @@ class FileDialogTypes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(format, QSettings::UserScope, settings.path());
         EnsureQApplication();
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         platform::InstallQtTranslations();
@@ -93,7 +91,7 @@ protected:
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
-    QTemporaryDir settings;
+    TemporarySettingsFolder settings;
 };
 
 TEST_F(FileDialogTypes, DialogsTypeByNameAndReadNoFile)

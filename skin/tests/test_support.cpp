@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
 
 // Fontconfig keeps its caches for the life of the process and leaves them
 // to the operating system at exit; the leak checker is told so.
@@ -40,4 +42,19 @@ void SaveShot(const QImage& image, const char* name)
     const QString dir = suite::test::qTestPath(SKIN_SCREENSHOT_DIR) + QStringLiteral("/shots");
     QDir().mkpath(dir);
     image.save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+namespace {
+void SetUserSettingsFolder(const QString& folder)
+{
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
+} // namespace
+
+TemporarySettingsFolder::TemporarySettingsFolder() { SetUserSettingsFolder(m_folder.path()); }
+
+TemporarySettingsFolder::~TemporarySettingsFolder()
+{
+    SetUserSettingsFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }

@@ -12,6 +12,22 @@ std::unique_ptr<skin::SkinState> MakeSkin(int styleNum = 0);
 // Saves a screenshot for looking at, beside the test binary.
 void SaveShot(const QImage& image, const char* name);
 
+#include <QTemporaryDir>
+
+// The user's settings (a file dialog's QtProject.conf among them) kept in a
+// folder of the test's own while it lives; the usual folder again after, so
+// that a later test of the same process writes none into a removed folder.
+class TemporarySettingsFolder {
+public:
+    TemporarySettingsFolder();
+    ~TemporarySettingsFolder();
+    TemporarySettingsFolder(const TemporarySettingsFolder&) = delete;
+    TemporarySettingsFolder& operator=(const TemporarySettingsFolder&) = delete;
+
+private:
+    QTemporaryDir m_folder;
+};
+
 #include <QString>
 #include <ostream>
 

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <dirent.h>
+#include <functional>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "extract_support.h"
 #include "test_support.h"
@@ -289,6 +295,76 @@ TEST(Converters, PaletteAndTargetFailures) {
               JPEG_INVALID_FILE_NAME);
     EXPECT_EQ(IFR_InfraredFileToBMP(palette().c_str(), 0, nullptr, dir.path("a.bmp").c_str()), -1);
     EXPECT_EQ(IFR_InfraredFileToBMP(palette().c_str(), 0, source.c_str(), nullptr), -1);
+}
+
+// The names in a folder.
+std::set<std::string> entries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// A picture written at a name that holds a pipe is refused at once: the pipe
+// stays a pipe and nothing is left beside it. A write killed before its end
+// leaves its temporary file (its process gone): the next write of that
+// picture removes it, and leaves every other name alone.
+TEST(Converters, APictureNeverReplacesAPipeAndTheNextWriteRemovesAKilledOnesTemporary) {
+    const std::string source = cameraFile("k4.vni");
+    struct Writer {
+        const char* name;
+        std::function<int(const std::string&)> write;
+    };
+    const Writer writers[] = {
+        {"bmp",
+         [&](const std::string& out) {
+             return IFR_InfraredFileToBMP(palette().c_str(), 0, source.c_str(), out.c_str());
+         }},
+        {"jpg",
+         [&](const std::string& out) {
+             return IFR_InfraredFileToJPG(palette().c_str(), 0, source.c_str(), out.c_str(), 80);
+         }},
+    };
+    // A process that has ended.
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(getpid());
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        ScratchDir dir;
+        const std::string pipe = dir.path(std::string("pipe.") + w.name);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        const std::set<std::string> before = entries(dir.path(""));
+        EXPECT_NE(w.write(pipe), 0);
+        struct stat st {};
+        ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_EQ(entries(dir.path("")), before);
+
+        const std::string out = std::string("out.") + w.name;
+        const std::string leftover = out + ".tmp" + dead + "-3";
+        const std::vector<std::string> kept = {
+            out + ".tmp" + alive + "-0",    // a write of a running process
+            out + ".tmpx-1",                // no process number
+            out + ".tmp" + dead + "-3x",    // not a number after it
+            "other.bmp.tmp" + dead + "-3",  // another picture's (its own write removes it)
+            out + ".tmp" + dead,            // no count
+        };
+        for (const std::string& name : kept) dir.write(name, {1, 2, 3});
+        dir.write(leftover, {1, 2, 3});
+        ASSERT_EQ(w.write(dir.path(out)), 0);
+        const std::set<std::string> after = entries(dir.path(""));
+        EXPECT_EQ(after.count(leftover), 0u);
+        for (const std::string& name : kept) EXPECT_EQ(after.count(name), 1u) << name;
+        EXPECT_EQ(after.count(out), 1u);
+    }
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 //
 // A report that does not open gives its message on standard error and exit
 // status 1; a failed save or render exit status 3; wrong arguments 2.
+// Every OUT is replaced only by a whole file (written beside it and renamed
+// over it at the end): a failure keeps the file that was there, and a pipe
+// or a device under the name is refused.
 #include "document/docx_export.h"
 #include "document/draw_obj.h"
 #include "document/page_render.h"
@@ -41,7 +44,9 @@
 #include "platform/program_folder.h"
 #include "platform/settings.h"
 #include "platform/file_names.h"
+#include "platform/replacing_file.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -115,6 +120,15 @@ QJsonObject DumpDocument(CDI_RptDoc& doc)
     return out;
 }
 
+// Says why OUT was not written (its earlier file kept); exit status 3.
+int Failed(const QString& path, const platform::ReplacingFile& out)
+{
+    const QString why =
+        out.errorString().isEmpty() ? QStringLiteral("the file was not written to its end") : out.errorString();
+    std::fprintf(stderr, "rptdump: %s: %s\n", platform::EncodeFileName(path).constData(), why.toUtf8().constData());
+    return 3;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,7 +191,17 @@ int main(int argc, char** argv)
             return 3;
         }
         const QImage image = RenderPageImage(doc, page - 1, zoom);
-        return !image.isNull() && image.save(args[3], "PNG") ? 0 : 3;
+        if (image.isNull())
+            return 3;
+        // Encoded in memory: the file gets the whole picture or nothing.
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return 3;
+        platform::ReplacingFile out(args[3]);
+        if (!out.isOpen() || !out.write(png) || !out.commit())
+            return Failed(args[3], out);
+        return 0;
     }
     if (docx) {
         DocxExport exporter;
@@ -185,7 +209,10 @@ int main(int argc, char** argv)
         return exporter.SaveAs(args[2]) ? 0 : 3;
     }
     if (pdf) {
-        QPdfWriter writer(args[2]);
+        platform::ReplacingFile out(args[2]);
+        if (!out.isOpen())
+            return Failed(args[2], out);
+        QPdfWriter writer(out.scratchPath());
         // The resolution the program prints a PDF file at (a high-resolution
         // printer): fonts are measured at the device's resolution, so at
         // another one the texts of tables and charts come out a little
@@ -194,7 +221,9 @@ int main(int argc, char** argv)
         writer.setCreator(QStringLiteral("rptdump"));
         // Printed as the program prints on paper (not as a preview shows
         // it); the print date this sets is never saved.
-        return PrintPages(doc, writer, false, nullptr, 0, -1, args[2]) ? 0 : 3;
+        if (!PrintPages(doc, writer, false, nullptr, 0, -1, out.scratchPath()) || !out.commit())
+            return Failed(args[2], out);
+        return 0;
     }
     const QByteArray json = QJsonDocument(DumpDocument(doc)).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);

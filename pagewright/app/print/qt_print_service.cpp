@@ -1,6 +1,7 @@
 #include "print/qt_print_service.h"
 
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -46,13 +47,8 @@ public:
             dialog.setMinMax(1, pageCount);
             accepted = dialog.exec() == QDialog::Accepted;
         }
-        if (accepted) {
-            const bool range = printer.printRange() == QPrinter::PageRange;
-            // Printed to a PDF file: the file is finished once written.
-            const QString pdfFile =
-                printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-            print(printer, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1, pdfFile);
-        }
+        if (accepted)
+            PrintOn(printer, print);
         return accepted;
     }
 
@@ -62,20 +58,48 @@ public:
             p->setOutputFileName(file);
     }
 
-    void Preview(QWidget* parent, const PreviewHook& hook, const PrintPagesFn& paint) override
+    void Preview(QWidget* parent, const QString& docName, int pageCount, const PreviewHook& hook,
+                 const PrintPagesFn& paint, const PrintPagesFn& print) override
     {
         const PreviewPaintFn paintPrinter = [&paint](QPrinter* printer) {
             printer->setFullPage(true);
             paint(*printer, 0, -1, QString());
         };
+        const PreviewPaintFn printPrinter = [&print](QPrinter* printer) {
+            printer->setFullPage(true);
+            PrintOn(*printer, print);
+        };
         if (hook) {
-            hook(paintPrinter);
+            hook(paintPrinter, printPrinter);
             return;
         }
         QPrinter printer(QPrinter::HighResolution);
+        printer.setFromTo(1, pageCount);
+        printer.setDocName(docName);
         QPrintPreviewDialog dialog(&printer, parent);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paintPrinter);
+        // The dialog asks for its pages on its printer twice over: to show
+        // them, the printer then painting into pictures, and from its print
+        // button, once its print dialog is accepted, the printer then
+        // printing for real (on paper, or into the file that dialog named).
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&paintPrinter, &printPrinter](QPrinter* p) {
+                             const QPaintEngine* engine = p->paintEngine();
+                             if (engine != nullptr && engine->type() == QPaintEngine::Picture)
+                                 paintPrinter(p);
+                             else
+                                 printPrinter(p);
+                         });
         dialog.exec();
+    }
+
+private:
+    // Prints on printer as its print dialog set it up: the pages it chose,
+    // into the PDF file it named, which is finished once written.
+    static void PrintOn(QPrinter& printer, const PrintPagesFn& print)
+    {
+        const bool range = printer.printRange() == QPrinter::PageRange;
+        const QString pdfFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+        print(printer, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1, pdfFile);
     }
 };
 

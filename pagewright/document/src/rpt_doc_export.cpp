@@ -6,6 +6,7 @@
 #include "document/draw_obj.h"
 #include "document/parallel_work.h"
 #include "platform/dialog_folder.h"
+#include "platform/save_file.h"
 
 
 #include <algorithm>
@@ -97,6 +98,12 @@ bool CDI_RptDoc::OnExportToWord()
         QString::fromLatin1(kWordFileFilter));
     if (path.isEmpty())
         return false;
+    // A pipe or a device under the name is refused with the reason (no file
+    // takes its place).
+    if (const QString refusal = platform::WriteTargetRefusal(path); !refusal.isEmpty()) {
+        m_env->MessageBox(refusal, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation, 0);
+        return false;
+    }
     // The file is replaced only by a complete document.
     if (!ExportPagesToDocx(path)) {
         m_env->MessageBox(doc_string::kTargetInUse, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation);

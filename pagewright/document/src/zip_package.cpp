@@ -2,6 +2,7 @@
 
 #include "platform/lazy_library.h"
 #include "platform/file_names.h"
+#include "platform/save_file.h"
 
 #include <zip.h>
 
@@ -167,6 +168,12 @@ bool WriteZipPackage(const QString& path, const std::vector<ZipPart>& parts, QSt
     if (!z.error.isEmpty()) {
         if (error != nullptr)
             *error = z.error;
+        return false;
+    }
+    // A pipe or a device under the name is never replaced by a file.
+    if (const QString refusal = platform::WriteTargetRefusal(path); !refusal.isEmpty()) {
+        if (error != nullptr)
+            *error = refusal;
         return false;
     }
     // libzip writes the archive into a scratch file beside the target when

@@ -859,7 +859,9 @@ TEST(ReportExport, AsksForTheFileWritesItWholeAndOffersToOpenIt)
         ::setrlimit(RLIMIT_FSIZE, &limits);
         std::signal(SIGXFSZ, previous);
         EXPECT_FALSE(exported);
-        EXPECT_EQ(env.messages.size(), 1u);
+        ASSERT_EQ(env.messages.size(), 1u);
+        if (!full) // the reason, not a file in use
+            EXPECT_TRUE(env.messages[0].text.contains(QStringLiteral("不是普通文件"))) << env.messages[0].text.toStdString();
     }
     EXPECT_EQ(bytes(target), before);
     EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());

@@ -10,13 +10,17 @@
 
 #include "document/draw_tool.h"
 #include "document/draw_view.h"
+#include "document/document_environment.h"
 #include "document/rpt_doc.h"
 
 #include "platform/ini_file.h"
+#include "platform/file_names.h"
 #include "platform/open_refusal.h"
+#include "platform/save_file.h"
 #include "platform/voice_player.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -53,6 +57,18 @@ enum : unsigned {
     kViewNextPalette = 512,
     kViewPreviousPalette = 768,
 };
+
+// Says that nothing was saved at path (a file there keeps its bytes), and
+// why when the name holds what is no regular file.
+void SayNotSaved(DocumentEnvironment& env, const QString& path)
+{
+    QString why = platform::WriteTargetRefusal(path);
+    if (why.isEmpty())
+        why = QStringLiteral("文件没有写成（文件夹可能不能写入，或磁盘已满）。");
+    env.MessageBox(
+        env.LoadString(doc_string::kSaveFailed).arg(QDir::toNativeSeparators(platform::ShownFileName(path)), why),
+        DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation, doc_string::kSaveFailed);
+}
 
 int SubModeOf(unsigned id)
 {
@@ -231,10 +247,8 @@ int CDrawIR::OnSaveAs()
         kind = filter == 2 ? 2 : 1;
         path += kind == 2 ? QStringLiteral(".VNI") : QStringLiteral(".bmp");
     }
-    if (kind == 1)
-        SavePictureAsBmp(path);
-    else
-        m_image->MemSaveToVNI(path);
+    if (!(kind == 1 ? SavePictureAsBmp(path) : m_image->MemSaveToVNI(path) == 0))
+        SayNotSaved(Environment(), path);
     return 1;
 }
 
@@ -248,7 +262,8 @@ int CDrawIR::OnSaveWithBar()
         return 0;
     path = WithExtension(path, QStringLiteral("bmp"), false);
     DrawView* v = document != nullptr ? document->GetView() : nullptr;
-    SaveFrameAsBmp(path, v != nullptr ? double(v->m_fZoom) : 1.0);
+    if (!SaveFrameAsBmp(path, v != nullptr ? double(v->m_fZoom) : 1.0))
+        SayNotSaved(Environment(), path);
     return 1;
 }
 
@@ -270,7 +285,9 @@ int CDrawIR::OnSaveVoice()
                                           QStringLiteral("Wave File (*.wav)|*.wav||"));
     if (path.isEmpty())
         return 0;
-    m_image->GetSoundFile(WithExtension(path, QStringLiteral("wav"), true));
+    const QString wav = WithExtension(path, QStringLiteral("wav"), true);
+    if (m_image->GetSoundFile(wav) != 1)
+        SayNotSaved(Environment(), wav);
     return 1;
 }
 

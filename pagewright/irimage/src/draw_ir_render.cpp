@@ -13,6 +13,7 @@
 #include "document/rpt_doc.h"
 #include "document/word_export.h"
 
+#include "platform/save_file.h"
 #include "platform/dib.h"
 #include "platform/dib_image.h"
 #include "platform/regular_file.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cmath>
@@ -36,7 +36,7 @@ bool SaveBytes(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
+    platform::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return false;
     return file.commit();

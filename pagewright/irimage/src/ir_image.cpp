@@ -12,11 +12,11 @@
 #include "platform/dib.h"
 #include "platform/ini_file.h"
 #include "platform/file_names.h"
+#include "platform/save_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -634,7 +634,7 @@ int CIrImage::SaveImageBmp(const QString& path, int flag)
     if (OutputDIB(reinterpret_cast<unsigned char*>(block.data()), capacity, &size, flag) != 0)
         return -1;
     block.resize(size - 14);
-    QSaveFile file(path);
+    platform::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return -2;
     file.write(platform::SaveDIB(block));

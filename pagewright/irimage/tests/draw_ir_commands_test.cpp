@@ -244,6 +244,54 @@ TEST(DrawIrCommands, VoicePlaysThroughThePlayerAndSavesAsWav)
     EXPECT_EQ(silent.env.dialogs, 0);
 }
 
+// The picture, the whole object and the voice note saved where nothing can
+// be written: a pipe under the name stays a pipe, a folder that does not
+// exist stays missing, and the save says so, naming the file (and why, for
+// the pipe), never passing over it in silence.
+TEST(DrawIrCommands, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatStandsThere)
+{
+    OpenedReport r(nullptr);
+    ASSERT_TRUE(r.ir->LoadIRFile(ExtractFixture("x_pcm.vni"))); // with a voice note
+    platform::RecordingVoicePlayer player;
+    struct Save {
+        const char* name;
+        unsigned command;
+        const char* file;
+    };
+    const Save saves[] = {
+        {"picture", 32848, "p.bmp"},
+        {"infrared file", 32848, "p.VNI"},
+        {"whole object", 32856, "p.bmp"},
+        {"voice note", 32857, "p.wav"},
+    };
+    for (const Save& save : saves) {
+        for (const bool pipe : {true, false}) {
+            SCOPED_TRACE(std::string(save.name) + (pipe ? " onto a pipe" : " into a missing folder"));
+            QTemporaryDir out;
+            const QString path = pipe ? out.filePath(QLatin1String(save.file))
+                                      : out.filePath(QStringLiteral("missing/") + QLatin1String(save.file));
+            if (pipe)
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            r.env.messages.clear();
+            r.env.messageTexts.clear();
+            r.env.choose = {path};
+            EXPECT_EQ(r.ir->DoCommand(save.command, QString(), 0), 1);
+            ASSERT_EQ(r.env.messages.size(), 1u);
+            EXPECT_EQ(r.env.messages[0], doc_string::kSaveFailed);
+            const QString text = r.env.messageTexts.value(0);
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
+            if (pipe) {
+                EXPECT_TRUE(text.contains(QStringLiteral("不是普通文件"))) << text.toStdString();
+                struct stat st {};
+                ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+                EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            }
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      pipe ? QStringList{QLatin1String(save.file)} : QStringList{});
+        }
+    }
+}
+
 TEST(DrawIrCommands, VisiblePhotoBecomesAPhotoBoundToTheImage)
 {
     OpenedReport r("k4_full.vni");

@@ -19,6 +19,7 @@
 #include "skin/message_box.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QListWidget>
 
 #include <cstdio>
@@ -56,6 +57,9 @@ int main(int argc, char** argv)
         for (int row = 0; row < list->count(); ++row) {
             if (list->item(row)->text() == args[2]) {
                 list->setCurrentRow(row);
+                // The layout is read (and written anew) beside the window.
+                while (dlg.IsPreviewPending())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 const LayoutFile layout = LayoutFile::Load(TheWizardState().strTemplateIniPath);
                 std::printf("Updated=%d\n", layout.Int(u"System", QStringLiteral("Updated"), 0));
                 result = 0;

@@ -6,13 +6,16 @@
 #include "template_thumbnail.h"
 
 #include "child_program.h"
+#include "file_open_watch.h"
 #include "foreign_names_cleanup.h"
+#include "read_gate.h"
 
 #include <QLabel>
 
 #include "document/draw_obj.h"
 #include "platform/file_names.h"
 #include "skin/caption.h"
+#include "skin/preview_reader.h"
 #include "skin/colors.h"
 #include "skin/skin_colors.h"
 
@@ -42,8 +45,8 @@ int BlueIn(const QImage& image, const QRect& r)
 struct Shown {
     Shown() { dlg.show(); }
     CTemplateSelectDlg dlg;
-    void Select(int row) { dlg.List()->setCurrentRow(row); }
-    void Select(const QString& text) { dlg.List()->setCurrentRow(RowOf(*dlg.List(), text)); }
+    void Select(int row) { EXPECT_TRUE(SelectRow(dlg, row)); }
+    void Select(const QString& text) { EXPECT_TRUE(SelectEntry(dlg, text)); }
     QString PageText() const { return qobject_cast<QLabel*>(dlg.GetDlgItem(CTemplateSelectDlg::kPageText))->text(); }
     bool Visible(int id) const { return !dlg.GetDlgItem(id)->isHidden(); }
 };
@@ -59,6 +62,12 @@ QString PagedLayout(const Fixture& f, const QString& name, int pages)
     return WriteLayoutFile(f.TemplatePath(name + QStringLiteral(".ini")), e);
 }
 
+// Templates "three" of three pages and "one" of one.
+void ThreeAndOnePage(const Fixture& f)
+{
+    PagedLayout(f, QStringLiteral("three"), 3);
+    PagedLayout(f, QStringLiteral("one"), 1);
+}
 
 } // namespace
 
@@ -241,12 +250,46 @@ TEST(TemplateChooser, ALayoutFileThatIsAPipeIsWrittenAnewWithoutWaiting)
     EXPECT_EQ(LayoutFile::Load(layout).TextContent(1), QStringLiteral("Total"));
 }
 
+// A template's layout file is read beside the window: while the read is
+// held (a slow folder), the window's thread has opened nothing of it and
+// the chooser answers; a layout read for an entry the user has left is
+// never shown, the one now selected is.
+TEST(TemplateChooser, ALayoutIsReadBesideTheWindowAndOneForAnEntryLeftIsDropped)
+{
+    Fixture f;
+    ASSERT_NE(f.conv.app, nullptr);
+    ThreeAndOnePage(f);
+    Shown s;
+    suite::test::ReadGate gate(skin::PreviewReader::SetReadHook);
+    suite::test::FileOpenWatch watch(f.TemplateFolder());
+    ASSERT_TRUE(watch.isValid());
+
+    s.dlg.List()->setCurrentRow(RowOf(*s.dlg.List(), QStringLiteral("three")));
+    EXPECT_EQ(watch.Opened(), QStringList()) << "the window's thread read the layout";
+    ASSERT_TRUE(gate.WaitEntered(1));
+    EXPECT_TRUE(s.dlg.IsPreviewPending());
+    EXPECT_FALSE(s.dlg.IsThumbnailShown());
+    // The user moves on before the first layout is read.
+    s.dlg.List()->setCurrentRow(RowOf(*s.dlg.List(), QStringLiteral("one")));
+    gate.ReleaseOne();
+    ASSERT_TRUE(gate.WaitEntered(2));
+    // The first read has ended; what it would show has had its turn.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s.dlg.IsThumbnailShown());
+    EXPECT_FALSE(s.Visible(CTemplateSelectDlg::kPageText)) << "the pages of the entry left were shown";
+    EXPECT_TRUE(s.dlg.IsPreviewPending());
+    gate.ReleaseOne();
+    ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return !s.dlg.IsPreviewPending(); }));
+    EXPECT_TRUE(s.dlg.IsThumbnailShown());
+    EXPECT_EQ(s.dlg.Pages().count, 1);
+    EXPECT_EQ(TheWizardState().strTemplateIniPath, f.TemplatePath(QStringLiteral("one.ini")));
+}
+
 TEST(TemplateChooser, PageButtonsWrapAndThePageIsClampedForTheNextTemplate)
 {
     Fixture f;
     ASSERT_NE(f.conv.app, nullptr);
-    PagedLayout(f, QStringLiteral("three"), 3);
-    PagedLayout(f, QStringLiteral("one"), 1);
+    ThreeAndOnePage(f);
     Shown s;
     s.Select(QStringLiteral("three"));
     EXPECT_EQ(s.PageText(), QStringLiteral("1/3"));

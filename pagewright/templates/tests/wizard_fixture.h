@@ -158,7 +158,21 @@ inline int RowOf(const QListWidget& list, const QString& text)
     return -1;
 }
 
-// A step: the chooser selects a template and presses a button.
+// Selects a row of the chooser and waits until what it shows of it (the
+// layout file read on the chooser's reading thread) is shown.
+inline bool SelectRow(CTemplateSelectDlg& chooser, int row)
+{
+    chooser.List()->setCurrentRow(row);
+    return suite::test::ProcessEventsUntil([&chooser] { return !chooser.IsPreviewPending(); });
+}
+
+inline bool SelectEntry(CTemplateSelectDlg& chooser, const QString& name)
+{
+    return SelectRow(chooser, RowOf(*chooser.List(), name));
+}
+
+// A step: the chooser selects a template and presses a button (the wizard
+// button waits for the layout read itself).
 inline Step Choose(const QString& name, int button)
 {
     return [name, button](CDialog& d) {

@@ -205,7 +205,7 @@ TEST(WizardEndToEnd, TheTemplateWizardFillsANewReport)
     f.driver.nextPicture = picture;
     f.driver.steps.push_back([](CDialog& d) {
         auto& chooser = static_cast<CTemplateSelectDlg&>(d);
-        chooser.List()->setCurrentRow(RowOf(*chooser.List(), QStringLiteral("plant")));
+        ASSERT_TRUE(SelectEntry(chooser, QStringLiteral("plant")));
         Shot(chooser, QStringLiteral("chooser_thumbnail"));
         chooser.ClickButton(CTemplateSelectDlg::kUseWizard);
     });
@@ -317,7 +317,7 @@ TEST(WizardEndToEnd, ADamagedTemplateShownFirstDoesNotStopTheNewReportWizard)
     f.driver.nextFiles = {batchtest::Generate(dir.filePath(QStringLiteral("A.VNI")), batchtest::Size(160, 120))};
     f.driver.steps.push_back([](CDialog& d) {
         auto& chooser = static_cast<CTemplateSelectDlg&>(d);
-        chooser.List()->setCurrentRow(RowOf(*chooser.List(), QStringLiteral("broken")));
+        ASSERT_TRUE(SelectEntry(chooser, QStringLiteral("broken")));
         EXPECT_TRUE(chooser.IsLayoutDamaged());
         chooser.List()->setCurrentRow(1);
         chooser.ClickButton(CTemplateSelectDlg::kUseWizard);

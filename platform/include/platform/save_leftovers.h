@@ -23,4 +23,19 @@ QStringList SaveLeftovers(const QString& path);
 // Removes them; returns how many went.
 int RemoveSaveLeftovers(const QString& path);
 
+// The scratch files of the writers that replace a file only once the new
+// one is whole (platform::ReplacingFile: a print into a file, a workbook, a
+// picture) are named ".<name>.XXXXXX.part.<suffix>" beside the file <name>
+// they replace (six random letters; <suffix> is <name>'s own, left out when
+// it has none). One killed before its end leaves that file behind.
+//
+// The template QTemporaryFile takes for the scratch file of path.
+QString ScratchFileTemplate(const QString& path);
+// The leftovers in folder: entries named so, regular files of this user
+// that no running program holds open (a write in progress is never
+// touched).
+QStringList ScratchLeftovers(const QString& folder);
+// Removes them; returns how many went.
+int RemoveScratchLeftovers(const QString& folder);
+
 } // namespace platform

@@ -1,0 +1,220 @@
+// Every way the programs write a file at a name the user chose: a name that
+// holds a pipe or a device (itself or through a link) is refused with the
+// reason and stays what it was; a folder refuses too; nothing is left
+// beside the name; a regular file there is replaced whole. The scratch files
+// of a replacing write killed before its end are recognised by their names
+// and removed by the next write in their folder, and nothing else is.
+#include "platform/compound_file.h"
+#include "platform/file_names.h"
+#include "platform/regular_file.h"
+#include "platform/replacing_file.h"
+#include "platform/save_file.h"
+#include "platform/save_leftovers.h"
+#include "platform/storage.h"
+
+#include "hostile_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+const QByteArray kNewBytes("the new file\n");
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What stands at a name: its type and, for a link, where it leads.
+QString Kind(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link to ") + QFileInfo(path).symLinkTarget();
+    return QString::number(st.st_mode & S_IFMT, 8);
+}
+
+struct Writer {
+    const char* name;
+    // Writes at path; false with the reason in *error (when it gives one).
+    std::function<bool(const QString& path, QString* error)> write;
+    bool givesReason;
+};
+
+const Writer kWriters[] = {
+    {"save file",
+     [](const QString& path, QString* error) {
+         SaveFile file(path);
+         if (!file.open(QIODevice::WriteOnly)) {
+             *error = file.errorString();
+             return false;
+         }
+         return file.write(kNewBytes) == kNewBytes.size() && file.commit();
+     },
+     true},
+    {"replacing file",
+     [](const QString& path, QString* error) {
+         ReplacingFile file(path);
+         if (file.isOpen()) {
+             QFile scratch(file.scratchPath());
+             if (!scratch.open(QIODevice::WriteOnly | QIODevice::ExistingOnly) ||
+                 scratch.write(kNewBytes) != kNewBytes.size())
+                 return false;
+             scratch.close();
+             if (file.commit())
+                 return true;
+         }
+         *error = file.errorString();
+         return false;
+     },
+     true},
+    {"report save",
+     [](const QString& path, QString* error) {
+         MemoryStorage root;
+         return root.writeStream(QStringLiteral("Contents"), kNewBytes) && saveCompoundFile(root, path, error);
+     },
+     true},
+    {"file copy",
+     [](const QString& path, QString*) {
+         QTemporaryDir from;
+         const QString source = from.filePath(QStringLiteral("source"));
+         QFile file(source);
+         return file.open(QIODevice::WriteOnly) && file.write(kNewBytes) == kNewBytes.size() && file.flush() &&
+                CopyRegularFile(source, path);
+     },
+     false},
+};
+
+} // namespace
+
+TEST(SaveFile, EveryWriterRefusesAPipeOrADeviceAndKeepsWhatStandsThere)
+{
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto hostile = suite::test::MakeHostilePaths(dir.path(), QStringLiteral(".out"));
+        ASSERT_FALSE(hostile.empty());
+        for (const auto& target : hostile) {
+            SCOPED_TRACE(target.name);
+            const QStringList before = Entries(dir.path());
+            const QString kind = Kind(target.path);
+            QString error;
+            EXPECT_FALSE(w.write(target.path, &error));
+            EXPECT_EQ(Kind(target.path), kind) << "it stays what it was";
+            EXPECT_EQ(Entries(dir.path()), before) << "nothing is left beside it";
+            if (w.givesReason && QByteArray(target.name) != "a folder")
+                EXPECT_TRUE(error.contains(QStringLiteral("不是普通文件"))) << error.toStdString();
+        }
+        // A regular file (and one behind a link, which stays a link) is
+        // replaced.
+        const QString earlier = dir.filePath(QStringLiteral("earlier.out"));
+        const QString link = dir.filePath(QStringLiteral("link.out"));
+        for (const QString& path : {earlier, link}) {
+            QFile file(earlier);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write("earlier"), 7);
+            file.close();
+            if (path == link && !QFileInfo(link).isSymLink())
+                ASSERT_TRUE(QFile::link(earlier, link));
+            const QStringList before = Entries(dir.path());
+            QString error;
+            EXPECT_TRUE(w.write(path, &error)) << error.toStdString();
+            EXPECT_NE(Bytes(earlier), QByteArray("earlier"));
+            EXPECT_EQ(Entries(dir.path()), before);
+            EXPECT_EQ(QFileInfo(link).isSymLink(), QFileInfo::exists(link));
+        }
+    }
+}
+
+TEST(SaveFile, TheScratchFilesOfKilledWritesGoWithTheNextWriteInTheirFolderAndNothingElse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Named as a replacing write names them: made through the same template.
+    const auto scratchOf = [&dir](const QString& name, const char* letters) {
+        QString path = ScratchFileTemplate(dir.filePath(name));
+        return path.replace(path.lastIndexOf(QStringLiteral("XXXXXX")), 6, QLatin1String(letters));
+    };
+    const QStringList leftovers{
+        scratchOf(QStringLiteral("打印.pdf"), "lTUxmj"),
+        scratchOf(QStringLiteral("温度.xlsx"), "abcdef"),
+        scratchOf(QStringLiteral("noext"), "ABCDEF"),
+        scratchOf(QStringLiteral("a.part"), "QwErTy"),
+    };
+    struct Kept {
+        const char* name;
+        const char* why;
+    };
+    const Kept kept[] = {
+        {".打印.pdf.lTUxmj.part", "without its name's suffix"},
+        {".打印.pdf.lTUxmj.part.png", "another suffix than its name's"},
+        {".打印.pdf.lTU1mj.part.pdf", "not six letters"},
+        {".打印.pdf.lTUxmjk.part.pdf", "seven letters"},
+        {"打印.pdf.lTUxmj.part.pdf", "not hidden"},
+        {".打印.pdf-lTUxmj.pdf", "another naming"},
+        {".打印.pdf.HeLdOp.part.pdf", "open in a running write"},
+        {".打印.pdf.LiNkEd.part.pdf", "a symbolic link"},
+        {".打印.pdf.FoLdEr.part.pdf", "a folder"},
+        {"打印.pdf", "the user's own file"},
+    };
+    for (const QString& path : leftovers) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+    for (const Kept& k : kept) {
+        const QString path = dir.filePath(QString::fromUtf8(k.name));
+        const QByteArray why(k.why);
+        if (why == "a symbolic link")
+            ASSERT_TRUE(QFile::link(leftovers.front(), path));
+        else if (why == "a folder")
+            ASSERT_TRUE(QDir().mkpath(path));
+        else
+            ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly)) << k.name;
+    }
+    const int held = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".打印.pdf.HeLdOp.part.pdf"))).constData(),
+                            O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+
+    QStringList found = ScratchLeftovers(dir.path());
+    found.sort();
+    QStringList expected = leftovers;
+    expected.sort();
+    EXPECT_EQ(found, expected);
+
+    // The next write into the folder, of any file, takes them away.
+    ReplacingFile next(dir.filePath(QStringLiteral("other.pdf")));
+    ASSERT_TRUE(next.isOpen()) << next.errorString().toStdString();
+    for (const QString& path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const Kept& k : kept)
+        EXPECT_TRUE(QFileInfo(dir.filePath(QString::fromUtf8(k.name))).exists() ||
+                    QFileInfo(dir.filePath(QString::fromUtf8(k.name))).isSymLink())
+            << k.why;
+    // Its own scratch file, held while it is written, is no leftover.
+    EXPECT_TRUE(ScratchLeftovers(dir.path()).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(next.scratchPath()));
+    ::close(held);
+}
+
+} // namespace platform
