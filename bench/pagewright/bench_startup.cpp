@@ -99,9 +99,23 @@ bench::XDamageWatch* DamageWatch()
     return watch->Ready() ? watch.get() : nullptr;
 }
 
-// Runs the program once; the nanoseconds from spawn to painted, or -1.
-long long runOnce(Platform platform, Window window, const char* path = STARTUP_PROGRAM)
+// The program timed: STARTUP_BENCH_PROGRAM, where set, names another build
+// of it (a comparison of two builds in one run of the machine's load);
+// STARTUP_BENCH_ROUNDS, where set, prints each round's times and ratio on
+// standard error.
+const char* program()
 {
+    const char* other = std::getenv("STARTUP_BENCH_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : STARTUP_PROGRAM;
+}
+
+// Runs the program (nullptr) or the plain window once; the nanoseconds from
+// spawn to painted, or -1.
+long long runOnce(Platform platform, Window window, const char* path = nullptr)
+{
+    const bool plain = path != nullptr;
+    if (path == nullptr)
+        path = program();
     bench::XDamageWatch* watch = platform == kX11 ? DamageWatch() : nullptr;
     if (platform == kX11 && watch == nullptr)
         return -1;
@@ -123,7 +137,7 @@ long long runOnce(Platform platform, Window window, const char* path = STARTUP_P
         envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string program = path;
-    std::string report = window == kMainWindowWithReport && path == std::string(STARTUP_PROGRAM) ? oneImageReport() : "";
+    std::string report = window == kMainWindowWithReport && !plain ? oneImageReport() : "";
     char* argv[] = {program.data(), report.empty() ? nullptr : report.data(), nullptr};
 
     if (watch != nullptr)
@@ -216,6 +230,9 @@ void BM_StartupToFirstPaint(benchmark::State& state)
         programMs.push_back(double(ns) * 1e-6);
         plainMs.push_back(double(plain) * 1e-6);
         ratios.push_back(double(ns) / double(plain));
+        // Each round, for pooling the rounds of several runs.
+        if (std::getenv("STARTUP_BENCH_ROUNDS") != nullptr)
+            std::fprintf(stderr, "round %.3f %.3f %.4f\n", programMs.back(), plainMs.back(), ratios.back());
         state.SetIterationTime(double(ns) * 1e-9);
     }
     state.counters["ms"] = bench::Median(programMs);

@@ -5,6 +5,7 @@
 #include "field_data_file.h"
 #include "locale_paper.h"
 #include "main_frame.h"
+#include "skin/clipboard_offer.h"
 #include "skin/message_box.h"
 #include "palette_loader.h"
 #include "print_service.h"
@@ -237,6 +238,10 @@ bool CDI_RptApp::InitInstance()
     StartCommandLineRead();
     // 15: the main frame.
     auto* frame = new CMainFrame(*this);
+    // The paste commands' first look needs no clipboard: it is asked once
+    // the window has been painted.
+    if (m_options.showMainFrame)
+        skin::AskClipboardAfterFirstPaint(frame, [frame] { frame->UpdateCommandUI(); });
     if (!frame->LoadFrame(res::IDR_MAINFRAME)) {
         delete frame;
         return false;
