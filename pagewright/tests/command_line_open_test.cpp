@@ -141,8 +141,9 @@ TEST(CommandLineOpen, SeveralReportsOpenInOrderAsTheyDoWhenDropped)
             EXPECT_EQ(WindowFiles(*app).mid(before.size()), c.windows) << WindowFiles(*app).join(u',').toStdString();
             EXPECT_EQ(ActiveFile(*app), QString::fromUtf8(c.front));
             EXPECT_EQ(box.Shown(doc_string::kOpenFailed), c.refused);
-            if (c.refused > 0)
+            if (c.refused > 0) {
                 EXPECT_TRUE(box.messages.back().text.contains(broken));
+            }
             app->GetMainFrame()->GetMdiClient()->closeAllSubWindows();
             QApplication::processEvents();
         }

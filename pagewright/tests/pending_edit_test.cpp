@@ -437,10 +437,12 @@ TEST(PendingEdit, WhatIsTypedIsKeptOnceWhateverComesWhileTheEditorIsOpen)
                 EXPECT_EQ(QApplication::focusWidget(), editor);
                 EXPECT_EQ(editor->Cursor().position(), kTyped.size());
             }
-            if (editor->IsVisible())
+            if (editor->IsVisible()) {
                 EXPECT_EQ(editor->GetWindowText(), kTyped);
-            if (!editor->IsVisible() || cut.goesOn)
+            }
+            if (!editor->IsVisible() || cut.goesOn) {
                 EXPECT_EQ(kind.text(doc), kTyped);
+            }
             f.Click(QPoint(5000, -9000));
             EXPECT_FALSE(editor->IsVisible());
             EXPECT_EQ(kind.text(doc), kTyped);

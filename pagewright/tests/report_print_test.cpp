@@ -1026,8 +1026,9 @@ TEST(ReportPrint, RptdumpReplacesItsOutputOnlyWithAWholeFile)
                     : suite::test::RunProgram(QStringLiteral("sh"),
                                               QStringList{QStringLiteral("-c"), shell, rptdump} + arguments, options);
             // (sh -c gives its script rptdump as $0, its arguments as $@.)
-            if (t == Target::Killed)
+            if (t == Target::Killed) {
                 ASSERT_TRUE(run.out.contains("killed")) << "rptdump ended before it could be killed";
+            }
             struct stat st {};
             ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
             if (t == Target::Pipe) {

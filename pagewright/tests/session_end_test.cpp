@@ -324,8 +324,9 @@ TEST(SessionEnd, WhatComesWhileTheReportPrintsOrExportsKeepsItsWork)
         EXPECT_TRUE(program.EndedNormallyWith(128 + c.signalNumber)) << errors.toStdString();
         // Neither a part of the new output under the name nor its scratch
         // file beside it: the earlier file stays until the work is whole.
-        if (during.isEmpty())
+        if (during.isEmpty()) {
             EXPECT_EQ(FileBytes(output), earlier);
+        }
         EXPECT_EQ(home.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), entries);
 
         // The edits and every page: in the report saved, else in the copy.

@@ -123,8 +123,9 @@ TEST(SaveFile, EveryWriterRefusesAPipeOrADeviceAndKeepsWhatStandsThere)
             EXPECT_FALSE(w.write(target.path, &error));
             EXPECT_EQ(Kind(target.path), kind) << "it stays what it was";
             EXPECT_EQ(Entries(dir.path()), before) << "nothing is left beside it";
-            if (w.givesReason && QByteArray(target.name) != "a folder")
+            if (w.givesReason && QByteArray(target.name) != "a folder") {
                 EXPECT_TRUE(error.contains(QStringLiteral("不是普通文件"))) << error.toStdString();
+            }
         }
         // A regular file (and one behind a link, which stays a link) is
         // replaced.
@@ -135,8 +136,9 @@ TEST(SaveFile, EveryWriterRefusesAPipeOrADeviceAndKeepsWhatStandsThere)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(file.write("earlier"), 7);
             file.close();
-            if (path == link && !QFileInfo(link).isSymLink())
+            if (path == link && !QFileInfo(link).isSymLink()) {
                 ASSERT_TRUE(QFile::link(earlier, link));
+            }
             const QStringList before = Entries(dir.path());
             QString error;
             EXPECT_TRUE(w.write(path, &error)) << error.toStdString();

@@ -78,9 +78,10 @@ TEST(PreviewReader, OnlyWhatIsStillAskedForShowsInTheOrderAsked)
                 probe.reader.Ask(probe.ReadOf(name));
             else
                 probe.reader.AskToo(probe.ReadOf(name));
-            if (first)
+            if (first) {
                 ASSERT_TRUE(probe.gate.WaitEntered(1)); // the first read under way
             first = false;
+            }
         }
         EXPECT_EQ(probe.reader.Pending(), !c.shown.empty());
         probe.gate.ReleaseAll();

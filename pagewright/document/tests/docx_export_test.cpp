@@ -867,8 +867,9 @@ TEST(ReportExport, AsksForTheFileWritesItWholeAndOffersToOpenIt)
         std::signal(SIGXFSZ, previous);
         EXPECT_FALSE(exported);
         ASSERT_EQ(env.messages.size(), 1u);
-        if (!full) // the reason, not a file in use
+        if (!full) { // the reason, not a file in use
             EXPECT_TRUE(env.messages[0].text.contains(QStringLiteral("不是普通文件"))) << env.messages[0].text.toStdString();
+        }
     }
     EXPECT_EQ(bytes(target), before);
     EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());

@@ -270,8 +270,9 @@ TEST(DrawIrCommands, ASaveThatCannotBeWrittenSaysWhyAndKeepsWhatStandsThere)
             QTemporaryDir out;
             const QString path = pipe ? out.filePath(QLatin1String(save.file))
                                       : out.filePath(QStringLiteral("missing/") + QLatin1String(save.file));
-            if (pipe)
+            if (pipe) {
                 ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            }
             r.env.messages.clear();
             r.env.messageTexts.clear();
             r.env.choose = {path};

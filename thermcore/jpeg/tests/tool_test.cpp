@@ -10,7 +10,10 @@ namespace {
 
 // The tool's path quoted for the shell.
 std::string Tool() {
-    return "'" + suite::test::testPath(THERMJPEG_TOOL) + "'";
+    std::string quoted = "'";
+    quoted += suite::test::testPath(THERMJPEG_TOOL);
+    quoted += '\'';
+    return quoted;
 }
 
 TEST(ThermjpegTool, EncodesDecodesAndReportsRefusals)
