@@ -80,8 +80,8 @@ TEST(PreviewReader, OnlyWhatIsStillAskedForShowsInTheOrderAsked)
                 probe.reader.AskToo(probe.ReadOf(name));
             if (first) {
                 ASSERT_TRUE(probe.gate.WaitEntered(1)); // the first read under way
-            first = false;
             }
+            first = false;
         }
         EXPECT_EQ(probe.reader.Pending(), !c.shown.empty());
         probe.gate.ReleaseAll();
