@@ -9,20 +9,17 @@
 #include "content/text_objects.h"
 #include "irimage/draw_3d_map.h"
 #include "irimage/draw_ir.h"
-#include "irimage/ir_marks.h"
 #include "platform/freed_memory.h"
 #include "platform/info_options.h"
 #include "platform/quit_on_signals.h"
 #include "platform/startup_probe.h"
 #include "platform/voice_probe.h"
 #include "skin/dialog_base.h"
-#include "skin/fonts_ahead.h"
 #include "wizard_dialogs.h"
 #include "platform/voice_player.h"
 #include "platform/file_names.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 
 #include <cstdio>
 #include <optional>
@@ -64,16 +61,7 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::KeepFreedBlocksForReuse();
-    // The font configuration parsed beside the start.
-    skin::FontsAhead fontsAhead;
     QApplication qapp(argc, argv);
-    // The fonts of the window's first look, read while the window is built:
-    // the menus' and bars' Chinese in the application's font, the colour
-    // bar's values and unit signs in its own face. Done before the
-    // application object goes.
-    fontsAhead.LayOut({{QString(), QStringLiteral("红外热像报表软件 文件(F) 就绪 第1页--Report1")},
-                       {QString::fromLatin1(ir_marks::kLabelFamily), QStringLiteral("NO.0123456789 -<>.℃℉K")}});
-    const auto fontsRead = qScopeGuard([&fontsAhead] { fontsAhead.Wait(); });
     // SIGTERM, SIGINT and SIGHUP end the event loop: the program then leaves
     // the normal way and removes its temporary files.
     platform::QuitOnSignals quitOnSignals;

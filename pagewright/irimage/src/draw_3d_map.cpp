@@ -295,7 +295,7 @@ void CDraw3DMap::DrawMap(PageDC& dc, bool number, bool frame)
         if (number && ShowsNumber())
             ir_marks::DrawLabel(dc, r.right, r.bottom, NumberText(), 0, kNumberHeight);
     } else {
-        dc.DrawText(inner, QStringLiteral("3D Map"), QFont(QString::fromLatin1(ir_marks::kLabelFamily)), kNumberHeight,
+        dc.DrawText(inner, QStringLiteral("3D Map"), QFont(QStringLiteral("Arial")), kNumberHeight,
                     Qt::AlignCenter | Qt::TextDontClip, 0);
     }
 }
@@ -495,5 +495,5 @@ void CDraw3DMap::ExportToWord(CWordExport& exporter)
     ExportFrame(exporter, r, penOn, pen, true);
     if (ShowsNumber())
         ExportLabel(exporter, ir_marks::LabelBox(r.right, r.bottom, NumberText(), kNumberHeight), NumberText(),
-                    QString::fromLatin1(ir_marks::kLabelFamily), kNumberHeight, 0);
+                    QStringLiteral("Arial"), kNumberHeight, 0);
 }

@@ -267,8 +267,7 @@ void CDrawIR::DrawFrameAndNumber(PageDC& dc, const DocRect& r, QPoint numberAt, 
 QPoint CDrawIR::PictureNumberCorner(PageDC& dc, const DocRect& r, const ScaleEnds& scale) const
 {
     constexpr int kMargin = 13;
-    const QSizeF extent = dc.TextExtent(QStringLiteral("NO.%1").arg(m_nNumber),
-                                        QFont(QString::fromLatin1(ir_marks::kLabelFamily)), kNumberHeight);
+    const QSizeF extent = dc.TextExtent(QStringLiteral("NO.%1").arg(m_nNumber), QFont(QStringLiteral("Arial")), kNumberHeight);
     const std::int64_t width = std::int64_t(std::ceil(extent.width()));
     const std::int64_t height = std::int64_t(std::ceil(extent.height()));
     const auto clear = [&](const DocRect& label) {

@@ -134,7 +134,7 @@ void CDrawIR::ExportToWord(CWordExport& exporter)
         const QString number = QStringLiteral("NO.%1").arg(m_nNumber);
         const QPoint corner = PageNumberCorner(r);
         ExportLabel(exporter, ir_marks::LabelBox(corner.x(), corner.y(), number, kNumberHeight), number,
-                    QString::fromLatin1(ir_marks::kLabelFamily), kNumberHeight, 0);
+                    QStringLiteral("Arial"), kNumberHeight, 0);
     }
 }
 

@@ -80,7 +80,7 @@ void DrawLabel(PageDC& dc, int x, int y, const QString& text, COLORREF colour, i
 {
     if (text.isEmpty())
         return;
-    const QFont font(QString::fromLatin1(kLabelFamily));
+    const QFont font(QStringLiteral("Arial"));
     if (bounds != nullptr) {
         const QPoint corner = LabelCorner(x, y, dc.TextExtent(text, font, height), *bounds);
         x = corner.x();
@@ -94,7 +94,7 @@ void DrawLabel(PageDC& dc, int x, int y, const QString& text, COLORREF colour, i
 DocRect DrawValueLabel(PageDC& dc, int x, int y, const QString& value, const QString& unit, COLORREF colour,
                        int height)
 {
-    const QFont font(QString::fromLatin1(kLabelFamily));
+    const QFont font(QStringLiteral("Arial"));
     const double scale = dc.Mapping().Scale();
     const std::int64_t baseline = std::llround(double(y) - dc.TextAscent(font, height));
     dc.DrawTextOnBaseline(QPoint(x, record_values::ClampToPage(baseline)), value, font, height, colour);

@@ -17,8 +17,6 @@ namespace ir_marks {
 
 inline constexpr int kPenWidth = 14;
 inline constexpr int kLabelHeight = 101;
-// The face of the labels, the colour bar's values and the pictures' numbers.
-inline constexpr char kLabelFamily[] = "Arial";
 
 // An offset on the page (y up).
 struct PageOffset {
