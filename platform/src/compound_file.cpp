@@ -402,18 +402,7 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
 {
     if (!loadGsf(error))
         return false;
-    // Qt cannot name a file whose name is not UTF-8 (GBK bytes): such a
-    // file is saved under a stand-in name beside it, which is then renamed
-    // over it, so that the save still replaces the file in one step.
-    const QString target = SaveTarget(path);
-    const bool foreign = target != path;
-    // A pipe or a device under the name stays as it is, even when the save
-    // goes through a stand-in name.
-    if (const QString refusal = WriteTargetRefusal(path); !refusal.isEmpty()) {
-        setError(error, refusal);
-        return false;
-    }
-    SaveFile file(target);
+    SaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int cause = errno;
@@ -422,7 +411,7 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     }
 
     // libgsf writes through its own FILE on a duplicate of the temporary
-    // file's descriptor; QSaveFile then syncs it and renames it over path.
+    // file's descriptor; SaveFile then syncs it and renames it over path.
     const int fd = ::dup(file.handle());
     FILE* fp = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (fp == nullptr) {
@@ -482,12 +471,6 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     if (!file.commit()) {
         const int cause = errno;
         setError(error, IsDiskCause(cause) ? WriteFailureText(cause) : file.errorString());
-        return false;
-    }
-    if (foreign && std::rename(EncodeFileName(target).constData(), EncodeFileName(path).constData()) != 0) {
-        const int cause = errno;
-        QFile::remove(target);
-        setError(error, SystemErrorText(cause));
         return false;
     }
     // Copies an earlier save of this file left when it was killed before its
