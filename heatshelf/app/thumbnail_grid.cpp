@@ -661,6 +661,8 @@ RenameOutcome ThumbnailGrid::RenameThumbnail(int index, const QString& newName)
     t.name = newName;
     t.label = QStaticText();
     const QString newPath = folderPath(newName);
+    if (renamed)
+        renamed(oldPath, newPath);
     m_thumbCache.Rename(oldPath, newPath);
     // Whether it opens under its new name is known without reading it
     // again, unless the name makes it another kind of file.

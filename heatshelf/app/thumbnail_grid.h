@@ -131,6 +131,8 @@ public:
     // taken (true) or the user cancels (false).
     using TryName = std::function<QString(const QString& name)>;
     std::function<bool(const QString& oldName, const TryName& tryName)> askNewName;
+    // Told of every file renamed (old and new path), when set.
+    std::function<void(const QString& from, const QString& to)> renamed;
 
     // ---- state, for tests ----
     ThumbnailWorker& Worker() { return *m_worker; }
