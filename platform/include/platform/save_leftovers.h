@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace platform {
 
@@ -31,6 +32,8 @@ int RemoveSaveLeftovers(const QString& path);
 // left out when it has none). One killed before its end may leave that
 // file behind.
 //
+// Whether name (no folder) is such a scratch file's name.
+bool IsScratchFileName(QStringView name);
 // The template QTemporaryFile takes for the scratch file of path.
 QString ScratchFileTemplate(const QString& path);
 // The leftovers in folder: entries named so, regular files of this user
