@@ -28,7 +28,8 @@
 
 #include <map>
 
-namespace {
+// A named namespace: the fixture below holds one.
+namespace file_dialog_first_frame_test {
 
 // A folder of a subfolder and some camera files.
 struct CameraFolder {
@@ -44,6 +45,12 @@ struct CameraFolder {
         }
     }
 };
+
+} // namespace file_dialog_first_frame_test
+
+namespace {
+
+using file_dialog_first_frame_test::CameraFolder;
 
 // Counts the turns of the event loop, and notes the turn in which each
 // watched widget was first painted (a paint the widget was sent).
