@@ -4,7 +4,6 @@
 
 #include "platform/info_options.h"
 #include "platform/quit_on_signals.h"
-#include "platform/session_bus_ahead.h"
 #include "platform/startup_probe.h"
 #include "platform/voice_probe.h"
 #include "platform/voice_player.h"
@@ -40,9 +39,6 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication qapp(argc, argv);
-    // The bus the menu bar asks about a desktop's own menu bar, connected
-    // meanwhile.
-    const platform::SessionBusAhead sessionBus;
     // SIGTERM, SIGINT and SIGHUP end the event loop: the program then leaves
     // the normal way and removes its temporary files.
     platform::QuitOnSignals quitOnSignals;
