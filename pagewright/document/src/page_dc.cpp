@@ -283,10 +283,15 @@ void PageDC::InvertRect(const DocRect& r)
 
 namespace {
 
-void SetLogicalHeight(QFont& font, int logicalHeight, double scale)
+int FontPixelSize(int logicalHeight, double scale)
 {
     const double px = std::abs(double(logicalHeight)) * scale;
-    font.setPixelSize(std::clamp(TruncToInt(std::round(px)), 1, 4096));
+    return std::clamp(TruncToInt(std::round(px)), 1, 4096);
+}
+
+void SetLogicalHeight(QFont& font, int logicalHeight, double scale)
+{
+    font.setPixelSize(FontPixelSize(logicalHeight, scale));
 }
 
 } // namespace
@@ -301,9 +306,9 @@ struct LineInk {
     QRectF ink;
 };
 
-LineInk InkOfLine(const QString& text, const QFont& font, QPaintDevice* device)
+// Lays text out in layout as one line, unwrapped.
+QTextLine LayOutLine(QTextLayout& layout)
 {
-    QTextLayout layout(text, font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -312,6 +317,13 @@ LineInk InkOfLine(const QString& text, const QFont& font, QPaintDevice* device)
     if (line.isValid())
         line.setLineWidth(1.0e6);
     layout.endLayout();
+    return line;
+}
+
+LineInk InkOfLine(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    QTextLayout layout(text, font, device);
+    const QTextLine line = LayOutLine(layout);
     LineInk out;
     if (!line.isValid())
         return out;
@@ -370,6 +382,28 @@ QRectF PageDC::TextInk(const QString& text, QFont font, int logicalHeight) const
 {
     SetLogicalHeight(font, logicalHeight, m_mapping.Scale());
     return InkOfLine(text, font, m_painter.device()).ink;
+}
+
+TextInkSpans PageDC::TextInkAtHeights(const QString& text, const QFont& font, int logicalHeight) const
+{
+    QFont sized = font;
+    SetLogicalHeight(sized, logicalHeight, m_mapping.Scale());
+    QTextLayout layout(text, sized, m_painter.device());
+    const QTextLine line = LayOutLine(layout);
+    std::vector<TextInkSpans::Run> runs;
+    // Resized, the glyphs keep their places on the baseline only where they
+    // sit on it (no mark raised or lowered).
+    bool onBaseline = line.isValid();
+    const double baseline = onBaseline ? line.y() + line.ascent() : 0.0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const QPointF& place : run.positions())
+            onBaseline = onBaseline && place.y() == baseline;
+        runs.push_back({run.rawFont(), run.glyphIndexes()});
+    }
+    const double scale = m_mapping.Scale();
+    return TextInkSpans(
+        std::move(runs), onBaseline, [scale](int height) { return FontPixelSize(height, scale); },
+        [this, text, font](int height) { return TextInk(text, font, height); });
 }
 
 void PageDC::DrawText(const DocRect& box, const QString& text, QFont font, int logicalHeight, int flags,

@@ -128,6 +128,37 @@ TEST(PageLayer, TextAndImagesStandUpright)
     EXPECT_EQ(drawn, expected);
 }
 
+// The ink a text would have at another height, told from one layout with its
+// faces resized, against the text laid out anew at that height: the same
+// rows at every height and zoom, for the colour bar's units (whose sign may
+// come from another face than the digits), digits, Chinese, a letter with a
+// combining mark (placed off the baseline: measured anew) and no text.
+TEST(PageLayer, TextInkAtHeightsIsTheInkOfTheTextLaidOutAtEachHeight)
+{
+    QImage device(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&device);
+    const QString texts[] = {QStringLiteral("\u2103"), QStringLiteral("\u2109"), QStringLiteral(" K"),
+                             QStringLiteral("-47.5"), QStringLiteral("\u6e29\u5ea6\u2103"),
+                             QStringLiteral("e\u0301"), QString()};
+    for (const double zoom : {0.35, 1.0, 2.0, 6.25}) {
+        PageDC dc(painter, PageMapping::ForZoom(zoom));
+        for (const QString& text : texts) {
+            for (const char* family : {"Arial", "Sans Serif"}) {
+                SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", " << family << ", text "
+                                                << text.toUtf8().toHex().toStdString());
+                const QFont font{QString::fromLatin1(family)};
+                const TextInkSpans spans = dc.TextInkAtHeights(text, font, 128);
+                for (int height = 1; height <= 400; height += 17) {
+                    const TextInkSpans::Span laidOut = TextInkSpans::Of(dc.TextInk(text, font, height));
+                    const TextInkSpans::Span resized = spans.At(height);
+                    EXPECT_EQ(resized.top, laidOut.top) << "height " << height;
+                    EXPECT_EQ(resized.bottom, laidOut.bottom) << "height " << height;
+                }
+            }
+        }
+    }
+}
+
 // Printed pages recorded at a printer's resolution and shown scaled down, as
 // the print preview shows them: a one-pixel pen stays a whole dark pixel of
 // the screen, however thin it is on the printer; a wide pen keeps its width.

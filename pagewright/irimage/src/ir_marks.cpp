@@ -108,11 +108,22 @@ DocRect DrawValueLabel(PageDC& dc, int x, int y, const QString& value, const QSt
     int unitHeight = height;
     QRectF ink = dc.TextInk(unit, font, unitHeight);
     if (!digits.isEmpty() && !ink.isEmpty() && ink.height() > digits.height() && scale > 0) {
-        unitHeight = std::max(1, TruncateTo<int>(double(height) * digits.height() / ink.height()));
-        ink = dc.TextInk(unit, font, unitHeight);
         const int pixel = std::max(1, int(std::ceil(1.0 / scale)));
-        while (unitHeight > 1 && ink.height() > digits.height()) {
-            unitHeight = std::max(1, unitHeight - pixel);
+        const double fullHeight = ink.height();
+        const auto fit = [&](const auto& inkHeight) {
+            int fitted = std::max(1, TruncateTo<int>(double(height) * digits.height() / fullHeight));
+            while (fitted > 1 && inkHeight(fitted) > digits.height())
+                fitted = std::max(1, fitted - pixel);
+            return fitted;
+        };
+        // The sizes tried are measured with the unit's faces resized, which
+        // loads a font only for the size drawn; where that measure and the
+        // drawn size's own disagree, each size is laid out as drawn.
+        const TextInkSpans spans = dc.TextInkAtHeights(unit, font, height);
+        unitHeight = fit([&](int h) { return spans.At(h).Height(); });
+        ink = dc.TextInk(unit, font, unitHeight);
+        if (TextInkSpans::Of(ink) != spans.At(unitHeight)) {
+            unitHeight = fit([&](int h) { return dc.TextInk(unit, font, h).height(); });
             ink = dc.TextInk(unit, font, unitHeight);
         }
     }

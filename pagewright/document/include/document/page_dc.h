@@ -23,6 +23,7 @@
 #pragma once
 
 #include "document/geometry.h"
+#include "document/text_ink_spans.h"
 
 #include <QColor>
 #include <QFont>
@@ -134,6 +135,11 @@ public:
     // characters included: device pixels from the left end of its baseline,
     // y downwards (empty without ink).
     QRectF TextInk(const QString& text, QFont font, int logicalHeight) const;
+    // TextInk's vertical extent of text at other heights, the text laid out
+    // once at logicalHeight (a size tried and not drawn loads no font). It
+    // measures through this PageDC where it must lay the text out anew: used
+    // while the PageDC lives.
+    TextInkSpans TextInkAtHeights(const QString& text, const QFont& font, int logicalHeight) const;
     // One line of text with its baseline's left end at baseline (logical).
     // Every glyph sits on that baseline, also those a fallback face gives
     // (a Chinese character in a Latin face), so texts written side by side
