@@ -326,7 +326,8 @@ void CMainFrame::UpdateCommandUI()
 
 bool CMainFrame::LoadFrame(int resourceId)
 {
-    setWindowTitle(LoadStringRes(resourceId));
+    m_programTitle = LoadStringRes(resourceId);
+    setWindowTitle(m_programTitle);
     setWindowIcon(ProgramIcon());
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QString::number(AFX_IDW_PANE_FIRST));
@@ -480,6 +481,10 @@ void CMainFrame::AttachChildFrame(CSplitFrame* frame)
     connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateChildButtons);
     connect(frame, &QMdiSubWindow::windowStateChanged, this,
             [this, frame](Qt::WindowStates before, Qt::WindowStates now) { onChildStateChanged(frame, before, now); });
+    // Renamed (save as, save as template), the report in front is renamed
+    // in the caption too; closed, it leaves it.
+    connect(frame, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
+    connect(frame, &QObject::destroyed, this, &CMainFrame::UpdateFrameTitle, Qt::QueuedConnection);
 }
 
 void CMainFrame::ShowChildFrame(CSplitFrame* frame, bool commandsLater)
@@ -748,6 +753,21 @@ void CMainFrame::UpdateChildButtons()
         return;
     const CSplitFrame* child = MDIGetActive();
     m_childButtons->setVisible(child != nullptr && child->isMaximized());
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    if (m_programTitle.isEmpty())
+        return; // not loaded yet
+    const CSplitFrame* child = MDIGetActive();
+    QString title = m_programTitle;
+    if (child != nullptr && child->isMaximized() && !child->isHidden() && !child->windowTitle().isEmpty())
+        title += QStringLiteral(" - [") + child->windowTitle() + QLatin1Char(']');
+    if (title == windowTitle())
+        return;
+    setWindowTitle(title);
+    repaintCaption();
 }
 
 void CMainFrame::onCaptionButton(int button) { skin::RunCaptionButton(this, button); }
