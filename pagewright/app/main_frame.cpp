@@ -706,6 +706,21 @@ void CMainFrame::changeEvent(QEvent* e)
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
     SaveBarState(QStringLiteral("ControlBarStates"));
+    // Every report with unsaved work is asked about first, in the order
+    // opened; a cancel keeps the program and every report as they are, and
+    // nothing closes before all have answered.
+    const QList<QMdiSubWindow*> reports = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow* w : reports) {
+        auto* report = qobject_cast<CSplitFrame*>(w);
+        if (report != nullptr && !report->AskToClose()) {
+            for (QMdiSubWindow* asked : reports) {
+                if (auto* r = qobject_cast<CSplitFrame*>(asked))
+                    r->ForgetCloseAnswer();
+            }
+            e->ignore();
+            return;
+        }
+    }
     m_mdi->closeAllSubWindows();
     if (!m_mdi->subWindowList().isEmpty()) {
         e->ignore();

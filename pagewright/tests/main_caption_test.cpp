@@ -108,7 +108,9 @@ TEST(MainCaption, NamesTheMaximisedReportHoweverItCameIn)
              ASSERT_TRUE(copies.Write(doc));
              SetMessageBoxHook([&box](const MessageBoxRequest& request) {
                  box.messages.push_back(request);
-                 return request.stringId == res::IDS_RECOVER_REPORT ? IDYES_ANSWER : IDOK_ANSWER;
+                 return request.stringId == res::IDS_RECOVER_REPORT ? IDYES_ANSWER
+                        : request.stringId == doc_string::kAskToSave ? IDNO_ANSWER
+                                                                      : IDOK_ANSWER;
              });
              (void)options;
          },
@@ -193,15 +195,16 @@ TEST(MainCaption, FollowsTheReportInFront)
         {"maximised again", [&] { first->showMaximized(); }, Named(QStringLiteral("a"))},
         {"minimised: the next one takes the front", [&] { first->showMinimized(); },
          Named(QStringLiteral("Survey"))},
-        {"that one closed, the minimised one left", [&] { frame.ExecuteCommand(res::ID_FILE_CLOSE); }, kProgram},
         {"the minimised one restored", [&] { first->showNormal(); }, Named(QStringLiteral("a"))},
-        {"closed", [&] { frame.ExecuteCommand(res::ID_FILE_CLOSE); }, kProgram},
+        {"closed: the other one in front", [&] { frame.ExecuteCommand(res::ID_FILE_CLOSE); },
+         Named(QStringLiteral("Survey"))},
+        {"the last one closed", [&] { frame.ExecuteCommand(res::ID_FILE_CLOSE); }, kProgram},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.run();
         QApplication::processEvents();
         QApplication::processEvents();
-        EXPECT_EQ(Shown(frame), step.shown);
+        EXPECT_EQ(Shown(frame).toStdString(), step.shown.toStdString());
     }
 }
