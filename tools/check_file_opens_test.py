@@ -26,6 +26,17 @@ FOUND = [
     'printer->setOutputFileName(pdf);',
     'image.save(path, "PNG");',
     'return image.save(args[3], "PNG");',
+    'QTemporaryFile scratch(folder + "/x-XXXXXX");',
+    'auto spill = std::make_unique<QTemporaryFile>();',
+    'const int fd = ::mkstemp(name.data());',
+    'fd = mkostemps(name.data(), 4, O_CLOEXEC);',
+    'if (std::rename(from, to) != 0)',
+    '::rename(temporary.constData(), target.constData());',
+    'QFile::rename(scratch, path);',
+    'std::filesystem::rename(temporary, *path, error);',
+    'renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE);',
+    'file.rename(newName);',
+    'QDir(folder).rename(a, b);',
 ]
 LEFT = [
     '// std::fopen(path, "rb") in a comment',
@@ -42,6 +53,11 @@ LEFT = [
     'image.save(out.scratchPath(), "PNG");',
     'painter.save();',
     'file.save(ini);',
+    'class SaveFile : public QTemporaryFile {',
+    '#include <QTemporaryFile>',
+    'QTemporaryDir keep(folder);',
+    'bool renameFailed() const { return m_renameFailed; }',
+    'm_list->renameItem(index);',
 ]
 
 

@@ -3,6 +3,8 @@
 #include "print_service.h"
 
 #include "platform/private_module_folders.h"
+#include "platform/save_file.h"
+#include "skin/message_box.h"
 
 #include <QStringList>
 
@@ -22,8 +24,10 @@ CPrintService* PrintService(QString* error)
 {
     const std::lock_guard lock(g_printMutex);
     if (g_linkedPrint != nullptr) {
-        if (g_linkedService == nullptr)
+        if (g_linkedService == nullptr) {
             g_linkedService.reset(g_linkedPrint());
+            g_linkedService->SetFileCheck(PrintFileAllowed);
+        }
         return g_linkedService.get();
     }
     if (g_moduleService == nullptr) {
@@ -31,8 +35,10 @@ CPrintService* PrintService(QString* error)
         QString failure;
         const auto make = reinterpret_cast<MakePrintService>(
             platform::ResolvePrivateModule(folders, kPrintModuleName, kPrintModuleEntry, &failure));
-        if (make != nullptr)
+        if (make != nullptr) {
             g_moduleService.reset(make());
+            g_moduleService->SetFileCheck(PrintFileAllowed);
+        }
         else if (error != nullptr)
             *error = platform::PrivateModuleMissing(QStringLiteral("打印模块"), kPrintModuleName, folders, failure);
     }
@@ -44,4 +50,13 @@ void UsePrintService(MakePrintService make)
     const std::lock_guard lock(g_printMutex);
     g_linkedPrint = make;
     g_linkedService.reset();
+}
+
+bool PrintFileAllowed(const QString& path)
+{
+    const QString refusal = platform::WriteTargetRefusal(path);
+    if (refusal.isEmpty())
+        return true;
+    AfxMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }

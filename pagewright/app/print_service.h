@@ -32,6 +32,9 @@ public:
     // to show the pages on, print with one its print button set up (to
     // print them on paper or into the file it names).
     using PreviewHook = std::function<void(const PreviewPaintFn& paint, const PreviewPaintFn& print)>;
+    // Whether the print dialogs may print into the file at path; when not,
+    // it has told the user why, and the dialog stays open for another name.
+    using FileCheck = std::function<bool(const QString& path)>;
 
     virtual ~CPrintService() = default;
 
@@ -54,6 +57,14 @@ public:
     // its print dialog chose, the file it names).
     virtual void Preview(QWidget* parent, const QString& docName, int pageCount, const PreviewHook& hook,
                          const PrintPagesFn& paint, const PrintPagesFn& print) = 0;
+
+    // The check the print dialogs (the print command's and the preview's)
+    // make when Print is pressed, before Qt looks at the file; PrintService
+    // gives every service PrintFileAllowed.
+    void SetFileCheck(FileCheck check) { m_fileCheck = std::move(check); }
+
+protected:
+    FileCheck m_fileCheck;
 };
 
 inline constexpr char kPrintModuleName[] = "libkestrel_print_qt.so";
@@ -69,3 +80,7 @@ CPrintService* PrintService(QString* error = nullptr);
 
 // A service linked into the program (null: look for the module again).
 void UsePrintService(MakePrintService make);
+
+// Whether a print may go into the file at path: not when a pipe or a device
+// stands there, which no file may replace (the user is told why).
+bool PrintFileAllowed(const QString& path);

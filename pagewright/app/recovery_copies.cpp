@@ -3,6 +3,7 @@
 #include "document/rpt_doc.h"
 #include "platform/regular_file.h"
 #include "platform/file_names.h"
+#include "platform/save_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -78,28 +79,12 @@ bool PrepareStateFolder(const QString& folder, QString* why) {
     return true;
 }
 
-// A new file of the user's alone (O_EXCL), written whole and renamed over
-// path. By bytes: beside a report named in GBK the name holds those bytes,
-// which Qt's file classes cannot name.
+// A new file of the user's alone, written whole and renamed over path.
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* why) {
-    const QByteArray target = platform::EncodeFileName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        qsizetype done = 0;
-        while (done < bytes.size() && error == 0) {
-            const ssize_t wrote = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-            if (wrote < 0 && errno != EINTR) error = errno;
-            if (wrote > 0) done += wrote;
-        }
-        if (error == 0 && ::fsync(fd) != 0) error = errno;
-        if (::close(fd) != 0 && error == 0) error = errno;
-        if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0) error = errno;
-        if (error != 0) ::unlink(temporary.constData());
-    }
-    if (error != 0 && why != nullptr) *why = SystemError(error);
-    return error == 0;
+    platform::SaveFile file(path, platform::SaveFile::Target::PrivateFile);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+    if (why != nullptr) *why = file.errorString();
+    return false;
 }
 
 // The files of folder whose names end in suffix, by name. Listed by bytes:

@@ -6,12 +6,12 @@
 #include "document/draw_photo.h"
 #include "document/draw_view.h"
 #include "document/rpt_doc.h"
+#include "platform/save_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -98,9 +98,10 @@ BatchOutcome RunBatchReports(DocumentEnvironment& env, const DrawClassRegistry& 
             QByteArray bytes = picture.GetOriginalBytes();
             if (bytes.isEmpty())
                 bytes = picture.GetHandle();
-            QSaveFile f(keep.filePath(QStringLiteral("photo%1").arg(photos.size())));
+            platform::SaveFile f(keep.filePath(QStringLiteral("photo%1").arg(photos.size())),
+                                 platform::SaveFile::Target::ProgramsFile);
             if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
-                linked.original = f.fileName();
+                linked.original = f.targetName();
         }
         photos.push_back(linked);
     }

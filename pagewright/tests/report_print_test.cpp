@@ -1,11 +1,14 @@
 // The report view's output: printing and print preview to PDF, screenshots
 // of the view at its zoom steps, and the in-place editor's formatting
 // changes through a fake editor.
+#include "events_until.h"
 #include "every_object_report.h"
+#include "hostile_paths.h"
 #include "run_to_end.h"
 #include "test_path.h"
 #include "view_test_support.h"
 
+#include "print/print_file_guard.h"
 #include "print/qt_print_service.h"
 #include "resource_ids.h"
 
@@ -20,10 +23,16 @@
 #include "irimage/draw_ir.h"
 
 #include "platform/summary_info.h"
+#include "skin/message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1062,4 +1071,76 @@ TEST(ReportPrint, RptdumpReplacesItsOutputOnlyWithAWholeFile)
                 << "nothing is left beside the file";
         }
     }
+}
+
+// The print dialogs, the print command's and the one the print preview's
+// print button opens, look at the file to print into when Print is pressed:
+// a pipe (Qt's own look would open it and wait for a reader for ever), a
+// device or a link to one is refused with the reason every save gives, and
+// the dialog stays open for another name; a new file is accepted.
+TEST(ReportPrint, ThePrintDialogsRefuseAPipeOrADeviceAsTheFileToPrintInto)
+{
+    ViewFixture f;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<suite::test::HostilePath> targets = suite::test::MakeHostilePaths(dir.path(), QStringLiteral(".pdf"));
+    ASSERT_FALSE(targets.empty());
+    // (A folder is refused by Qt's own look, which says so.)
+    std::erase_if(targets, [](const suite::test::HostilePath& t) { return QFileInfo(t.path).isDir(); });
+    targets.push_back({"a new file", dir.filePath(QStringLiteral("新的.pdf"))});
+    QStringList said;
+    SetMessageBoxHook([&said](const MessageBoxRequest& request) {
+        said.append(request.text);
+        return IDOK_ANSWER;
+    });
+    const CPrintService::FileCheck check = PrintFileAllowed;
+    for (const bool fromPreview : {false, true}) {
+        SCOPED_TRACE(fromPreview ? "the preview's print dialog" : "the print command's dialog");
+        for (const suite::test::HostilePath& target : targets) {
+            SCOPED_TRACE(target.name);
+            said.clear();
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target.path);
+            QPrintPreviewDialog preview(&printer);
+            std::unique_ptr<QPrintDialog> own;
+            QPrintDialog* dialog = nullptr;
+            if (fromPreview) {
+                // Made and shown as the preview's print button does.
+                GuardPrintDialogsOf(preview, check);
+                dialog = new QPrintDialog(&printer, &preview);
+            } else {
+                own = std::make_unique<QPrintDialog>(&printer);
+                dialog = own.get();
+                GuardPrintFile(*dialog, check);
+            }
+            dialog->open();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_NE(name, nullptr);
+            ASSERT_TRUE(name->isEnabled());
+            EXPECT_EQ(name->text(), target.path);
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_NE(box, nullptr);
+            QPushButton* print = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    print = qobject_cast<QPushButton*>(button);
+            }
+            ASSERT_NE(print, nullptr);
+            print->click();
+            const bool isNew = !QFileInfo::exists(target.path) && !QFileInfo(target.path).isSymLink();
+            ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return !said.isEmpty() || !dialog->isVisible(); }));
+            if (isNew) {
+                EXPECT_EQ(dialog->result(), QDialog::Accepted);
+                EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+            } else {
+                ASSERT_EQ(said.size(), 1);
+                EXPECT_TRUE(said.front().contains(QStringLiteral("不是普通文件"))) << said.front().toStdString();
+                EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open for another name";
+                EXPECT_NE(dialog->result(), QDialog::Accepted);
+            }
+            dialog->close();
+        }
+    }
+    SetMessageBoxHook(nullptr);
 }

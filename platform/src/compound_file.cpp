@@ -22,6 +22,10 @@
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -355,6 +359,52 @@ QString WriteFailureText(int systemError)
 
 } // namespace
 
+namespace {
+
+// Whether the root entry of the compound file open at fd names siblings.
+// A root entry has none; libgsf reads the entries such a root names anyway
+// and then holds them nowhere, so that they stay allocated for as long as
+// the program runs (a damaged or hostile file, opened again and again,
+// would grow the program). False when the header or the entry cannot be
+// read: libgsf refuses such a file itself.
+bool RootEntryHasSiblings(int fd)
+{
+    constexpr std::size_t kHeaderSize = 512;
+    constexpr unsigned char kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    constexpr std::size_t kSectorShiftAt = 0x1E;
+    constexpr std::size_t kDirectoryStartAt = 0x30;
+    constexpr std::size_t kLeftSiblingAt = 0x44;
+    constexpr std::size_t kRightSiblingAt = 0x48;
+    constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+    const auto readAt = [fd](unsigned char* into, std::size_t size, std::uint64_t at) {
+        return at <= std::uint64_t(std::numeric_limits<off_t>::max()) &&
+               ::pread(fd, into, size, off_t(at)) == ssize_t(size);
+    };
+    const auto le = [](const unsigned char* at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | at[i];
+        return value;
+    };
+    std::array<unsigned char, kHeaderSize> header{};
+    if (!readAt(header.data(), header.size(), 0) || std::memcmp(header.data(), kSignature, sizeof kSignature) != 0)
+        return false;
+    const std::uint32_t shift = le(header.data() + kSectorShiftAt, 2);
+    if (shift < 6 || shift >= 31)
+        return false;
+    // The first sector of the directory, after the header's own sector.
+    const std::uint64_t at = std::max<std::uint64_t>(kHeaderSize, std::uint64_t(1) << shift) +
+                             (std::uint64_t(le(header.data() + kDirectoryStartAt, 4)) << shift);
+    std::array<unsigned char, kRightSiblingAt + 4> root{};
+    if (!readAt(root.data(), root.size(), at))
+        return false;
+    // (The root naming itself is refused by libgsf without a leak.)
+    const auto sibling = [](std::uint32_t entry) { return entry != kNoEntry && entry != 0; };
+    return sibling(le(root.data() + kLeftSiblingAt, 4)) || sibling(le(root.data() + kRightSiblingAt, 4));
+}
+
+} // namespace
+
 std::unique_ptr<Storage> openCompoundFile(const QString& path, QString* error, OpenRefusal* why)
 {
     OpenRefusal ignored = OpenRefusal::None;
@@ -367,6 +417,12 @@ std::unique_ptr<Storage> openCompoundFile(const QString& path, QString* error, O
     const int fd = OpenRegularFile(path, &cause);
     if (fd < 0) {
         setError(error, OpenRefusalText(cause, path));
+        return nullptr;
+    }
+    if (RootEntryHasSiblings(fd)) {
+        ::close(fd);
+        cause = OpenRefusal::Damaged;
+        setError(error, QStringLiteral("the directory of the compound file is damaged"));
         return nullptr;
     }
     FILE* fp = ::fdopen(fd, "rb");
@@ -402,18 +458,7 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
 {
     if (!loadGsf(error))
         return false;
-    // Qt cannot name a file whose name is not UTF-8 (GBK bytes): such a
-    // file is saved under a stand-in name beside it, which is then renamed
-    // over it, so that the save still replaces the file in one step.
-    const QString target = SaveTarget(path);
-    const bool foreign = target != path;
-    // A pipe or a device under the name stays as it is, even when the save
-    // goes through a stand-in name.
-    if (const QString refusal = WriteTargetRefusal(path); !refusal.isEmpty()) {
-        setError(error, refusal);
-        return false;
-    }
-    SaveFile file(target);
+    SaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int cause = errno;
@@ -422,7 +467,7 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     }
 
     // libgsf writes through its own FILE on a duplicate of the temporary
-    // file's descriptor; QSaveFile then syncs it and renames it over path.
+    // file's descriptor; SaveFile then syncs it and renames it over path.
     const int fd = ::dup(file.handle());
     FILE* fp = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (fp == nullptr) {
@@ -482,12 +527,6 @@ bool saveCompoundFile(Storage& root, const std::vector<StreamedStream>& streamed
     if (!file.commit()) {
         const int cause = errno;
         setError(error, IsDiskCause(cause) ? WriteFailureText(cause) : file.errorString());
-        return false;
-    }
-    if (foreign && std::rename(EncodeFileName(target).constData(), EncodeFileName(path).constData()) != 0) {
-        const int cause = errno;
-        QFile::remove(target);
-        setError(error, SystemErrorText(cause));
         return false;
     }
     // Copies an earlier save of this file left when it was killed before its

@@ -2,12 +2,12 @@
 
 #include "platform/regular_file.h"
 #include "platform/file_names.h"
+#include "platform/save_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -117,22 +117,16 @@ int IniFile::readInt(QStringView section, QStringView key, int defaultValue) con
 
 bool IniFile::commit(const QByteArray& bytes)
 {
-    // A name in bytes Qt cannot name (GBK) is written under a stand-in name
-    // beside it, then renamed over it: still one step.
-    const QString target = SaveTarget(m_path);
     // The program's own INI files: what stands in the place of one that is
     // no regular file (a pipe) is replaced by the file written whole.
-    QSaveFile file(target);
+    SaveFile file(m_path, SaveFile::Target::ProgramsFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
-    if (!file.commit())
-        return false;
-    return target == m_path ||
-           std::rename(EncodeFileName(target).constData(), EncodeFileName(m_path).constData()) == 0;
+    return file.commit();
 }
 
 bool IniFile::writeString(QStringView section, QStringView key, QStringView value)

@@ -78,28 +78,6 @@ std::set<FileId> HeldOpen(const std::set<FileId>& ids)
 
 constexpr QLatin1StringView kScratchMark(".part");
 
-// Whether name is a scratch file's name: "." + target + "." + six letters
-// + ".part" + ("." + the target's suffix, when it has one). The target's
-// own name may hold ".part" too: every place of the mark is tried.
-bool IsScratchName(QStringView name)
-{
-    if (!name.startsWith(u'.'))
-        return false;
-    for (qsizetype mark = name.lastIndexOf(kScratchMark); mark >= kRandomLetters + 3;
-         mark = name.lastIndexOf(kScratchMark, mark - 1)) {
-        const QStringView tail = name.mid(mark + kScratchMark.size());
-        const QStringView letters = name.mid(mark - kRandomLetters, kRandomLetters);
-        const QStringView target = name.mid(1, mark - kRandomLetters - 2);
-        if (name[mark - kRandomLetters - 1] != u'.' || !std::all_of(letters.begin(), letters.end(), IsAsciiLetter))
-            continue;
-        const qsizetype dot = target.lastIndexOf(u'.');
-        const QStringView suffix = dot >= 0 ? target.mid(dot + 1) : QStringView();
-        if (suffix.isEmpty() ? tail.isEmpty()
-                             : tail.size() == suffix.size() + 1 && tail.front() == u'.' && tail.mid(1) == suffix)
-            return true;
-    }
-    return false;
-}
 
 // The regular files of this user among names in folder that no running
 // program holds open.
@@ -138,6 +116,29 @@ int RemoveAll(const QStringList& files)
 
 } // namespace
 
+// Whether name is a scratch file's name: "." + target + "." + six letters
+// + ".part" + ("." + the target's suffix, when it has one). The target's
+// own name may hold ".part" too: every place of the mark is tried.
+bool IsScratchFileName(QStringView name)
+{
+    if (!name.startsWith(u'.'))
+        return false;
+    for (qsizetype mark = name.lastIndexOf(kScratchMark); mark >= kRandomLetters + 3;
+         mark = name.lastIndexOf(kScratchMark, mark - 1)) {
+        const QStringView tail = name.mid(mark + kScratchMark.size());
+        const QStringView letters = name.mid(mark - kRandomLetters, kRandomLetters);
+        const QStringView target = name.mid(1, mark - kRandomLetters - 2);
+        if (name[mark - kRandomLetters - 1] != u'.' || !std::all_of(letters.begin(), letters.end(), IsAsciiLetter))
+            continue;
+        const qsizetype dot = target.lastIndexOf(u'.');
+        const QStringView suffix = dot >= 0 ? target.mid(dot + 1) : QStringView();
+        if (suffix.isEmpty() ? tail.isEmpty()
+                             : tail.size() == suffix.size() + 1 && tail.front() == u'.' && tail.mid(1) == suffix)
+            return true;
+    }
+    return false;
+}
+
 QStringList SaveLeftovers(const QString& path)
 {
     const QFileInfo target(SaveTarget(path));
@@ -169,7 +170,7 @@ QStringList ScratchLeftovers(const QString& folder)
 {
     QStringList names;
     for (const QString& name : FileNamesIn(folder)) {
-        if (IsScratchName(name))
+        if (IsScratchFileName(name))
             names.append(name);
     }
     return UnheldFilesOfUser(QDir(folder).path(), names);

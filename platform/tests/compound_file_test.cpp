@@ -323,6 +323,62 @@ TEST(CompoundFile, RefusesFilesThatAreNoCompoundFiles)
     }
 }
 
+// The root entry of a file saved here, with its left or right sibling made
+// to name another entry: such a root, which no compound file has, is
+// refused as damaged (the container library would read the entries it names
+// and keep them allocated for good; the leak checker would say so).
+TEST(CompoundFile, RefusesARootEntryWithSiblings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MemoryStorage root;
+    ASSERT_TRUE(root.writeStream(QStringLiteral("Contents"), pattern(100, 1)));
+    ASSERT_TRUE(root.writeStream(QStringLiteral("Other"), pattern(100, 2)));
+    const QString whole = dir.filePath(QStringLiteral("whole.rpt"));
+    ASSERT_TRUE(saveCompoundFile(root, whole));
+    const QByteArray bytes = fileBytes(whole);
+    ASSERT_GE(bytes.size(), 1024);
+    const auto le32 = [&bytes](qsizetype at) {
+        return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
+               quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+    };
+    const int shift = quint8(bytes[0x1E]);
+    const qsizetype rootEntry = std::max<qsizetype>(512, qsizetype(1) << shift) + (qsizetype(le32(0x30)) << shift);
+    ASSERT_LE(rootEntry + 128, bytes.size());
+    ASSERT_EQ(quint8(bytes[rootEntry + 0x42]), 5) << "the root entry";
+    struct Case {
+        const char* name;
+        qsizetype field; // -1: as saved
+        quint32 entry;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"as saved", -1, 0, true},
+        {"a left sibling", 0x44, 1, false},
+        {"a right sibling", 0x48, 2, false},
+        {"a sibling past the directory", 0x48, 0x7FFFFFF0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray patched = bytes;
+        if (c.field >= 0) {
+            for (int i = 0; i < 4; ++i)
+                patched[rootEntry + c.field + i] = char(c.entry >> (8 * i));
+        }
+        const QString path = dir.filePath(QStringLiteral("patched.rpt"));
+        QFile::remove(path);
+        writeFile(path, patched);
+        QString error;
+        OpenRefusal why = OpenRefusal::None;
+        std::unique_ptr<Storage> file = openCompoundFile(path, &error, &why);
+        EXPECT_EQ(file != nullptr, c.opens) << error.toStdString();
+        if (!c.opens) {
+            EXPECT_EQ(why, OpenRefusal::Damaged);
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+}
+
 TEST(MemoryStorage, NamesFollowTheContainersRules)
 {
     MemoryStorage root;

@@ -3,7 +3,8 @@
 // reason and stays what it was; a folder refuses too; nothing is left
 // beside the name; a regular file there is replaced whole. The scratch files
 // of a replacing write killed before its end are recognised by their names
-// and removed by the next write in their folder, and nothing else is.
+// and removed by the next write in their folder, and nothing else is; a
+// writer killed in the middle of its write (SIGKILL) leaves nothing else.
 #include "platform/compound_file.h"
 #include "platform/file_names.h"
 #include "platform/regular_file.h"
@@ -24,7 +25,9 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -217,6 +220,160 @@ TEST(SaveFile, TheScratchFilesOfKilledWritesGoWithTheNextWriteInTheirFolderAndNo
     EXPECT_TRUE(ScratchLeftovers(dir.path()).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(next.scratchPath()));
     ::close(held);
+}
+
+
+namespace {
+
+const QByteArray kOldBytes("the file as it was\n");
+const QByteArray kLongBytes(256 * 1024, 'n');
+
+// Called in the middle of a write, once part of the new file is written.
+using Midway = std::function<void()>;
+
+struct KilledWriter {
+    const char* name;
+    bool (*write)(const QString& path, const Midway& midway);
+};
+
+bool WriteSaveFile(const QString& path, const Midway& midway, SaveFile::Target target, bool named)
+{
+    SaveFile file(path, target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kLongBytes) != kLongBytes.size() || !file.flush())
+        return false;
+    // A file system without files of no name (a memory card's) names it at
+    // once; so does a writer that asks for its name.
+    if (named && file.fileName().isEmpty())
+        return false;
+    midway();
+    return file.commit();
+}
+
+const KilledWriter kKilledWriters[] = {
+    // A picture, an infrared file, a photo, a voice note, a copy.
+    {"saved file",
+     [](const QString& path, const Midway& midway) {
+         return WriteSaveFile(path, midway, SaveFile::Target::UsersFile, false);
+     }},
+    {"saved file on a memory card",
+     [](const QString& path, const Midway& midway) {
+         return WriteSaveFile(path, midway, SaveFile::Target::UsersFile, true);
+     }},
+    // An INI file, the icon cache, a batch run's photo.
+    {"program's own file",
+     [](const QString& path, const Midway& midway) {
+         return WriteSaveFile(path, midway, SaveFile::Target::ProgramsFile, true);
+     }},
+    // A print into a file, a workbook, a document package, a dump's output.
+    {"file written by name",
+     [](const QString& path, const Midway& midway) {
+         ReplacingFile file(path);
+         if (!file.isOpen() || !file.write(kLongBytes))
+             return false;
+         midway();
+         return file.commit();
+     }},
+    // A report.
+    {"report",
+     [](const QString& path, const Midway& midway) {
+         MemoryStorage root;
+         const std::vector<StreamedStream> streamed{
+             {QStringLiteral("Contents"), [&midway](const StreamedStream::Write& write, QString*) {
+                  const bool written = write(kLongBytes);
+                  midway();
+                  return written && write(kLongBytes);
+              }}};
+         return saveCompoundFile(root, streamed, path);
+     }},
+};
+
+// A child process in the middle of a write of path, until killed.
+class WriterInTheMiddle {
+public:
+    WriterInTheMiddle(const KilledWriter& writer, const QString& path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            writer.write(path, [&ready] {
+                const char mark = 'w';
+                if (::write(ready[1], &mark, 1) == 1)
+                    for (;;)
+                        ::pause();
+            });
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char mark = 0;
+        m_midway = m_pid > 0 && ::read(ready[0], &mark, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~WriterInTheMiddle() { kill(); }
+    bool midway() const { return m_midway; }
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_midway = false;
+};
+
+} // namespace
+
+TEST(SaveFile, AKilledWriteLeavesOnlyAKnownScratchFileWhichTheNextWriteTakesAndAHeldOneSurvives)
+{
+    for (const KilledWriter& w : kKilledWriters) {
+        SCOPED_TRACE(w.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("红外 图像.bmp"));
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(kOldBytes) == kOldBytes.size());
+        }
+        const QStringList before = Entries(dir.path());
+
+        // Killed in the middle: the file keeps its bytes; what else is
+        // there is a scratch file of the known name, no program holding it.
+        WriterInTheMiddle killed(w, target);
+        ASSERT_TRUE(killed.midway());
+        killed.kill();
+        EXPECT_EQ(Bytes(target), kOldBytes);
+        QStringList left = Entries(dir.path());
+        for (const QString& name : before)
+            left.removeOne(name);
+        QStringList known = ScratchLeftovers(dir.path());
+        for (QString& path : known)
+            path = QFileInfo(path).fileName();
+        known.sort();
+        EXPECT_EQ(left, known);
+        EXPECT_LE(left.size(), 1);
+
+        // A write still going on in the folder, of another file.
+        const QString other = dir.filePath(QStringLiteral("other.bmp"));
+        WriterInTheMiddle running(w, other);
+        ASSERT_TRUE(running.midway());
+        const QStringList whileRunning = Entries(dir.path());
+
+        // The next write takes the leftover away, and only that.
+        EXPECT_TRUE(w.write(target, [] {}));
+        EXPECT_NE(Bytes(target), kOldBytes);
+        QStringList expected = whileRunning;
+        for (const QString& name : left)
+            expected.removeOne(name);
+        EXPECT_EQ(Entries(dir.path()), expected) << "the running write's scratch file stays";
+        running.kill();
+        EXPECT_FALSE(QFileInfo::exists(other));
+    }
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "skin/command_strip_cache.h"
 
 #include "platform/regular_file.h"
+#include "platform/save_file.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -116,7 +116,7 @@ void storeImage(const QString& folder, const QString& file, const QImage& image,
 {
     if (!QDir().mkpath(folder))
         return;
-    QSaveFile out(file);
+    platform::SaveFile out(file, platform::SaveFile::Target::ProgramsFile);
     if (out.open(QIODevice::WriteOnly) && writeStrip(out, image, format))
         out.commit();
 }

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <random>
+#include <set>
+#include <string_view>
+#include <utility>
 #include <string>
 
 namespace thermcore {
@@ -109,10 +113,88 @@ void removeLeftTemporaries(const std::string& target) {
     closedir(dir);
 }
 
+using FileId = std::pair<dev_t, ino_t>;
+
+// Every file some process of this user (whose descriptors can be seen)
+// holds open among ids; all of them when that cannot be told.
+std::set<FileId> heldOpen(const std::set<FileId>& ids) {
+    std::set<FileId> held;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return ids;
+    while (const dirent* process = readdir(proc)) {
+        if (process->d_name[0] < '0' || process->d_name[0] > '9') continue;
+        const std::string fdFolder = std::string("/proc/") + process->d_name + "/fd";
+        DIR* fds = opendir(fdFolder.c_str());
+        if (fds == nullptr) continue;
+        while (const dirent* fd = readdir(fds)) {
+            struct stat st {};
+            if (fd->d_name[0] != '.' && stat((fdFolder + '/' + fd->d_name).c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode) && ids.count({st.st_dev, st.st_ino}) != 0)
+                held.insert({st.st_dev, st.st_ino});
+        }
+        closedir(fds);
+    }
+    closedir(proc);
+    return held;
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The suffix of a file name, after its last dot (empty without one).
+std::string suffixOf(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+constexpr size_t kScratchLetters = 6;
+constexpr std::string_view kScratchMark = ".part";
+
+// Whether name is a scratch file's name, ".<target>.XXXXXX.part.<suffix>"
+// (the target's own suffix, left out when it has none), as every writer of
+// the programs names them.
+bool isScratchName(const std::string& name) {
+    if (name.empty() || name[0] != '.') return false;
+    for (size_t mark = name.rfind(kScratchMark); mark != std::string::npos && mark >= kScratchLetters + 3;
+         mark = mark == 0 ? std::string::npos : name.rfind(kScratchMark, mark - 1)) {
+        const std::string tail = name.substr(mark + kScratchMark.size());
+        const std::string letters = name.substr(mark - kScratchLetters, kScratchLetters);
+        const std::string target = name.substr(1, mark - kScratchLetters - 2);
+        if (name[mark - kScratchLetters - 1] != '.' || !std::all_of(letters.begin(), letters.end(), isLetter))
+            continue;
+        const std::string suffix = suffixOf(target);
+        if (suffix.empty() ? tail.empty() : tail == "." + suffix) return true;
+    }
+    return false;
+}
+
+// Removes the scratch files in folder that a writer killed before its end
+// left there: regular files of this user that no running program holds
+// open (a write in progress is never touched).
+void removeScratchLeftovers(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::pair<std::string, FileId>> found;
+    std::set<FileId> ids;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isScratchName(name)) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+        found.emplace_back(path, FileId{st.st_dev, st.st_ino});
+        ids.insert({st.st_dev, st.st_ino});
+    }
+    closedir(dir);
+    if (found.empty()) return;
+    const std::set<FileId> held = heldOpen(ids);
+    for (const auto& [path, id] : found) {
+        if (held.count(id) == 0) unlink(path.c_str());
+    }
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(const char* target) {
-    static std::atomic<unsigned> counter{0};
     if (target == nullptr || *target == '\0') return;
     // A pipe or a device under the name is never replaced by a file.
     struct stat st {};
@@ -121,10 +203,22 @@ ReplacingFile::ReplacingFile(const char* target) {
         return;
     }
     target_ = target;
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     removeLeftTemporaries(target_);
+    removeScratchLeftovers(folder);
+    // ".<name>.XXXXXX.part.<suffix>": hidden, private while it is written,
+    // and known by its name to every writer of the programs.
+    const std::string suffix = suffixOf(name);
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::random_device random;
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = target_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string letters(kScratchLetters, 'a');
+        for (char& c : letters) c = kLetters[random() % (sizeof kLetters - 1)];
+        temp_ = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + "." + name + "." +
+                letters + std::string(kScratchMark) + (suffix.empty() ? "" : "." + suffix);
+        fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) temp_.clear();
@@ -148,6 +242,18 @@ bool ReplacingFile::write(std::span<const uint8_t> bytes) {
 
 bool ReplacingFile::commit() {
     if (fd_ < 0) return false;
+    // The new file gets the mode of the file it replaces, else the one any
+    // new file of the user gets.
+    struct stat old {};
+    mode_t mode = 0;
+    if (stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (fchmod(fd_, mode) != 0) failed_ = true;
     const bool closed = close(fd_) == 0;
     fd_ = -1;
     if (!closed || failed_ || std::rename(temp_.c_str(), target_.c_str()) != 0) return false;

@@ -26,9 +26,11 @@ bool readFileHead(const char* path, uint64_t n, std::vector<uint8_t>& out);
 // A file written beside its target under a temporary name and renamed over
 // the target only by commit(), so that a failed write leaves an existing
 // target as it was. Dropped without commit(), the temporary file goes.
-// The temporary name is "<target>.tmp<pid>-<n>": what a process killed
-// while writing left there (its process gone) is removed by the next
-// ReplacingFile of that target. A target that is a pipe, a device or a
+// The temporary name is ".<name>.XXXXXX.part.<suffix>" beside the target
+// <name> (six random letters; <suffix> is <name>'s own, left out when it
+// has none), as every writer of the programs names its scratch files: what
+// a process killed while writing left there (no program holds it open any
+// more) is removed by the next write in the folder. A target that is a pipe, a device or a
 // socket is refused (never opened, never replaced by a file).
 class ReplacingFile {
 public:

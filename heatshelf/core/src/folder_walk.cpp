@@ -19,6 +19,7 @@
 #include "heatshelf/ir_image.h"
 #include "heatshelf/name_collation.h"
 #include "platform/file_names.h"
+#include "platform/save_leftovers.h"
 
 namespace heatshelf {
 
@@ -63,9 +64,12 @@ QList<FolderEntry> ListFolder(const QString& folder) {
 
 bool IsInfraredName(const QString& name) {
     const QString ext = name.right(4);
-    return ext.compare(QLatin1String(".VNI"), Qt::CaseInsensitive) == 0 ||
-           ext.compare(QLatin1String(".VNV"), Qt::CaseInsensitive) == 0 ||
-           ext.compare(QLatin1String(".JPG"), Qt::CaseInsensitive) == 0;
+    // A picture being written, or left by a write killed before its end,
+    // carries its file's suffix under a scratch name: no camera file.
+    return (ext.compare(QLatin1String(".VNI"), Qt::CaseInsensitive) == 0 ||
+            ext.compare(QLatin1String(".VNV"), Qt::CaseInsensitive) == 0 ||
+            ext.compare(QLatin1String(".JPG"), Qt::CaseInsensitive) == 0) &&
+           !platform::IsScratchFileName(name);
 }
 
 QStringList InfraredCandidates(const QList<FolderEntry>& listing) {

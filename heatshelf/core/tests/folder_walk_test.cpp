@@ -22,10 +22,14 @@ TEST(FolderWalkTest, CandidatesAreInfraredFilesInNameOrder) {
         {QStringLiteral("zeta.vni"), false}, {QStringLiteral("B.JPG"), false}, {QStringLiteral("sub.VNI"), true},
         {QStringLiteral("a.VnV"), false},    {QStringLiteral("note.txt"), false}, {QStringLiteral("VNI"), false},
         {QStringLiteral("x.vnib"), false},   {QStringLiteral("c.jpeg"), false},   {QStringLiteral("b.jpg"), false},
+        // A picture written under its scratch name (or left so by a killed
+        // write) is none; a hidden camera file is one.
+        {QStringLiteral(".b.jpg.AbCdEf.part.jpg"), false}, {QStringLiteral(".zeta.vni.QwErTy.part.vni"), false},
+        {QStringLiteral(".hidden.vni"), false},
     };
     EXPECT_EQ(InfraredCandidates(listing),
-              (QStringList{QStringLiteral("a.VnV"), QStringLiteral("B.JPG"), QStringLiteral("b.jpg"),
-                           QStringLiteral("zeta.vni")}));
+              (QStringList{QStringLiteral(".hidden.vni"), QStringLiteral("a.VnV"), QStringLiteral("B.JPG"),
+                           QStringLiteral("b.jpg"), QStringLiteral("zeta.vni")}));
 }
 
 // Every entry of a folder with its kind: hidden ones too, a link as what it

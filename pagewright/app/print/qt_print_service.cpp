@@ -1,5 +1,7 @@
 #include "print/qt_print_service.h"
 
+#include "print/print_file_guard.h"
+
 #include <QPageLayout>
 #include <QPaintEngine>
 #include <QPageSetupDialog>
@@ -45,6 +47,7 @@ public:
         } else {
             QPrintDialog dialog(&printer, parent);
             dialog.setMinMax(1, pageCount);
+            GuardPrintFile(dialog, m_fileCheck);
             accepted = dialog.exec() == QDialog::Accepted;
         }
         if (accepted)
@@ -77,6 +80,8 @@ public:
         printer.setFromTo(1, pageCount);
         printer.setDocName(docName);
         QPrintPreviewDialog dialog(&printer, parent);
+        // Its print button opens a print dialog of its own.
+        GuardPrintDialogsOf(dialog, m_fileCheck);
         // The dialog asks for its pages on its printer twice over: to show
         // them, the printer then painting into pictures, and from its print
         // button, once its print dialog is accepted, the printer then

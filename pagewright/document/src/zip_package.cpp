@@ -1,12 +1,10 @@
 #include "zip_package.h"
 
 #include "platform/lazy_library.h"
-#include "platform/file_names.h"
-#include "platform/save_file.h"
+#include "platform/replacing_file.h"
 
 #include <zip.h>
 
-#include <QFile>
 
 #include <memory>
 
@@ -19,10 +17,8 @@ struct LibzipCalls {
     decltype(&::zip_discard) zip_discard = nullptr;
     decltype(&::zip_error_fini) zip_error_fini = nullptr;
     decltype(&::zip_error_init) zip_error_init = nullptr;
-    decltype(&::zip_error_init_with_code) zip_error_init_with_code = nullptr;
     decltype(&::zip_error_strerror) zip_error_strerror = nullptr;
     decltype(&::zip_file_add) zip_file_add = nullptr;
-    decltype(&::zip_open) zip_open = nullptr;
     decltype(&::zip_open_from_source) zip_open_from_source = nullptr;
     decltype(&::zip_set_file_compression) zip_set_file_compression = nullptr;
     decltype(&::zip_source_buffer) zip_source_buffer = nullptr;
@@ -45,10 +41,8 @@ const LibzipCalls& Libzip()
                lib.resolve(calls.zip_discard, "zip_discard") &&
                lib.resolve(calls.zip_error_fini, "zip_error_fini") &&
                lib.resolve(calls.zip_error_init, "zip_error_init") &&
-               lib.resolve(calls.zip_error_init_with_code, "zip_error_init_with_code") &&
                lib.resolve(calls.zip_error_strerror, "zip_error_strerror") &&
                lib.resolve(calls.zip_file_add, "zip_file_add") &&
-               lib.resolve(calls.zip_open, "zip_open") &&
                lib.resolve(calls.zip_open_from_source, "zip_open_from_source") &&
                lib.resolve(calls.zip_set_file_compression, "zip_set_file_compression") &&
                lib.resolve(calls.zip_source_buffer, "zip_source_buffer") &&
@@ -164,32 +158,17 @@ QByteArray ZipPackage(const std::vector<ZipPart>& parts, QString* error)
 
 bool WriteZipPackage(const QString& path, const std::vector<ZipPart>& parts, QString* error)
 {
-    const LibzipCalls& z = Libzip();
-    if (!z.error.isEmpty()) {
-        if (error != nullptr)
-            *error = z.error;
+    // The package is made in memory and written as any other file: into a
+    // scratch file beside the target, renamed over it once whole (libzip's
+    // own scratch file, named its own way, would stay behind a write
+    // killed before its end).
+    const QByteArray bytes = ZipPackage(parts, error);
+    if (bytes.isEmpty())
         return false;
-    }
-    // A pipe or a device under the name is never replaced by a file.
-    if (const QString refusal = platform::WriteTargetRefusal(path); !refusal.isEmpty()) {
-        if (error != nullptr)
-            *error = refusal;
-        return false;
-    }
-    // libzip writes the archive into a scratch file beside the target when
-    // the archive is closed, and renames it over the target only once it
-    // is complete; the target's old contents are not read.
-    int code = 0;
-    const QByteArray name = platform::EncodeFileName(path);
-    zip_t* archive = z.zip_open(name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (archive == nullptr) {
-        if (error != nullptr) {
-            zip_error_t zerr;
-            z.zip_error_init_with_code(&zerr, code);
-            *error = ErrorText(&zerr);
-            z.zip_error_fini(&zerr);
-        }
-        return false;
-    }
-    return AddPartsAndClose(archive, parts, error);
+    platform::ReplacingFile file(path);
+    if (file.isOpen() && file.write(bytes) && file.commit())
+        return true;
+    if (error != nullptr)
+        *error = file.errorString();
+    return false;
 }

@@ -2,21 +2,22 @@
 // path's folder (".<name>.XXXXXX.part.<suffix>", platform/save_leftovers.h;
 // private to the user while it is written) by whatever writes files by name
 // (a PDF printer, a spreadsheet or picture writer), and renamed over path by
-// commit() only once it is complete. Until then path keeps its bytes; a
-// file given up (an error, a stop, a program ending through its normal
-// exit) takes its scratch file with it. The scratch file is held open while
-// it is written, so that a process killed meanwhile leaves one that no
-// program holds: the next ReplacingFile in the folder removes it. The new
-// file gets the mode of the file it replaces, else the one any new file of
-// the user gets.
+// commit() only once it is complete: a platform::SaveFile handed out by
+// name. Until then path keeps its bytes; a file given up (an error, a stop,
+// a program ending through its normal exit) takes its scratch file with it.
+// The scratch file is held open while it is written, so that a process
+// killed meanwhile leaves one that no program holds: the next write in the
+// folder removes it. The new file gets the mode of the file it replaces,
+// else the one any new file of the user gets.
 //
 // A path that names a pipe or a device is refused (platform::
 // WriteTargetRefusal): it is never replaced by a file. A folder refuses the
 // final rename.
 #pragma once
 
+#include "platform/save_file.h"
+
 #include <QString>
-#include <QTemporaryFile>
 
 namespace platform {
 
@@ -41,14 +42,12 @@ public:
     QString errorString() const { return m_error; }
     // The failure was the final rename (path is held or its folder not
     // writable).
-    bool renameFailed() const { return m_renameFailed; }
+    bool renameFailed() const { return m_scratch.renameFailed(); }
 
 private:
-    QString m_path;
-    QTemporaryFile m_scratch;
+    SaveFile m_scratch;
     QString m_error;
     bool m_open = false;
-    bool m_renameFailed = false;
 };
 
 } // namespace platform

@@ -1,7 +1,8 @@
-// The temporary copies an interrupted save leaves beside a file. A save
-// writes the new file as "<name>.XXXXXX" (six random letters) in the
-// file's folder and renames it over the file; killed between the two, the
-// whole new copy stays there under that name, as large as the file.
+// The temporary copies an interrupted save of an earlier version left
+// beside a file. Such a save wrote the new file as "<name>.XXXXXX" (six
+// random letters) in the file's folder and renamed it over the file; killed
+// between the two, the whole new copy stayed there under that name, as
+// large as the file.
 //
 // A file named in bytes Qt cannot name is saved through a stand-in name
 // (platform::SaveTarget), whose leftovers are that name's.
@@ -15,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace platform {
 
@@ -23,12 +25,15 @@ QStringList SaveLeftovers(const QString& path);
 // Removes them; returns how many went.
 int RemoveSaveLeftovers(const QString& path);
 
-// The scratch files of the writers that replace a file only once the new
-// one is whole (platform::ReplacingFile: a print into a file, a workbook, a
-// picture) are named ".<name>.XXXXXX.part.<suffix>" beside the file <name>
-// they replace (six random letters; <suffix> is <name>'s own, left out when
-// it has none). One killed before its end leaves that file behind.
+// The scratch files of every writer (platform::SaveFile and ReplacingFile,
+// the infrared library's ReplacingFile: saves, copies, prints into a file,
+// workbooks, pictures) are named ".<name>.XXXXXX.part.<suffix>" beside the
+// file <name> they replace (six random letters; <suffix> is <name>'s own,
+// left out when it has none). One killed before its end may leave that
+// file behind.
 //
+// Whether name (no folder) is such a scratch file's name.
+bool IsScratchFileName(QStringView name);
 // The template QTemporaryFile takes for the scratch file of path.
 QString ScratchFileTemplate(const QString& path);
 // The leftovers in folder: entries named so, regular files of this user

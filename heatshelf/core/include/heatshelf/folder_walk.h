@@ -32,7 +32,8 @@ QList<FolderEntry> ListFolder(const QString& folder);
 // read hook is called.
 bool VisitFolder(const QString& folder, const std::function<bool(const FolderEntry&)>& visit);
 
-// True when the last four characters are ".VNI", ".VNV" or ".JPG", in any case.
+// True when the last four characters are ".VNI", ".VNV" or ".JPG", in any
+// case, and the name is no scratch file's (platform/save_leftovers.h).
 bool IsInfraredName(const QString& name);
 
 // The names of the entries that are plain infrared files, in the
