@@ -216,10 +216,6 @@ public:
     // first save asks where) and modified until saved. Other modes only open
     // the template.
     void ConvertReportTemplate(const QString& templatePath, const QString& reportName, int mode);
-    // The layout file of a template written anew from the template alone
-    // (mode 0 on an emptied layout file), in one save: until the new layout
-    // is whole, the old one stays.
-    void RewriteTemplateLayout(const QString& templatePath) { WriteTemplateLayout(templatePath, true); }
 
 private:
     // anew: from an empty layout, else over the keys the file holds.
