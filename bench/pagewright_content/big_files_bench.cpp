@@ -615,8 +615,12 @@ void BM_SaveAndCloseBigReportInWindow(benchmark::State& state)
         LongestTurn turns;
         const Clock::time_point start = Clock::now();
         frame->close();
-        while (frame != nullptr && Clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        // Deleted later, as a closed report's window is: outside the
+        // program's own loop, the deletion is asked for here.
+        while (frame != nullptr && Clock::now() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         turns.Tick();
