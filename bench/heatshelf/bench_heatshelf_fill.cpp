@@ -27,6 +27,8 @@
 // machine. Each figure is the median of five rounds, max_turn_ms_max the
 // largest longest turn. Run offscreen:
 //   build/release/bench/heatshelf/bench_heatshelf_fill
+// or on X, where a window's first paint fills fresh shared memory:
+//   BENCH_QPA_PLATFORM=xcb DISPLAY=:1 build/release/bench/heatshelf/bench_heatshelf_fill
 #include "current_folder.h"
 #include "heatshelf_app.h"
 #include "heatshelf_view.h"

@@ -153,6 +153,14 @@ bool CHeatshelfApp::InitInstance()
     }
     SetMessageBoxParent(m_mainFrame.get());
     m_mainFrame->InitMenuImages();
+    // A file renamed in the grid keeps its place among the recent files
+    // under its new name.
+    if (IImageViewState* view = m_mainFrame->GetRightView()) {
+        view->SetRenameListener([this](const QString& from, const QString& to) {
+            if (m_recentFiles.Rename(from, to))
+                updateRecentMenu();
+        });
+    }
     updateRecentMenu();
     // A new window takes three quarters of the screen, as the window
     // system's default size did.

@@ -454,6 +454,11 @@ void CHeatshelfView::OpenFile(const QString& path, std::function<void(platform::
     m_stepper->Request(request);
 }
 
+void CHeatshelfView::SetRenameListener(std::function<void(const QString& from, const QString& to)> listener)
+{
+    m_grid->renamed = std::move(listener);
+}
+
 void CHeatshelfView::OnCategoryClick()
 {
     const QList<QTreeWidgetItem*> chosen = m_lstCategories->selectedItems();

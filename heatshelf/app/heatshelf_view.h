@@ -84,6 +84,7 @@ public:
     // File > Open, a recent file: the file is checked, opened and rendered
     // off this thread; the view goes on showing what it shows until then.
     void OpenFile(const QString& path, std::function<void(platform::OpenRefusal)> answered) override;
+    void SetRenameListener(std::function<void(const QString& from, const QString& to)> listener) override;
     void Scroll(bool vertical, int code, int position) override;
     void ApplyTheme() override;
 

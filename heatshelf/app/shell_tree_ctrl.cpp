@@ -59,6 +59,7 @@ CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : QTreeView(parent), m_model(new
     m_fillTurn.setSingleShot(true);
     m_fillTurn.setInterval(0);
     connect(&m_fillTurn, &QTimer::timeout, this, &CShellTreeCtrl::onFillTurn);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CShellTreeCtrl::onRowsRemoved);
 }
 
 QStandardItem* CShellTreeCtrl::makeItem(const QString& path, const QString& name, const QIcon& icon,
@@ -480,6 +481,36 @@ void CShellTreeCtrl::resizeEvent(QResizeEvent* e)
     if (visualRect(currentIndex()).intersects(viewport()->rect()) &&
         (!currentRowShownWhole() || !currentNameShownWhole()))
         showCurrent();
+}
+
+void CShellTreeCtrl::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // The current folder, or a folder above it, is going: left alone, the
+    // view would pick the row beside it (another folder, shown as if chosen)
+    // or nothing at all (the pictures of a folder that is gone staying on
+    // screen). The parent of the rows going is what is left of the way to
+    // it; it becomes current once they are out.
+    QModelIndex at = currentIndex();
+    while (at.isValid() && at.parent() != parent)
+        at = at.parent();
+    if (at.isValid() && parent.isValid() && at.row() >= start && at.row() <= end) {
+        m_following = true;
+        setCurrentIndex(parent);
+        m_following = false;
+        m_chooseAfterRemoval = true;
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CShellTreeCtrl::onRowsRemoved()
+{
+    if (!m_chooseAfterRemoval)
+        return;
+    m_chooseAfterRemoval = false;
+    m_followTarget.clear();
+    const QString path = PathOf(currentIndex());
+    if (platform::FolderExists(path))
+        emit folderSelected(path);
 }
 
 void CShellTreeCtrl::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -10,7 +10,9 @@
 // active again. The column is as wide as its longest name: long names get a
 // horizontal scroll bar instead of being cut, and the folder the tree follows
 // is scrolled sideways until its name shows. A click on the chosen folder
-// chooses it again.
+// chooses it again. When the current folder goes (removed, renamed, its card
+// pulled out), or a folder above it does, the nearest folder still in the
+// tree above it is chosen.
 #pragma once
 
 #include "heatshelf/subfolder_reader.h"
@@ -83,8 +85,11 @@ protected:
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    // Rows are gone: a folder made current in their place is chosen.
+    void onRowsRemoved();
     // Scrolls the current folder's row and its whole name (its start when
     // the name is wider than the pane) into view.
     void showCurrent();
@@ -130,7 +135,8 @@ private:
     QStandardItemModel* m_model = nullptr;
     QStringList m_roots;
     bool m_byMouse = false;
-    bool m_following = false; // FollowFolder is moving the current item
+    bool m_following = false;          // FollowFolder is moving the current item
+    bool m_chooseAfterRemoval = false; // the current folder's row is being removed
     QFileSystemWatcher m_watcher;
     QString m_followTarget; // the folder FollowFolder goes on to once read
     std::vector<Fill> m_fills;

@@ -55,7 +55,7 @@ ThumbnailGrid::ThumbnailGrid(CFolderView& view, const Theme& theme, const Palett
     m_gridRecheck.setSingleShot(true);
     m_gridRecheck.setInterval(kRecheckDelayMs);
     connect(&m_gridRecheck, &QTimer::timeout, this, &ThumbnailGrid::recheckGrid);
-    connect(&m_gridWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+    connect(&m_gridWatch, &FolderChangeWatch::changed, this, [this] {
         if (m_active)
             m_gridRecheck.start();
     });
@@ -97,10 +97,7 @@ void ThumbnailGrid::Start()
     m_rechecking = false;
     m_recheckFiles.clear();
     m_gridRecheck.stop();
-    if (!m_gridWatch.directories().isEmpty())
-        m_gridWatch.removePaths(m_gridWatch.directories());
-    if (!core().folder().isEmpty())
-        m_gridWatch.addPath(core().folder());
+    m_gridWatch.SetFolder(core().folder());
     updateGridBar();
     m_view.update();
 }
@@ -116,8 +113,7 @@ void ThumbnailGrid::Stop()
     m_rechecking = false;
     m_recheckFiles.clear();
     m_gridRecheck.stop();
-    if (!m_gridWatch.directories().isEmpty())
-        m_gridWatch.removePaths(m_gridWatch.directories());
+    m_gridWatch.SetFolder(QString());
 }
 
 void ThumbnailGrid::Leave()
@@ -665,6 +661,8 @@ RenameOutcome ThumbnailGrid::RenameThumbnail(int index, const QString& newName)
     t.name = newName;
     t.label = QStaticText();
     const QString newPath = folderPath(newName);
+    if (renamed)
+        renamed(oldPath, newPath);
     m_thumbCache.Rename(oldPath, newPath);
     // Whether it opens under its new name is known without reading it
     // again, unless the name makes it another kind of file.

@@ -11,11 +11,11 @@
 #include "view_state.h"
 
 #include "heatshelf/file_rename.h"
+#include "heatshelf/folder_change_watch.h"
 #include "heatshelf/folder_scan.h"
 #include "heatshelf/thumbnail_cache.h"
 #include "heatshelf/thumbnail_worker.h"
 
-#include <QFileSystemWatcher>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -131,6 +131,8 @@ public:
     // taken (true) or the user cancels (false).
     using TryName = std::function<QString(const QString& name)>;
     std::function<bool(const QString& oldName, const TryName& tryName)> askNewName;
+    // Told of every file renamed (old and new path), when set.
+    std::function<void(const QString& from, const QString& to)> renamed;
 
     // ---- state, for tests ----
     ThumbnailWorker& Worker() { return *m_worker; }
@@ -243,9 +245,11 @@ private:
     int m_gridAnchor = -1;
     QRect m_rcThumbSelection;
 
-    // The grid follows its folder: a watch on it, and a check when the
-    // window becomes active again (a share the watch does not reach).
-    QFileSystemWatcher m_gridWatch;
+    // The grid follows its folder: a watch on it (files made, removed,
+    // renamed, and written: a file copied in slowly shows once its copy is
+    // done), and a check when the window becomes active again (a share the
+    // watch does not reach).
+    FolderChangeWatch m_gridWatch;
     QTimer m_gridRecheck;
     bool m_rechecking = false;         // the scan under way finds the grid's files again
     QList<ScannedFile> m_recheckFiles; // what it has found so far

@@ -54,6 +54,11 @@ public:
     // window's thread: None when shown, else why it was refused (nothing
     // shown changes). An open given up for a newer step is not answered.
     virtual void OpenFile(const QString& path, std::function<void(platform::OpenRefusal)> answered) = 0;
+    // Who hears of a file the user renamed in the view (old and new path).
+    virtual void SetRenameListener(std::function<void(const QString& from, const QString& to)> listener)
+    {
+        (void)listener;
+    }
     // A scroll code of a skin bar, forwarded unchanged.
     virtual void Scroll(bool vertical, int code, int position) = 0;
     // The theme changed: new brushes, skin bitmaps and a repaint.

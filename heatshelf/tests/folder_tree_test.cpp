@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSet>
@@ -234,6 +235,70 @@ TEST(FolderTree, FollowsFoldersMadeAndRemovedWhileItRuns)
     ASSERT_TRUE(WaitForTree(tree));
     EXPECT_EQ(texts(b), QStringList{"new"});
     EXPECT_TRUE(tree->WatchedFolders().contains(d.filePath(QStringLiteral("b"))));
+}
+
+// The chosen folder goes while it is shown (a card pulled out, a folder
+// removed or renamed in another program), or a folder above it does: the
+// nearest folder left above it is chosen and shown, never the folder that
+// happened to stand beside it, and the view is not left on a folder that is
+// gone.
+TEST(FolderTree, AChosenFolderThatGoesLeavesItsParentChosen)
+{
+    EnsureQApplication();
+    struct Case {
+        const char* what;
+        const char* chosen; // made with "a" and "z" beside it
+        const char* gone;   // removed (or renamed to "renamed")
+        bool rename;
+    };
+    const Case cases[] = {
+        {"chosen removed, folders before and after it", "card", "card", false},
+        {"chosen removed, the last of its branch", "zz", "zz", false},
+        {"the folder above the chosen one removed", "card/DCIM", "card", false},
+        {"chosen renamed", "card", "card", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        QDir d(root.path());
+        for (const char* p : {"a", "z", c.chosen})
+            ASSERT_TRUE(d.mkpath(QLatin1String(p)));
+        TreePane pane(root.path());
+        ASSERT_TRUE(pane.read);
+        CShellTreeCtrl* tree = pane.tree;
+        QStandardItem* parent = tree->Model()->item(0);
+        const QStringList parts = QString::fromLatin1(c.chosen).split(QLatin1Char('/'));
+        // The way down to the chosen folder, its branches read and opened.
+        for (int i = 0; i + 1 < parts.size(); ++i) {
+            parent = child(parent, parts[i]);
+            ASSERT_NE(parent, nullptr);
+            tree->expand(parent->index());
+            ASSERT_TRUE(WaitForTree(tree));
+        }
+        if (parts.size() == 1)
+            parent = tree->Model()->item(0);
+        QStandardItem* chosen = child(parent, parts.last());
+        ASSERT_NE(chosen, nullptr);
+        tree->setCurrentIndex(chosen->index());
+        ASSERT_EQ(CurrentFolder(), d.filePath(QLatin1String(c.chosen)));
+        pane.steps = 0;
+
+        const QString gone = d.filePath(QLatin1String(c.gone));
+        if (c.rename)
+            ASSERT_TRUE(d.rename(QLatin1String(c.gone), QStringLiteral("renamed")));
+        else
+            ASSERT_TRUE(QDir(gone).removeRecursively());
+        // What is left of the way: the folder that held the one gone.
+        const QString left = QFileInfo(gone).absolutePath();
+        EXPECT_TRUE(waitFor([&] { return CurrentFolder() == left; }))
+            << CurrentFolder().toStdString() << " instead of " << left.toStdString();
+        EXPECT_EQ(tree->PathOf(tree->currentIndex()), left);
+        EXPECT_EQ(pane.steps, 1);
+        ASSERT_TRUE(WaitForTree(tree));
+        // The rest of the tree is as the file system has it.
+        EXPECT_EQ(texts(tree->Model()->item(0)),
+                  c.rename ? QStringList({"a", "renamed", "z"}) : QStringList({"a", "z"}));
+    }
 }
 
 // A folder name wider than the pane is shown whole, with a horizontal

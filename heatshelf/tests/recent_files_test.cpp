@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 
 using namespace heatshelf;
@@ -35,6 +36,21 @@ QStringList recentMenu(CMainFrame& frame)
         texts << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
     }
     return texts;
+}
+
+// The program ends and starts again over the same settings, with the
+// real image view; false when it did not come up.
+bool startAgain(ViewFixture& f)
+{
+    f.app.reset();
+    StartupOptions options = f.box.Options();
+    options.makeView = CHeatshelfView::Factory();
+    f.app = f.box.Start(options);
+    if (f.app == nullptr)
+        return false;
+    f.frame = f.app->MainFrame();
+    f.view = dynamic_cast<CHeatshelfView*>(f.frame->GetRightView());
+    return f.view != nullptr;
 }
 
 } // namespace
@@ -98,14 +114,7 @@ TEST(RecentFiles, OpenShowsTheFileAndTheMenuListsIt)
 
     // The next run shows the list; choosing an entry opens it and moves it
     // up; an entry whose file has gone leaves the list with a message.
-    f.app.reset();
-    StartupOptions options = f.box.Options();
-    options.makeView = CHeatshelfView::Factory();
-    f.app = f.box.Start(options);
-    ASSERT_NE(f.app, nullptr);
-    f.frame = f.app->MainFrame();
-    f.view = dynamic_cast<CHeatshelfView*>(f.frame->GetRightView());
-    ASSERT_NE(f.view, nullptr);
+    ASSERT_TRUE(startAgain(f));
     EXPECT_EQ(recentMenu(*f.frame), menu);
     f.Run(res::ID_FILE_MRU_FILE1 + 1);
     EXPECT_EQ(f.view->CurrentFileName(), c);
@@ -117,6 +126,59 @@ TEST(RecentFiles, OpenShowsTheFileAndTheMenuListsIt)
     EXPECT_EQ(f.app->RecentFiles().Files(), QStringList{c});
     EXPECT_EQ(recentMenu(*f.frame).size(), 1);
     EXPECT_FALSE(f.frame->QueryCommand(res::ID_FILE_MRU_FILE1 + 1).IsEnabled());
+}
+
+// A file renamed in the grid keeps its place among the recent files under
+// its new name (the menu, and the next run), so that the menu never offers
+// a name the file no longer has; a file not listed leaves the list as it is.
+TEST(RecentFiles, AFileRenamedInTheGridKeepsItsPlaceUnderItsNewName)
+{
+    QTemporaryDir folder;
+    const QString a = CopyFixture(folder, QStringLiteral("walk/a.VNI"));
+    const QString c = CopyFixture(folder, QStringLiteral("records.vni"), QStringLiteral("c.vni"));
+    const QString d = CopyFixture(folder, QStringLiteral("walk/a.VNI"), QStringLiteral("d.VNI"));
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    QString answer;
+    f.app->askFileToOpen = [&](const QString&) { return answer; };
+    for (const QString& path : {a, c}) {
+        answer = path;
+        f.Run(res::ID_FILE_OPEN);
+    }
+    ASSERT_EQ(f.app->RecentFiles().Files(), (QStringList{c, a}));
+
+    f.Run(res::ID_THUMBNAILS);
+    CHeatshelfView& v = *f.view;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v).size() == 3; }, kThreadWorkWaitMs));
+    const auto rename = [&](const QString& from, const QString& to) {
+        const int cell = int(ThumbNames(v).indexOf(from));
+        ASSERT_GE(cell, 0);
+        QTest::mouseClick(&v, Qt::RightButton, {}, v.Grid().ThumbCellRect(cell).center());
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        v.Grid().askNewName = [&](const QString&, const ThumbnailGrid::TryName& tryName) {
+            return tryName(to).isEmpty();
+        };
+        v.Grid().OnRename();
+        ASSERT_TRUE(QFile::exists(folder.filePath(to)));
+    };
+    const QString renamed = QString::fromUtf8("巡检_01.VNI");
+    rename(QStringLiteral("a.VNI"), renamed);
+    const QStringList expected = {c, folder.filePath(renamed)};
+    EXPECT_EQ(f.app->RecentFiles().Files(), expected);
+    const QStringList menu = recentMenu(*f.frame);
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_TRUE(menu[1].endsWith(renamed)) << menu[1].toStdString();
+    rename(QStringLiteral("d.VNI"), QStringLiteral("e.VNI"));
+    EXPECT_EQ(f.app->RecentFiles().Files(), expected) << "a file not listed changes nothing";
+
+    // The next run lists the new name, and opens it.
+    ASSERT_TRUE(startAgain(f));
+    EXPECT_EQ(f.app->RecentFiles().Files(), expected);
+    const size_t said = f.box.messages.size();
+    f.Run(res::ID_FILE_MRU_FILE1 + 1);
+    EXPECT_EQ(f.box.messages.size(), said);
+    EXPECT_EQ(f.view->CurrentFileName(), folder.filePath(renamed));
 }
 
 // The printer set-up opens the page set-up dialog and returns when it is

@@ -600,3 +600,49 @@ TEST(SlowCard, TheGridFollowsFilesAddedRemovedAndRenamed)
     EXPECT_EQ(v.Grid().SelectedThumb(), 3);
     EXPECT_EQ(shownName(v), QStringLiteral("f8.VNI"));
 }
+
+// A file's name comes before its bytes: a picture copied in slowly (a card
+// reader, a share) is tested while it is cut short, and shows once its copy
+// is done; one written over in place (no name comes or goes) gets its new
+// picture.
+TEST(SlowCard, TheGridFollowsFilesWrittenAfterTheirNamesCame)
+{
+    ViewFixture f;
+    ASSERT_NE(f.view, nullptr);
+    CHeatshelfView& v = *f.view;
+    QTemporaryDir folder;
+    CopyFixture(folder, QStringLiteral("walk/a.VNI"), QStringLiteral("f1.VNI"));
+    f.ShowFolder(folder.path());
+    f.Run(res::ID_THUMBNAILS);
+    ASSERT_EQ(ThumbNames(v), QStringList{"f1.VNI"});
+    const auto ready = [&](int i) {
+        return int(v.Grid().Thumbs().size()) > i &&
+               v.Grid().Thumbs()[size_t(i)].state == ThumbnailGrid::GridThumb::Ready;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready(0); }, 60000));
+    const QImage before = v.Grid().Thumbs()[0].picture;
+
+    // Copied in: its first bytes, then, once the grid has looked at it, the
+    // rest.
+    const QByteArray bytes = ReadAll(FixturePath(QStringLiteral("walk/a.VNI")));
+    ASSERT_GT(bytes.size(), 1000);
+    QFile copy(folder.filePath(QStringLiteral("f2.VNI")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    ASSERT_EQ(copy.write(bytes.left(600)), 600);
+    ASSERT_TRUE(copy.flush());
+    QTest::qWait(600);
+    EXPECT_EQ(ThumbNames(v), QStringList{"f1.VNI"}) << "a file cut short does not open";
+    ASSERT_EQ(copy.write(bytes.mid(600)), bytes.size() - 600);
+    copy.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ThumbNames(v) == QStringList({"f1.VNI", "f2.VNI"}); }, 10000))
+        << ThumbNames(v).join(' ').toStdString();
+
+    // Written over in place with another picture.
+    QFile over(folder.filePath(QStringLiteral("f1.VNI")));
+    ASSERT_TRUE(over.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(over.write(ReadAll(FixturePath(QStringLiteral("blob320.vni")))), 0);
+    over.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ready(0) && v.Grid().Thumbs()[0].picture != before; }, 10000))
+        << "the cell shows the picture the file holds now";
+    EXPECT_EQ(ThumbNames(v), QStringList({"f1.VNI", "f2.VNI"}));
+}

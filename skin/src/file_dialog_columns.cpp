@@ -1,5 +1,6 @@
 #include "skin/file_dialog_columns.h"
 
+#include "skin/file_dialog_first_frame.h"
 #include "skin/file_dialog_foreign_names.h"
 #include "skin/file_type_names.h"
 
@@ -21,7 +22,8 @@ constexpr char kFittedProperty[] = "skinColumnsFitted";
 
 // Fits each file dialog once, when it is first shown, and types its files
 // by their names (a dialog the programs make has its types from its
-// construction on; those of QFileDialog's static functions from here).
+// construction on; those of QFileDialog's static functions from here);
+// each show's first frame is made lighter (skin/file_dialog_first_frame.h).
 class FileDialogWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -34,6 +36,7 @@ protected:
                 NameFileTypesByName(*dialog);
                 FitFileDialogColumns(*dialog);
                 NoteForeignFileNames(*dialog);
+                LightenFileDialogFirstFrame(*dialog);
             }
         }
         return QObject::eventFilter(watched, event);

@@ -43,6 +43,22 @@ void CRecentFileList::Remove(int index)
     writeList();
 }
 
+bool CRecentFileList::Rename(const QString& from, const QString& to)
+{
+    const auto clean = [](const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); };
+    const qsizetype at = m_files.indexOf(clean(from));
+    if (at < 0)
+        return false;
+    const QString renamed = clean(to);
+    m_files[at] = renamed;
+    for (qsizetype i = m_files.size() - 1; i >= 0; --i) {
+        if (i != at && m_files[i] == renamed)
+            m_files.removeAt(i);
+    }
+    writeList();
+    return true;
+}
+
 void CRecentFileList::writeList() const
 {
     if (m_settings == nullptr)

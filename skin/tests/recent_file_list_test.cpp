@@ -34,6 +34,27 @@ TEST(RecentFileList, KeepsFourNewestFirstInTheSettings)
     EXPECT_TRUE(QFileInfo(again.filePath()).fileName().startsWith(QStringLiteral("Heatshelf")));
 }
 
+// A file renamed keeps its place under its new name; a path listed twice
+// after it (a file gone whose name the renamed one took) is listed once.
+TEST(RecentFileList, ARenamedFileKeepsItsPlace)
+{
+    QTemporaryDir config;
+    platform::Settings settings(QStringLiteral("Heatshelf"), config.path());
+    CRecentFileList list(&settings);
+    for (const char* path : {"/d/a.VNI", "/d/b.VNI", "/d/c.VNI"})
+        list.Add(QString::fromLatin1(path));
+    EXPECT_TRUE(list.Rename(QStringLiteral("/d/x/../b.VNI"), QString::fromUtf8("/d/巡检_01.VNI")));
+    EXPECT_EQ(list.Files(), (QStringList{"/d/c.VNI", QString::fromUtf8("/d/巡检_01.VNI"), "/d/a.VNI"}));
+    EXPECT_FALSE(list.Rename(QStringLiteral("/d/unlisted.VNI"), QStringLiteral("/d/z.VNI")));
+    EXPECT_TRUE(list.Rename(QStringLiteral("/d/c.VNI"), QStringLiteral("/d/a.VNI")));
+    EXPECT_EQ(list.Files(), (QStringList{"/d/a.VNI", QString::fromUtf8("/d/巡检_01.VNI")}));
+
+    platform::Settings again(QStringLiteral("Heatshelf"), config.path());
+    CRecentFileList next(&again);
+    next.ReadList();
+    EXPECT_EQ(next.Files(), list.Files());
+}
+
 TEST(RecentFileList, MenuTextsAreNumberedAndShortened)
 {
     CRecentFileList list;

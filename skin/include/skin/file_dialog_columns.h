@@ -17,8 +17,9 @@ void FitFileDialogColumns(QFileDialog& dialog);
 
 // Does the same for every file dialog the application shows from now on,
 // those of QFileDialog's static functions among them, types their files
-// by name (skin/file_type_names.h) and adds to each the line about files
-// it cannot list (skin/file_dialog_foreign_names.h).
+// by name (skin/file_type_names.h), adds to each the line about files
+// it cannot list (skin/file_dialog_foreign_names.h) and makes its first
+// frame lighter (skin/file_dialog_first_frame.h).
 void FitEveryFileDialog(QApplication& app);
 
 } // namespace skin

@@ -25,6 +25,10 @@ public:
     void Add(const QString& path);
     // Entry index leaves the list; written at once.
     void Remove(int index);
+    // A file renamed: its entry takes the new path, in its place (an entry
+    // of the new path elsewhere leaves); written at once. False when the old
+    // path was not listed.
+    bool Rename(const QString& from, const QString& to);
 
     int Count() const { return int(m_files.size()); }
     QString At(int index) const { return m_files.value(index); }
