@@ -262,8 +262,9 @@ TEST(Startup, MissingPaletteFilesAreNamedInOneMessageAndStartUpGoesOn)
 }
 
 // The reports' message boxes carry the program's title as its main window
-// shows it, except the question whether to open a file just exported, which
-// carries "打开文档". The settings stay under the application title.
+// shows it (without the name of the maximised report it adds), except the
+// question whether to open a file just exported, which carries "打开文档".
+// The settings stay under the application title.
 TEST(Startup, ReportMessageBoxesCarryTheirCaption)
 {
     StartupSandbox box;
@@ -279,8 +280,9 @@ TEST(Startup, ReportMessageBoxesCarryTheirCaption)
     ASSERT_EQ(box.messages.size(), 5u);
     EXPECT_EQ(box.messages[0].text, QStringLiteral("报表成功导出，要打开导出文档吗？"));
     EXPECT_EQ(box.messages[0].caption, QStringLiteral("打开文档"));
-    const QString title = app->GetMainFrame()->windowTitle();
-    EXPECT_EQ(title, QStringLiteral("红外热像报表软件"));
+    const QString title = QStringLiteral("红外热像报表软件");
+    EXPECT_TRUE(app->GetMainFrame()->windowTitle().startsWith(title + QStringLiteral(" - [")))
+        << app->GetMainFrame()->windowTitle().toStdString();
     for (std::size_t i = 1; i < box.messages.size(); ++i)
         EXPECT_EQ(box.messages[i].caption, title) << i;
     EXPECT_EQ(LoadStringRes(res::AFX_IDS_APP_TITLE), QStringLiteral("Pagewright"));
