@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
