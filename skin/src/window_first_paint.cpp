@@ -8,9 +8,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <future>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -23,11 +28,14 @@ constexpr char kObjectName[] = "skinFirstPaintMemory";
 // Below this a thread costs about what it saves.
 constexpr size_t kLeastPages = 16;
 
-// Makes the window's paint memory at its size now and touches one byte of each of its
-// pages on a thread. Nothing paints into the memory, nor frees or replaces
-// it, before Wait() returns: FirstPaintMemory waits before every event that
-// could (Qt paints a window, and sizes its memory to it, only once the
-// window is exposed).
+// Makes the window's paint memory at its size now and touches one byte of
+// each of its pages, on threads of their own and, once Wait() is called, on
+// the caller's too: on a loaded or virtual machine a page's first touch
+// costs tens of microseconds, the pages of a maximized window tens of
+// milliseconds on one thread. Nothing paints into the memory, nor frees or
+// replaces it, before Wait() returns: FirstPaintMemory waits before every
+// event that could (Qt paints a window, and sizes its memory to it, only
+// once the window is exposed).
 class PageToucher {
 public:
     explicit PageToucher(QWidget& window)
@@ -43,29 +51,61 @@ public:
             return;
         // Nothing is in it that a paint left: the first paint of a window
         // of a new size fills it whole.
-        auto* bytes = const_cast<uchar*>(image->constBits());
-        const auto size = size_t(image->sizeInBytes());
         const auto page = size_t(::sysconf(_SC_PAGESIZE));
+        const auto size = size_t(image->sizeInBytes());
         if (size < kLeastPages * page)
             return;
-        m_done = std::async(std::launch::async, [bytes, size, page] {
-            for (size_t at = 0; at < size; at += page)
-                static_cast<volatile uchar*>(bytes)[at] = 0;
-        });
+        m_pages = std::make_shared<Pages>(const_cast<uchar*>(image->constBits()), size, page);
+        const size_t threads = std::clamp<size_t>(size / (kPagesPerThread * page), 1, kMostThreads);
+        try {
+            for (size_t i = 0; i < threads; ++i)
+                m_threads.push_back(std::async(std::launch::async, [pages = m_pages] { pages->Touch(); }));
+        } catch (const std::system_error&) {
+            // No thread to be had: Wait() touches them all.
+        }
     }
     ~PageToucher() { Wait(); }
     PageToucher(const PageToucher&) = delete;
     PageToucher& operator=(const PageToucher&) = delete;
 
-    bool Running() const { return m_done.valid(); }
+    bool Running() const { return m_pages != nullptr; }
+    // Touches what is left with the threads, and waits for them.
     void Wait()
     {
-        if (m_done.valid())
-            m_done.get();
+        if (m_pages == nullptr)
+            return;
+        m_pages->Touch();
+        for (std::future<void>& thread : m_threads)
+            thread.get();
+        m_threads.clear();
+        m_pages.reset();
     }
 
 private:
-    std::future<void> m_done;
+    // A window's pages, handed out a run at a time to whichever thread asks:
+    // a thread the machine leaves waiting holds up no more than its run.
+    struct Pages {
+        Pages(uchar* bytes, size_t size, size_t page) : bytes(bytes), size(size), page(page) {}
+        void Touch()
+        {
+            const size_t run = kPagesPerRun * page;
+            for (size_t from = next.fetch_add(run); from < size; from = next.fetch_add(run))
+                for (size_t at = from; at < std::min(size, from + run); at += page)
+                    static_cast<volatile uchar*>(bytes)[at] = 0;
+        }
+        uchar* const bytes;
+        const size_t size;
+        const size_t page;
+        std::atomic<size_t> next{0};
+    };
+
+    // A thread for each this many pages, up to kMostThreads.
+    static constexpr size_t kPagesPerThread = 256;
+    static constexpr size_t kMostThreads = 4;
+    static constexpr size_t kPagesPerRun = 32;
+
+    std::shared_ptr<Pages> m_pages;
+    std::vector<std::future<void>> m_threads;
 };
 
 // Touches the window's pages as the window is about to map (its widget's

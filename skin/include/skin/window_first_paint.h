@@ -2,10 +2,11 @@
 // fills the window's memory, each of its pages touched for the first time
 // (on a virtual machine some tens of microseconds a page: 9-27 ms for a
 // window of 2.3 MB, most of that paint). Here the memory is made as the
-// window shows and its pages touched on a thread of their own while the
-// window system maps the window; the window's thread waits for what is left
-// of that before anything paints into the memory, resizes or frees it, so
-// the two never run at once. What the window paints is unchanged.
+// window shows and its pages touched on threads of their own while the
+// window system maps the window; the window's thread touches what is left
+// of them, with those threads, before anything paints into the memory,
+// resizes or frees it, so that touching and painting never run at once.
+// What the window paints is unchanged.
 #pragma once
 
 class QApplication;
