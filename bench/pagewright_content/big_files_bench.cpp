@@ -29,6 +29,8 @@
 //   hold after the open and after the step (beside their camera files'
 //   bytes), and the step's time (200 images: 3 s each for the print and the
 //   .docx);
+// - the same reports saved and closed in the program's window, as the user
+//   meets them: the longest turn of the event loop during each (16 ms);
 // - a time profile over a list of 600 distinct such files: the time to open
 //   the list (0.5 s), the peak resident memory once its curves are collected
 //   (200 MiB above the program's before the list) and the time of a
@@ -52,6 +54,7 @@
 #include "main_frame.h"
 #include "rpt_app.h"
 #include "rpt_view.h"
+#include "split_frame.h"
 #include "wizard_dialogs.h"
 
 #include "platform/after_first_paint.h"
@@ -565,6 +568,82 @@ void BM_OpenBigReport(benchmark::State& state)
         state.counters["fill_held_s"] = (*fill)[1];
 }
 BENCHMARK(BM_OpenBigReport)->Arg(50)->Arg(200)->Arg(500)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The save and the close of the report of state.range(0) images as the
+// user meets them, in a fresh child: the program shown, the report opened
+// and its first page painted, then saved to another file (as Save As
+// writes it) and its window closed. The longest turn of the event loop
+// during each (aim: 16 ms), the most processor time of one turn beside it,
+// and each step's time. The iteration's time is the save's.
+void BM_SaveAndCloseBigReportInWindow(benchmark::State& state)
+{
+    const int images = int(state.range(0));
+    const QString path = ReportOf(images);
+    if (path.isEmpty()) {
+        state.SkipWithError("the report was not made");
+        return;
+    }
+    const auto measured = RunChildren(state, [&](bench::ChildFigures& f) {
+        ShownProgram program(OpenKind::Aside);
+        if (!program.Start())
+            return false;
+        const QString opened = QFileInfo(path).absoluteFilePath();
+        FirstPaintOf paint(opened);
+        if (!program.app->OpenReport(opened))
+            return false;
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+        while ((!paint.ended || paint.view == nullptr) && Clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        if (paint.view == nullptr)
+            return false;
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        CDI_RptDoc& doc = *paint.view->GetDocument();
+        {
+            LongestTurn turns;
+            const Clock::time_point start = Clock::now();
+            if (!doc.SaveToPath(Scratch().filePath(QStringLiteral("saved-in-window.rpt"))))
+                return false;
+            turns.Tick();
+            f[1] = SecondsSince(start);
+            f[2] = turns.longest;
+            f[3] = turns.longestCpu;
+        }
+        QPointer<CSplitFrame> frame = program.app->GetMainFrame()->MDIGetActive();
+        if (frame == nullptr)
+            return false;
+        LongestTurn turns;
+        const Clock::time_point start = Clock::now();
+        frame->close();
+        // Deleted later, as a closed report's window is: outside the
+        // program's own loop, the deletion is asked for here.
+        while (frame != nullptr && Clock::now() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        turns.Tick();
+        if (frame != nullptr)
+            return false;
+        f[4] = SecondsSince(start);
+        f[5] = turns.longest;
+        f[6] = turns.longestCpu;
+        f[kTime] = f[1];
+        return true;
+    });
+    if (!measured)
+        return;
+    const bench::ChildFigures& figures = *measured;
+    state.counters["save_s"] = figures[1];
+    state.counters["save_longest_turn_s"] = figures[2];
+    state.counters["save_longest_turn_cpu_s"] = figures[3];
+    state.counters["close_s"] = figures[4];
+    state.counters["close_longest_turn_s"] = figures[5];
+    state.counters["close_longest_turn_cpu_s"] = figures[6];
+    state.counters["longest_turn_aim_s"] = 0.016;
+}
+BENCHMARK(BM_SaveAndCloseBigReportInWindow)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Save); }
 BENCHMARK(BM_SaveBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -326,7 +326,8 @@ void CMainFrame::UpdateCommandUI()
 
 bool CMainFrame::LoadFrame(int resourceId)
 {
-    setWindowTitle(LoadStringRes(resourceId));
+    m_programTitle = LoadStringRes(resourceId);
+    setWindowTitle(m_programTitle);
     setWindowIcon(ProgramIcon());
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QString::number(AFX_IDW_PANE_FIRST));
@@ -480,6 +481,10 @@ void CMainFrame::AttachChildFrame(CSplitFrame* frame)
     connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateChildButtons);
     connect(frame, &QMdiSubWindow::windowStateChanged, this,
             [this, frame](Qt::WindowStates before, Qt::WindowStates now) { onChildStateChanged(frame, before, now); });
+    // Renamed (save as, save as template), the report in front is renamed
+    // in the caption too; closed, it leaves it.
+    connect(frame, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
+    connect(frame, &QObject::destroyed, this, &CMainFrame::UpdateFrameTitle, Qt::QueuedConnection);
 }
 
 void CMainFrame::ShowChildFrame(CSplitFrame* frame, bool commandsLater)
@@ -701,6 +706,21 @@ void CMainFrame::changeEvent(QEvent* e)
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
     SaveBarState(QStringLiteral("ControlBarStates"));
+    // Every report with unsaved work is asked about first, in the order
+    // opened; a cancel keeps the program and every report as they are, and
+    // nothing closes before all have answered.
+    const QList<QMdiSubWindow*> reports = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow* w : reports) {
+        auto* report = qobject_cast<CSplitFrame*>(w);
+        if (report != nullptr && !report->AskToClose()) {
+            for (QMdiSubWindow* asked : reports) {
+                if (auto* r = qobject_cast<CSplitFrame*>(asked))
+                    r->ForgetCloseAnswer();
+            }
+            e->ignore();
+            return;
+        }
+    }
     m_mdi->closeAllSubWindows();
     if (!m_mdi->subWindowList().isEmpty()) {
         e->ignore();
@@ -748,6 +768,21 @@ void CMainFrame::UpdateChildButtons()
         return;
     const CSplitFrame* child = MDIGetActive();
     m_childButtons->setVisible(child != nullptr && child->isMaximized());
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    if (m_programTitle.isEmpty())
+        return; // not loaded yet
+    const CSplitFrame* child = MDIGetActive();
+    QString title = m_programTitle;
+    if (child != nullptr && child->isMaximized() && !child->isHidden() && !child->windowTitle().isEmpty())
+        title += QStringLiteral(" - [") + child->windowTitle() + QLatin1Char(']');
+    if (title == windowTitle())
+        return;
+    setWindowTitle(title);
+    repaintCaption();
 }
 
 void CMainFrame::onCaptionButton(int button) { skin::RunCaptionButton(this, button); }

@@ -110,6 +110,9 @@ public:
     CChildButtons* GetChildButtons() const { return m_childButtons; }
     // Shows the report's buttons while the active report is maximised.
     void UpdateChildButtons();
+    // The caption names the program, and while the report in front fills
+    // the area, that report too: "program - [report]".
+    void UpdateFrameTitle();
 
     // Toolbar layout in the settings section name ("ControlBarStates").
     void SaveBarState(const QString& section);
@@ -157,6 +160,7 @@ private:
     void repaintCaption();
 
     CDI_RptApp& m_app;
+    QString m_programTitle;
     int m_currentPage = 0;
     const void* m_fileComboOwner = nullptr;
     bool m_captionActive = false;

@@ -6,7 +6,6 @@
 #include "main_frame.h"
 
 #include "rpt_app.h"
-#include "rpt_template.h"
 #include "platform/file_names.h"
 
 #include <QDragEnterEvent>
@@ -64,11 +63,7 @@ void CMainFrame::dropEvent(QDropEvent* e)
         return;
     QPointer<CMainFrame> self(this);
     QTimer::singleShot(0, this, [self, files] {
-        for (const QString& path : files) {
-            if (self == nullptr)
-                return;
-            if (CDI_RptTemplate* reports = self->m_app.GetDocTemplate())
-                reports->OpenDocumentFile(path);
-        }
+        if (self != nullptr)
+            self->m_app.OpenReports(files);
     });
 }

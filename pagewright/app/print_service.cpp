@@ -38,8 +38,7 @@ CPrintService* PrintService(QString* error)
         if (make != nullptr) {
             g_moduleService.reset(make());
             g_moduleService->SetFileCheck(PrintFileAllowed);
-        }
-        else if (error != nullptr)
+        } else if (error != nullptr)
             *error = platform::PrivateModuleMissing(QStringLiteral("打印模块"), kPrintModuleName, folders, failure);
     }
     return g_moduleService.get();

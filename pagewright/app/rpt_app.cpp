@@ -260,14 +260,17 @@ bool CDI_RptApp::InitInstance()
     QStringList opens = m_options.arguments;
     if (opens.isEmpty() && restored == 0)
         opens.push_back(QString());
-    // Those before the first large report open before the window shows, so
-    // that its first paint shows them; a large report shows its progress
-    // over the window, so it and those after it open once the window has
-    // been painted.
+    // Those before the first report read aside open before the window
+    // shows, so that its first paint shows them; a report read aside shows
+    // its progress over the window, so it and those after it open once the
+    // window has been painted. Of several reports, only one read since the
+    // start opens at once: each other one is read aside, so that none holds
+    // the window.
+    const bool together = opens.size() > 1;
     qsizetype early = 0;
-    while (early < opens.size() && (IsFillArgument(opens[early]) || !OpensAside(opens[early])))
+    while (early < opens.size() && (IsFillArgument(opens[early]) || !OpensAside(opens[early], together)))
         ++early;
-    OpenCommandLine(opens.mid(0, early));
+    OpenCommandLine(opens.mid(0, early), together);
     // A read the open did not take (the report was not opened after all)
     // is given up.
     m_startRead.reset();
@@ -282,11 +285,11 @@ bool CDI_RptApp::InitInstance()
             // Once the window has been painted; a window the desktop does not
             // paint soon (kept hidden or away) keeps them waiting no longer.
             auto waiting = std::make_shared<QStringList>(later);
-            const auto openLater = [this, waiting] { OpenCommandLine(std::exchange(*waiting, {})); };
+            const auto openLater = [this, waiting, together] { OpenCommandLine(std::exchange(*waiting, {}), together); };
             platform::RunAfterFirstPaint(frame, openLater);
             QTimer::singleShot(kCommandLineOpenLatestMs, frame, openLater);
         } else {
-            OpenCommandLine(later);
+            OpenCommandLine(later, together);
         }
     }
     // 21: unit texts (the folders were read before the first report).
@@ -430,9 +433,13 @@ CSplitFrame* CDI_RptApp::FrameShowing(const QString& path) const
     return nullptr;
 }
 
-bool CDI_RptApp::OpensAside(const QString& path) const
+bool CDI_RptApp::OpensAside(const QString& path, bool together) const
 {
-    return !path.isEmpty() && QFileInfo(path).size() >= m_options.readAsideBytes;
+    if (path.isEmpty())
+        return false;
+    if (m_startRead != nullptr && m_startRead->Path() == path)
+        return false;
+    return together || QFileInfo(path).size() >= m_options.readAsideBytes;
 }
 
 bool CDI_RptApp::OpenReport(const QString& path)
@@ -458,7 +465,7 @@ bool CDI_RptApp::OpenReport(const QString& path)
             return false;
         if (doc->GetTitle().isEmpty())
             doc->SetTitle(QStringLiteral("Report%1").arg(++m_untitledCount));
-    } else if (OpensAside(path)) {
+    } else if (OpensAside(path, m_opensTogether)) {
         ReportOpenWait wait;
         wait.show = [this](std::unique_ptr<CDI_RptDoc> read) { return ShowDocumentInSteps(std::move(read)); };
         wait.parent = m_mainFrame;
@@ -492,11 +499,23 @@ void CDI_RptApp::StartCommandLineRead()
     m_startRead = std::make_unique<StartReportRead>(std::make_unique<CDI_RptDoc>(m_docEnv.get()), file);
 }
 
-void CDI_RptApp::OpenCommandLine(const QStringList& arguments)
+void CDI_RptApp::OpenReports(const QStringList& paths)
 {
+    const bool wasTogether = std::exchange(m_opensTogether, paths.size() > 1);
+    for (const QString& path : paths) {
+        if (m_mainFrame == nullptr)
+            break;
+        m_template->OpenDocumentFile(path);
+    }
+    m_opensTogether = wasTogether;
+}
+
+void CDI_RptApp::OpenCommandLine(const QStringList& arguments, bool together)
+{
+    const bool wasTogether = std::exchange(m_opensTogether, together);
     for (QString file : arguments) {
         if (m_mainFrame == nullptr)
-            return;
+            break;
         const QString filled = PrepareCommandLineFill(file);
         // Only the new report of this argument opens the filled copy (the
         // report reads it through a working copy of its own), which then goes.
@@ -506,6 +525,7 @@ void CDI_RptApp::OpenCommandLine(const QStringList& arguments)
         if (!filled.isEmpty())
             QFile::remove(filled);
     }
+    m_opensTogether = wasTogether;
 }
 
 CSplitFrame* CDI_RptApp::ShowDocument(std::unique_ptr<CDI_RptDoc> doc)

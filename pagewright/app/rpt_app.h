@@ -170,6 +170,9 @@ public:
     // Opens a report (empty path: a new report) in a child frame of its own;
     // false when it did not open.
     bool OpenReport(const QString& path);
+    // Opens several report files at once (a drop), each in a window of its
+    // own, in order, each read on a thread of its own (OpensAside).
+    void OpenReports(const QStringList& paths);
     // The reports open in the main frame's windows.
     std::vector<CDI_RptDoc*> OpenDocuments() const;
     // The program must end without asking (SIGTERM, SIGHUP, SIGINT): every
@@ -216,10 +219,6 @@ public:
     // first save asks where) and modified until saved. Other modes only open
     // the template.
     void ConvertReportTemplate(const QString& templatePath, const QString& reportName, int mode);
-    // The layout file of a template written anew from the template alone
-    // (mode 0 on an emptied layout file), in one save: until the new layout
-    // is whole, the old one stays.
-    void RewriteTemplateLayout(const QString& templatePath) { WriteTemplateLayout(templatePath, true); }
 
 private:
     // anew: from an empty layout, else over the keys the file holds.
@@ -228,11 +227,14 @@ private:
     // name of the same file, or restored from a recovery copy of that file
     // and not saved since; null when none.
     CSplitFrame* FrameShowing(const QString& path) const;
-    // A report file large enough to be read on a thread of its own.
-    bool OpensAside(const QString& path) const;
+    // A report file to be read on a thread of its own: one large enough,
+    // and any one of several opened at once (together) but the one read
+    // since the start, whose read the open takes.
+    bool OpensAside(const QString& path, bool together = false) const;
     // Opens the command line's arguments in order, each in a window of its
-    // own: a report, a "template|data" filling, or (empty) a new report.
-    void OpenCommandLine(const QStringList& arguments);
+    // own: a report, a "template|data" filling, or (empty) a new report;
+    // together: they are some of several named at once.
+    void OpenCommandLine(const QStringList& arguments, bool together);
     // Gives an opened document a child frame of its own, in front.
     CSplitFrame* ShowDocument(std::unique_ptr<CDI_RptDoc> doc);
     // The same, made in steps (the frame made and attached, then shown with
@@ -276,6 +278,8 @@ private:
     // The command line's report being read (after the document's
     // environment: gone, its thread ended, before it).
     std::unique_ptr<StartReportRead> m_startRead;
+    // The reports being opened are some of several opened at once.
+    bool m_opensTogether = false;
     CMainFrame* m_mainFrame = nullptr; // owned
     int m_paletteCount = 0;
     // The printer's answer once it has been asked.

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <utility>
+
 CSplitFrame::CSplitFrame(CFrameView* view, QWidget* parent) : QMdiSubWindow(parent), m_view(view)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -151,15 +153,21 @@ CMainFrame* CSplitFrame::mainFrame() const
 
 void CSplitFrame::closeEvent(QCloseEvent* e)
 {
-    // A modified report is offered for saving; closing ends any editing in
-    // the view first.
-    if (m_view && !m_view->CanCloseFrame()) {
+    // A modified report is offered for saving (unless that was done just
+    // before); closing ends any editing in the view first.
+    if (!std::exchange(m_closeAnswered, false) && m_view && !m_view->CanCloseFrame()) {
         e->ignore();
         return;
     }
     if (m_view)
         m_view->ClearSelection();
     QMdiSubWindow::closeEvent(e);
+}
+
+bool CSplitFrame::AskToClose()
+{
+    m_closeAnswered = !m_view || m_view->CanCloseFrame();
+    return m_closeAnswered;
 }
 
 void CSplitFrame::focusInEvent(QFocusEvent* e)

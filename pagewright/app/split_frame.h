@@ -40,6 +40,13 @@ public:
     // Activation: a frame that is not maximised is maximised.
     void ActivateFrame();
 
+    // Offers the report's unsaved work for saving, as closing the frame
+    // does; false when the user cancelled. Answered, the frame's next close
+    // does not ask again (the program's exit asks every report first).
+    bool AskToClose();
+    // The frame stays open after all: its next close asks again.
+    void ForgetCloseAnswer() { m_closeAnswered = false; }
+
     bool OnCmdMsg(int id, CmdMode mode, CCmdUI* ui) override;
 
     // The main frame's caption follows this one.
@@ -73,5 +80,6 @@ private:
     skin::CaptionBar* m_caption = nullptr;
     QWidget* m_client = nullptr;
     bool m_captionActive = true;
+    bool m_closeAnswered = false;
     bool m_barsShown = true;
 };

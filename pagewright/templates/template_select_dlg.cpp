@@ -7,8 +7,11 @@
 #include "wizard_dialogs.h"
 #include "wizard_state.h"
 
+#include "app_environment.h"
+
 #include "document/document_environment.h"
 #include "platform/file_names.h"
+#include "platform/ini_file.h"
 #include "skin/caption.h"
 #include "skin/message_box.h"
 #include "skin/metrics.h"
@@ -195,6 +198,7 @@ void CTemplateSelectDlg::OnSelectionChanged()
     m_layoutDamaged = false;
     // The layout asked for the entry selected before is not shown.
     m_reader.Drop();
+    m_rewriting.clear();
     m_layout.reset();
     if (IsNewReportEntry()) {
         m_thumbnailShown = false;
@@ -239,11 +243,7 @@ void CTemplateSelectDlg::AskLayout(const QString& templatePath, bool rewrite)
 void CTemplateSelectDlg::ShowLayout(const QString& templatePath, const LayoutRead& read)
 {
     if (read.layout == nullptr) {
-        // Written from the template (read by the document, on this thread),
-        // and replaced only by a whole new layout; then read again.
-        theApp().RewriteTemplateLayout(templatePath);
-        if (SelectedTemplate() == templatePath && !m_reader.Pending())
-            AskLayout(templatePath, false);
+        RewriteLayout(templatePath);
         return;
     }
     m_layout = read.layout;
@@ -257,6 +257,40 @@ void CTemplateSelectDlg::ShowLayout(const QString& templatePath, const LayoutRea
     // wizard asked for meanwhile says it itself.
     if (m_layoutDamaged && !m_waitingForLayout)
         AfxMessageBox(res::IDS_TEMPLATE_DAMAGED, MB_ICONSTOP);
+}
+
+void CTemplateSelectDlg::RewriteLayout(const QString& templatePath)
+{
+    m_rewriting = templatePath;
+    // Those ended are let go of here, never from inside their own ending.
+    std::erase_if(m_rewrites, [](const std::unique_ptr<LayoutRewrite>& r) { return r->Ended(); });
+    const auto made = [this, templatePath](std::optional<platform::IniDocument> layout) {
+        if (!layout) {
+            // The template cannot be read (said): the layout stays as it
+            // was, and is read again.
+            if (m_rewriting == templatePath) {
+                m_rewriting.clear();
+                AskLayout(templatePath, false);
+            }
+            return;
+        }
+        // Replaced only by a whole new layout (a failed write leaves the
+        // old one); then read again, as it now is.
+        const QString layoutPath = LayoutFilePath(templatePath);
+        m_writer.AskToo([this, templatePath, layoutPath, ini = std::move(*layout)]() -> skin::PreviewReader::Show {
+            platform::IniFile(layoutPath).save(ini);
+            LayoutRead read;
+            read.layout = std::make_shared<const LayoutFile>(LayoutFile::Load(layoutPath));
+            return [this, templatePath, read] {
+                if (m_rewriting != templatePath)
+                    return;
+                m_rewriting.clear();
+                if (SelectedTemplate() == templatePath && !m_reader.Pending())
+                    ShowLayout(templatePath, read);
+            };
+        });
+    };
+    m_rewrites.push_back(std::make_unique<LayoutRewrite>(theApp().GetDocumentEnvironment(), templatePath, made));
 }
 
 void CTemplateSelectDlg::DrawLayoutPage()
@@ -277,7 +311,7 @@ void CTemplateSelectDlg::DrawLayoutPage()
 void CTemplateSelectDlg::WaitForLayout()
 {
     m_waitingForLayout = true;
-    while (m_reader.Pending())
+    while (IsPreviewPending())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     m_waitingForLayout = false;
 }

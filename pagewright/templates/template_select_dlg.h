@@ -17,6 +17,7 @@
 #include "template_thumbnail.h"
 
 #include "layout_file.h"
+#include "layout_rewrite.h"
 
 #include "skin/dialog_base.h"
 #include "skin/preview_reader.h"
@@ -26,6 +27,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -80,7 +82,7 @@ public:
     void OnSelectionChanged();
     bool IsLayoutDamaged() const { return m_layoutDamaged; }
     // The selection's layout file is being read (or written anew).
-    bool IsPreviewPending() const { return m_reader.Pending(); }
+    bool IsPreviewPending() const { return m_reader.Pending() || !m_rewriting.isEmpty(); }
     void OnNextPage();
     void OnPreviousPage();
     void OnUseWizard();
@@ -106,6 +108,10 @@ private:
     // missing or out-of-date one is written anew first (once).
     void AskLayout(const QString& templatePath, bool rewrite);
     void ShowLayout(const QString& templatePath, const LayoutRead& read);
+    // A missing or out-of-date layout made anew beside the window (the
+    // template read on a thread, the file written by m_writer), then shown
+    // if its template is still selected.
+    void RewriteLayout(const QString& templatePath);
     // Draws the page m_nCurPage of m_layout.
     void DrawLayoutPage();
     // Waits for the selection's layout (the wizard reads it).
@@ -131,8 +137,14 @@ private:
     std::optional<Conversion> m_pendingConversion;
     std::shared_ptr<const LayoutFile> m_layout; // the layout of the selection's thumbnail
     bool m_waitingForLayout = false;            // in WaitForLayout
-    // Last: gone (its thread ended) before what its results show in.
+    // The template whose layout is being made anew for the selection
+    // (empty: none); rewrites of templates left go on, unshown.
+    QString m_rewriting;
+    // Last: gone (their threads ended) before what their results show in.
     skin::PreviewReader m_reader;
+    // Writes the layouts made anew: never dropped by a new selection.
+    skin::PreviewReader m_writer;
+    std::vector<std::unique_ptr<LayoutRewrite>> m_rewrites;
 };
 
 // The chooser of File > New: accepted with a path ("" for an empty

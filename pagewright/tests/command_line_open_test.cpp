@@ -17,9 +17,11 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <ostream>
 
@@ -88,6 +90,28 @@ struct ReportFiles {
 
 enum class Way { kCommandLine, kDrop };
 
+// Calls shown with the file of each report window as it is first shown
+// (in a main window shown or not).
+class WindowShows : public QObject {
+public:
+    explicit WindowShows(std::function<void(const QString&)> shown) : m_shown(std::move(shown)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShowToParent)
+            return false;
+        const CDI_RptDoc* doc = DocOf(qobject_cast<QMdiSubWindow*>(watched));
+        if (doc != nullptr && !m_seen.contains(watched)) {
+            m_seen << watched;
+            m_shown(QFileInfo(doc->GetPathName()).fileName());
+        }
+        return false;
+    }
+
+private:
+    std::function<void(const QString&)> m_shown;
+    QList<QObject*> m_seen;
+};
+
 } // namespace
 
 // Several reports named at once open each in a window of its own, in the
@@ -144,6 +168,73 @@ TEST(CommandLineOpen, SeveralReportsOpenInOrderAsTheyDoWhenDropped)
             if (c.refused > 0) {
                 EXPECT_TRUE(box.messages.back().text.contains(broken));
             }
+            app->GetMainFrame()->GetMdiClient()->closeAllSubWindows();
+            QApplication::processEvents();
+        }
+    }
+}
+
+// Several reports opened at once, small ones too, never open one after
+// another in one turn of the window: each but the one read since the start
+// is read on a thread of its own while the window's events run, so that
+// the window answers between them (and while each is read). Alike on the
+// command line and dropped.
+TEST(CommandLineOpen, SeveralReportsAreEachReadWhileTheWindowAnswers)
+{
+    const QString a = QStringLiteral("a.rpt");
+    const QString b = QStringLiteral("b.rpt");
+    const QString layout = QStringLiteral("模板.rpm");
+    const QString broken = QStringLiteral("broken.rpt");
+    struct Case {
+        const char* name;
+        QStringList named;
+        QStringList windows;
+    };
+    const Case cases[] = {
+        {"three small reports", {a, b, layout}, {a, b, layout}},
+        {"one that cannot be read between", {a, broken, b}, {a, b}},
+    };
+    for (const Case& c : cases) {
+        for (const Way way : {Way::kCommandLine, Way::kDrop}) {
+            SCOPED_TRACE(std::string(c.name) + (way == Way::kCommandLine ? ", command line" : ", dropped"));
+            StartupSandbox box;
+            const ReportFiles files(box);
+            ASSERT_TRUE(files.written);
+            StartupOptions options = box.Options();
+            options.readAsideBytes = files.asideFrom; // none of them is large
+            if (way == Way::kCommandLine)
+                options.arguments = files.Paths(c.named);
+            // The window's turns, and the turn at which each report's window
+            // showed.
+            int turns = 0;
+            QTimer ticks;
+            QObject::connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
+            ticks.start(0);
+            std::vector<int> shownAt;
+            QStringList shown;
+            WindowShows watch([&](const QString& file) {
+                shown << file;
+                shownAt.push_back(turns);
+            });
+            qApp->installEventFilter(&watch);
+            const std::unique_ptr<CDI_RptApp> app = box.Start(options);
+            ASSERT_NE(app, nullptr);
+            const qsizetype before = way == Way::kDrop ? WindowFiles(*app).size() : 0;
+            if (way == Way::kDrop) {
+                shown.clear();
+                shownAt.clear();
+                ASSERT_TRUE(DropFiles(*app->GetMainFrame(), files.Paths(c.named)));
+            }
+            ASSERT_TRUE(suite::test::ProcessEventsUntil(
+                [&] { return WindowFiles(*app).size() == before + c.windows.size(); }));
+            qApp->removeEventFilter(&watch);
+            ticks.stop();
+            EXPECT_EQ(WindowFiles(*app).mid(before), c.windows);
+            EXPECT_EQ(shown, c.windows);
+            for (std::size_t i = 1; i < shownAt.size(); ++i)
+                EXPECT_GT(shownAt[i], shownAt[i - 1]) << shown[qsizetype(i)].toStdString()
+                                                      << " opened in the turn of the report before it";
+            EXPECT_EQ(box.Shown(doc_string::kOpenFailed), c.windows.size() < c.named.size() ? 1 : 0);
             app->GetMainFrame()->GetMdiClient()->closeAllSubWindows();
             QApplication::processEvents();
         }

@@ -9,7 +9,9 @@
 #include "test_path.h"
 #include "view_test_support.h"
 
+#include "child_buttons.h"
 #include "recovery_copies.h"
+#include "split_frame.h"
 #include "resource_ids.h"
 
 #include "content/draw_table.h"
@@ -19,6 +21,7 @@
 #include "content/text_edit_view.h"
 #include "content/text_objects.h"
 #include "document/document_environment.h"
+#include "skin/caption.h"
 #include "skin/tool_bar_ex.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +309,37 @@ const std::vector<Interruption>& Interruptions()
          .closes = true,
          .asked = 1},
         {.name = "close, cancelled", .run = ClosedAnswering(IDCANCEL_ANSWER), .asked = 1},
+        {.name = "the report's close button in the menu bar, saving",
+         .run = SavedBy([](ViewFixture& f) {
+             f.box.saveAnswer = IDYES_ANSWER;
+             emit f.Frame()->GetChildButtons()->buttonClicked(skin::kCloseButton);
+         }),
+         .output = Output::Report,
+         .closes = true,
+         .asked = 1},
+        {.name = "the program's exit, saving",
+         .run = SavedBy([](ViewFixture& f) {
+             f.box.saveAnswer = IDYES_ANSWER;
+             f.Frame()->close();
+         }),
+         .output = Output::Report,
+         .closes = true,
+         .asked = 1},
+        {.name = "the program's exit, cancelled",
+         .run = SavedBy([](ViewFixture& f) {
+             f.box.saveAnswer = IDCANCEL_ANSWER;
+             TriggerAction(f.Frame()->GetCommandAction(res::ID_APP_EXIT));
+         }),
+         .asked = 1},
+        {.name = "another report in front, then this one again",
+         .run =
+             [](ViewFixture& f, const QString&) {
+                 CSplitFrame* report = f.Frame()->MDIGetActive();
+                 f.Frame()->ExecuteCommand(res::ID_FILE_NEW);
+                 QApplication::processEvents();
+                 ASSERT_NE(f.Frame()->MDIGetActive(), report);
+                 f.Frame()->GetMdiClient()->setActiveSubWindow(report);
+             }},
         {.name = "the logout's question, saving",
          .run = SavedBy([](ViewFixture& f) {
              f.box.saveAnswer = IDYES_ANSWER;

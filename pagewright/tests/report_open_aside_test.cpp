@@ -227,13 +227,6 @@ std::vector<std::pair<const char*, QByteArray>> UnreadableReports(const QTempora
     };
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile::remove(path);
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
-}
-
 // What the program shows of an open at once that fails: its message.
 QString RefusalAtOnce(const QString& path)
 {

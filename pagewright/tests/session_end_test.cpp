@@ -105,13 +105,6 @@ bool Damage(const QString& report)
     return file.open(QIODevice::ReadWrite) && file.resize(file.size() / 2);
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
-           file.write(bytes) == bytes.size();
-}
-
 // The session-end child started in mode on report; true once it has said
 // until on its standard output (all it said so far in said).
 bool StartInMode(suite::test::ChildProgram& program, const char* mode, const QString& report, const char* until,

@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QMimeData>
@@ -108,6 +109,13 @@ bool DropFiles(CMainFrame& frame, const QStringList& paths)
     QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, {});
     QApplication::sendEvent(&frame, &drop);
     return enter.isAccepted() && drop.isAccepted();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 QByteArray FieldIni(std::initializer_list<const char*> lines)

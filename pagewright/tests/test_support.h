@@ -57,6 +57,10 @@ class CMainFrame;
 // once the drop is over); true when the window took them.
 bool DropFiles(CMainFrame& frame, const QStringList& paths);
 
+// Writes bytes as the whole of the file at path, its folder made when
+// missing; true when all were written.
+bool WriteFile(const QString& path, const QByteArray& bytes);
+
 // A field.ini in GBK with CRLF line ends from UTF-8 lines.
 QByteArray FieldIni(std::initializer_list<const char*> lines);
 

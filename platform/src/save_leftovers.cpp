@@ -78,7 +78,6 @@ std::set<FileId> HeldOpen(const std::set<FileId>& ids)
 
 constexpr QLatin1StringView kScratchMark(".part");
 
-
 // The regular files of this user among names in folder that no running
 // program holds open.
 QStringList UnheldFilesOfUser(const QString& folder, const QStringList& names,

@@ -222,7 +222,6 @@ TEST(SaveFile, TheScratchFilesOfKilledWritesGoWithTheNextWriteInTheirFolderAndNo
     ::close(held);
 }
 
-
 namespace {
 
 const QByteArray kOldBytes("the file as it was\n");

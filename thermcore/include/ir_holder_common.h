@@ -68,6 +68,14 @@ public:
         return closed;
     }
 
+    // The object goes for good: IFR_Free alone, which closes the file
+    // itself without the copy of the frame a close keeps for reads after
+    // it (a frame read in place in memory; none come). Without a handle:
+    // nothing.
+    void End() {
+        if (handle_ != nullptr) calls_->Free(std::exchange(handle_, nullptr));
+    }
+
 private:
     const IfrCalls* calls_;
     IfrHandle handle_ = nullptr;
@@ -109,6 +117,8 @@ public:
     const IfrCalls& calls() const noexcept { return handle_.calls(); }
 
     int Close() { return handle_.Close(); }
+    // The holder ends: see IfrHandleOwner::End.
+    void End() { handle_.End(); }
 
     int GetPalette(int* index) const {
         if (index != nullptr) *index = palette_;

@@ -1,6 +1,7 @@
 #include "heatshelf/folder_change_watch.h"
 
-#include <QFile>
+#include "platform/file_names.h"
+
 #include <QSocketNotifier>
 
 #include <sys/inotify.h>
@@ -38,7 +39,7 @@ void FolderChangeWatch::drop() {
 bool FolderChangeWatch::SetFolder(const QString& folder) {
     drop();
     if (folder.isEmpty() || m_fd < 0) return false;
-    m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), kEvents);
+    m_watch = ::inotify_add_watch(m_fd, platform::EncodeFileName(folder).constData(), kEvents);
     if (m_watch < 0) return false;
     m_folder = folder;
     return true;

@@ -312,7 +312,7 @@ bool CDI_RptDoc::OnSaveDocument(const QString& path)
     s.SetLastAuthor(s.GetAuthor());
     s.AddCountToEditTime();
     QString error;
-    if (!WriteReportFile(path, &error)) {
+    if (!WriteReportFile(path, &error, true)) {
         m_lastError = m_env->LoadString(doc_string::kSaveFailed).arg(QDir::toNativeSeparators(platform::ShownFileName(path)), error);
         m_env->MessageBox(m_lastError, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation,
                           doc_string::kSaveFailed);
@@ -331,9 +331,22 @@ void CDI_RptDoc::DropRecoveryCopy()
         drop();
 }
 
-bool CDI_RptDoc::WriteReportFile(const QString& path, QString* error)
+bool CDI_RptDoc::WriteReportFile(const QString& path, QString* error, bool aside)
 {
     WaitForWork();
+    if (!aside)
+        return WriteReportFileNow(path, error);
+    // Work that fails on its thread (out of memory) has written nothing.
+    bool written = false;
+    QString reason;
+    RunAside([&] { written = WriteReportFileNow(path, &reason); });
+    if (!written && error != nullptr)
+        *error = reason;
+    return written;
+}
+
+bool CDI_RptDoc::WriteReportFileNow(const QString& path, QString* error)
+{
     // The Contents archive goes into the file as it is written: a report of
     // many camera files is never held whole in memory. The summary follows.
     const platform::StreamedStream contents{kContentsStream, [this](const platform::StreamedStream::Write& write,

@@ -291,15 +291,21 @@ public:
         Note();
         exporter.ExportRectangle(1000, -1000, 2000, 1500, 1, 0);
     }
+    void Serialize(platform::ArchiveWriter& ar) const override
+    {
+        Note();
+        CDrawObj::Serialize(ar);
+    }
+    using CDrawObj::Serialize;
 
     bool waitsForTurn = true;
-    int done = 0;
-    int onWindowThread = 0;
-    int whileHeld = 0;
-    int withoutTurn = 0;
+    mutable int done = 0;
+    mutable int onWindowThread = 0;
+    mutable int whileHeld = 0;
+    mutable int withoutTurn = 0;
 
 private:
-    void Note()
+    void Note() const
     {
         ++done;
         onWindowThread += QThread::currentThread() == QCoreApplication::instance()->thread() ? 1 : 0;
@@ -323,14 +329,15 @@ private:
 
 } // namespace
 
-// A print and a .docx export draw and export the pages on another thread
-// while the window's events run (a page may take as long as it takes), the
-// view's painting held from before the first page to after the file is
-// written; a preview, which paints for the window, draws on its thread.
+// A print, a .docx export and a save draw, export and write the pages on
+// another thread while the window's events run (a page may take as long as
+// it takes), the view's painting held from before the first page to after
+// the file is written; a preview, which paints for the window, draws on its
+// thread.
 TEST(PrintPreparations, PagesAreDrawnAndExportedOffTheWindowsThreadWhileItsViewIsHeld)
 {
     constexpr int kPages = 5;
-    enum class Kind { PrintIntoFile, PrintByWriter, Docx, Preview };
+    enum class Kind { PrintIntoFile, PrintByWriter, Docx, Save, Preview };
     struct Case {
         const char* what;
         Kind kind;
@@ -338,6 +345,7 @@ TEST(PrintPreparations, PagesAreDrawnAndExportedOffTheWindowsThreadWhileItsViewI
     const Case cases[] = {{"print into the file", Kind::PrintIntoFile},
                           {"print by the writer", Kind::PrintByWriter},
                           {".docx export", Kind::Docx},
+                          {"save", Kind::Save},
                           {"preview", Kind::Preview}};
     QTemporaryDir dir;
     OnThreadsAndCases(cases, kPages, [&](int threads, const Case& c, CDI_RptDoc& doc) {
@@ -358,6 +366,8 @@ TEST(PrintPreparations, PagesAreDrawnAndExportedOffTheWindowsThreadWhileItsViewI
             object->waitsForTurn = c.kind != Kind::Preview;
         if (c.kind == Kind::Docx) {
             ASSERT_TRUE(doc.ExportPagesToDocx(file));
+        } else if (c.kind == Kind::Save) {
+            ASSERT_TRUE(doc.OnSaveDocument(file + QStringLiteral(".rpt")));
         } else {
             QPdfWriter writer(file);
             ASSERT_TRUE(PrintPages(doc, writer, c.kind == Kind::Preview, &view, 0, -1,

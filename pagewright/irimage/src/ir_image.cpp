@@ -109,7 +109,11 @@ CIrImage::CIrImage(DocumentEnvironment* env, const thermcore::IfrCalls& calls)
 CIrImage::~CIrImage()
 {
     m_fileCopy.clear();
-    Close();
+    // No close first: its copy of a frame read in place cost a closed
+    // report of 200 pictures a quarter of a second.
+    const Gate gate = Hold();
+    End();
+    m_borrowed.clear(); // after the object that read them
 }
 
 void CIrImage::SetEnvironment(DocumentEnvironment* env)

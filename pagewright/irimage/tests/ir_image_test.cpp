@@ -11,6 +11,8 @@
 
 #include "foreign_names_cleanup.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -283,6 +285,53 @@ TEST(IrImageHolder, RangeChangesAndPicturesMakeNoHistogramPassUntilTheHandleIsTa
     holder.Close();
     (void)holder.Handle();
     EXPECT_EQ(g_histogramPasses, 1);
+}
+
+namespace {
+
+int g_closes = 0;
+int g_frees = 0;
+
+int CountedClose(IfrHandle h)
+{
+    ++g_closes;
+    return IFR_CloseFile(h);
+}
+
+void CountedFree(IfrHandle h)
+{
+    ++g_frees;
+    IFR_Free(h);
+}
+
+} // namespace
+
+// A holder that ends (its report closed, its image deleted) frees its
+// library object without closing its file first: the close would copy a
+// frame read in place in the report's bytes for reads that never come
+// (each image of a closed report copied 600 KB). A holder that goes on
+// (another file opened) closes the one before, as it always has.
+TEST(IrImageHolder, AHolderThatEndsFreesItsObjectWithoutAClosesCopy)
+{
+    TestEnvironment env;
+    thermcore::IfrCalls calls = thermcore::ExportedCalls();
+    calls.CloseFile = &CountedClose;
+    calls.Free = &CountedFree;
+    QFile file(Fixture("k8_640.vni"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    g_closes = g_frees = 0;
+    {
+        CIrImage holder(&env, calls);
+        holder.AdoptCopy(bytes); // as a report's image is read
+        ASSERT_TRUE(holder.IsOpen());
+        holder.AdoptCopy(bytes); // another file: the one before is closed
+        EXPECT_EQ(g_closes, 1);
+        EXPECT_EQ(g_frees, 1);
+        ASSERT_TRUE(holder.IsOpen());
+    }
+    EXPECT_EQ(g_closes, 1) << "the holder's end closed its file first";
+    EXPECT_EQ(g_frees, 2);
 }
 
 TEST(IrImageHolder, RecordRoundTripsAndAnEmptyRecordLoadsEmpty)

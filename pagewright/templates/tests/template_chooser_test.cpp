@@ -11,8 +11,11 @@
 #include "read_gate.h"
 
 #include <QLabel>
+#include <QTimer>
 
+#include "content/draw_table.h"
 #include "document/draw_obj.h"
+#include "document/draw_rect.h"
 #include "platform/file_names.h"
 #include "skin/caption.h"
 #include "skin/preview_reader.h"
@@ -248,6 +251,65 @@ TEST(TemplateChooser, ALayoutFileThatIsAPipeIsWrittenAnewWithoutWaiting)
     EXPECT_EQ(child.Process().ReadAllOutput().trimmed(), QByteArray("Updated=1"));
     EXPECT_TRUE(QFileInfo(layout).isFile());
     EXPECT_EQ(LayoutFile::Load(layout).TextContent(1), QStringLiteral("Total"));
+}
+
+// A stale layout is made anew beside the window: the template is read on
+// a thread and the file written by the chooser's writer; while that write
+// is held (a slow folder), the file is not written yet, the chooser waits
+// for it and its events run. The layout written is the one layout mode
+// writes, byte for byte.
+TEST(TemplateChooser, AStaleLayoutIsWrittenBesideTheWindowAsLayoutModeWritesIt)
+{
+    Fixture f;
+    ASSERT_NE(f.conv.app, nullptr);
+    const QString tpl = f.TemplatePath(QStringLiteral("site.rpm"));
+    {
+        convtest::TemplateBuilder t;
+        t.Pages(2);
+        t.Text(DocRect(100, -100, 3000, -800), QStringLiteral("现场 Total"), 2);
+        t.Image(DocRect(100, -1000, 4000, -4000), 1);
+        t.Photo(DocRect(4200, -1000, 7000, -4000), 1);
+        t.Add(std::make_unique<CDrawRect>(&t.view, DocRect(100, -5000, 2000, -6000)), 1);
+        auto* table = t.Add(std::make_unique<CDrawTable>(&t.view, DocRect(100, -6500, 6000, -8000), 2, 2), 1);
+        table->SetCellText(&t.view, 0, 1, QStringLiteral("温度"), 2);
+        t.Save(tpl);
+    }
+    const QString layout = f.TemplatePath(QStringLiteral("site.ini"));
+    ASSERT_FALSE(QFile::exists(layout));
+
+    Shown s;
+    suite::test::ReadGate gate(skin::PreviewReader::SetReadHook);
+    s.dlg.List()->setCurrentRow(RowOf(*s.dlg.List(), QStringLiteral("site")));
+    ASSERT_TRUE(gate.WaitEntered(1)); // the layout read
+    gate.ReleaseOne();
+    // The template read and its layout made, the write held.
+    int turns = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&turns] { ++turns; });
+    ticks.start(0);
+    ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return gate.Entered() >= 2; }));
+    EXPECT_FALSE(QFile::exists(layout)) << "the window's thread wrote the layout";
+    EXPECT_TRUE(s.dlg.IsPreviewPending());
+    EXPECT_FALSE(s.dlg.IsThumbnailShown());
+    const int before = turns;
+    ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return turns > before + 2; }));
+    gate.ReleaseOne();
+    ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return !s.dlg.IsPreviewPending(); }));
+    ticks.stop();
+    EXPECT_TRUE(s.dlg.IsThumbnailShown());
+    EXPECT_EQ(s.dlg.Pages().count, 2);
+    QFile chosen(layout);
+    ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
+    const QByteArray written = chosen.readAll();
+    chosen.close();
+
+    // Layout mode's own writing of the same template.
+    ASSERT_TRUE(QFile::remove(layout));
+    f.conv.app->ConvertReportTemplate(tpl, QString(), 0);
+    QFile mode(layout);
+    ASSERT_TRUE(mode.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written, mode.readAll());
+    EXPECT_EQ(LayoutFile::Load(layout).TextContent(1), QStringLiteral("现场 Total"));
 }
 
 // A template's layout file is read beside the window: while the read is

@@ -49,6 +49,12 @@ public:
         std::unique_lock lock(m_state->mutex);
         return m_state->changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_state->entered >= count; });
     }
+    // The reads begun so far.
+    int Entered() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->entered;
+    }
     void ReleaseOne()
     {
         const std::lock_guard lock(m_state->mutex);

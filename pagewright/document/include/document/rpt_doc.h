@@ -278,6 +278,8 @@ public:
     void DeleteContents();
     bool OnNewDocument();
     bool OnOpenDocument(const QString& path);
+    // The file is written on another thread while the window answers, as a
+    // print is (RunAside): a report of many camera files takes seconds.
     bool OnSaveDocument(const QString& path);
     // Save with a prompt: path empty asks for a name (Save As); replace makes
     // the chosen name the document's path.
@@ -466,7 +468,9 @@ private:
     void ReportOpenFailure(const QString& path, const QString& reason);
     // Writes the report (Contents, summary, own logo) to path atomically,
     // touching nothing of the document's state; false with the cause.
-    bool WriteReportFile(const QString& path, QString* error);
+    // aside: on another thread while the window answers (RunAside).
+    bool WriteReportFile(const QString& path, QString* error, bool aside = false);
+    bool WriteReportFileNow(const QString& path, QString* error);
     bool CopyToWorkingCopy(const QString& source);
     void RemoveWorkingCopy();
     // A new report's start (a template or a filled copy) read through a
