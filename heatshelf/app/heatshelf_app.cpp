@@ -23,6 +23,7 @@
 #include "skin/message_box.h"
 #include "skin/skin_colors.h"
 #include "skin/skin_style.h"
+#include "skin/window_first_paint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,6 +126,8 @@ bool CHeatshelfApp::InitInstance()
         // Qt's file dialogs with room for the Chinese sizes, types and dates,
         // as the report designer's.
         skin::FitEveryFileDialog(*widgets);
+        // Every window's first paint finds its memory in place.
+        skin::PrepareEveryWindowFirstPaint(*widgets);
     }
     skin::InstallMenuBorderHook();
     if (!field.problem.isEmpty())

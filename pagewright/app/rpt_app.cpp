@@ -41,6 +41,7 @@
 #include "skin/file_type_names.h"
 #include "skin/file_filters.h"
 #include "skin/skin_style.h"
+#include "skin/window_first_paint.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -190,6 +191,8 @@ bool CDI_RptApp::InitInstance()
         QApplication::setStyle(new skin::SkinStyle(&m_skin));
         // Qt's file dialogs with room for the Chinese sizes, types and dates.
         skin::FitEveryFileDialog(*widgets);
+        // Every window's first paint finds its memory in place.
+        skin::PrepareEveryWindowFirstPaint(*widgets);
     }
     if (!field.problem.isEmpty())
         AfxMessageBox(field.problem, MB_OK | MB_ICONEXCLAMATION);

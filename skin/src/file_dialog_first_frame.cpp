@@ -1,20 +1,16 @@
 #include "skin/file_dialog_first_frame.h"
 
+#include "skin/window_first_paint.h"
+
 #include <QAbstractItemView>
-#include <QBackingStore>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
-#include <cstddef>
-#include <future>
 #include <vector>
-
-#include <unistd.h>
 
 namespace skin {
 
@@ -26,55 +22,13 @@ constexpr int kLongestHoldMs = 500;
 
 constexpr char kObjectName[] = "skinFirstFrame";
 
-// Makes the window's paint memory now and touches one byte of each of its
-// pages on a thread: the first paint finds them in place. Nothing paints
-// into the memory, nor frees or replaces it, before Wait() returns: the
-// caller waits before every event that could (Qt paints a window, and
-// sizes its memory to it, only once the window is exposed).
-class PageToucher {
-public:
-    explicit PageToucher(QWidget& window)
-    {
-        // Only memory made now: a window shown again at its size keeps
-        // what it showed, and its pages are in place.
-        QBackingStore* store = window.backingStore();
-        if (store == nullptr || store->size() == window.size())
-            return;
-        store->resize(window.size());
-        auto* image = dynamic_cast<QImage*>(store->paintDevice());
-        if (image == nullptr || image->isNull() || image->size() != window.size() * window.devicePixelRatio())
-            return;
-        // Nothing is in it that a paint left: the first paint of a window
-        // of a new size fills it whole.
-        auto* bytes = const_cast<uchar*>(image->constBits());
-        const auto size = size_t(image->sizeInBytes());
-        const auto page = size_t(::sysconf(_SC_PAGESIZE));
-        m_done = std::async(std::launch::async, [bytes, size, page] {
-            for (size_t at = 0; at < size; at += page)
-                static_cast<volatile uchar*>(bytes)[at] = 0;
-        });
-    }
-    ~PageToucher() { Wait(); }
-    PageToucher(const PageToucher&) = delete;
-    PageToucher& operator=(const PageToucher&) = delete;
-
-    void Wait()
-    {
-        if (m_done.valid())
-            m_done.get();
-    }
-
-private:
-    std::future<void> m_done;
-};
-
 // Holds the paints of the dialog's lists until the turn after the window's
 // first exposure; a list keeps its background (its viewport fills it
 // before the paint is sent), so the frame shows empty lists, never a hole.
 class FirstFrame : public QObject {
 public:
     FirstFrame(QFileDialog& dialog, QWindow& window)
-        : QObject(&dialog), m_dialog(&dialog), m_window(&window), m_pages(dialog)
+        : QObject(&dialog), m_dialog(&dialog), m_window(&window)
     {
         setObjectName(QLatin1String(kObjectName));
         for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
@@ -104,13 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        // What paints the window, resizes its memory or ends it. Before its
-        // first exposure a window is not painted (nor its memory resized):
-        // the dialog's first turns do not wait for the pages.
-        const bool exposed = m_window != nullptr && m_window->isExposed();
         if (watched == m_window) {
-            if (type == QEvent::Expose || type == QEvent::PlatformSurface || (type == QEvent::Resize && exposed))
-                m_pages.Wait();
             // The window's first frame is painted while this event is
             // handled; the lists follow in the next turn.
             if (type == QEvent::Expose && m_window->isExposed() && !m_next.isActive())
@@ -118,8 +66,6 @@ protected:
             return false;
         }
         if (watched == m_dialog) {
-            if (type == QEvent::Hide || (type == QEvent::UpdateRequest && exposed))
-                m_pages.Wait();
             if (type == QEvent::Hide)
                 release();
             return false;
@@ -148,7 +94,6 @@ private:
         if (m_released)
             return;
         m_released = true;
-        m_pages.Wait();
         removeFilters();
         if (m_held)
             for (const QPointer<QWidget>& viewport : m_viewports)
@@ -160,7 +105,6 @@ private:
     // A widget: it is asked for while the dialog is being deleted.
     QPointer<QWidget> m_dialog;
     QPointer<QWindow> m_window;
-    PageToucher m_pages;
     std::vector<QPointer<QWidget>> m_viewports;
     QTimer m_next;
     bool m_released = false;
@@ -177,6 +121,7 @@ void LightenFileDialogFirstFrame(QFileDialog& dialog)
     if (window == nullptr || !dialog.isWindow() ||
         dialog.findChild<QObject*>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly) != nullptr)
         return;
+    PrepareWindowFirstPaint(dialog);
     new FirstFrame(dialog, *window);
 }
 

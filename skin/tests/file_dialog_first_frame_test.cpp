@@ -93,16 +93,6 @@ QAbstractItemView* PlacesOf(QFileDialog& dialog)
     return dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
 }
 
-// Waits for a condition, turning the event loop.
-template <class Condition> bool AwaitFrame(Condition done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
 // What a show of dialog paints, turn by turn.
 struct FirstFrameShown {
     int dialog = -1; // the turn of the dialog's first paint
@@ -123,7 +113,7 @@ FirstFrameShown WatchShow(QFileDialog& dialog, FirstFramePaintTurns& turns, cons
     EXPECT_NE(places, nullptr);
     if (files == nullptr || places == nullptr)
         return shown;
-    EXPECT_TRUE(AwaitFrame([&] {
+    EXPECT_TRUE(AwaitEvents([&] {
         return turns.FirstPaint(files->viewport()) >= 0 && turns.FirstPaint(places->viewport()) >= 0;
     }));
     shown.dialog = turns.FirstPaint(&dialog);
@@ -155,7 +145,7 @@ bool ListedBeforeShow(QFileDialog& dialog, const QString& folder, int rows)
     dialog.setViewMode(QFileDialog::Detail);
     dialog.resize(800, 500);
     auto* model = dialog.findChild<QFileSystemModel*>();
-    return model != nullptr && AwaitFrame([&] { return model->rowCount(model->index(folder)) >= rows; });
+    return model != nullptr && AwaitEvents([&] { return model->rowCount(model->index(folder)) >= rows; });
 }
 
 } // namespace

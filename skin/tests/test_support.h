@@ -33,3 +33,17 @@ private:
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+// Turns the event loop until done() holds, or ms have passed; whether it
+// holds.
+template <class Condition> bool AwaitEvents(Condition done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}

@@ -7,8 +7,8 @@
 // camera card's folder that one turn held the window longer than a frame.
 // Here
 // - the window's memory is made as the dialog shows and its pages touched
-//   on a thread of their own while the window system maps the window; the
-//   first paint waits for what is left of that;
+//   on a thread of their own while the window system maps the window, as
+//   for every window (skin/window_first_paint.h);
 // - the dialog's lists (the files, the places beside them) show their empty
 //   background in the first frame and paint their rows in the turn after
 //   it, as when a folder's files arrive a moment after the dialog shows.
