@@ -39,7 +39,8 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 // Turns the event loop until done() holds, or ms have passed; whether it
 // holds.
-template <class Condition> bool AwaitEvents(Condition done, int ms = 5000)
+template <class Condition>
+bool AwaitEvents(Condition done, int ms = 5000)
 {
     QElapsedTimer clock;
     clock.start();
