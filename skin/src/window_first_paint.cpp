@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -207,8 +208,12 @@ void PrepareWindowFirstPaint(QWidget& window)
     new FirstPaintMemory(window, *handle);
 }
 
-void PrepareEveryWindowFirstPaint(QApplication& app)
+void PrepareEveryWindowFirstPaint(QApplication& app, FirstPaintPlatforms platforms)
 {
+    const QString platform = QGuiApplication::platformName();
+    if (platforms == FirstPaintPlatforms::OnScreen &&
+        (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")))
+        return;
     static QPointer<WindowShowWatcher> watcher;
     if (watcher != nullptr && watcher->parent() == &app)
         return;

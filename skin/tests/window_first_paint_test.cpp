@@ -108,7 +108,7 @@ protected:
     void SetUp() override
     {
         EnsureQApplication();
-        skin::PrepareEveryWindowFirstPaint(*qApp);
+        skin::PrepareEveryWindowFirstPaint(*qApp, skin::FirstPaintPlatforms::Any);
     }
 };
 

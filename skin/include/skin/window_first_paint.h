@@ -20,8 +20,14 @@ namespace skin {
 // memory and is left as it is; so are windows too small to gain.
 void PrepareWindowFirstPaint(QWidget& window);
 
+// Where PrepareEveryWindowFirstPaint acts: by default only on a platform
+// that shows windows on a screen. Windows drawn offscreen (the "offscreen"
+// and "minimal" platforms the tests run on) are seen by no one, and their
+// preparation would only start threads in every test that shows one.
+enum class FirstPaintPlatforms { OnScreen, Any };
+
 // Does so for every top-level widget of app at each of its shows: the main
 // windows, dialogs and every other window the program shows. Once per app.
-void PrepareEveryWindowFirstPaint(QApplication& app);
+void PrepareEveryWindowFirstPaint(QApplication& app, FirstPaintPlatforms platforms = FirstPaintPlatforms::OnScreen);
 
 } // namespace skin
