@@ -139,10 +139,9 @@ protected:
         // first exposure a window is not painted (nor its memory resized):
         // the window's first turns do not wait for the pages.
         const bool exposed = m_window != nullptr && m_window->isExposed();
-        const bool touches =
-            watched == m_window
-                ? type == QEvent::Expose || type == QEvent::PlatformSurface || (type == QEvent::Resize && exposed)
-                : type == QEvent::Hide || (type == QEvent::UpdateRequest && exposed);
+        const bool touches = watched == m_window ? type == QEvent::Expose || type == QEvent::PlatformSurface ||
+                                                       (type == QEvent::Resize && exposed)
+                                                 : type == QEvent::Hide || (type == QEvent::UpdateRequest && exposed);
         if (touches)
             Done();
         return false;
@@ -208,17 +207,18 @@ void PrepareWindowFirstPaint(QWidget& window)
     new FirstPaintMemory(window, *handle);
 }
 
-void PrepareEveryWindowFirstPaint(QApplication& app, FirstPaintPlatforms platforms)
+QObject* PrepareEveryWindowFirstPaint(QApplication& app, FirstPaintPlatforms platforms)
 {
     const QString platform = QGuiApplication::platformName();
     if (platforms == FirstPaintPlatforms::OnScreen &&
         (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")))
-        return;
+        return nullptr;
     static QPointer<WindowShowWatcher> watcher;
     if (watcher != nullptr && watcher->parent() == &app)
-        return;
+        return watcher;
     watcher = new WindowShowWatcher(&app);
     app.installEventFilter(watcher);
+    return watcher;
 }
 
 } // namespace skin

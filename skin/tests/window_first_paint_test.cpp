@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -108,8 +109,13 @@ protected:
     void SetUp() override
     {
         EnsureQApplication();
-        skin::PrepareEveryWindowFirstPaint(*qApp, skin::FirstPaintPlatforms::Any);
+        m_watcher = skin::PrepareEveryWindowFirstPaint(*qApp, skin::FirstPaintPlatforms::Any);
     }
+    // The other tests of the program show their windows as the programs
+    // do offscreen: unprepared.
+    void TearDown() override { delete m_watcher.data(); }
+
+    QPointer<QObject> m_watcher;
 };
 
 // Prepared at each show at a new size, at the size the window shows at;
@@ -117,8 +123,10 @@ protected:
 // a resize, hold what the window paints.
 TEST_F(WindowFirstPaint, EveryKindOfWindowHoldsWhatItPaints)
 {
-    const WindowKind kinds[] = {
-        {"main window", MainWindow}, {"dialog", SettingsDialog}, {"message box", SaveQuestion}, {"tool window", ToolWindow}};
+    const WindowKind kinds[] = {{"main window", MainWindow},
+                                {"dialog", SettingsDialog},
+                                {"message box", SaveQuestion},
+                                {"tool window", ToolWindow}};
     for (const WindowKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         std::unique_ptr<QWidget> window = kind.make();

@@ -10,6 +10,7 @@
 #pragma once
 
 class QApplication;
+class QObject;
 class QWidget;
 
 namespace skin {
@@ -28,6 +29,8 @@ enum class FirstPaintPlatforms { OnScreen, Any };
 
 // Does so for every top-level widget of app at each of its shows: the main
 // windows, dialogs and every other window the program shows. Once per app.
-void PrepareEveryWindowFirstPaint(QApplication& app, FirstPaintPlatforms platforms = FirstPaintPlatforms::OnScreen);
+// Gives the watcher that does it (app owns it; deleting it stops it), or
+// nullptr where the platform's windows are left alone.
+QObject* PrepareEveryWindowFirstPaint(QApplication& app, FirstPaintPlatforms platforms = FirstPaintPlatforms::OnScreen);
 
 } // namespace skin
