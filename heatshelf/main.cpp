@@ -16,15 +16,16 @@
 
 namespace {
 
+// In the program's language, Chinese, as everything it says.
 constexpr char kHelp[] =
-    "usage: heatshelf [FILE]\n"
-    "       heatshelf --help | --version\n"
-    "Shows the infrared camera files of the machine's folders.\n"
-    "  FILE            a camera file (.VNI image, .VNV sequence, JPEG file with an\n"
-    "                  infrared image) to open in the image view\n"
-    "  -h, --help      this help\n"
-    "  --version       the version\n"
-    "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as well.";
+    "用法：heatshelf [文件]\n"
+    "      heatshelf --help | --version\n"
+    "浏览本机各文件夹中的红外热像仪文件。\n"
+    "  文件            在图像视图中打开的热像仪文件（.VNI 图像、.VNV 序列、\n"
+    "                  带红外图像的 JPEG 文件）\n"
+    "  -h, --help      显示这段说明\n"
+    "  --version       显示版本\n"
+    "也接受 Qt 自己的选项（-platform 名称、-display 显示器等）。";
 
 } // namespace
 
@@ -34,8 +35,7 @@ int main(int argc, char** argv)
         return *answered;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "heatshelf: the image browser needs a graphical session "
-                             "(neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        std::fprintf(stderr, "heatshelf: 图像浏览器需要图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）\n");
         return 1;
     }
     QApplication qapp(argc, argv);

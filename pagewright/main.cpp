@@ -26,20 +26,19 @@
 
 namespace {
 
+// In the program's language, Chinese, as everything it says.
 constexpr char kHelp[] =
-    "usage: pagewright [REPORT...]\n"
-    "       pagewright TEMPLATE|DATA\n"
-    "       pagewright --help | --version\n"
-    "Lays out reports of infrared camera images.\n"
-    "  REPORT          a report (.rpt) or report template (.rpm) to open, each in a window\n"
-    "                  of its own, in order; without one a new report starts from the\n"
-    "                  template chooser\n"
-    "  TEMPLATE|DATA   a template path and a data file path joined by a vertical bar: a new\n"
-    "                  report filled from a copy of the template with the data file's\n"
-    "                  name;value lines\n"
-    "  -h, --help      this help\n"
-    "  --version       the version\n"
-    "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as well.";
+    "用法：pagewright [报告...]\n"
+    "      pagewright 模板|数据\n"
+    "      pagewright --help | --version\n"
+    "编排红外热像仪图像的报告。\n"
+    "  报告            要打开的报告（.rpt）或报告模板（.rpm），按顺序各在一个窗口中打开；\n"
+    "                  不给时，新报告从模板选择开始\n"
+    "  模板|数据       用竖线连起来的模板路径和数据文件路径：复制模板，按数据文件中\n"
+    "                  “名称;值”各行填好，作为一份新报告打开\n"
+    "  -h, --help      显示这段说明\n"
+    "  --version       显示版本\n"
+    "也接受 Qt 自己的选项（-platform 名称、-display 显示器等）。";
 
 } // namespace
 
@@ -56,8 +55,7 @@ int main(int argc, char** argv)
     // Without a window system Qt would only list its platform plugins.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "pagewright: the report designer needs a graphical session "
-                             "(neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        std::fprintf(stderr, "pagewright: 报告设计器需要图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）\n");
         return 1;
     }
     platform::KeepFreedBlocksForReuse();

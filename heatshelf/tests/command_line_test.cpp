@@ -11,5 +11,5 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay)
     EnsureQApplication();
     suite::test::ExpectInfoAnswersWithoutDisplay(
         suite::test::qTestPath(HEATSHELF_PROGRAM), QStringLiteral("heatshelf"),
-        {QStringLiteral("FILE"), QStringLiteral("--version")});
+        {QStringLiteral("文件"), QStringLiteral("--version"), QStringLiteral("显示这段说明")});
 }

@@ -53,7 +53,7 @@ void UsePrintService(MakePrintService make)
 
 bool PrintFileAllowed(const QString& path)
 {
-    const QString refusal = platform::WriteTargetRefusal(path);
+    const QString refusal = platform::OutputFileRefusal(path);
     if (refusal.isEmpty())
         return true;
     AfxMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION);

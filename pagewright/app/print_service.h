@@ -81,6 +81,7 @@ CPrintService* PrintService(QString* error = nullptr);
 // A service linked into the program (null: look for the module again).
 void UsePrintService(MakePrintService make);
 
-// Whether a print may go into the file at path: not when a pipe or a device
-// stands there, which no file may replace (the user is told why).
+// Whether a print may go into the file at path: not when a pipe, a device
+// or a folder stands there, which no file may replace (the user is told
+// why).
 bool PrintFileAllowed(const QString& path);

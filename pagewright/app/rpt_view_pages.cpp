@@ -13,6 +13,7 @@
 #include "document/rpt_doc.h"
 #include "platform/file_names.h"
 #include "platform/replacing_file.h"
+#include "platform/save_file.h"
 
 #include "skin/message_box.h"
 
@@ -268,23 +269,30 @@ void CDI_RptView::PrintIntoFile(CPrintService& service, QPagedPaintDevice& print
                                 const QString& path)
 {
     CDI_RptDoc* doc = GetDocument();
-    // The file the user named is replaced only by a complete one: the pages
-    // go into a file beside it, renamed over it once written to its end.
-    platform::ReplacingFile file(path);
-    QString failure = file.errorString();
-    if (file.isOpen()) {
-        service.PrintInto(printer, file.scratchPath());
-        if (PrintPages(*doc, printer, false, this, first, last, file.scratchPath())) {
-            if (file.commit())
-                return;
-            failure = file.errorString();
-        } else if (doc->WorkStopped()) {
-            return; // the program is ending: the file it had stays, and nothing is said
-        } else {
-            failure = QStringLiteral("文件没有写完（磁盘可能已满或不能写入）。");
+    // Whatever chose the file (a print dialog, the preview's), what stands
+    // there now is looked at before anything opens it: a pipe would hold
+    // the print for ever, a device or a folder take no file.
+    QString failure = platform::OutputFileRefusal(path);
+    if (failure.isEmpty()) {
+        // The file the user named is replaced only by a complete one: the
+        // pages go into a file beside it, renamed over it once written to
+        // its end.
+        platform::ReplacingFile file(path);
+        failure = file.errorString();
+        if (file.isOpen()) {
+            service.PrintInto(printer, file.scratchPath());
+            if (PrintPages(*doc, printer, false, this, first, last, file.scratchPath())) {
+                if (file.commit())
+                    return;
+                failure = file.errorString();
+            } else if (doc->WorkStopped()) {
+                return; // the program is ending: the file it had stays, and nothing is said
+            } else {
+                failure = QStringLiteral("文件没有写完（磁盘可能已满或不能写入）。");
+            }
+            if (QFileInfo::exists(path))
+                failure += QStringLiteral("原来的文件没有改动。");
         }
-        if (QFileInfo::exists(path))
-            failure += QStringLiteral("原来的文件没有改动。");
     }
     ShowMessageBox({LoadStringRes(res::IDS_PRINT_FILE_FAILED)
                         .arg(QDir::toNativeSeparators(platform::ShownFileName(path)), failure),

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -40,6 +41,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <csignal>
@@ -1076,8 +1078,9 @@ TEST(ReportPrint, RptdumpReplacesItsOutputOnlyWithAWholeFile)
 // The print dialogs, the print command's and the one the print preview's
 // print button opens, look at the file to print into when Print is pressed:
 // a pipe (Qt's own look would open it and wait for a reader for ever), a
-// device or a link to one is refused with the reason every save gives, and
-// the dialog stays open for another name; a new file is accepted.
+// device, a link to one or a folder is refused with the reason every save
+// gives, and the dialog stays open for another name; a new file is
+// accepted.
 TEST(ReportPrint, ThePrintDialogsRefuseAPipeOrADeviceAsTheFileToPrintInto)
 {
     ViewFixture f;
@@ -1085,14 +1088,26 @@ TEST(ReportPrint, ThePrintDialogsRefuseAPipeOrADeviceAsTheFileToPrintInto)
     ASSERT_TRUE(dir.isValid());
     std::vector<suite::test::HostilePath> targets = suite::test::MakeHostilePaths(dir.path(), QStringLiteral(".pdf"));
     ASSERT_FALSE(targets.empty());
-    // (A folder is refused by Qt's own look, which says so.)
-    std::erase_if(targets, [](const suite::test::HostilePath& t) { return QFileInfo(t.path).isDir(); });
     targets.push_back({"a new file", dir.filePath(QStringLiteral("新的.pdf"))});
     QStringList said;
     SetMessageBoxHook([&said](const MessageBoxRequest& request) {
         said.append(request.text);
         return IDOK_ANSWER;
     });
+    // A box of Qt's own (its look at a folder, its question whether to
+    // replace a file) would wait for an answer for ever: it is written
+    // down and closed, and the case fails instead of hanging.
+    QStringList qtSaid;
+    QTimer qtBoxes;
+    QObject::connect(&qtBoxes, &QTimer::timeout, [&qtSaid] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+                qtSaid.append(box->text());
+                box->reject();
+            }
+        }
+    });
+    qtBoxes.start(50);
     const CPrintService::FileCheck check = PrintFileAllowed;
     for (const bool fromPreview : {false, true}) {
         SCOPED_TRACE(fromPreview ? "the preview's print dialog" : "the print command's dialog");
@@ -1130,6 +1145,8 @@ TEST(ReportPrint, ThePrintDialogsRefuseAPipeOrADeviceAsTheFileToPrintInto)
             print->click();
             const bool isNew = !QFileInfo::exists(target.path) && !QFileInfo(target.path).isSymLink();
             ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return !said.isEmpty() || !dialog->isVisible(); }));
+            EXPECT_TRUE(qtSaid.isEmpty()) << "Qt's own look came: " << qtSaid.join(u'\n').toStdString();
+            qtSaid.clear();
             if (isNew) {
                 EXPECT_EQ(dialog->result(), QDialog::Accepted);
                 EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
@@ -1143,4 +1160,120 @@ TEST(ReportPrint, ThePrintDialogsRefuseAPipeOrADeviceAsTheFileToPrintInto)
         }
     }
     SetMessageBoxHook(nullptr);
+}
+
+// Every way a print reaches a file (the print command, the print preview's
+// print button, rptdump --pdf and --png) looks at what stands at the name
+// it was given before anything opens it, whatever dialog chose it: a pipe
+// (an open would wait for a reader for ever), a device, a link to one or a
+// folder (which would take the whole print before its rename failed) is
+// refused in the words every save uses, naming the file, and stays as it
+// was; nothing is printed and nothing is left beside it. A new file is
+// printed.
+TEST(ReportPrint, EveryPrintIntoAFileRefusesWhatIsNoRegularFileBeforeOpeningIt)
+{
+    ViewFixture f;
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("three.rpt"));
+    ASSERT_TRUE(WriteShapesReport(report, 3));
+    CDI_RptView* view = f.Open(report);
+    ASSERT_NE(view, nullptr);
+    const QString rptdump = suite::test::qTestPath(PAGEWRIGHT_RPTDUMP);
+    // How a way prints into the file at path: the message the user saw
+    // (empty: none), or the error output of a tool.
+    struct Way {
+        const char* name;
+        std::function<QString(const QString& path)> print;
+    };
+    const auto inProgram = [&f, view](void (*print)(ViewFixture&, const QString&, bool)) {
+        return [&f, view, print](const QString& path) {
+            f.box.messages.clear();
+            view->GetDocument()->GetSummaryInfo().RecordPrintDate(1);
+            print(f, path, true);
+            EXPECT_LE(f.box.messages.size(), 1u);
+            if (f.box.messages.empty())
+                return QString();
+            EXPECT_EQ(f.box.Shown(res::IDS_PRINT_FILE_FAILED), 1);
+            EXPECT_EQ(view->GetDocument()->GetSummaryInfo().GetFileTime(platform::pid::LastPrinted), 1)
+                << "a print that did not happen is not recorded";
+            return f.box.messages.front().text;
+        };
+    };
+    const auto tool = [&f, &dir, &rptdump, &report](QStringList before, QStringList after) {
+        return [&, before, after](const QString& path) {
+            suite::test::RunOptions options = ToolEnvironment(f, dir.path());
+            options.timeoutMs = 60000;
+            const suite::test::RunResult run =
+                suite::test::RunProgram(rptdump, QStringList{report} + before + QStringList{path} + after, options);
+            EXPECT_NE(run.exitCode, -1) << "rptdump still ran after 60 s";
+            EXPECT_EQ(run.exitCode, run.err.isEmpty() ? 0 : 3) << run.err.toStdString();
+            return QString::fromUtf8(run.err);
+        };
+    };
+    const Way ways[] = {
+        {"print command", inProgram(PrintIntoFile)},
+        {"preview's print button", inProgram(PrintIntoFileFromPreview)},
+        {"rptdump --pdf", tool({QStringLiteral("--pdf")}, {})},
+        {"rptdump --png", tool({QStringLiteral("--png"), QStringLiteral("1")}, {})},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QTemporaryDir out;
+        std::vector<suite::test::HostilePath> targets =
+            suite::test::MakeHostilePaths(out.path(), QStringLiteral(".pdf"));
+        ASSERT_FALSE(targets.empty());
+        targets.push_back({"a new file", out.filePath(QStringLiteral("新的.pdf"))});
+        for (const suite::test::HostilePath& target : targets) {
+            SCOPED_TRACE(target.name);
+            const bool isNew = QByteArray(target.name) == "a new file";
+            struct stat before {};
+            const QByteArray bytes = QFile::encodeName(target.path);
+            ASSERT_EQ(::lstat(bytes.constData(), &before) == 0, !isNew);
+            const QStringList entries =
+                QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+            const QString said = way.print(target.path);
+
+            if (isNew) {
+                EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+                QFile printed(target.path);
+                ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+                EXPECT_FALSE(printed.read(8).isEmpty());
+                ASSERT_TRUE(printed.remove());
+                continue;
+            }
+            const QString refusal = QStringLiteral("“%1”不是普通文件，不能写成文件。").arg(QFileInfo(target.path).fileName());
+            EXPECT_TRUE(said.contains(refusal)) << said.toStdString();
+            struct stat after {};
+            ASSERT_EQ(::lstat(bytes.constData(), &after), 0);
+            EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            if (S_ISDIR(after.st_mode))
+                EXPECT_TRUE(QDir(target.path).isEmpty());
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      entries)
+                << "nothing is left beside it";
+        }
+    }
+}
+
+// The print dialogs' own guard (print/print_file_guard.h) finds Qt's file
+// field by the name Qt gives it. When a Qt names it otherwise, this fails:
+// the print still refuses a pipe, but Qt's own look at one named in the
+// dialog would wait for ever again, and the guard must find the field
+// another way.
+TEST(ReportPrint, QtsPrintDialogStillNamesItsFileField)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    QPrintDialog dialog(&printer);
+    dialog.open();
+    QLineEdit* field = PrintFileField(dialog);
+    ASSERT_NE(field, nullptr) << "Qt's print dialog has no line edit named \"" << kQtPrintFileFieldName
+                              << "\": the guard against a pipe as the file to print into is lost";
+    EXPECT_TRUE(field->isEnabled());
+    EXPECT_EQ(field->text(), printer.outputFileName());
+    dialog.close();
 }

@@ -660,7 +660,7 @@ TEST(Startup, WithoutAGraphicalSessionOneLineSaysSo)
         EXPECT_EQ(p.exitCode, 1) << program;
         const QByteArray& err = p.err;
         EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains("needs a graphical session")) << err.toStdString();
+        EXPECT_EQ(err, "pagewright: 报告设计器需要图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）\n") << err.toStdString();
         EXPECT_TRUE(p.out.isEmpty());
     }
 }

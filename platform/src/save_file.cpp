@@ -14,13 +14,24 @@
 
 namespace platform {
 
-QString WriteTargetRefusal(const QString& path)
+namespace {
+
+// What stands at path refused, in the users' words; empty when something
+// of a kind allowed (or nothing) stands there.
+QString TargetRefusal(const QString& path, bool folderAllowed)
 {
     struct stat st {};
-    if (::stat(EncodeFileName(path).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+    if (::stat(EncodeFileName(path).constData(), &st) != 0 || S_ISREG(st.st_mode) ||
+        (folderAllowed && S_ISDIR(st.st_mode)))
         return {};
     return QStringLiteral("“%1”不是普通文件，不能写成文件。").arg(ShownFileName(QFileInfo(path).fileName()));
 }
+
+} // namespace
+
+QString WriteTargetRefusal(const QString& path) { return TargetRefusal(path, true); }
+
+QString OutputFileRefusal(const QString& path) { return TargetRefusal(path, false); }
 
 SaveFile::SaveFile(const QString& name, Target target) : m_target(name), m_kind(target)
 {

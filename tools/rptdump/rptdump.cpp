@@ -45,6 +45,7 @@
 #include "platform/settings.h"
 #include "platform/file_names.h"
 #include "platform/replacing_file.h"
+#include "platform/save_file.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -169,6 +170,16 @@ int main(int argc, char** argv)
     if ((args.size() != 1 && !save && !pdf && !png && !docx) || !numbersOk) {
         std::fputs(usage, stderr);
         return 2;
+    }
+    // A pipe, a device or a folder at OUT is refused before the report is
+    // read: no file could replace it, and a pipe would hold the run.
+    if (args.size() > 1) {
+        const QString& out = png ? args[3] : args[2];
+        if (const QString refusal = platform::OutputFileRefusal(out); !refusal.isEmpty()) {
+            std::fprintf(stderr, "rptdump: %s: %s\n", platform::EncodeFileName(out).constData(),
+                         refusal.toUtf8().constData());
+            return 3;
+        }
     }
     CDrawIR::Register(DrawClassRegistry::Standard());
     RegisterTextObjects(DrawClassRegistry::Standard());

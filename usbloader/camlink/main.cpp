@@ -16,12 +16,14 @@ int main(int argc, char** argv) {
     // from the program's folder.
     setup.firmwareFolders = firmwareFolders(setup.program.parent_path(), USBLOADER_PROGRAM_TO_DATA);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("usage: camlink                 load %s into the card reader,\n"
-                    "                               trying once a second until SIGTERM or SIGINT\n"
-                    "       camlink -RegServer      write the registration record, exit\n"
-                    "       camlink -UnregServer    remove it, exit\n"
+        // The suite's programs speak Chinese, whatever the desktop's language.
+        std::printf("用法：camlink                 把 %s 写入读卡器：每秒试一次，\n"
+                    "                              直到收到 SIGTERM 或 SIGINT\n"
+                    "      camlink -RegServer      写入注册记录后退出\n"
+                    "      camlink -UnregServer    删除注册记录后退出\n"
+                    "      camlink --help          显示这段说明\n"
                     "\n"
-                    "%s is taken from the first of these folders that holds one:\n",
+                    "%s 从下列文件夹中第一个有这个文件的文件夹读取：\n",
                     kFirmwareFileName, kFirmwareFileName);
         for (const auto& folder : setup.firmwareFolders) std::printf("  %s\n", folder.c_str());
         return 0;

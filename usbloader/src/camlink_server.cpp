@@ -13,6 +13,7 @@
 #include "firmware_download.h"
 #include "firmware_file.h"
 #include "loader_lock.h"
+#include "system_error_text.h"
 #include "user_paths.h"
 
 namespace usbloader {
@@ -43,18 +44,24 @@ bool waitForStop(const sigset_t& stopSignals, std::chrono::steady_clock::time_po
     }
 }
 
-// Writes text into a file made anew at path (never one that is there).
-bool writeNewFile(const std::filesystem::path& path, const std::string& text) {
+// Writes text into a file made anew at path (never one that is there); 0,
+// or the errno value of what failed.
+int writeNewFile(const std::filesystem::path& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
+    int cause = 0;
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            cause = n < 0 ? errno : ENOSPC;  // a write that takes nothing: no room
+            break;
+        }
         done += static_cast<size_t>(n);
     }
-    return ::close(fd) == 0 && done == text.size();
+    if (::close(fd) != 0 && cause == 0) cause = errno;
+    return cause;
 }
 
 int runServer(const CamlinkSetup& setup, const sigset_t& stopSignals) {
@@ -116,7 +123,7 @@ std::optional<std::filesystem::path> registrationRecordPath() {
 int registerServer(const std::filesystem::path& program) {
     const auto path = registrationRecordPath();
     if (!path) {
-        report("cannot register: neither XDG_DATA_HOME nor HOME is set");
+        report("无法注册：XDG_DATA_HOME 和 HOME 都没有设置");
         return 1;
     }
     std::error_code error;
@@ -134,15 +141,15 @@ int registerServer(const std::filesystem::path& program) {
         // A new file: whatever an earlier run left under that name (or
         // anything else put there, a pipe would hold the write) goes first.
         std::filesystem::remove(temporary, error);
-        if (!writeNewFile(temporary, text.str())) {
-            report("cannot write " + temporary.string());
+        if (const int cause = writeNewFile(temporary, text.str()); cause != 0) {
+            report("无法写入 " + temporary.string() + "：" + systemErrorText(cause));
             std::filesystem::remove(temporary, error);
             return 1;
         }
     }
     std::filesystem::rename(temporary, *path, error);
     if (error) {
-        report("cannot write " + path->string() + ": " + error.message());
+        report("无法写入 " + path->string() + "：" + systemErrorText(error.value()));
         std::filesystem::remove(temporary, error);
         return 1;
     }
@@ -155,7 +162,7 @@ int unregisterServer() {
     std::error_code error;
     std::filesystem::remove(*path, error);
     if (error) {
-        report("cannot remove " + path->string() + ": " + error.message());
+        report("无法删除 " + path->string() + "：" + systemErrorText(error.value()));
         return 1;
     }
     return 0;
@@ -172,19 +179,15 @@ CamlinkAttempt attemptCamlinkDownload(Transport& transport,
 
     const FirmwareFile file = loadFirmwareFile(firmwareCandidates(firmwareFolders));
     if (file.status == FirmwareFileStatus::Missing) {
-        return {CamlinkOutcome::NoFile,
-                std::string(kFirmwareFileName) + " not found; looked in " + listFolders(firmwareFolders)};
+        return {CamlinkOutcome::NoFile, firmwareMissing(firmwareFolders)};
     }
-    if (file.status == FirmwareFileStatus::Invalid) {
-        return {CamlinkOutcome::BadFile, file.path.string() + ": " + file.problem + "; nothing was sent"};
-    }
+    if (file.status == FirmwareFileStatus::Invalid) return {CamlinkOutcome::BadFile, firmwareRefusal(file)};
 
     DeviceCloser closer(transport);
     if (!transport.open(device)) return {CamlinkOutcome::OpenFailed, {}};
     const DownloadResult result = downloadHexImage(transport, file.image);
     if (result.status != DownloadStatus::Loaded) {
-        return {CamlinkOutcome::DownloadFailed,
-                "device " + std::to_string(device) + ": " + describeDownload(result)};
+        return {CamlinkOutcome::DownloadFailed, downloadFailure(device, result)};
     }
     return {CamlinkOutcome::Loaded, {}};
 }

@@ -44,7 +44,7 @@ enum class CamlinkOutcome { Busy, NoDevice, NoFile, BadFile, OpenFailed, Downloa
 
 struct CamlinkAttempt {
     CamlinkOutcome outcome = CamlinkOutcome::NoDevice;
-    // with NoFile, BadFile and DownloadFailed: what went wrong, in English
+    // with NoFile, BadFile and DownloadFailed: the line for the log (Chinese)
     std::string detail;
 };
 

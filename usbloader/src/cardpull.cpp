@@ -54,7 +54,7 @@ extern "C" CARDPULL_API int fnMydll(void) {
         LibusbTransport transport(loadEzusbIds("cardpull"));
         runCardpullAttempt(transport, setup);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "cardpull: %s\n", error.what());
+        std::fprintf(stderr, "cardpull: 出错：%s\n", error.what());
     }
     return kCardpullResult;
 }

@@ -25,7 +25,7 @@ constexpr const char* kMessageHookName = "cardpull_message_hook";
 void runCardpullAttempt(Transport& transport, const CardpullSetup& setup) {
     const auto lock = LoaderLock::acquire(setup.lockPath, setup.lockWait);
     if (!lock) {
-        setup.log("another loader is busy with the card reader; no download");
+        setup.log("另一个加载程序正在使用读卡器，这次不写入固件");
         return;
     }
 
@@ -35,7 +35,7 @@ void runCardpullAttempt(Transport& transport, const CardpullSetup& setup) {
     const FirmwareFile firmware = loadFirmwareFile(setup.firmwareCandidates);
     if (firmware.status == FirmwareFileStatus::Missing) setup.showMessage(kFirmwareMissingMessage);
     if (firmware.status == FirmwareFileStatus::Invalid) {
-        setup.log(firmware.path.string() + ": " + firmware.problem + "; nothing was sent");
+        setup.log(firmwareRefusal(firmware));
     }
 
     DeviceCloser closer(transport);
@@ -46,7 +46,7 @@ void runCardpullAttempt(Transport& transport, const CardpullSetup& setup) {
     if (firmware.status != FirmwareFileStatus::Loaded) return;
     const DownloadResult result = downloadHexImage(transport, firmware.image, setup.pause);
     if (result.status != DownloadStatus::Loaded) {
-        setup.log("device " + std::to_string(device) + ": " + describeDownload(result));
+        setup.log(downloadFailure(device, result));
     }
 }
 
@@ -62,7 +62,7 @@ std::function<void(const CardpullMessage&)> hostMessageSink() {
         std::string_view text = message.text;
         text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
         text.remove_suffix(text.size() - std::min(text.find_last_not_of(' ') + 1, text.size()));
-        std::fprintf(stderr, "cardpull: %s: %.*s\n", message.caption, static_cast<int>(text.size()),
+        std::fprintf(stderr, "cardpull: %s：%.*s\n", message.caption, static_cast<int>(text.size()),
                      text.data());
     };
 }

@@ -46,8 +46,8 @@ IdListParse parseIdList(std::string_view text) {
         const auto product =
             colon == std::string_view::npos ? std::nullopt : parseHex16(line.substr(colon + 1));
         if (!vendor || !product) {
-            result.problems.push_back("line " + std::to_string(lineNumber) +
-                                      " is not a vvvv:pppp pair: " + std::string(line));
+            result.problems.push_back("第 " + std::to_string(lineNumber) + " 行不是“vvvv:pppp”格式的设备号：" +
+                                      std::string(line));
             continue;
         }
         result.ids.push_back({*vendor, *product});
@@ -71,14 +71,14 @@ std::vector<UsbId> loadEzusbIds(const char* program) {
     case FileRead::Refused:
         // A pipe, device or folder in its place, or no list: the built-in
         // one, and a word of why.
-        std::fprintf(stderr, "%s: %s %s; the built-in list is used\n", program, path->c_str(), problem.c_str());
+        std::fprintf(stderr, "%s: %s：%s，改用内置的设备列表\n", program, path->c_str(), problem.c_str());
         return defaultEzusbIds();
     case FileRead::Read:
         break;
     }
     IdListParse parsed = parseIdList(text);
     for (const auto& problem : parsed.problems) {
-        std::fprintf(stderr, "%s: %s: %s\n", program, path->c_str(), problem.c_str());
+        std::fprintf(stderr, "%s: %s：%s，这一行不用\n", program, path->c_str(), problem.c_str());
     }
     return std::move(parsed.ids);
 }

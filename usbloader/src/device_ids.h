@@ -33,7 +33,7 @@ std::vector<UsbId> defaultEzusbIds();
 
 struct IdListParse {
     std::vector<UsbId> ids;
-    std::vector<std::string> problems;  // one English line per refused line
+    std::vector<std::string> problems;  // one line (Chinese) per refused line
 };
 
 IdListParse parseIdList(std::string_view text);

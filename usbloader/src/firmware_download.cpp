@@ -42,20 +42,23 @@ DownloadResult downloadHexImage(Transport& transport, const HexImage& image, con
 std::string describeDownload(const DownloadResult& result) {
     switch (result.status) {
         case DownloadStatus::Loaded:
-            return "firmware loaded";
+            return "固件已写入";
         case DownloadStatus::HoldFailed:
-            return "the controller did not accept the reset hold; nothing was written";
+            return "控制器不接受复位保持命令，什么也没有写入";
         case DownloadStatus::RecordFailed: {
-            char text[120];
-            std::snprintf(text, sizeof text,
-                          "record %zu (address 0x%04X) was not accepted; the controller stays in reset",
+            char text[160];
+            std::snprintf(text, sizeof text, "第 %zu 条记录（地址 0x%04X）未被接受，控制器保持在复位状态",
                           result.record + 1, static_cast<unsigned>(result.address));
             return text;
         }
         case DownloadStatus::ReleaseFailed:
-            return "the controller did not accept the reset release";
+            return "控制器不接受解除复位命令";
     }
-    return "unknown download result";
+    return "未知的写入结果";
+}
+
+std::string downloadFailure(int device, const DownloadResult& result) {
+    return "读卡器 " + std::to_string(device) + "：" + describeDownload(result);
 }
 
 }  // namespace usbloader

@@ -51,8 +51,11 @@ struct DownloadResult {
 DownloadResult downloadHexImage(Transport& transport, const HexImage& image,
                                 const Pause& pause = sleepPause);
 
-// One line of English for a log.
+// One line for a log, in the loader's language (Chinese).
 std::string describeDownload(const DownloadResult& result);
+
+// The log line of a download into the card reader at `device` that failed.
+std::string downloadFailure(int device, const DownloadResult& result);
 
 }  // namespace usbloader
 

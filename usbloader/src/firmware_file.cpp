@@ -24,7 +24,7 @@ std::vector<std::filesystem::path> firmwareCandidates(std::span<const std::files
 std::string listFolders(std::span<const std::filesystem::path> folders) {
     std::string list;
     for (const auto& folder : folders) {
-        if (!list.empty()) list += ", ";
+        if (!list.empty()) list += "、";
         list += folder.string();
     }
     return list;
@@ -45,7 +45,7 @@ FirmwareFile loadFirmwareFile(std::span<const std::filesystem::path> candidates)
         if (parsed.error != HexError::None) {
             file.status = FirmwareFileStatus::Invalid;
             file.problem = hexErrorText(parsed.error);
-            if (parsed.line != 0) file.problem += " (line " + std::to_string(parsed.line) + ")";
+            if (parsed.line != 0) file.problem += "（第 " + std::to_string(parsed.line) + " 行）";
             return file;
         }
         file.status = FirmwareFileStatus::Loaded;
@@ -53,6 +53,14 @@ FirmwareFile loadFirmwareFile(std::span<const std::filesystem::path> candidates)
         return file;
     }
     return file;
+}
+
+std::string firmwareRefusal(const FirmwareFile& file) {
+    return file.path.string() + "：" + file.problem + "，什么也没有写入读卡器";
+}
+
+std::string firmwareMissing(std::span<const std::filesystem::path> folders) {
+    return std::string("找不到 ") + kFirmwareFileName + "，找过这些文件夹：" + listFolders(folders);
 }
 
 }  // namespace usbloader

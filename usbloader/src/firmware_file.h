@@ -29,7 +29,7 @@ std::vector<std::filesystem::path> firmwareFolders(const std::filesystem::path& 
 // The firmware file's name in each folder.
 std::vector<std::filesystem::path> firmwareCandidates(std::span<const std::filesystem::path> folders);
 
-// "A, B, C": the folders for a message.
+// "A、B、C": the folders for a message.
 std::string listFolders(std::span<const std::filesystem::path> folders);
 
 enum class FirmwareFileStatus {
@@ -41,7 +41,7 @@ enum class FirmwareFileStatus {
 struct FirmwareFile {
     FirmwareFileStatus status = FirmwareFileStatus::Missing;
     std::filesystem::path path;  // the candidate that opened
-    std::string problem;         // with Invalid: what is wrong, in English
+    std::string problem;         // with Invalid: what is wrong (Chinese)
     HexImage image;              // with Loaded
 };
 
@@ -50,6 +50,13 @@ struct FirmwareFile {
 // waiting on it) and parses it. Later candidates are not tried once one
 // exists.
 FirmwareFile loadFirmwareFile(std::span<const std::filesystem::path> candidates);
+
+// The log line of a file that is Invalid: its path, what is wrong, and that
+// nothing was sent.
+std::string firmwareRefusal(const FirmwareFile& file);
+
+// The log line of a file that is in none of the folders: where it was looked for.
+std::string firmwareMissing(std::span<const std::filesystem::path> folders);
 
 }  // namespace usbloader
 

@@ -19,22 +19,22 @@ enum RecordType : std::uint8_t {
 };
 
 constexpr std::array<std::pair<HexError, const char*>, 16> kErrorTexts{{
-    {HexError::None, "no error"},
-    {HexError::Empty, "the file is empty"},
-    {HexError::TooLarge, "the file is larger than 1 MiB"},
-    {HexError::MissingMark, "a record does not start with ':'"},
-    {HexError::BadDigit, "a character of a record is not a hexadecimal digit"},
-    {HexError::ShortRecord, "a record is too short"},
-    {HexError::LengthMismatch, "a record's length does not match its byte count"},
-    {HexError::BadChecksum, "a record's checksum is wrong"},
-    {HexError::BadLineEnd, "a line ends in CR without LF"},
-    {HexError::UnknownType, "a record has an unknown type"},
-    {HexError::BadEndRecord, "the end record carries data"},
-    {HexError::UpperAddress, "an extended address record sets a non-zero upper address"},
-    {HexError::AddressOverflow, "a record's data runs past address 0xFFFF"},
-    {HexError::MissingEnd, "the end record is missing"},
-    {HexError::DataAfterEnd, "text follows the end record"},
-    {HexError::NoData, "the file holds no data"},
+    {HexError::None, "没有错误"},
+    {HexError::Empty, "文件是空的"},
+    {HexError::TooLarge, "文件大于 1 MiB"},
+    {HexError::MissingMark, "有一条记录不以“:”开头"},
+    {HexError::BadDigit, "记录中有不是十六进制数字的字符"},
+    {HexError::ShortRecord, "有一条记录太短"},
+    {HexError::LengthMismatch, "记录的长度与它的字节数不符"},
+    {HexError::BadChecksum, "记录的校验和不对"},
+    {HexError::BadLineEnd, "有一行以 CR 结尾，后面没有 LF"},
+    {HexError::UnknownType, "记录的类型未知"},
+    {HexError::BadEndRecord, "结束记录带有数据"},
+    {HexError::UpperAddress, "扩展地址记录给出了不为 0 的高位地址"},
+    {HexError::AddressOverflow, "记录的数据超出了地址 0xFFFF"},
+    {HexError::MissingEnd, "缺少结束记录"},
+    {HexError::DataAfterEnd, "结束记录之后还有内容"},
+    {HexError::NoData, "文件中没有数据"},
 }};
 
 int hexValue(char c) {
@@ -104,7 +104,7 @@ const char* hexErrorText(HexError error) {
     for (const auto& [code, text] : kErrorTexts) {
         if (code == error) return text;
     }
-    return "unknown error";
+    return "未知错误";
 }
 
 HexParseResult parseHexImage(std::string_view text) {

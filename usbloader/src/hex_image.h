@@ -42,7 +42,8 @@ enum class HexError {
     NoData,           // a valid file without a single data byte
 };
 
-// A fixed English text for every error.
+// A fixed text for every error, in the loader's language (Chinese), for
+// its log lines.
 const char* hexErrorText(HexError error);
 
 // One data record: its bytes go to the controller's memory at its address.

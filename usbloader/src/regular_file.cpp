@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "system_error_text.h"
 
 namespace usbloader {
 
@@ -17,22 +18,22 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, s
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return FileRead::Missing;
-        problem = std::string("cannot be read: ") + std::strerror(errno);
+        problem = "无法读取：" + systemErrorText(errno);
         return FileRead::Refused;
     }
     if (!S_ISREG(st.st_mode)) {
-        problem = "is not a regular file";
+        problem = "不是普通文件";
         return FileRead::Refused;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return FileRead::Missing;
-        problem = std::string("cannot be read: ") + std::strerror(errno);
+        problem = "无法读取：" + systemErrorText(errno);
         return FileRead::Refused;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        problem = "is not a regular file";
+        problem = "不是普通文件";
         return FileRead::Refused;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -44,7 +45,7 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, s
         const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            problem = std::string("cannot be read: ") + std::strerror(errno);
+            problem = "无法读取：" + systemErrorText(errno);
             ::close(fd);
             text.clear();
             return FileRead::Refused;
@@ -54,8 +55,13 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, s
     }
     ::close(fd);
     if (filled > limit) {
-        problem = limit % (std::size_t{1} << 20) == 0 ? "is larger than " + std::to_string(limit >> 20) + " MiB"
-                                                      : "is larger than " + std::to_string(limit) + " bytes";
+        if (limit % (std::size_t{1} << 20) == 0) {
+            problem = "大于 " + std::to_string(limit >> 20) + " MiB";
+        } else if (limit % 1024 == 0) {
+            problem = "大于 " + std::to_string(limit >> 10) + " KiB";
+        } else {
+            problem = "大于 " + std::to_string(limit) + " 字节";
+        }
         text.clear();
         return FileRead::Refused;
     }

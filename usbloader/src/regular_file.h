@@ -18,8 +18,8 @@ enum class FileRead {
 };
 
 // The whole file into text when it is a regular file of at most limit
-// bytes. Otherwise Missing, or Refused with an English reason in problem
-// ("is not a regular file", "is larger than N bytes", "cannot be read: ...").
+// bytes. Otherwise Missing, or Refused with the reason in problem, in the
+// loader's language ("不是普通文件", "大于 64 KiB", "无法读取：...").
 FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& text,
                          std::string& problem);
 

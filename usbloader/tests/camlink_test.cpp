@@ -125,8 +125,8 @@ TEST(Camlink, AttemptReadsTheFirstFolderThatHoldsTheFile) {
     std::filesystem::remove(dir / "data/bulkloop.hex");
     const CamlinkAttempt missing = attemptCamlinkDownload(fake, folders, dir / "loader.lock");
     EXPECT_EQ(missing.outcome, CamlinkOutcome::NoFile);
-    EXPECT_EQ(missing.detail, "bulkloop.hex not found; looked in " + (dir / "user").string() + ", " +
-                                  (dir / "admin").string() + ", " + (dir / "data").string());
+    EXPECT_EQ(missing.detail, "找不到 bulkloop.hex，找过这些文件夹：" + (dir / "user").string() + "、" +
+                                  (dir / "admin").string() + "、" + (dir / "data").string());
 }
 
 // The environment of a camlink process in a scratch folder: its records,
@@ -285,7 +285,7 @@ TEST(CamlinkProgram, LogsALastingProblemOnce) {
     EXPECT_EQ(testing::waitForExit(child, 3s), 0);
     EXPECT_EQ(attempts.first, (Lines{"open 0", "close 0"}));  // nothing sent
     EXPECT_EQ(readFile(dir / "stderr"), "camlink: " + (dir / "bulkloop.hex").string() +
-                                            ": a record's checksum is wrong (line 1); nothing was sent\n");
+                                            "：记录的校验和不对（第 1 行），什么也没有写入读卡器\n");
 }
 
 TEST(CamlinkProgram, SaysOnceWhereItLookedForAMissingFile) {
@@ -298,8 +298,8 @@ TEST(CamlinkProgram, SaysOnceWhereItLookedForAMissingFile) {
     readAttempts(child, 3);
     ::kill(child.pid, SIGTERM);
     EXPECT_EQ(testing::waitForExit(child, 3s), 0);
-    EXPECT_EQ(readFile(dir / "stderr"), "camlink: bulkloop.hex not found; looked in " + (dir / "a").string() +
-                                            ", " + (dir / "b").string() + "\n");
+    EXPECT_EQ(readFile(dir / "stderr"), "camlink: 找不到 bulkloop.hex，找过这些文件夹：" + (dir / "a").string() +
+                                            "、" + (dir / "b").string() + "\n");
 }
 
 TEST(CamlinkProgram, HelpNamesTheFirmwareFolders) {

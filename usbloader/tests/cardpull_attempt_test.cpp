@@ -81,9 +81,9 @@ TEST(Cardpull, ShowsItsMessagesOnlyInTheirCases) {
         {"file in the current folder", always, kHereHex, std::nullopt, {}, kLoadsHere, nullptr},
         {"file beside the library only", always, std::nullopt, kBesideHex, {}, kLoadsBeside, nullptr},
         {"current folder first", always, kHereHex, kBesideHex, {}, kLoadsHere, nullptr},
-        {"damaged file", always, ":03001000AABBCC00\r\n" + kEndRecord, std::nullopt, {}, {}, "checksum"},
-        {"empty file", always, "", kBesideHex, {}, {}, "empty"},
-        {"end record only", always, kEndRecord + "\r\n", std::nullopt, {}, {}, "no data"},
+        {"damaged file", always, ":03001000AABBCC00\r\n" + kEndRecord, std::nullopt, {}, {}, "校验和不对"},
+        {"empty file", always, "", kBesideHex, {}, {}, "文件是空的"},
+        {"end record only", always, kEndRecord + "\r\n", std::nullopt, {}, {}, "没有数据"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +127,7 @@ TEST(Cardpull, GivesWayToAnotherLoaderAndTouchesNothing) {
     attempt.run(kHereHex, std::nullopt);
     EXPECT_EQ(attempt.fake.trace(), Lines{});
     ASSERT_EQ(attempt.log.size(), 1u);
-    EXPECT_NE(attempt.log[0].find("busy"), std::string::npos);
+    EXPECT_NE(attempt.log[0].find("另一个加载程序正在使用读卡器"), std::string::npos) << attempt.log[0];
 }
 
 TEST(Cardpull, MessagesGoToStandardErrorWithoutAHostHook) {
@@ -135,8 +135,8 @@ TEST(Cardpull, MessagesGoToStandardErrorWithoutAHostHook) {
     hostMessageSink()(kFirmwareMissingMessage);
     hostMessageSink()(kDeviceOpenMessage);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "cardpull: usb文件位置错误: USB设备所需的HEX文件不存在！\n"
-              "cardpull: usb打开错误: CF卡设备打开失败！\n");
+              "cardpull: usb文件位置错误：USB设备所需的HEX文件不存在！\n"
+              "cardpull: usb打开错误：CF卡设备打开失败！\n");
 }
 
 }  // namespace

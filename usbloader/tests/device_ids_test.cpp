@@ -28,7 +28,7 @@ TEST(DeviceIds, ParsesPairsCommentsAndRefusesTheRest) {
         "04b4:-1\n");
     EXPECT_EQ(parsed.ids, (std::vector<UsbId>{{0x04B4, 0x8613}, {0x0547, 0x2131}, {0xFFFF, 0x0001}}));
     ASSERT_EQ(parsed.problems.size(), 4u);
-    EXPECT_EQ(parsed.problems[0], "line 6 is not a vvvv:pppp pair: 04b4");
+    EXPECT_EQ(parsed.problems[0], "第 6 行不是“vvvv:pppp”格式的设备号：04b4");
 }
 
 TEST(DeviceIds, TheUserFileReplacesTheBuiltInList) {

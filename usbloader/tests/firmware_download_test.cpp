@@ -72,7 +72,7 @@ TEST(FirmwareDownload, StopsAtTheFirstRefusedRequest) {
 
 TEST(FirmwareDownload, DescribesAFailedRecordByNumberAndAddress) {
     const std::string text = describeDownload({DownloadStatus::RecordFailed, 1, 0x0080});
-    EXPECT_NE(text.find("record 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("第 2 条记录"), std::string::npos) << text;
     EXPECT_NE(text.find("0x0080"), std::string::npos) << text;
 }
 

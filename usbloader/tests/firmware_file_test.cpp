@@ -43,10 +43,10 @@ TEST(FirmwareFile, RefusesWhatCannotBeReadOrIsTooLarge) {
         const char* problem;
     };
     const std::vector<Case> cases{
-        {"a folder", dir / "folder.hex", "not a regular file"},
-        {"a pipe", dir / "pipe.hex", "not a regular file"},
-        {"an endless device", dir / "zero.hex", "not a regular file"},
-        {"over 1 MiB", dir / "large.hex", "larger than 1 MiB"},
+        {"a folder", dir / "folder.hex", "不是普通文件"},
+        {"a pipe", dir / "pipe.hex", "不是普通文件"},
+        {"an endless device", dir / "zero.hex", "不是普通文件"},
+        {"over 1 MiB", dir / "large.hex", "大于 1 MiB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

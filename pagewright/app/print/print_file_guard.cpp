@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QPrintDialog>
 
+#include <utility>
+
 namespace {
 
 // Marks a dialog already guarded.
@@ -42,11 +44,23 @@ private:
 
 } // namespace
 
+QLineEdit* PrintFileField(QPrintDialog& dialog)
+{
+    return dialog.findChild<QLineEdit*>(QLatin1String(kQtPrintFileFieldName));
+}
+
 void GuardPrintFile(QPrintDialog& dialog, const CPrintService::FileCheck& check)
 {
     if (!check || dialog.property(kGuarded).toBool())
         return;
     dialog.setProperty(kGuarded, true);
+    if (PrintFileField(dialog) == nullptr) {
+        static bool said = false;
+        if (!std::exchange(said, true))
+            qWarning("pagewright: Qt's print dialog has no file field named \"%s\"; the print still refuses a "
+                     "pipe, a device or a folder, but Qt's own look at a pipe named there waits for ever",
+                     kQtPrintFileFieldName);
+    }
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
         // A box says which button was pressed before it says that the
         // dialog was accepted: a refused name keeps the second from being
@@ -56,7 +70,7 @@ void GuardPrintFile(QPrintDialog& dialog, const CPrintService::FileCheck& check)
                              if (dialog == nullptr || box->buttonRole(button) != QDialogButtonBox::AcceptRole)
                                  return;
                              // The file name, while printing into a file is chosen.
-                             const auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                             const QLineEdit* name = PrintFileField(*dialog);
                              if (name == nullptr || !name->isEnabled() || name->text().isEmpty())
                                  return;
                              box->blockSignals(true);

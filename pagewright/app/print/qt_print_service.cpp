@@ -57,8 +57,11 @@ public:
 
     void PrintInto(QPagedPaintDevice& printer, const QString& file) override
     {
-        if (auto* p = dynamic_cast<QPrinter*>(&printer))
+        if (auto* p = dynamic_cast<QPrinter*>(&printer)) {
+            // A PDF, whatever the file's name says.
+            p->setOutputFormat(QPrinter::PdfFormat);
             p->setOutputFileName(file);
+        }
     }
 
     void Preview(QWidget* parent, const QString& docName, int pageCount, const PreviewHook& hook,
@@ -99,11 +102,14 @@ public:
 
 private:
     // Prints on printer as its print dialog set it up: the pages it chose,
-    // into the PDF file it named, which is finished once written.
+    // into the file it named, which is finished once written. A printer
+    // with a file name writes into that file whatever its format, so the
+    // name goes to print, which looks at what stands there and points the
+    // printer elsewhere (PrintInto) before anything opens it.
     static void PrintOn(QPrinter& printer, const PrintPagesFn& print)
     {
         const bool range = printer.printRange() == QPrinter::PageRange;
-        const QString pdfFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+        const QString pdfFile = printer.outputFileName();
         print(printer, range ? printer.fromPage() - 1 : 0, range ? printer.toPage() - 1 : -1, pdfFile);
     }
 };

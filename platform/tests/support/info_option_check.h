@@ -28,7 +28,8 @@ inline void ExpectInfoAnswersWithoutDisplay(const QString& program, const QStrin
         const QString version = QString::fromStdString(platform::VersionLine(name.toUtf8().constData()));
         EXPECT_TRUE(out.endsWith(version + QLatin1Char('\n'))) << out.toStdString();
         if (option == QStringLiteral("--help")) {
-            EXPECT_TRUE(out.startsWith(QStringLiteral("usage: ") + name)) << out.toStdString();
+            // In the programs' language, Chinese.
+            EXPECT_TRUE(out.startsWith(QStringLiteral("用法：") + name)) << out.toStdString();
             for (const QString& text : mustName)
                 EXPECT_TRUE(out.contains(text)) << text.toStdString() << " in " << out.toStdString();
         } else {
