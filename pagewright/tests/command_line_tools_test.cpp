@@ -11,9 +11,10 @@
 TEST(CommandLine, HelpAndVersionNeedNoDisplay)
 {
     EnsureQApplication();
-    suite::test::ExpectInfoAnswersWithoutDisplay(
-        suite::test::qTestPath(PAGEWRIGHT_PROGRAM), QStringLiteral("pagewright"),
-        {QStringLiteral("报告"), QStringLiteral("模板|数据"), QStringLiteral("--version"), QStringLiteral("显示这段说明")});
+    suite::test::ExpectInfoAnswersWithoutDisplay(suite::test::qTestPath(PAGEWRIGHT_PROGRAM),
+                                                 QStringLiteral("pagewright"),
+                                                 {QStringLiteral("报告"), QStringLiteral("模板|数据"),
+                                                  QStringLiteral("--version"), QStringLiteral("显示这段说明")});
 }
 
 // Run from cron or a root shell: no XDG_RUNTIME_DIR. The tool prints its

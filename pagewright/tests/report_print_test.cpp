@@ -1174,10 +1174,9 @@ TEST(ReportPrint, EveryPrintIntoAFileRefusesWhatIsNoRegularFileBeforeOpeningIt)
 {
     ViewFixture f;
     QTemporaryDir dir;
-    const QString report = dir.filePath(QStringLiteral("three.rpt"));
-    ASSERT_TRUE(WriteShapesReport(report, 3));
-    CDI_RptView* view = f.Open(report);
+    CDI_RptView* view = OpenShapesReport(f, dir, "three.rpt", 3);
     ASSERT_NE(view, nullptr);
+    const QString report = dir.filePath(QStringLiteral("three.rpt"));
     const QString rptdump = suite::test::qTestPath(PAGEWRIGHT_RPTDUMP);
     // How a way prints into the file at path: the message the user saw
     // (empty: none), or the error output of a tool.
