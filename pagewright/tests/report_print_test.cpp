@@ -1247,8 +1247,9 @@ TEST(ReportPrint, EveryPrintIntoAFileRefusesWhatIsNoRegularFileBeforeOpeningIt)
             ASSERT_EQ(::lstat(bytes.constData(), &after), 0);
             EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
             EXPECT_EQ(after.st_ino, before.st_ino);
-            if (S_ISDIR(after.st_mode))
+            if (S_ISDIR(after.st_mode)) {
                 EXPECT_TRUE(QDir(target.path).isEmpty());
+            }
             EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                       entries)
                 << "nothing is left beside it";
