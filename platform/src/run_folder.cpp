@@ -23,10 +23,7 @@ constexpr std::size_t kRandomLength = 6; // as mkdtemp makes them
 // few times at most.
 constexpr int kMakeAttempts = 8;
 
-bool IsAsciiLetterOrDigit(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool IsAsciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 int LockWaitingForSweeper(int fd)
 {

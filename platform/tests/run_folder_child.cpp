@@ -63,7 +63,6 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
     char c = 0;
-    while (::read(0, &c, 1) > 0) {
-    }
+    while (::read(0, &c, 1) > 0) {}
     return 0;
 }

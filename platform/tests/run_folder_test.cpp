@@ -80,8 +80,8 @@ void WriteFile(const std::string& path, const char* text)
 QStringList RunFoldersIn(const QString& folder, const std::string& prefix)
 {
     QStringList found;
-    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                      QDir::NoDotAndDotDot)) {
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (platform::IsRunFolderName(name.toStdString(), prefix))
             found.append(QDir(folder).filePath(name));
     }
@@ -181,7 +181,8 @@ TEST(RunFolder, AKilledRunsFolderGoesWithTheNextStartAndALiveOnesStays)
             if (killed) {
                 EXPECT_FALSE(Exists(Bytes(made.front())));
             } else {
-                EXPECT_TRUE(Exists(Bytes(made.front() + QStringLiteral("/") + QLatin1String(platform::RunFolder::kLockName))));
+                EXPECT_TRUE(
+                    Exists(Bytes(made.front() + QStringLiteral("/") + QLatin1String(platform::RunFolder::kLockName))));
                 EXPECT_TRUE(child.Running());
             }
             // Nothing of the next start stays either.

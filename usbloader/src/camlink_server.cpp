@@ -54,8 +54,24 @@ bool writeNewFile(const std::filesystem::path& path, const std::string& text) {
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    return ::close(fd) == 0 && done == text.size();
+    // On the disk before the rename puts it in place: a power loss after
+    // the rename must not find an empty record where the last one stood.
+    const bool synced = done == text.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
+
+// The rename itself made lasting.
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The record is written as "<record>.new" and renamed over the record: a
+// registration killed between the two leaves the record as it was, and
+// the next registration or the unregistration removes what it left.
+std::filesystem::path temporaryRecord(const std::filesystem::path& record) { return record.string() + ".new"; }
 
 int runServer(const CamlinkSetup& setup, const sigset_t& stopSignals) {
     const std::unique_ptr<Transport> transport = setup.makeTransport();
@@ -121,7 +137,7 @@ int registerServer(const std::filesystem::path& program) {
     }
     std::error_code error;
     std::filesystem::create_directories(path->parent_path(), error);
-    const std::filesystem::path temporary = path->string() + ".new";
+    const std::filesystem::path temporary = temporaryRecord(*path);
     {
         std::ostringstream text;
         text << "[Camlink]\n"
@@ -146,6 +162,7 @@ int registerServer(const std::filesystem::path& program) {
         std::filesystem::remove(temporary, error);
         return 1;
     }
+    syncFolder(path->parent_path());
     return 0;
 }
 
@@ -153,6 +170,7 @@ int unregisterServer() {
     const auto path = registrationRecordPath();
     if (!path) return 0;  // nowhere to be registered
     std::error_code error;
+    std::filesystem::remove(temporaryRecord(*path), error);
     std::filesystem::remove(*path, error);
     if (error) {
         report("cannot remove " + path->string() + ": " + error.message());
