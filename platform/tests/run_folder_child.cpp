@@ -6,7 +6,8 @@
 //                                              (a pipe stands there)
 //   platform_run_folder_child runtime PREFIX  a tool's stand-in runtime folder
 //
-// It puts a file into the folder (work under way), says "ready" and waits.
+// It puts a file into the folder (work under way), says "ready" and waits
+// for a line on its input, then ends as a run does.
 #include "platform/private_runtime_folder.h"
 #include "platform/run_folder.h"
 #include "platform/settings.h"
@@ -62,7 +63,8 @@ int main(int argc, char** argv)
     }
     std::printf("ready\n");
     std::fflush(stdout);
+    // A line on its input ends it as a run ends.
     char c = 0;
-    while (::read(0, &c, 1) > 0) {}
+    while (::read(0, &c, 1) > 0 && c != '\n') {}
     return 0;
 }

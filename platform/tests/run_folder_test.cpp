@@ -1,7 +1,8 @@
 // The per-run folders of the programs and tools: one that a run killed
 // before its end left (its lock free) goes with the next start of its
-// kind; one whose owner still runs stays, whatever starts meanwhile; and
-// nothing that is not certainly such a folder is touched.
+// kind; one whose owner still runs stays, whatever starts meanwhile, and
+// goes with its run's end; and nothing that is not certainly such a folder
+// is touched.
 #include "platform/private_runtime_folder.h"
 #include "platform/run_folder.h"
 #include "platform/settings.h"
@@ -186,7 +187,15 @@ TEST(RunFolder, AKilledRunsFolderGoesWithTheNextStartAndALiveOnesStays)
                 EXPECT_TRUE(child.Running());
             }
             // Nothing of the next start stays either.
-            EXPECT_EQ(RunFoldersIn(tmp, kind.prefix), killed ? QStringList() : made);
+            EXPECT_EQ(RunFoldersIn(tmp, kind.prefix).join(u' ').toStdString(),
+                      killed ? std::string() : made.join(u' ').toStdString());
+            if (!killed) {
+                // The live run ends as usual and takes its folder along.
+                ASSERT_TRUE(child.Write("end\n"));
+                ASSERT_TRUE(child.WaitForFinished(10000));
+                EXPECT_EQ(child.ExitCode(), 0);
+                EXPECT_EQ(RunFoldersIn(tmp, kind.prefix).join(u' ').toStdString(), std::string());
+            }
         }
     }
 }

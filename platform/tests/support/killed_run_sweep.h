@@ -99,7 +99,8 @@ inline void ExpectKilledRunsFoldersSweptByNextStart(const QString& program, cons
         ASSERT_TRUE(runs[i]->SignalUntilEnded(SIGTERM));
         EXPECT_TRUE(runs[i]->EndedNormallyWith(128 + SIGTERM));
     }
-    EXPECT_TRUE(RunFoldersOf(tmp, prefixes).isEmpty());
+    EXPECT_TRUE(RunFoldersOf(tmp, prefixes).isEmpty())
+        << QStringList(RunFoldersOf(tmp, prefixes).values()).join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace suite::test
