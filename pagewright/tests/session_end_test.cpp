@@ -66,6 +66,17 @@ QString SandboxReport(const StartupSandbox& sandbox, const char* name)
     return QFile::copy(NewTemplate(), report) ? report : QString();
 }
 
+// A report named name in the sandbox that a start has opened: one of the
+// recent reports; empty when it could not be made so.
+QString RecentReport(StartupSandbox& sandbox, const char* name)
+{
+    const QString report = SandboxReport(sandbox, name);
+    if (report.isEmpty())
+        return {};
+    const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
+    return app != nullptr && app->OpenReport(report) ? report : QString();
+}
+
 // Answers the questions of a start: each string id its answer, the rest OK.
 void AnswerWith(StartupSandbox& sandbox, std::map<int, int> answers)
 {
@@ -616,13 +627,8 @@ TEST(SessionEnd, TwoCopiesOfOneReportRestoredAreToldApart)
 TEST(SessionEnd, TheNextStartRemovesAKilledSavesLeftoversOfRecentReports)
 {
     StartupSandbox sandbox;
-    const QString report = SandboxReport(sandbox, "k_rename.rpt");
+    const QString report = RecentReport(sandbox, "k_rename.rpt");
     ASSERT_FALSE(report.isEmpty());
-    {
-        const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
-        ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(app->OpenReport(report)); // into the recent list
-    }
     const QString folder = QFileInfo(report).absolutePath() + QLatin1Char('/');
     const QStringList leftovers{report + QStringLiteral(".RPYjFE"), folder + QStringLiteral(".打印.pdf.DVFtgP.part.pdf"),
                                 folder + QStringLiteral(".温度.xlsx.abcdef.part.xlsx")};
@@ -647,13 +653,8 @@ TEST(SessionEnd, TheNextStartRemovesAKilledSavesLeftoversOfRecentReports)
 TEST(SessionEnd, TheNextStartRemovesWhatKilledWritesOfCopiesLeft)
 {
     StartupSandbox sandbox;
-    const QString report = SandboxReport(sandbox, "k_copy.rpt");
+    const QString report = RecentReport(sandbox, "k_copy.rpt");
     ASSERT_FALSE(report.isEmpty());
-    {
-        const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
-        ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(app->OpenReport(report)); // into the recent list
-    }
     RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
     const QString own = copies.Folder() + QLatin1Char('/');
     const QString spare = copies.Spares().front() + QLatin1Char('/');

@@ -10,6 +10,8 @@
 #include "spawned_process.h"
 #include "test_path.h"
 
+#include "scoped_env.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -35,32 +37,7 @@ namespace run_folder_test {
 
 using suite::test::SpawnedProcess;
 
-// Sets (or with nullopt unsets) an environment variable for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using suite::test::ScopedEnv;
 
 std::string Bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
