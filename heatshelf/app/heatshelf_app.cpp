@@ -8,6 +8,7 @@
 #include "string_table.h"
 
 #include "heatshelf/about_dlg.h"
+#include "heatshelf/image_view_core.h"
 #include "platform/after_first_paint.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
@@ -87,6 +88,8 @@ QString CHeatshelfApp::FieldIniPath() const { return platform::ResolveProgramFil
 bool CHeatshelfApp::InitInstance()
 {
     m_started = true;
+    // What browsers killed before their end left in the temporary folder.
+    ImageViewCore::SweepDeadScratchFolders();
     // Qt's own buttons and dialogs in Chinese, before anything is shown.
     platform::InstallQtTranslations();
     SetMessageBoxStrings(&LoadStringRes);

@@ -1,8 +1,10 @@
 // The browser run as a child process: a SIGTERM, SIGINT or SIGHUP ends it
 // through its normal exit, its workers busy or not, and nothing of it stays
-// in the temporary folder; a pipe in place of its settings file never holds
-// its start.
+// in the temporary folder; what a run killed outright left there goes with
+// the next start; a pipe in place of its settings file never holds its
+// start.
 #include "child_program.h"
+#include "killed_run_sweep.h"
 #include "settings_pipe_start.h"
 #include "test_path.h"
 
@@ -70,4 +72,17 @@ TEST(ExitCleanup, ASettingsFileThatIsAPipeNeverHoldsTheStart)
         suite::test::ChildProgram program(suite::test::qTestPath(HEATSHELF_PROGRAM));
         suite::test::ExpectStartPastSettingsPipe(program, "HEATSHELF_STARTUP_PROBE", QString::fromLatin1(name));
     }
+}
+
+// A run killed outright (SIGKILL, a crash, a power loss: nothing of its
+// exit runs) leaves its image views' scratch folders, with the photos and
+// voice notes they extracted, and the settings' folder of a run without
+// its settings file. The next start removes them, and leaves those of a
+// run still going.
+TEST(ExitCleanup, WhatAKilledRunLeftGoesWithTheNextStart)
+{
+    EnsureQApplication();
+    suite::test::ExpectKilledRunsFoldersSweptByNextStart(suite::test::qTestPath(HEATSHELF_PROGRAM),
+                                                         {"heatshelf", "Heatshelf-settings"},
+                                                         QStringLiteral("Heatshelf.conf"));
 }

@@ -12,6 +12,7 @@
 
 #include "platform/program_folder.h"
 #include "platform/program_ini.h"
+#include "platform/run_folder.h"
 #include "platform/settings.h"
 #include "skin/file_filters.h"
 #include "skin/file_type_names.h"
@@ -28,8 +29,24 @@
 
 #include <cmath>
 
+namespace {
+
+// The scratch folder of a run: "<TMPDIR>/pagewright-XXXXXX".
+const QString kScratchPrefix = QStringLiteral("pagewright");
+
+// The scratch folders runs killed before their end left (the working copies
+// of the reports they had open: a report's own file, or its recovery copy,
+// holds all a report is) go before this run makes its own.
+std::unique_ptr<platform::RunFolder> SweptScratchFolder()
+{
+    platform::SweepDeadRunFolders(kScratchPrefix);
+    return std::make_unique<platform::RunFolder>(kScratchPrefix);
+}
+
+} // namespace
+
 CAppEnvironment::CAppEnvironment(CDI_RptApp& app)
-    : m_app(app), m_scratch(QDir::tempPath() + QStringLiteral("/pagewright-XXXXXX")), m_fileCombo(app)
+    : m_app(app), m_scratch(SweptScratchFolder()), m_fileCombo(app)
 {
     SetTempUnit(app.tempetype);
     SetLengthUnit(app.metertype);
@@ -192,7 +209,7 @@ QStringList CAppEnvironment::DataFileNames() const { return m_app.m_fieldNames.m
 
 QString CAppEnvironment::TemporaryFolder() const
 {
-    return m_scratch.isValid() ? m_scratch.path() : DocumentEnvironment::TemporaryFolder();
+    return m_scratch->isValid() ? m_scratch->path() : DocumentEnvironment::TemporaryFolder();
 }
 
 QString CAppEnvironment::PaletteName(int index) const

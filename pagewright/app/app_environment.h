@@ -2,13 +2,15 @@
 // string table and message boxes, the program folder, the printer page, the
 // remembered save folder, file, colour and modal dialogs, the main frame's
 // lock pane, page list and file list, the start file, the temperature unit,
-// and one private scratch folder (removed at exit) for every scratch file.
+// and one private scratch folder (removed at exit, and by a later start
+// when the run is killed: platform/run_folder.h) for every scratch file.
 #pragma once
 
 #include "document/document_environment.h"
 #include "frame_file_combo.h"
+#include "platform/run_folder.h"
 
-#include <QTemporaryDir>
+#include <memory>
 
 class CDI_RptApp;
 
@@ -51,7 +53,7 @@ protected:
 
 private:
     CDI_RptApp& m_app;
-    QTemporaryDir m_scratch;
+    std::unique_ptr<platform::RunFolder> m_scratch;
     CFrameFileCombo m_fileCombo;
     bool m_markFailureSaid = false;
 };

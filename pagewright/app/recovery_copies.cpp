@@ -4,6 +4,7 @@
 #include "platform/regular_file.h"
 #include "platform/file_names.h"
 #include "platform/save_file.h"
+#include "platform/save_leftovers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -93,6 +94,24 @@ QStringList FilesEndingIn(const QString& folder, const QString& suffix) {
     QStringList names = platform::FileNamesIn(folder, true);
     names.removeIf([&](const QString& name) { return !name.endsWith(suffix); });
     return names;
+}
+
+// Whether name is "<file>.XXXXXX" of a copy's file (its report, its
+// description or a note; beside a report, only a copy's own files).
+bool IsCopyWriteLeftover(const QString& name, bool beside) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || !platform::IsTemporaryLetters(QStringView(name).sliced(dot + 1))) return false;
+    const QString file = name.left(dot);
+    if (beside)
+        return IsBesideSource(file) || (file.endsWith(kReportSuffix) &&
+                                        IsBesideSource(file.chopped(kReportSuffix.size()) + kSourceSuffix));
+    return file.endsWith(kReportSuffix) || file.endsWith(kSourceSuffix) || file.endsWith(kNoteSuffix);
+}
+
+int RemoveCopyWriteLeftovers(const QString& folder, bool beside) {
+    QStringList names = platform::FileNamesIn(folder, true);
+    names.removeIf([&](const QString& name) { return !IsCopyWriteLeftover(name, beside); });
+    return platform::RemoveFiles(platform::UnheldFilesOfUser(folder, names));
 }
 
 QString NoteName(const QString& source) {
@@ -273,6 +292,16 @@ std::vector<RecoveryCopies::Copy> RecoveryCopies::List(const QStringList& report
     std::stable_sort(copies.begin(), copies.end(),
                      [](const Copy& a, const Copy& b) { return a.written < b.written; });
     return copies;
+}
+
+int RecoveryCopies::RemoveLeftovers(const QStringList& reportFolders) const {
+    int removed = 0;
+    for (const QString& folder : OwnFolders()) {
+        if (!platform::FolderExists(folder)) continue;
+        removed += platform::RemoveScratchLeftovers(folder) + RemoveCopyWriteLeftovers(folder, false);
+    }
+    for (const QString& folder : reportFolders) removed += RemoveCopyWriteLeftovers(folder, true);
+    return removed;
 }
 
 void RecoveryCopies::Discard(const Copy& copy) {

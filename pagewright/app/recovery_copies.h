@@ -78,6 +78,14 @@ class RecoveryCopies {
     std::vector<Copy> List(const QStringList& reportFolders = {}) const;
     // Removes a copy (both its files, and its note).
     static void Discard(const Copy& copy);
+    // Removes what writes of copies killed before their end left: the
+    // scratch files of the own folders, and the "<file>.XXXXXX" (six
+    // letters) of a copy's report, description or note that earlier
+    // versions wrote before renaming, in the own folders and, for copies
+    // beside reports, in reportFolders. A file some running program holds
+    // open (a copy being written at this moment) is left. Returns how many
+    // went.
+    int RemoveLeftovers(const QStringList& reportFolders = {}) const;
 
   private:
     // A new copy named prefix + stamp + "-<n>" in folder, claimed whole:

@@ -659,6 +659,8 @@ int CDI_RptApp::OfferRecoveryCopies()
         if (!folders.contains(folder))
             folders.push_back(folder);
     }
+    // What copies' writes killed before their end left goes first.
+    m_recovery->RemoveLeftovers(folders);
     std::vector<RecoveryCopies::Copy> copies = m_recovery->List(folders);
     // A copy another running instance holds (restored there, or being
     // offered there) is that instance's: discarded here, its work would be

@@ -3,6 +3,7 @@
 // open, and nothing of it stays in the temporary folder; a pipe in place of
 // its settings file never holds its start.
 #include "child_program.h"
+#include "killed_run_sweep.h"
 #include "settings_pipe_start.h"
 #include "test_path.h"
 
@@ -132,4 +133,20 @@ TEST(ExitCleanup, ASettingsFileThatIsAPipeNeverHoldsTheStart)
                                      suite::test::qTestPath(PAGEWRIGHT_CARDPULL_DIR));
         suite::test::ExpectStartPastSettingsPipe(program, "PAGEWRIGHT_STARTUP_PROBE", QString::fromLatin1(name));
     }
+}
+
+// A run killed outright (SIGKILL, a crash, a power loss: nothing of its
+// exit runs) leaves its scratch folder, with the working copies of the
+// reports it had open, and the settings' folder of a run without its
+// settings file. The next start removes both, and leaves those of a run
+// still going.
+TEST(ExitCleanup, WhatAKilledRunLeftGoesWithTheNextStart)
+{
+    EnsureQApplication();
+    suite::test::ExpectKilledRunsFoldersSweptByNextStart(
+        suite::test::qTestPath(PAGEWRIGHT_PROGRAM), {"pagewright", "Pagewright-settings"},
+        QStringLiteral("Pagewright.conf"), [](suite::test::ChildProgram& program) {
+            program.Environment().insert(QStringLiteral("LD_LIBRARY_PATH"),
+                                         suite::test::qTestPath(PAGEWRIGHT_CARDPULL_DIR));
+        });
 }

@@ -66,6 +66,17 @@ QString SandboxReport(const StartupSandbox& sandbox, const char* name)
     return QFile::copy(NewTemplate(), report) ? report : QString();
 }
 
+// A report named name in the sandbox that a start has opened: one of the
+// recent reports; empty when it could not be made so.
+QString RecentReport(StartupSandbox& sandbox, const char* name)
+{
+    const QString report = SandboxReport(sandbox, name);
+    if (report.isEmpty())
+        return {};
+    const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
+    return app != nullptr && app->OpenReport(report) ? report : QString();
+}
+
 // Answers the questions of a start: each string id its answer, the rest OK.
 void AnswerWith(StartupSandbox& sandbox, std::map<int, int> answers)
 {
@@ -616,13 +627,8 @@ TEST(SessionEnd, TwoCopiesOfOneReportRestoredAreToldApart)
 TEST(SessionEnd, TheNextStartRemovesAKilledSavesLeftoversOfRecentReports)
 {
     StartupSandbox sandbox;
-    const QString report = SandboxReport(sandbox, "k_rename.rpt");
+    const QString report = RecentReport(sandbox, "k_rename.rpt");
     ASSERT_FALSE(report.isEmpty());
-    {
-        const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
-        ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(app->OpenReport(report)); // into the recent list
-    }
     const QString folder = QFileInfo(report).absolutePath() + QLatin1Char('/');
     const QStringList leftovers{report + QStringLiteral(".RPYjFE"), folder + QStringLiteral(".打印.pdf.DVFtgP.part.pdf"),
                                 folder + QStringLiteral(".温度.xlsx.abcdef.part.xlsx")};
@@ -637,6 +643,56 @@ TEST(SessionEnd, TheNextStartRemovesAKilledSavesLeftoversOfRecentReports)
     for (const QString& file : mine)
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_TRUE(QFileInfo::exists(report));
+}
+
+// A copy's write killed before its rename left its new file in a recovery
+// folder or beside a recent report: earlier versions named it "<file>.XXXXXX"
+// (six letters), a scratch file is named as every other. The next start
+// removes them; a file some running program holds open, the copies
+// themselves and whatever else lies there stay.
+TEST(SessionEnd, TheNextStartRemovesWhatKilledWritesOfCopiesLeft)
+{
+    StartupSandbox sandbox;
+    const QString report = RecentReport(sandbox, "k_copy.rpt");
+    ASSERT_FALSE(report.isEmpty());
+    RecoveryCopies copies(sandbox.StateFolder(), QStringList{sandbox.SpareFolder()});
+    const QString own = copies.Folder() + QLatin1Char('/');
+    const QString spare = copies.Spares().front() + QLatin1Char('/');
+    const QString beside = QFileInfo(report).absolutePath() + QStringLiteral("/k_copy.recovery-20261213-000000-000-0");
+    ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(spare));
+    const QStringList leftovers{
+        own + QStringLiteral("20261213-000000-000-0.rpt.RPYjFE"),
+        own + QStringLiteral("20261213-000000-000-0.source.abcdef"),
+        own + QStringLiteral(".20261213-000000-000-1.rpt.QwErTy.part.rpt"),
+        spare + QStringLiteral("20261213-000000-000-2.rpt.ZYXWVU"),
+        spare + QStringLiteral("0123abcd.where.mnOPqr"),
+        beside + QStringLiteral(".rpt.XyZabc"),
+        beside + QStringLiteral(".source.XyZabc"),
+    };
+    const QString held = own + QStringLiteral("20261213-000000-000-3.rpt.HeLdOp");
+    const QStringList kept{
+        held,
+        own + QStringLiteral("20261213-000000-000-0.rpt.backup1"),
+        own + QStringLiteral("notes.txt.abcdef"),
+        QFileInfo(report).absolutePath() + QStringLiteral("/survey.rpt.abcdef"),
+        QFileInfo(report).absolutePath() + QStringLiteral("/survey.source.abcdef"),
+    };
+    for (const QString& file : leftovers + kept)
+        ASSERT_TRUE(QFile::copy(report, file)) << file.toStdString();
+    QFile holding(held);
+    ASSERT_TRUE(holding.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(WriteCopy(copies, QStringLiteral("whole")));
+    {
+        AnswerWith(sandbox, {{res::IDS_RECOVER_REPORT, IDCANCEL_ANSWER}});
+        const std::unique_ptr<CDI_RptApp> app = sandbox.Start();
+        ASSERT_NE(app, nullptr);
+    }
+    for (const QString& file : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : kept)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    ASSERT_EQ(copies.List().size(), 1u);
+    EXPECT_EQ(copies.List().front().title, QStringLiteral("whole"));
 }
 
 // Where the state folder takes no copy, the copy goes beside the report,

@@ -1,9 +1,8 @@
 #include "platform/private_runtime_folder.h"
 
+#include "platform/run_folder.h"
+
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
-#include <vector>
 
 namespace platform {
 
@@ -12,21 +11,18 @@ PrivateRuntimeFolder::PrivateRuntimeFolder(const char* prefix)
     const char* given = std::getenv("XDG_RUNTIME_DIR");
     if (given != nullptr && *given != '\0')
         return;
+    const std::string kind = std::string(prefix) + "-runtime";
     // A TMPDIR that names a missing or read-only folder falls back to /tmp.
     const char* tmp = std::getenv("TMPDIR");
     for (const char* base : {tmp, "/tmp"}) {
         if (base == nullptr || *base == '\0')
             continue;
-        std::string pattern = base;
-        pattern += '/';
-        pattern += prefix;
-        pattern += "-runtime-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        // mkdtemp makes the folder with mode 0700, as a runtime folder must be.
-        if (::mkdtemp(name.data()) != nullptr) {
-            m_path = name.data();
-            ::setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
+        // What a run of the tool killed before its end left there goes first.
+        SweepDeadRunFolders(base, kind);
+        auto folder = std::make_unique<RunFolder>(base, kind);
+        if (folder->isValid()) {
+            m_folder = std::move(folder);
+            ::setenv("XDG_RUNTIME_DIR", m_folder->pathBytes().c_str(), 1);
             return;
         }
     }
@@ -34,11 +30,14 @@ PrivateRuntimeFolder::PrivateRuntimeFolder(const char* prefix)
 
 PrivateRuntimeFolder::~PrivateRuntimeFolder()
 {
-    if (m_path.empty())
-        return;
-    ::unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    if (m_folder != nullptr)
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+const std::string& PrivateRuntimeFolder::path() const
+{
+    static const std::string none;
+    return m_folder != nullptr ? m_folder->pathBytes() : none;
 }
 
 } // namespace platform

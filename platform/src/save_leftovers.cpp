@@ -79,9 +79,9 @@ std::set<FileId> HeldOpen(const std::set<FileId>& ids)
 constexpr QLatin1StringView kScratchMark(".part");
 
 // The regular files of this user among names in folder that no running
-// program holds open.
-QStringList UnheldFilesOfUser(const QString& folder, const QStringList& names,
-                              const std::function<bool(const QString&)>& accept = {})
+// program holds open (and that accept takes).
+QStringList UnheldAccepted(const QString& folder, const QStringList& names,
+                           const std::function<bool(const QString&)>& accept)
 {
     std::vector<std::pair<QString, FileId>> candidates;
     std::set<FileId> ids;
@@ -105,15 +105,25 @@ QStringList UnheldFilesOfUser(const QString& folder, const QStringList& names,
     return unheld;
 }
 
-int RemoveAll(const QStringList& files)
+} // namespace
+
+bool IsTemporaryLetters(QStringView suffix)
+{
+    return suffix.size() == kRandomLetters && std::all_of(suffix.begin(), suffix.end(), IsAsciiLetter);
+}
+
+QStringList UnheldFilesOfUser(const QString& folder, const QStringList& names)
+{
+    return UnheldAccepted(folder, names, {});
+}
+
+int RemoveFiles(const QStringList& paths)
 {
     int removed = 0;
-    for (const QString& file : files)
+    for (const QString& file : paths)
         removed += ::unlink(EncodeFileName(file).constData()) == 0 ? 1 : 0;
     return removed;
 }
-
-} // namespace
 
 // Whether name is a scratch file's name: "." + target + "." + six letters
 // + ".part" + ("." + the target's suffix, when it has one). The target's
@@ -152,10 +162,10 @@ QStringList SaveLeftovers(const QString& path)
         if (name.startsWith(prefix) && IsRandomSuffix(QStringView(name).mid(prefix.size())))
             names.append(name);
     }
-    return UnheldFilesOfUser(folder, names, StartsAsCompoundFile);
+    return UnheldAccepted(folder, names, StartsAsCompoundFile);
 }
 
-int RemoveSaveLeftovers(const QString& path) { return RemoveAll(SaveLeftovers(path)); }
+int RemoveSaveLeftovers(const QString& path) { return RemoveFiles(SaveLeftovers(path)); }
 
 QString ScratchFileTemplate(const QString& path)
 {
@@ -175,6 +185,6 @@ QStringList ScratchLeftovers(const QString& folder)
     return UnheldFilesOfUser(QDir(folder).path(), names);
 }
 
-int RemoveScratchLeftovers(const QString& folder) { return RemoveAll(ScratchLeftovers(folder)); }
+int RemoveScratchLeftovers(const QString& folder) { return RemoveFiles(ScratchLeftovers(folder)); }
 
 } // namespace platform

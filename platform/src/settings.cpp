@@ -2,17 +2,20 @@
 
 #include "platform/file_names.h"
 #include "platform/regular_file.h"
+#include "platform/run_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace platform {
 namespace {
+
+// The private folder of a run whose settings file was refused.
+QString RunFolderPrefix(const QString& program) { return program + QLatin1String("-settings"); }
 
 QString settingsPath(const QString& program, const QString& configFolder)
 {
@@ -28,7 +31,10 @@ Settings::Settings(const QString& program)
 }
 
 Settings::Settings(const QString& program, const QString& configFolder)
+    : m_program(program)
 {
+    // What a run killed while it went on without its file left.
+    SweepDeadRunFolders(RunFolderPrefix(program));
     const QString path = settingsPath(program, configFolder);
     if (StandsClear(path))
         m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
@@ -59,7 +65,7 @@ void Settings::refuse(const QString& path)
     // (the defaults at the start), kept in a private file for this run, and
     // leaves what is there alone.
     m_refusedPath = path;
-    m_scratch = std::make_unique<QTemporaryDir>();
+    m_scratch = std::make_unique<RunFolder>(RunFolderPrefix(m_program));
     auto scratch = std::make_unique<QSettings>(m_scratch->filePath(QFileInfo(path).fileName()), QSettings::IniFormat);
     if (m_settings != nullptr) {
         for (const QString& k : m_settings->allKeys())

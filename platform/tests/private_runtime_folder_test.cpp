@@ -2,6 +2,8 @@
 // gives none, private to the user, removed with its contents at the end.
 #include "platform/private_runtime_folder.h"
 
+#include "scoped_env.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -14,34 +16,7 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-// Sets (or with nullopt unsets) an environment variable for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-} // namespace
+using suite::test::ScopedEnv;
 
 TEST(PrivateRuntimeFolder, MadeInTmpdirWhenTheSessionGivesNoneAndRemovedWithItsContents)
 {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "file_io.h"
 #include "thermjpeg.h"
 
 namespace {
@@ -84,9 +85,12 @@ bool ShortRegularFile(std::FILE* in, const PnmHeader& header)
 }
 
 // A PNM file written beside its final name and renamed over it once
-// complete, so a failed decode leaves an existing file as it was. A path
-// that names something other than a regular file (a device, a pipe) is
-// written directly.
+// complete, so a failed decode leaves an existing file as it was. The file
+// being written is named as every writer of the suite names its scratch
+// files (".<name>.XXXXXX.part.<suffix>"), and what a decode killed before
+// its end left in the folder goes with the next write there. A path that
+// names something other than a regular file (a device, a pipe) is written
+// directly.
 class PnmOutput {
 public:
     explicit PnmOutput(const char* path) : path_(path) {}
@@ -98,73 +102,57 @@ public:
     bool Begin(int width, int height, int channels)
     {
         Discard();
-        failed_ = false;
         struct stat st {};
-        const bool exists = stat(path_.c_str(), &st) == 0;
-        if (exists && !S_ISREG(st.st_mode)) {
-            file_ = std::fopen(path_.c_str(), "wb");
+        if (stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            direct_ = std::fopen(path_.c_str(), "wb");
         } else {
-            temp_ = path_ + ".XXXXXX";
-            const int fd = mkstemp(temp_.data());
-            if (fd >= 0) {
-                mode_t mode = 0;
-                if (exists) {
-                    mode = st.st_mode & 07777;
-                } else {
-                    const mode_t mask = umask(0);
-                    umask(mask);
-                    mode = 0666 & ~mask;
-                }
-                if (fchmod(fd, mode) != 0 || (file_ = fdopen(fd, "wb")) == nullptr) {
-                    close(fd);
-                    unlink(temp_.c_str());
-                }
-            }
-            if (file_ == nullptr)
-                temp_.clear();
+            replacing_ = std::make_unique<thermcore::ReplacingFile>(path_.c_str());
+            if (!replacing_->opened())
+                replacing_.reset();
         }
-        failed_ = file_ == nullptr ||
-                  std::fprintf(file_, "P%d\n%d %d\n255\n", channels == 1 ? 5 : 6, width, height) < 0;
+        char header[64];
+        const int length = std::snprintf(header, sizeof header, "P%d\n%d %d\n255\n", channels == 1 ? 5 : 6, width,
+                                         height);
+        failed_ = length <= 0 || !Write(reinterpret_cast<const uint8_t*>(header), size_t(length));
         return !failed_;
     }
 
     bool Write(const uint8_t* bytes, size_t size)
     {
-        failed_ = failed_ || file_ == nullptr || std::fwrite(bytes, 1, size, file_) != size;
+        if (replacing_ != nullptr)
+            failed_ = failed_ || !replacing_->write({bytes, size});
+        else
+            failed_ = failed_ || direct_ == nullptr || std::fwrite(bytes, 1, size, direct_) != size;
         return !failed_;
     }
 
     // Closes the file and puts it in place; false when any write failed.
     bool Commit()
     {
-        if (file_ == nullptr)
-            return false;
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        bool ok = closed && !failed_;
-        if (!temp_.empty()) {
-            ok = ok && std::rename(temp_.c_str(), path_.c_str()) == 0;
-            if (!ok)
-                unlink(temp_.c_str());
-            temp_.clear();
+        bool ok = !failed_;
+        if (replacing_ != nullptr) {
+            ok = ok && replacing_->commit();
+            replacing_.reset();
+        } else {
+            ok = direct_ != nullptr && std::fclose(direct_) == 0 && ok;
+            direct_ = nullptr;
         }
         return ok;
     }
 
     void Discard()
     {
-        if (file_ != nullptr)
-            std::fclose(file_);
-        file_ = nullptr;
-        if (!temp_.empty())
-            unlink(temp_.c_str());
-        temp_.clear();
+        if (direct_ != nullptr)
+            std::fclose(direct_);
+        direct_ = nullptr;
+        replacing_.reset(); // its scratch file goes
+        failed_ = false;
     }
 
 private:
     std::string path_;
-    std::string temp_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<thermcore::ReplacingFile> replacing_;
+    std::FILE* direct_ = nullptr;
     bool failed_ = false;
 };
 

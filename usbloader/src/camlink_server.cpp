@@ -60,9 +60,25 @@ int writeNewFile(const std::filesystem::path& path, const std::string& text) {
         }
         done += static_cast<size_t>(n);
     }
+    // On the disk before the rename puts it in place: a power loss after
+    // the rename must not find an empty record where the last one stood.
+    if (cause == 0 && ::fsync(fd) != 0) cause = errno;
     if (::close(fd) != 0 && cause == 0) cause = errno;
     return cause;
 }
+
+// The rename itself made lasting.
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The record is written as "<record>.new" and renamed over the record: a
+// registration killed between the two leaves the record as it was, and
+// the next registration or the unregistration removes what it left.
+std::filesystem::path temporaryRecord(const std::filesystem::path& record) { return record.string() + ".new"; }
 
 int runServer(const CamlinkSetup& setup, const sigset_t& stopSignals) {
     const std::unique_ptr<Transport> transport = setup.makeTransport();
@@ -128,7 +144,7 @@ int registerServer(const std::filesystem::path& program) {
     }
     std::error_code error;
     std::filesystem::create_directories(path->parent_path(), error);
-    const std::filesystem::path temporary = path->string() + ".new";
+    const std::filesystem::path temporary = temporaryRecord(*path);
     {
         std::ostringstream text;
         text << "[Camlink]\n"
@@ -153,6 +169,7 @@ int registerServer(const std::filesystem::path& program) {
         std::filesystem::remove(temporary, error);
         return 1;
     }
+    syncFolder(path->parent_path());
     return 0;
 }
 
@@ -160,6 +177,7 @@ int unregisterServer() {
     const auto path = registrationRecordPath();
     if (!path) return 0;  // nowhere to be registered
     std::error_code error;
+    std::filesystem::remove(temporaryRecord(*path), error);
     std::filesystem::remove(*path, error);
     if (error) {
         report("无法删除 " + path->string() + "：" + systemErrorText(error.value()));

@@ -181,26 +181,38 @@ TEST(CamlinkProgram, RegistrationThatCannotBeWrittenFails) {
 
 // What a killed registration left under the record's temporary name, even a
 // pipe (which a write would wait on for ever), is replaced: the record is
-// written within the time limit.
+// written within the time limit. Killed between its write and its rename,
+// a registration left the record before it whole; an unregistration takes
+// the leftover along with the record.
 TEST(CamlinkProgram, RegistrationReplacesWhatStandsAtItsTemporaryName) {
     struct Case {
         const char* name;
         bool pipe;
+        const char* action;
     };
-    for (const Case& c : {Case{"a pipe", true}, Case{"a half-written record", false}}) {
-        SCOPED_TRACE(c.name);
+    for (const Case& c : {Case{"a pipe", true, "-RegServer"}, Case{"a half-written record", false, "-RegServer"},
+                          Case{"a pipe", true, "-UnregServer"},
+                          Case{"a half-written record", false, "-UnregServer"}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.action);
         TempDir dir;
         const auto env = scratchEnvironment(dir);
         std::filesystem::create_directories(dir / "data/kestrelworksA");
+        const auto record = dir / "data/kestrelworksA/Camlink.appid";
         const auto temporary = dir / "data/kestrelworksA/Camlink.appid.new";
+        const std::string earlier = "[Camlink]\nAppID=earlier\n";
+        writeFile(record, earlier);
         if (c.pipe) {
             ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0);
         } else {
             writeFile(temporary, "[Camlink]\nAppID=");
         }
-        auto child = spawnProgram(suite::test::testPath(USBLOADER_CAMLINK), {"-RegServer"}, env, false);
+        auto child = spawnProgram(suite::test::testPath(USBLOADER_CAMLINK), {c.action}, env, false);
         EXPECT_EQ(testing::waitForExit(child, 10s), 0);
-        EXPECT_NE(readFile(dir / "data/kestrelworksA/Camlink.appid").find("TypeLibHelp="), std::string::npos);
+        if (std::string(c.action) == "-RegServer") {
+            EXPECT_NE(readFile(record).find("TypeLibHelp="), std::string::npos);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(record)));
+        }
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
     }
 }

@@ -45,6 +45,10 @@ void ImageViewCore::TakeStepStateFrom(const ImageViewCore& shown) {
     m_shownStampPath = shown.m_shownStampPath;
 }
 
+void ImageViewCore::SweepDeadScratchFolders() {
+    platform::SweepDeadRunFolders(QString::fromLatin1(kScratchPrefix));
+}
+
 QString ImageViewCore::join(const QString& name) const { return QDir(m_folder).filePath(name); }
 
 QString ImageViewCore::scratchPath(const char* stem, const char* suffix) {

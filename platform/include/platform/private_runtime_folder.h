@@ -4,12 +4,16 @@
 // stays behind. Made before the application object, this makes a private
 // folder (mode 0700) in TMPDIR, names it in XDG_RUNTIME_DIR and removes it
 // with everything in it when it goes; with a runtime folder given it does
-// nothing.
+// nothing. The folder is a platform::RunFolder: one that a run killed
+// before its end left is removed by the tool's next such start.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace platform {
+
+class RunFolder;
 
 class PrivateRuntimeFolder {
 public:
@@ -20,10 +24,10 @@ public:
     PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
 
     // The folder made; empty when the session gave one or none could be made.
-    const std::string& path() const { return m_path; }
+    const std::string& path() const;
 
 private:
-    std::string m_path;
+    std::unique_ptr<RunFolder> m_folder;
 };
 
 } // namespace platform

@@ -43,4 +43,13 @@ QStringList ScratchLeftovers(const QString& folder);
 // Removes them; returns how many went.
 int RemoveScratchLeftovers(const QString& folder);
 
+// Whether suffix is six letters as a temporary file's name ends in
+// ("<name>.XXXXXX"), of any case.
+bool IsTemporaryLetters(QStringView suffix);
+// Of names in folder, the regular files of this user that no running
+// program holds open, by path.
+QStringList UnheldFilesOfUser(const QString& folder, const QStringList& names);
+// Removes the files; returns how many went.
+int RemoveFiles(const QStringList& paths);
+
 } // namespace platform

@@ -11,11 +11,12 @@
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
 namespace platform {
+
+class RunFolder;
 
 // The vendor folder below the user's config folder.
 inline constexpr char kVendorFolder[] = "kestrelworksA";
@@ -92,11 +93,15 @@ private:
     // Goes on, for the run, in a private file holding the values so far.
     void refuse(const QString& path);
 
-    std::unique_ptr<QSettings> m_settings;
+    QString m_program;
     // What stood at the settings path and was refused, and the private
-    // folder whose file takes its place for the run.
+    // folder whose file takes its place for the run
+    // ("<TMPDIR>/<program>-settings-XXXXXX", platform/run_folder.h).
+    // Before the settings: a QSettings saves what it holds as it ends,
+    // making its folder again if it is gone.
     QString m_refusedPath;
-    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<RunFolder> m_scratch;
+    std::unique_ptr<QSettings> m_settings;
     int m_batches = 0;
     bool m_savePending = false;
 };

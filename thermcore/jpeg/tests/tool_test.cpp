@@ -5,6 +5,18 @@
 #include "decoder_support.h"
 #include "test_path.h"
 
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace thermjpeg::test {
 namespace {
 
@@ -193,8 +205,10 @@ TEST(ThermjpegTool, BadInputKeepsCodesAndOutputFile)
               std::string::npos)
         << message();
     EXPECT_EQ(ReadFileBytes(out), previous);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path("")))
-        EXPECT_EQ(entry.path().filename().string().rfind("out.ppm.", 0), std::string::npos) << "left behind: " << entry;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "out.ppm" || name.find("out.ppm") == std::string::npos) << "left behind: " << entry;
+    }
 
     // A PPM shorter than its header says, and one with another maximum value.
     Bytes ppm = ReadFileBytes([&] {
@@ -212,6 +226,58 @@ TEST(ThermjpegTool, BadInputKeepsCodesAndOutputFile)
         EXPECT_NE(message().find(bad + " is not an 8-bit PPM or PGM"), std::string::npos) << message();
         EXPECT_FALSE(std::filesystem::exists(jpg));
     }
+}
+
+// The scratch files of the decodes in folder now, by name: named as every
+// writer of the suite names them.
+std::vector<std::string> ScratchFilesOf(const std::filesystem::path& folder) {
+    static const std::regex scratch(R"(\.out\.ppm\.[A-Za-z]{6}\.part\.ppm)");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (std::regex_match(entry.path().filename().string(), scratch)) names.push_back(entry.path().filename());
+    }
+    return names;
+}
+
+// A decode killed while it writes leaves its scratch file beside the
+// target, named as every writer of the suite names its scratch files; the
+// next write in that folder removes it, and leaves one a running writer
+// holds open and the user's own files.
+TEST(ThermjpegTool, WhatAKilledDecodeLeftGoesWithTheNextWriteThere)
+{
+    TempDir dir;
+    const std::string big = dir.Path("big.jpg").string(), out = dir.Path("out.ppm").string();
+    WriteFileBytes(big, Encode(MakeImage(2048, 2048, 3, 5), JPEG_COLOUR_RGB));
+    const std::string tool = suite::test::testPath(THERMJPEG_TOOL);
+    const char* argv[] = {tool.c_str(), "decode", big.c_str(), out.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ScratchFilesOf(dir.Path("")).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the decode ended before it was killed";
+    const std::vector<std::string> killed = ScratchFilesOf(dir.Path(""));
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    const std::string held = dir.Path(".out.ppm.HeLdOp.part.ppm").string();
+    const std::vector<std::string> users = {dir.Path("out.ppm.abcdef").string(), dir.Path(".out.ppm.part").string(),
+                                            dir.Path("notes.ppm.AbCdEf.part.ppm").string()};
+    for (const std::string& file : users)
+        WriteFileBytes(file, {'m', 'i', 'n', 'e'});
+    WriteFileBytes(held, {'b', 'u', 's', 'y'});
+    const int holding = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holding, 0);
+    WriteFileBytes(dir.Path("small.jpg").string(), Encode(MakeImage(16, 8, 3, 2), JPEG_COLOUR_RGB));
+    EXPECT_EQ(test::Run(Tool() + " decode '" + dir.Path("small.jpg").string() + "' '" + out + "'"), 0);
+    EXPECT_EQ(ReadPnm(out).width, 16);
+    EXPECT_EQ(ScratchFilesOf(dir.Path("")), std::vector<std::string>{".out.ppm.HeLdOp.part.ppm"});
+    for (const std::string& file : users)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    ::close(holding);
 }
 
 // A 4 KB stream whose frame claims 65535 x 65535 pixels is refused before

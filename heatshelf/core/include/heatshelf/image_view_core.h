@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -16,6 +15,7 @@
 
 #include "heatshelf/folder_walk.h"
 #include "heatshelf/ir_image.h"
+#include "platform/run_folder.h"
 
 namespace heatshelf {
 
@@ -74,6 +74,13 @@ QString ShownFileChangeText(const ShownFileChange& change);
 
 class ImageViewCore {
 public:
+    // Each core keeps the photo and voice note it extracts in a scratch
+    // folder of its own, "<TMPDIR>/heatshelf-XXXXXX" (platform/run_folder.h),
+    // removed with the core.
+    static constexpr char kScratchPrefix[] = "heatshelf";
+    // Removes the scratch folders that browsers killed before their end left.
+    static void SweepDeadScratchFolders();
+
     explicit ImageViewCore(QString appDirectory, const thermcore::IfrCalls& calls = thermcore::ExportedCalls());
     // With an OpenTest shared with other cores (and scans) of the view.
     ImageViewCore(QString appDirectory, std::shared_ptr<OpenTest> openTest,
@@ -183,7 +190,7 @@ private:
     CIrImage m_image;
     std::shared_ptr<OpenTest> m_openTest;
     const std::atomic<bool>* m_giveUp = nullptr;
-    QTemporaryDir m_scratch;
+    platform::RunFolder m_scratch{QString::fromLatin1(kScratchPrefix)};
     int m_scratchCount = 0;
     QString m_voicePath;
     QString m_holderPath;  // the file open in the holder
