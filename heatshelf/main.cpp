@@ -17,11 +17,12 @@
 namespace {
 
 constexpr char kHelp[] =
-    "usage: heatshelf [FILE]\n"
+    "usage: heatshelf [FILE | FOLDER]\n"
     "       heatshelf --help | --version\n"
     "Shows the infrared camera files of the machine's folders.\n"
     "  FILE            a camera file (.VNI image, .VNV sequence, JPEG file with an\n"
     "                  infrared image) to open in the image view\n"
+    "  FOLDER          a folder to show, from its first camera file\n"
     "  -h, --help      this help\n"
     "  --version       the version\n"
     "Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as well.";
@@ -51,12 +52,12 @@ int main(int argc, char** argv)
     heatshelf::CHeatshelfApp app(std::move(options));
     if (!app.InitInstance())
         return app.ExitInstance();
-    // The camera file the program was started with (the menu entry's %f, a
-    // file manager's "open with"), opened off the window's thread. Start-up
-    // (the measurement of bench/heatshelf) then ends with the window painted
-    // once the file is shown or refused.
+    // The camera file or folder the program was started with (the menu
+    // entry's %f, a file manager's "open with"), opened off the window's
+    // thread. Start-up (the measurement of bench/heatshelf) then ends with
+    // the window painted once the file is shown or refused.
     if (const QStringList files = platform::CommandLineArguments(argc, argv); !files.isEmpty()) {
-        app.OpenDocumentFile(files.first(), [&app](bool) {
+        app.OpenCommandLinePath(files.first(), [&app](bool) {
             platform::ArmStartupProbe("HEATSHELF_STARTUP_PROBE");
             if (app.MainFrame() != nullptr)
                 app.MainFrame()->update();
