@@ -48,11 +48,11 @@ void writeOver(const QString& path, const QByteArray& bytes)
 
 struct FollowCase {
     const char* what;
-    QStringList files;      // copies of walk/a.VNI at the start
-    int startAt;            // Next pressed so often first
+    QStringList files; // copies of walk/a.VNI at the start
+    int startAt;       // Next pressed so often first
     std::function<void(const QDir&)> change;
-    QString shown;          // the file shown afterwards (empty: none)
-    int index;              // its place among the files that open
+    QString shown; // the file shown afterwards (empty: none)
+    int index;     // its place among the files that open
     bool first, last;
     // Its picture: the one its file gives now (another than before), or the
     // very picture shown before (not rendered again).
@@ -113,21 +113,19 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, SingleImageFollows,
     ::testing::Values(
         FollowCase{"a file after the last one shown", kThree, 2,
-                   [](const QDir& d) { copyIn(d, "walk/a.VNI", "f7.VNI"); }, QStringLiteral("f5.VNI"), 2, false,
-                   false, false},
-        FollowCase{"a file before the one shown", kThree, 0,
-                   [](const QDir& d) { copyIn(d, "walk/a.VNI", "f0.VNI"); }, QStringLiteral("f1.VNI"), 1, false,
-                   false, false},
-        FollowCase{"a file that does not open", kThree, 2,
-                   [](const QDir& d) { copyIn(d, "walk/f.VNI", "f7.VNI"); }, QStringLiteral("f5.VNI"), 2, false,
-                   true, false},
+                   [](const QDir& d) { copyIn(d, "walk/a.VNI", "f7.VNI"); }, QStringLiteral("f5.VNI"), 2, false, false,
+                   false},
+        FollowCase{"a file before the one shown", kThree, 0, [](const QDir& d) { copyIn(d, "walk/a.VNI", "f0.VNI"); },
+                   QStringLiteral("f1.VNI"), 1, false, false, false},
+        FollowCase{"a file that does not open", kThree, 2, [](const QDir& d) { copyIn(d, "walk/f.VNI", "f7.VNI"); },
+                   QStringLiteral("f5.VNI"), 2, false, true, false},
         FollowCase{"a file before the one shown removed", kThree, 1,
                    [](const QDir& d) { ASSERT_TRUE(QFile::remove(d.filePath(QStringLiteral("f1.VNI")))); },
                    QStringLiteral("f3.VNI"), 0, true, false, false},
-        FollowCase{"the file shown written over",
-                   kThree, 1,
+        FollowCase{"the file shown written over", kThree, 1,
                    [](const QDir& d) {
-                       writeOver(d.filePath(QStringLiteral("f3.VNI")), ReadAll(FixturePath(QStringLiteral("blob320.vni"))));
+                       writeOver(d.filePath(QStringLiteral("f3.VNI")),
+                                 ReadAll(FixturePath(QStringLiteral("blob320.vni"))));
                    },
                    QStringLiteral("f3.VNI"), 1, false, false, true},
         FollowCase{"the file shown removed", kThree, 1,
@@ -138,14 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("f3.VNI"), 1, false, true, true},
         FollowCase{"the file shown renamed", kThree, 1,
                    [](const QDir& d) {
-                       ASSERT_TRUE(QFile::rename(d.filePath(QStringLiteral("f3.VNI")), d.filePath(QStringLiteral("f4.VNI"))));
+                       ASSERT_TRUE(
+                           QFile::rename(d.filePath(QStringLiteral("f3.VNI")), d.filePath(QStringLiteral("f4.VNI"))));
                    },
                    QStringLiteral("f4.VNI"), 1, false, false, true},
         FollowCase{"the file shown cut short", kThree, 1,
                    [](const QDir& d) { writeOver(d.filePath(QStringLiteral("f3.VNI")), QByteArray(300, 'x')); },
                    QStringLiteral("f5.VNI"), 1, false, true, true},
-        FollowCase{"a file into a folder that showed none", {}, 0,
-                   [](const QDir& d) { copyIn(d, "walk/a.VNI", "f1.VNI"); }, QStringLiteral("f1.VNI"), 0, true, true,
+        FollowCase{"a file into a folder that showed none",
+                   {},
+                   0,
+                   [](const QDir& d) { copyIn(d, "walk/a.VNI", "f1.VNI"); },
+                   QStringLiteral("f1.VNI"),
+                   0,
+                   true,
+                   true,
                    true}),
     [](const ::testing::TestParamInfo<FollowCase>& info) {
         QString name = QString::fromLatin1(info.param.what);

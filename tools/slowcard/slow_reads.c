@@ -68,8 +68,7 @@ static void hold(long ms)
     if (ms <= 0)
         return;
     struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0) {
-    }
+    while (nanosleep(&t, &t) != 0) {}
 }
 
 // Names a read made on the program's first thread, with its stack.
@@ -181,7 +180,7 @@ static void opening(const char* path, int flags)
     hold(env_ms("SLOW_READS_FILE_MS", 0));
 }
 
-#define OPEN_LIKE(name)                                                                                               \
+#define OPEN_LIKE(name)                                                                                                \
     int name(const char* path, int flags, ...)                                                                         \
     {                                                                                                                  \
         static int (*real)(const char*, int, ...);                                                                     \
