@@ -18,11 +18,12 @@ namespace {
 
 // In the program's language, Chinese, as everything it says.
 constexpr char kHelp[] =
-    "用法：heatshelf [文件]\n"
+    "用法：heatshelf [文件 | 文件夹]\n"
     "      heatshelf --help | --version\n"
     "浏览本机各文件夹中的红外热像仪文件。\n"
     "  文件            在图像视图中打开的热像仪文件（.VNI 图像、.VNV 序列、\n"
     "                  带红外图像的 JPEG 文件）\n"
+    "  文件夹          要显示的文件夹，从其第一个热像仪文件起\n"
     "  -h, --help      显示这段说明\n"
     "  --version       显示版本\n"
     "也接受 Qt 自己的选项（-platform 名称、-display 显示器等）。";
@@ -51,12 +52,12 @@ int main(int argc, char** argv)
     heatshelf::CHeatshelfApp app(std::move(options));
     if (!app.InitInstance())
         return app.ExitInstance();
-    // The camera file the program was started with (the menu entry's %f, a
-    // file manager's "open with"), opened off the window's thread. Start-up
-    // (the measurement of bench/heatshelf) then ends with the window painted
-    // once the file is shown or refused.
+    // The camera file or folder the program was started with (the menu
+    // entry's %f, a file manager's "open with"), opened off the window's
+    // thread. Start-up (the measurement of bench/heatshelf) then ends with
+    // the window painted once the file is shown or refused.
     if (const QStringList files = platform::CommandLineArguments(argc, argv); !files.isEmpty()) {
-        app.OpenDocumentFile(files.first(), [&app](bool) {
+        app.OpenCommandLinePath(files.first(), [&app](bool) {
             platform::ArmStartupProbe("HEATSHELF_STARTUP_PROBE");
             if (app.MainFrame() != nullptr)
                 app.MainFrame()->update();

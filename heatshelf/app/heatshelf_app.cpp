@@ -286,6 +286,21 @@ void CHeatshelfApp::OpenDocumentFile(const QString& path, std::function<void(boo
     });
 }
 
+void CHeatshelfApp::OpenCommandLinePath(const QString& path, std::function<void(bool shown)> done)
+{
+    IImageViewState* view = m_mainFrame != nullptr ? m_mainFrame->GetRightView() : nullptr;
+    if (view == nullptr || !QFileInfo(path).isDir()) {
+        OpenDocumentFile(path, std::move(done));
+        return;
+    }
+    // As the tree chooses a folder: it becomes current and its first file
+    // is shown, re-laid out; the view has the tree follow it.
+    CurrentFolder() = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    view->Step(res::kStepFirst, true);
+    if (done)
+        done(true);
+}
+
 void CHeatshelfApp::updateRecentMenu()
 {
     if (m_mainFrame == nullptr)

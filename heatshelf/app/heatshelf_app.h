@@ -71,6 +71,12 @@ public:
     // hears whether it was shown; not at all when a newer step gave the
     // open up.
     void OpenDocumentFile(const QString& path, std::function<void(bool shown)> done = {});
+    // What the program was started with (the menu entry's %f, a file
+    // manager's "open with", a shell): a folder is shown as if chosen in
+    // the folder tree (the tree follows it, its first file is shown, off
+    // the window's thread); anything else goes to OpenDocumentFile. done
+    // as there (a folder is answered at once: its files are still read).
+    void OpenCommandLinePath(const QString& path, std::function<void(bool shown)> done = {});
     CRecentFileList& RecentFiles() { return m_recentFiles; }
     // The open dialog (the folder to start in); tests replace it. The
     // chosen path, empty when cancelled.

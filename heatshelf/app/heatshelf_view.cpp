@@ -59,6 +59,10 @@ void paintListIn(QWidget* list, COLORREF base)
 
 QString cellText(const Cell& cell) { return cell.stringId != 0 ? LoadStringRes(cell.stringId) : cell.text; }
 
+// Changes to the shown folder closer together than this are looked at once
+// (a copy of many files, a file written in several closes).
+constexpr int kFolderRecheckDelayMs = 150;
+
 } // namespace
 
 CHeatshelfView::CHeatshelfView(const Theme& theme, const PaletteTable& palettes, const QString& programFolder,
@@ -96,6 +100,13 @@ CHeatshelfView::CHeatshelfView(const Theme& theme, const PaletteTable& palettes,
             frame->RecalcPaneLayout();
     });
     connect(m_stepper.get(), &ImageStepper::stepped, this, &CHeatshelfView::onStepped);
+    m_folderRecheck.setSingleShot(true);
+    m_folderRecheck.setInterval(kFolderRecheckDelayMs);
+    connect(&m_folderRecheck, &QTimer::timeout, this, &CHeatshelfView::followFolderChange);
+    connect(&m_folderWatch, &FolderChangeWatch::changed, this, [this] {
+        if (!m_grid->IsActive())
+            m_folderRecheck.start();
+    });
     connect(m_cboPalette, qOverload<int>(&QComboBox::activated), this, [this](int) {
         m_bPaletteChosen = true;
         Step(res::kStepAgain, false);
@@ -325,9 +336,13 @@ void CHeatshelfView::onStepped(const StepAnswer& answer)
     }
     if (m_grid->IsActive())
         return;
+    watchShownFolder();
     // The file shown was changed or removed by another program: said once,
-    // after this step has drawn what is shown now.
-    if (const std::optional<ShownFileChange>& change = core().shownFileChange()) {
+    // after this step has drawn what is shown now. Not when the view was
+    // following the folder's changes: it shows them as they come, as the
+    // grid does.
+    const std::optional<ShownFileChange>& change = core().shownFileChange();
+    if (change && !answer.folderChanged) {
         const QString text = ShownFileChangeText(*change);
         QTimer::singleShot(0, this, [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
     }
@@ -335,6 +350,24 @@ void CHeatshelfView::onStepped(const StepAnswer& answer)
     RenderCurrent();
     OnCategoryClick();
     startTimer1();
+}
+
+void CHeatshelfView::watchShownFolder()
+{
+    if (m_folderWatch.Folder() != core().folder())
+        m_folderWatch.SetFolder(core().folder());
+}
+
+void CHeatshelfView::followFolderChange()
+{
+    if (m_grid->IsActive() || core().folder().isEmpty())
+        return;
+    StepRequest request;
+    request.what = res::kStepAgain;
+    request.invert = m_bInvert;
+    request.folder = core().folder();
+    request.folderChanged = true;
+    m_stepper->Request(request);
 }
 
 void CHeatshelfView::takeWalkFlags()
@@ -559,8 +592,11 @@ bool CHeatshelfView::event(QEvent* e)
 {
     // Back from another program: the grid's folder may have changed where
     // no watch reaches (a network share).
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         m_grid->WindowActivated();
+        if (!m_grid->IsActive() && !core().folder().isEmpty())
+            m_folderRecheck.start();
+    }
     if (e->type() == QEvent::ToolTip && m_grid->ToolTip(static_cast<QHelpEvent*>(e)))
         return true;
     return CFolderView::event(e);

@@ -12,6 +12,7 @@
 #include "thumbnail_grid.h"
 #include "view_state.h"
 
+#include "heatshelf/folder_change_watch.h"
 #include "heatshelf/image_stepper.h"
 #include "heatshelf/image_view_core.h"
 #include "heatshelf/view_geometry.h"
@@ -163,6 +164,12 @@ private:
     // A step of the single image has ended: the new core is shown (or a
     // cell's file was refused).
     void onStepped(const StepAnswer& answer);
+    // The single image follows its folder: it is watched while shown.
+    void watchShownFolder();
+    // The shown folder changed (or the window is active again): the file
+    // shown finds its place anew, is shown again when written over, or
+    // gives way to the file in its place when gone.
+    void followFolderChange();
     // The voice note asked for is read: played, and the answer given.
     void playVoiceNote(const StepAnswer& answer);
     void RenderCurrent();
@@ -221,6 +228,9 @@ private:
     QImage m_photoPicture; // the current photo, opaque, as it is drawn
     std::unique_ptr<ThumbnailGrid> m_grid;
 
+    // The single image's folder; the grid watches its own.
+    FolderChangeWatch m_folderWatch;
+    QTimer m_folderRecheck; // a burst of changes is looked at once
     QTimer m_timer1;  // repaint
     QTimer m_timer2;  // the frame re-lays its right pane out
     QMenu* m_menu = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -134,6 +135,9 @@ public:
         bool isMade = false;
         // A vector icon: no sizes of its own, told without making it.
         bool scalable = false;
+        // The pixmaps given, by their cache file: each is read (or drawn)
+        // once, so that a paint of the window never reads a file.
+        QHash<QString, QPixmap> given;
     };
 
     explicit CachedIconEngine(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
@@ -144,13 +148,15 @@ public:
             return vector().pixmap(size, mode, state);
         // Kept premultiplied, as drawn: read back to the same pixels.
         const QString file = cacheFile(size, state);
+        if (const auto known = m_shared->given.constFind(file); known != m_shared->given.constEnd())
+            return *known;
         const QImage cached = readStrip(file, size, QImage::Format_ARGB32_Premultiplied);
         if (!cached.isNull())
-            return QPixmap::fromImage(cached);
+            return m_shared->given[file] = QPixmap::fromImage(cached);
         const QPixmap drawn = vector().pixmap(size, mode, state);
         if (drawn.size() == size && drawn.devicePixelRatio() == 1)
             storeImage(m_shared->folder, file, drawn.toImage(), QImage::Format_ARGB32_Premultiplied);
-        return drawn;
+        return m_shared->given[file] = drawn;
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {

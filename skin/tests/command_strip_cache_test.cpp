@@ -218,3 +218,47 @@ TEST_F(CommandStripCacheTest, CachedIconsShowTheirIconsPixelsAndAreReadBackWitho
     EXPECT_EQ(own.availableSizes(), skin::OwnIcon(QStringLiteral("heatshelf")).availableSizes());
     EXPECT_EQ(own.pixmap(QSize(16, 16)).toImage(), skin::OwnIcon(QStringLiteral("heatshelf")).pixmap(QSize(16, 16)).toImage());
 }
+
+// A window paints its icons at every repaint (a caption at each step of
+// the browser): an icon reads or draws each of its pixmaps once, and later
+// paints read no file of the cache (on a slow home folder each would hold
+// the window). Shown by the cache folder taken away after the first paint:
+// the icon still paints its pixels, and nothing is read or stored again.
+TEST_F(CommandStripCacheTest, AnIconPaintedAgainReadsNoFile)
+{
+    const QIcon vector = skin::OwnIcon(QStringLiteral("heatshelf"));
+    ASSERT_FALSE(vector.isNull());
+    const auto painted = [](const QIcon& icon) {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        icon.paint(&p, QRect(10, 12, 16, 16));
+        return image;
+    };
+    const QImage truth = painted(vector);
+    struct Case {
+        const char* what;
+        bool storedBefore; // the first paint reads the pixmap back instead of drawing it
+    };
+    for (const Case& c : {Case{"drawn at the first paint", false}, Case{"read back at the first paint", true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        if (c.storedBefore)
+            painted(skin::CachedIcon("test|heatshelf", [] { return skin::OwnIcon(QStringLiteral("heatshelf")); }, folder()));
+        int made = 0;
+        const QIcon icon = skin::CachedIcon("test|heatshelf", [&made] {
+            ++made;
+            return skin::OwnIcon(QStringLiteral("heatshelf"));
+        }, folder());
+        EXPECT_EQ(painted(icon), truth);
+        EXPECT_EQ(made, c.storedBefore ? 0 : 1);
+        ASSERT_TRUE(QFileInfo::exists(folder()));
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        for (int again = 0; again < 3; ++again) {
+            EXPECT_EQ(painted(icon), truth);
+            EXPECT_EQ(icon.actualSize(QSize(16, 16)), QSize(16, 16));
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder())) << "a later paint went to the cache folder";
+        EXPECT_EQ(made, c.storedBefore ? 0 : 1);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace heatshelf {
@@ -42,13 +44,21 @@ platform::OpenRefusal refusalOf(const QString& file, OpenTest& opens) {
 }  // namespace
 
 void ImageStepper::Request(const StepRequest& request) {
-    if (request.voiceNote) {
+    if (request.folderChanged) {
+        // A relative step waiting lists the folder anew anyway.
+        const bool needless = std::any_of(m_waiting.begin(), m_waiting.end(), [](const StepRequest& waiting) {
+            return !waiting.voiceNote && !waiting.placeOnly;
+        });
+        if (!needless) m_waiting.push_back(request);
+    } else if (request.voiceNote) {
         m_waiting.push_back(request);
     } else if (!isRelative(request)) {
         // From a given file: what runs or waits is given up.
         m_waiting.clear();
         giveUpRunning();
         m_waiting.push_back(request);
+    } else if (!m_waiting.empty() && isRelative(m_waiting.back()) && m_waiting.back().folderChanged) {
+        m_waiting.back() = request;
     } else if (!m_waiting.empty() && isRelative(m_waiting.back())) {
         // None of the presses is lost: previous or next again goes one
         // file further.
@@ -123,6 +133,12 @@ void ImageStepper::run() {
             }
         } else if (request.placeOnly) {
             answer.place = core.PlaceOfCurrent();
+        } else if (request.folderChanged) {
+            answer.folderChanged = true;
+            if (core.ShownFileUnchanged())
+                answer.place = core.PlaceOfCurrent();
+            else
+                core.ChooseFile(core.currentFile().isEmpty() ? kWalkFirst : kWalkAgain, request.palette);
         } else if ((request.fileMustOpen || request.showFirst) && request.file) {
             // Shown first; its place is found next.
             const platform::OpenRefusal why = refusalOf(*request.file, core.openTest());

@@ -129,6 +129,11 @@ WalkResult ImageViewCore::PlaceOfCurrent() {
         kWalkAgain, name);
 }
 
+bool ImageViewCore::ShownFileUnchanged() const {
+    return m_imageShown && !m_shownStamp.isEmpty() && m_currentPath == m_shownStampPath &&
+           StampOf(m_currentPath) == m_shownStamp;
+}
+
 bool ImageViewCore::walkOpens(const QString& name) {
     if (m_giveUp != nullptr && m_giveUp->load(std::memory_order_relaxed)) return false;
     return (*m_openTest)(join(name));

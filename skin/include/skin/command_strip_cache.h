@@ -35,7 +35,9 @@ QImage CachedCommandStrip(SkinLook program, const std::vector<int>& commands, QS
 // The icon make() gives, made when first needed, with its pixmaps in the
 // normal mode kept in the cache folder as the strips are (key names the
 // icon; the program's version is added): a start draws it at the sizes it
-// shows without the decoder or renderer of its source. Other modes, sizes
+// shows without the decoder or renderer of its source. Each pixmap is read
+// or drawn once and kept by the icon (and its copies): a window painting it
+// again reads no file. Other modes, sizes
 // above 1 device pixel per pixel and a folder that cannot be read or
 // written draw from the made icon. The icon is never null: make() must
 // give one.

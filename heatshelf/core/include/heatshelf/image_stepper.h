@@ -67,6 +67,15 @@ struct StepRequest {
     bool voiceNote = false;
     // No step: where file stands among the files of folder that open.
     bool placeOnly = false;
+    // The folder changed on disk (files came, went or were written): the
+    // file shown, when it is still the one that was shown, only finds its
+    // place anew (answered with place: nothing is opened or rendered, the
+    // level and palette stay); one written over is shown again, one gone
+    // gives the file in its place, and a folder that showed nothing shows
+    // its first file. Runs after the step under way; a relative step
+    // waiting makes it needless (it lists the folder anew), and one asked
+    // for while it waits takes its place.
+    bool folderChanged = false;
 };
 
 struct StepAnswer {
@@ -83,6 +92,8 @@ struct StepAnswer {
     QString voicePath;
     // The answer to a place asked for (the shown core did not change).
     std::optional<WalkResult> place;
+    // The answer to a folder change (folderChanged).
+    bool folderChanged = false;
 };
 
 class ImageStepper : public QObject {

@@ -113,6 +113,10 @@ public:
     // open (testing those before it and the one after): a step again that
     // opens and renders nothing, and changes nothing here.
     WalkResult PlaceOfCurrent();
+    // The picture shown is of the current file as it is on disk now (the
+    // same device, inode, size and modification time): false when nothing
+    // is shown, or the file was written over, replaced or removed since.
+    bool ShownFileUnchanged() const;
     // Takes a place found for the current file; ignored when it names
     // another file (the file shown went meanwhile).
     void TakePlace(const WalkResult& place);
