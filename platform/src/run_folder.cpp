@@ -5,6 +5,8 @@
 #include <QDir>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -22,6 +24,8 @@ constexpr std::size_t kRandomLength = 6; // as mkdtemp makes them
 // A maker whose lock file a sweeper took meanwhile tries a new folder; a
 // few times at most.
 constexpr int kMakeAttempts = 8;
+// Longer than making a folder and its lock file can take.
+constexpr std::time_t kMakingSeconds = 60;
 
 bool IsAsciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -87,6 +91,19 @@ bool RemoveIfDead(const std::string& path)
     return removed;
 }
 
+// A hidden folder left by a run killed between making it and putting its
+// lock file in: a folder of this user's, empty (rmdir removes nothing else)
+// and not changed for a minute.
+bool RemoveIfEmptyAndOld(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if (std::time(nullptr) - st.st_mtime < kMakingSeconds)
+        return false;
+    return ::rmdir(path.c_str()) == 0;
+}
+
 } // namespace
 
 bool IsRunFolderName(const std::string& name, const std::string& prefix)
@@ -111,26 +128,33 @@ RunFolder::RunFolder(const std::string& parent, const std::string& prefix) { mak
 void RunFolder::make(const std::string& parent, const std::string& prefix)
 {
     for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
-        std::string name = parent + '/' + prefix + '-' + std::string(kRandomLength, 'X');
+        // Made under a hidden name, its lock taken, then put under its own
+        // name: a kill at any moment leaves either no folder of the run's
+        // name or one whose lock dies with the run.
+        std::string staging = parent + "/." + prefix + '-' + std::string(kRandomLength, 'X');
         // mkdtemp makes the folder with mode 0700.
-        if (::mkdtemp(name.data()) == nullptr)
+        if (::mkdtemp(staging.data()) == nullptr)
             return;
-        const std::string lockPath = name + '/' + kLockName;
-        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const std::string name = parent + '/' + staging.substr(parent.size() + 2);
+        const int fd =
+            ::open((staging + '/' + kLockName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            ::rmdir(name.c_str());
+            ::rmdir(staging.c_str());
+            if (errno == ENOENT)
+                continue; // a sweep took the hidden folder before its lock was in
             return;
         }
-        if (LockWaitingForSweeper(fd) == 0 && StillLinked(fd)) {
+        if (LockWaitingForSweeper(fd) == 0 && StillLinked(fd) &&
+            ::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
             m_path = name;
             m_lock = fd;
             return;
         }
-        // A sweep of another program's start took the folder before the
-        // lock was ours.
+        // The name is taken, or a sweep took the folder before the lock was
+        // ours.
         ::close(fd);
-        ::unlink(lockPath.c_str());
-        ::rmdir(name.c_str());
+        ::unlink((staging + '/' + kLockName).c_str());
+        ::rmdir(staging.c_str());
     }
 }
 
@@ -155,16 +179,24 @@ QString RunFolder::filePath(const QString& name) const
 int SweepDeadRunFolders(const std::string& parent, const std::string& prefix)
 {
     std::vector<std::string> candidates;
+    std::vector<std::string> staging;
     if (DIR* dir = ::opendir(parent.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             if (IsRunFolderName(entry->d_name, prefix))
                 candidates.push_back(parent + '/' + entry->d_name);
+            else if (entry->d_name[0] == '.' && IsRunFolderName(entry->d_name + 1, prefix))
+                staging.push_back(parent + '/' + entry->d_name);
         }
         ::closedir(dir);
     }
     int removed = 0;
     for (const std::string& path : candidates)
         removed += RemoveIfDead(path) ? 1 : 0;
+    // A hidden folder is a run's only while it is being made: with a free
+    // lock it is a dead run's; without one (killed before its lock was in)
+    // it is empty, and removed once it is older than any making takes.
+    for (const std::string& path : staging)
+        removed += RemoveIfDead(path) || RemoveIfEmptyAndOld(path) ? 1 : 0;
     return removed;
 }
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -29,6 +30,7 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 // Named: the tests are built as one unit with others that have helpers of
@@ -196,6 +198,7 @@ TEST(RunFolder, NothingButADeadRunsOwnFolderIsTouched)
         ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
         MakeLookalike(elsewhere);
         const std::string p = tmp + "/" + kind.prefix;
+        const std::string h = tmp + "/." + kind.prefix;
         struct Fixture {
             const char* what;
             std::string path;
@@ -231,6 +234,26 @@ TEST(RunFolder, NothingButADeadRunsOwnFolderIsTouched)
              [&] {
                  ASSERT_EQ(::mkdir((p + "-DrLck1").c_str(), 0700), 0);
                  ASSERT_EQ(::mkdir((p + "-DrLck1/" + platform::RunFolder::kLockName).c_str(), 0700), 0);
+             },
+             false},
+            // Folders being made carry a hidden name until their lock is held.
+            {"a dead run's folder still under its hidden name", h + "-Hid1e1", [&] { MakeLookalike(h + "-Hid1e1"); },
+             true},
+            {"a hidden folder without its lock, empty, a minute old", h + "-Old1e1",
+             [&] {
+                 ASSERT_EQ(::mkdir((h + "-Old1e1").c_str(), 0700), 0);
+                 const struct timeval old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+                 ASSERT_EQ(::utimes((h + "-Old1e1").c_str(), old), 0);
+             },
+             true},
+            {"a hidden folder without its lock, empty, being made now", h + "-New1e1",
+             [&] { ASSERT_EQ(::mkdir((h + "-New1e1").c_str(), 0700), 0); }, false},
+            {"a hidden folder without its lock, not empty, old", h + "-Ful1e1",
+             [&] {
+                 ASSERT_EQ(::mkdir((h + "-Ful1e1").c_str(), 0700), 0);
+                 WriteFile(h + "-Ful1e1/notes.txt", "a user's file");
+                 const struct timeval old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+                 ASSERT_EQ(::utimes((h + "-Ful1e1").c_str(), old), 0);
              },
              false},
             // Only root can make a folder of another user's.

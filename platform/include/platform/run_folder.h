@@ -17,6 +17,11 @@
 // A folder without its lock file (one made by an earlier version, or by
 // anything else) is left alone.
 //
+// A folder is made under a hidden name (".<prefix>-XXXXXX") and takes its
+// own name only once its lock is held, so a kill while it is made leaves
+// no folder of the run's name without a lock; the sweep removes such
+// hidden folders too (an empty one without its lock after a minute).
+//
 // A sweep and a folder being made never meet halfway: the sweeper holds
 // the lock while it empties the folder and removes the lock file last; the
 // maker takes its lock before it puts anything in the folder and starts
