@@ -10,6 +10,7 @@
 #include "string_table.h"
 
 #include "document/page_render.h"
+#include "document/parallel_work.h"
 #include "document/rpt_doc.h"
 #include "platform/file_names.h"
 #include "platform/replacing_file.h"
@@ -275,7 +276,11 @@ void CDI_RptView::PrintIntoFile(CPrintService& service, QPagedPaintDevice& print
     if (file.isOpen()) {
         service.PrintInto(printer, file.scratchPath());
         if (PrintPages(*doc, printer, false, this, first, last, file.scratchPath())) {
-            if (file.commit())
+            // The file goes to the disk (a file of many pictures takes a
+            // while) and takes its name while the window answers.
+            bool committed = false;
+            RunAnswering([&file, &committed] { committed = file.commit(); });
+            if (committed)
                 return;
             failure = file.errorString();
         } else if (doc->WorkStopped()) {
