@@ -10,7 +10,6 @@
 #include "string_table.h"
 
 #include "document/page_render.h"
-#include "document/parallel_work.h"
 #include "document/rpt_doc.h"
 #include "platform/file_names.h"
 #include "platform/replacing_file.h"
@@ -275,13 +274,16 @@ void CDI_RptView::PrintIntoFile(CPrintService& service, QPagedPaintDevice& print
     QString failure = file.errorString();
     if (file.isOpen()) {
         service.PrintInto(printer, file.scratchPath());
-        if (PrintPages(*doc, printer, false, this, first, last, file.scratchPath())) {
-            // The file goes to the disk (a file of many pictures takes a
-            // while) and takes its name while the window answers.
-            bool committed = false;
-            RunAnswering([&file, &committed] { committed = file.commit(); });
-            if (committed)
-                return;
+        // The file goes to the disk (a file of many pictures takes a while)
+        // and takes its name with the pages, beside the window.
+        bool printed = false;
+        const auto commit = [&file, &printed] {
+            printed = true;
+            return file.commit();
+        };
+        if (PrintPages(*doc, printer, false, this, first, last, file.scratchPath(), commit))
+            return;
+        if (printed) {
             failure = file.errorString();
         } else if (doc->WorkStopped()) {
             return; // the program is ending: the file it had stays, and nothing is said
