@@ -443,14 +443,7 @@ void CDI_RptView::HoldPainting(bool hold)
     InvalidateAll();
 }
 
-const QImage& CDI_RptView::HeldFrame()
-{
-    if (m_heldCopy != nullptr) {
-        m_heldFrame = m_heldCopy->Frame();
-        m_heldCopy.reset();
-    }
-    return m_heldFrame;
-}
+const QImage& CDI_RptView::HeldFrame() { return m_heldCopy != nullptr ? m_heldCopy->Frame() : m_heldFrame; }
 
 void CDI_RptView::TakeShownFrame()
 {

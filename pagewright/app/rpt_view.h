@@ -255,7 +255,8 @@ private:
     // Starts taking what the view shows now, as the window shows it.
     void TakeShownFrame();
     // While the painting is held, what the view showed when the hold began:
-    // being copied from the window's memory, or the copy.
+    // copied from the window's memory, or painted anew (the view not wholly
+    // shown).
     bool m_held = false;
     std::unique_ptr<ShownFrameCopy> m_heldCopy;
     QImage m_heldFrame;

@@ -4,12 +4,15 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 // The rows of the area, handed out a run at a time to whichever thread
-// asks: a thread the machine leaves waiting holds up no more than its run.
+// asks: a thread the machine leaves waiting holds up no more than its run,
+// and one that has not begun by the time the copy is finished is not
+// waited for (it finds no rows left and touches no pixel).
 struct ShownFrameCopy::Rows {
     const uchar* from = nullptr;
     qsizetype fromStride = 0;
@@ -17,19 +20,46 @@ struct ShownFrameCopy::Rows {
     qsizetype toStride = 0;
     std::size_t rowBytes = 0;
     int count = 0;
-    std::atomic<int> next{0};
 
+    // Copies runs until none is left (none is, once stopped).
     void Copy()
     {
-        for (int first = next.fetch_add(kRowsPerRun); first < count; first = next.fetch_add(kRowsPerRun)) {
+        for (int first = Begin(); first < count; first = Begin()) {
             for (int y = first; y < std::min(count, first + kRowsPerRun); ++y)
                 std::memcpy(to + y * toStride, from + y * fromStride, rowBytes);
+            const std::lock_guard hold(lock);
+            if (--copying == 0)
+                ended.notify_all();
         }
     }
-    // No run begins after this.
-    void Stop() { next.store(count); }
+    // No run begins after this; returns once the runs under way have ended.
+    void Stop()
+    {
+        std::unique_lock hold(lock);
+        next = count;
+        ended.wait(hold, [this] { return copying == 0; });
+    }
 
     static constexpr int kRowsPerRun = 32;
+
+private:
+    // The first row of the next run, counted as under way; count when none
+    // is left.
+    int Begin()
+    {
+        const std::lock_guard hold(lock);
+        if (next >= count)
+            return count;
+        const int first = next;
+        next = std::min(count, next + kRowsPerRun);
+        ++copying;
+        return first;
+    }
+
+    std::mutex lock;
+    std::condition_variable ended;
+    int next = 0;
+    int copying = 0;
 };
 
 namespace {
@@ -72,7 +102,12 @@ ShownFrameCopy::ShownFrameCopy(const QImage& shown, QRect area)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-ShownFrameCopy::~ShownFrameCopy() { Finish(false); }
+ShownFrameCopy::~ShownFrameCopy()
+{
+    Finish(false);
+    for (std::future<void>& thread : m_threads)
+        thread.wait();
+}
 
 const QImage& ShownFrameCopy::Frame()
 {
@@ -93,13 +128,9 @@ void ShownFrameCopy::Finish(bool copy)
     m_finished = true;
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
-    if (!copy)
-        m_rows->Stop();
-    m_rows->Copy();
-    for (std::future<void>& thread : m_threads)
-        thread.get();
-    m_threads.clear();
-    m_rows.reset();
+    if (copy)
+        m_rows->Copy();
+    m_rows->Stop();
     if (!copy)
         m_frame = QImage();
 }

@@ -23,7 +23,8 @@ public:
     // Starts copying area (device pixels) of shown, the window's memory,
     // which must hold it. On the window's thread, with an application.
     ShownFrameCopy(const QImage& shown, QRect area);
-    // Stops copying (the rows under way are waited for): no copy is needed.
+    // Stops copying (the rows under way are waited for), and waits for the
+    // threads to end.
     ~ShownFrameCopy() override;
     ShownFrameCopy(const ShownFrameCopy&) = delete;
     ShownFrameCopy& operator=(const ShownFrameCopy&) = delete;
@@ -38,7 +39,7 @@ protected:
 private:
     struct Rows;
     // Copies what is left with the threads (none when copy is false), waits
-    // for them and watches the events no more.
+    // for the rows under way and watches the events no more.
     void Finish(bool copy);
 
     QImage m_frame;
