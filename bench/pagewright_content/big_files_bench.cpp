@@ -94,6 +94,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -592,6 +593,31 @@ CDI_RptView* OpenShown(ShownProgram& program, const QString& path)
     return paint.view;
 }
 
+// Runs step in the program's window (false: it failed) while measuring the
+// longest turn of the event loop: the step's time, that turn and the most
+// processor time of one turn go to f[at], f[at + 1] and f[at + 2].
+bool MeasureStep(bench::ChildFigures& f, int at, const std::function<bool()>& step)
+{
+    LongestTurn turns;
+    const Clock::time_point start = Clock::now();
+    if (!step())
+        return false;
+    turns.Tick();
+    f[std::size_t(at)] = SecondsSince(start);
+    f[std::size_t(at) + 1] = turns.longest;
+    f[std::size_t(at) + 2] = turns.longestCpu;
+    return true;
+}
+
+// The counters of a step measured so: "<name>_s", "<name>_longest_turn_s"
+// and "<name>_longest_turn_cpu_s".
+void StepCounters(benchmark::State& state, const bench::ChildFigures& f, const std::string& name, int at)
+{
+    state.counters[name + "_s"] = f[std::size_t(at)];
+    state.counters[name + "_longest_turn_s"] = f[std::size_t(at) + 1];
+    state.counters[name + "_longest_turn_cpu_s"] = f[std::size_t(at) + 2];
+}
+
 // The save and the close of the report of state.range(0) images as the
 // user meets them, in a fresh child: the program shown, the report opened
 // and its first page painted, then saved to another file (as Save As
@@ -613,48 +639,31 @@ void BM_SaveAndCloseBigReportInWindow(benchmark::State& state)
             return false;
         const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
         CDI_RptDoc& doc = *view->GetDocument();
-        {
-            LongestTurn turns;
-            const Clock::time_point start = Clock::now();
-            if (!doc.SaveToPath(Scratch().filePath(QStringLiteral("saved-in-window.rpt"))))
-                return false;
-            turns.Tick();
-            f[1] = SecondsSince(start);
-            f[2] = turns.longest;
-            f[3] = turns.longestCpu;
-        }
+        if (!MeasureStep(f, 1,
+                         [&] { return doc.SaveToPath(Scratch().filePath(QStringLiteral("saved-in-window.rpt"))); }))
+            return false;
         QPointer<CSplitFrame> frame = program.app->GetMainFrame()->MDIGetActive();
         if (frame == nullptr)
             return false;
-        LongestTurn turns;
-        const Clock::time_point start = Clock::now();
-        frame->close();
-        // Deleted later, as a closed report's window is: outside the
-        // program's own loop, the deletion is asked for here.
-        while (frame != nullptr && Clock::now() < limit) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
-        turns.Tick();
-        if (frame != nullptr)
-            return false;
-        f[4] = SecondsSince(start);
-        f[5] = turns.longest;
-        f[6] = turns.longestCpu;
+        const bool closed = MeasureStep(f, 4, [&] {
+            frame->close();
+            // Deleted later, as a closed report's window is: outside the
+            // program's own loop, the deletion is asked for here.
+            while (frame != nullptr && Clock::now() < limit) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            return frame == nullptr;
+        });
         f[kTime] = f[1];
-        return true;
+        return closed;
     });
     if (!measured)
         return;
-    const bench::ChildFigures& figures = *measured;
-    state.counters["save_s"] = figures[1];
-    state.counters["save_longest_turn_s"] = figures[2];
-    state.counters["save_longest_turn_cpu_s"] = figures[3];
-    state.counters["close_s"] = figures[4];
-    state.counters["close_longest_turn_s"] = figures[5];
-    state.counters["close_longest_turn_cpu_s"] = figures[6];
+    StepCounters(state, *measured, "save", 1);
+    StepCounters(state, *measured, "close", 4);
     state.counters["longest_turn_aim_s"] = 0.016;
 }
 BENCHMARK(BM_SaveAndCloseBigReportInWindow)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -688,45 +697,29 @@ void BM_PrintAndExportBigReportInWindow(benchmark::State& state)
             printer.setOutputFileName(pdf);
             return true;
         });
-        {
-            LongestTurn turns;
-            const Clock::time_point start = Clock::now();
-            program.app->GetMainFrame()->ExecuteCommand(res::ID_FILE_PRINT);
+        // Each step until the turns after it are over.
+        const auto settled = [] {
             for (int i = 0; i < 10; ++i)
                 QCoreApplication::processEvents();
-            turns.Tick();
-            f[1] = SecondsSince(start);
-            f[2] = turns.longest;
-            f[3] = turns.longestCpu;
-        }
+            return true;
+        };
+        const bool printed = MeasureStep(f, 1, [&] {
+            program.app->GetMainFrame()->ExecuteCommand(res::ID_FILE_PRINT);
+            return settled();
+        });
         CDI_RptView::SetPrintDialogHook({});
-        if (!QFileInfo(pdf).isFile())
+        if (!printed || !QFileInfo(pdf).isFile())
             return false;
         const QString docx = Scratch().filePath(QStringLiteral("exported-in-window.docx"));
-        {
-            LongestTurn turns;
-            const Clock::time_point start = Clock::now();
-            if (!view->GetDocument()->ExportPagesToDocx(docx))
-                return false;
-            for (int i = 0; i < 10; ++i)
-                QCoreApplication::processEvents();
-            turns.Tick();
-            f[4] = SecondsSince(start);
-            f[5] = turns.longest;
-            f[6] = turns.longestCpu;
-        }
+        if (!MeasureStep(f, 4, [&] { return view->GetDocument()->ExportPagesToDocx(docx) && settled(); }))
+            return false;
         f[kTime] = f[1];
         return true;
     });
     if (!measured)
         return;
-    const bench::ChildFigures& figures = *measured;
-    state.counters["print_s"] = figures[1];
-    state.counters["print_longest_turn_s"] = figures[2];
-    state.counters["print_longest_turn_cpu_s"] = figures[3];
-    state.counters["docx_s"] = figures[4];
-    state.counters["docx_longest_turn_s"] = figures[5];
-    state.counters["docx_longest_turn_cpu_s"] = figures[6];
+    StepCounters(state, *measured, "print", 1);
+    StepCounters(state, *measured, "docx", 4);
     state.counters["longest_turn_aim_s"] = 0.016;
 }
 BENCHMARK(BM_PrintAndExportBigReportInWindow)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
