@@ -29,8 +29,9 @@
 //   hold after the open and after the step (beside their camera files'
 //   bytes), and the step's time (200 images: 3 s each for the print and the
 //   .docx);
-// - the same reports saved and closed in the program's window, as the user
-//   meets them: the longest turn of the event loop during each (16 ms);
+// - the same reports saved and closed, and printed into a PDF file and
+//   exported to .docx, in the program's window, as the user meets them: the
+//   longest turn of the event loop during each (16 ms);
 // - a time profile over a list of 600 distinct such files: the time to open
 //   the list (0.5 s), the peak resident memory once its curves are collected
 //   (200 MiB above the program's before the list) and the time of a
@@ -52,6 +53,9 @@
 #include "irimage/draw_3d_map.h"
 #include "irimage/draw_ir.h"
 #include "main_frame.h"
+#include "print/qt_print_service.h"
+#include "print_service.h"
+#include "resource_ids.h"
 #include "rpt_app.h"
 #include "rpt_view.h"
 #include "split_frame.h"
@@ -73,6 +77,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -89,6 +94,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -569,6 +575,49 @@ void BM_OpenBigReport(benchmark::State& state)
 }
 BENCHMARK(BM_OpenBigReport)->Arg(50)->Arg(200)->Arg(500)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The program started and shown, the report at path opened in it as the
+// user opens one and its first page painted: its view, or null.
+CDI_RptView* OpenShown(ShownProgram& program, const QString& path)
+{
+    if (!program.Start())
+        return nullptr;
+    const QString opened = QFileInfo(path).absoluteFilePath();
+    FirstPaintOf paint(opened);
+    if (!program.app->OpenReport(opened))
+        return nullptr;
+    const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+    while ((!paint.ended || paint.view == nullptr) && Clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    return paint.view;
+}
+
+// Runs step in the program's window (false: it failed) while measuring the
+// longest turn of the event loop: the step's time, that turn and the most
+// processor time of one turn go to f[at], f[at + 1] and f[at + 2].
+bool MeasureStep(bench::ChildFigures& f, int at, const std::function<bool()>& step)
+{
+    LongestTurn turns;
+    const Clock::time_point start = Clock::now();
+    if (!step())
+        return false;
+    turns.Tick();
+    f[std::size_t(at)] = SecondsSince(start);
+    f[std::size_t(at) + 1] = turns.longest;
+    f[std::size_t(at) + 2] = turns.longestCpu;
+    return true;
+}
+
+// The counters of a step measured so: "<name>_s", "<name>_longest_turn_s"
+// and "<name>_longest_turn_cpu_s".
+void StepCounters(benchmark::State& state, const bench::ChildFigures& f, const std::string& name, int at)
+{
+    state.counters[name + "_s"] = f[std::size_t(at)];
+    state.counters[name + "_longest_turn_s"] = f[std::size_t(at) + 1];
+    state.counters[name + "_longest_turn_cpu_s"] = f[std::size_t(at) + 2];
+}
+
 // The save and the close of the report of state.range(0) images as the
 // user meets them, in a fresh child: the program shown, the report opened
 // and its first page painted, then saved to another file (as Save As
@@ -585,65 +634,95 @@ void BM_SaveAndCloseBigReportInWindow(benchmark::State& state)
     }
     const auto measured = RunChildren(state, [&](bench::ChildFigures& f) {
         ShownProgram program(OpenKind::Aside);
-        if (!program.Start())
-            return false;
-        const QString opened = QFileInfo(path).absoluteFilePath();
-        FirstPaintOf paint(opened);
-        if (!program.app->OpenReport(opened))
+        CDI_RptView* view = OpenShown(program, path);
+        if (view == nullptr)
             return false;
         const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
-        while ((!paint.ended || paint.view == nullptr) && Clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        if (paint.view == nullptr)
+        CDI_RptDoc& doc = *view->GetDocument();
+        if (!MeasureStep(f, 1,
+                         [&] { return doc.SaveToPath(Scratch().filePath(QStringLiteral("saved-in-window.rpt"))); }))
             return false;
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
-        CDI_RptDoc& doc = *paint.view->GetDocument();
-        {
-            LongestTurn turns;
-            const Clock::time_point start = Clock::now();
-            if (!doc.SaveToPath(Scratch().filePath(QStringLiteral("saved-in-window.rpt"))))
-                return false;
-            turns.Tick();
-            f[1] = SecondsSince(start);
-            f[2] = turns.longest;
-            f[3] = turns.longestCpu;
-        }
         QPointer<CSplitFrame> frame = program.app->GetMainFrame()->MDIGetActive();
         if (frame == nullptr)
             return false;
-        LongestTurn turns;
-        const Clock::time_point start = Clock::now();
-        frame->close();
-        // Deleted later, as a closed report's window is: outside the
-        // program's own loop, the deletion is asked for here.
-        while (frame != nullptr && Clock::now() < limit) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
-        turns.Tick();
-        if (frame != nullptr)
+        const bool closed = MeasureStep(f, 4, [&] {
+            frame->close();
+            // Deleted later, as a closed report's window is: outside the
+            // program's own loop, the deletion is asked for here.
+            while (frame != nullptr && Clock::now() < limit) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            return frame == nullptr;
+        });
+        f[kTime] = f[1];
+        return closed;
+    });
+    if (!measured)
+        return;
+    StepCounters(state, *measured, "save", 1);
+    StepCounters(state, *measured, "close", 4);
+    state.counters["longest_turn_aim_s"] = 0.016;
+}
+BENCHMARK(BM_SaveAndCloseBigReportInWindow)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The print into a PDF file (the print command, its dialog answered with
+// the file) and the export to .docx (the export as the command runs it once
+// the file is chosen: the notice shown, the document written) of the report
+// of state.range(0) images as the user meets them, in a fresh child: the
+// program shown, the report opened and its first page painted. The longest
+// turn of the event loop during each (aim: 16 ms), the most processor time
+// of one turn beside it, and each step's time. The iteration's time is the
+// print's.
+void BM_PrintAndExportBigReportInWindow(benchmark::State& state)
+{
+    const int images = int(state.range(0));
+    const QString path = ReportOf(images);
+    if (path.isEmpty()) {
+        state.SkipWithError("the report was not made");
+        return;
+    }
+    const auto measured = RunChildren(state, [&](bench::ChildFigures& f) {
+        UsePrintService(&MakeQtPrintService);
+        ShownProgram program(OpenKind::Aside);
+        CDI_RptView* view = OpenShown(program, path);
+        if (view == nullptr)
             return false;
-        f[4] = SecondsSince(start);
-        f[5] = turns.longest;
-        f[6] = turns.longestCpu;
+        const QString pdf = Scratch().filePath(QStringLiteral("printed-in-window.pdf"));
+        QFile::remove(pdf);
+        CDI_RptView::SetPrintDialogHook([&pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        // Each step until the turns after it are over.
+        const auto settled = [] {
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            return true;
+        };
+        const bool printed = MeasureStep(f, 1, [&] {
+            program.app->GetMainFrame()->ExecuteCommand(res::ID_FILE_PRINT);
+            return settled();
+        });
+        CDI_RptView::SetPrintDialogHook({});
+        if (!printed || !QFileInfo(pdf).isFile())
+            return false;
+        const QString docx = Scratch().filePath(QStringLiteral("exported-in-window.docx"));
+        if (!MeasureStep(f, 4, [&] { return view->GetDocument()->ExportPagesToDocx(docx) && settled(); }))
+            return false;
         f[kTime] = f[1];
         return true;
     });
     if (!measured)
         return;
-    const bench::ChildFigures& figures = *measured;
-    state.counters["save_s"] = figures[1];
-    state.counters["save_longest_turn_s"] = figures[2];
-    state.counters["save_longest_turn_cpu_s"] = figures[3];
-    state.counters["close_s"] = figures[4];
-    state.counters["close_longest_turn_s"] = figures[5];
-    state.counters["close_longest_turn_cpu_s"] = figures[6];
+    StepCounters(state, *measured, "print", 1);
+    StepCounters(state, *measured, "docx", 4);
     state.counters["longest_turn_aim_s"] = 0.016;
 }
-BENCHMARK(BM_SaveAndCloseBigReportInWindow)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintAndExportBigReportInWindow)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Save); }
 BENCHMARK(BM_SaveBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

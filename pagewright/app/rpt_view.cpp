@@ -11,6 +11,7 @@
 #include "resource_ids.h"
 #include "resumed_edit.h"
 #include "rpt_app.h"
+#include "shown_frame_copy.h"
 #include "split_frame.h"
 #include "tool_cursors.h"
 
@@ -432,16 +433,19 @@ void CDI_RptView::HoldPainting(bool hold)
     if (hold == m_held)
         return;
     if (hold) {
-        m_heldFrame = ShownFrame();
+        TakeShownFrame();
         m_held = true;
         return;
     }
     m_held = false;
-    m_heldFrame = QPixmap();
+    m_heldCopy.reset();
+    m_heldFrame = QImage();
     InvalidateAll();
 }
 
-QPixmap CDI_RptView::ShownFrame()
+const QImage& CDI_RptView::HeldFrame() { return m_heldCopy != nullptr ? m_heldCopy->Frame() : m_heldFrame; }
+
+void CDI_RptView::TakeShownFrame()
 {
     // What the window shows of the view is in the window's backing store:
     // copied from there, without painting the pages again (a page of
@@ -454,12 +458,11 @@ QPixmap CDI_RptView::ShownFrame()
         const qreal ratio = shown->devicePixelRatio();
         const QRect area(mapTo(window(), QPoint(0, 0)) * ratio, size() * ratio);
         if (!area.isEmpty() && shown->rect().contains(area)) {
-            QImage frame = shown->copy(area);
-            frame.setDevicePixelRatio(ratio);
-            return QPixmap::fromImage(std::move(frame));
+            m_heldCopy = std::make_unique<ShownFrameCopy>(*shown, area);
+            return;
         }
     }
-    return grab();
+    m_heldFrame = grab().toImage();
 }
 
 void CDI_RptView::OnUpdate(DrawView* sender, int hint, CDrawObj* obj, const std::vector<CDrawObj*>* list)
@@ -500,7 +503,7 @@ void CDI_RptView::paintEvent(QPaintEvent* e)
     QPainter painter(this);
     painter.fillRect(e->rect(), skin::CurrentRoles().background);
     if (m_held) {
-        painter.drawPixmap(0, 0, m_heldFrame);
+        painter.drawImage(0, 0, HeldFrame());
         return;
     }
     if (doc == nullptr)

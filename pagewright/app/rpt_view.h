@@ -21,7 +21,7 @@
 class CTextEditView;
 class CTextFormatBar;
 
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 
@@ -38,6 +38,7 @@ class QTimer;
 class QMenu;
 class QPagedPaintDevice;
 class QPrinter;
+class ShownFrameCopy;
 
 class CDI_RptView : public CFrameView, public DrawView {
     Q_OBJECT
@@ -73,10 +74,11 @@ public:
     void InvalidateAll() override;
     // The view keeps showing what it shows now, without painting the
     // document, until the hold ends (a print or an export reads the
-    // objects on threads of their own meanwhile).
+    // objects on threads of their own meanwhile). What it shows is copied
+    // from the window's memory beside the window's thread (ShownFrameCopy).
     void HoldPainting(bool hold) override;
-    // What the view shows while held.
-    const QPixmap& HeldFrame() const { return m_heldFrame; }
+    // What the view shows while held (null when not held).
+    const QImage& HeldFrame();
     bool IsDocumentBusy() const override { return m_held; }
     void OnUpdate(DrawView* sender, int hint, CDrawObj* obj, const std::vector<CDrawObj*>* list = nullptr) override;
     void SetPageSize(int width, int height) override;
@@ -250,9 +252,12 @@ private:
     QRect m_bandClient; // the band as last painted
     int m_copyPage = -1;
     QTimer* m_playTimers[kPlayTimers] = {};
-    // What the view shows now, as the window shows it.
-    QPixmap ShownFrame();
-    // While the painting is held, what the view showed when the hold began.
+    // Starts taking what the view shows now, as the window shows it.
+    void TakeShownFrame();
+    // While the painting is held, what the view showed when the hold began:
+    // copied from the window's memory, or painted anew (the view not wholly
+    // shown).
     bool m_held = false;
-    QPixmap m_heldFrame;
+    std::unique_ptr<ShownFrameCopy> m_heldCopy;
+    QImage m_heldFrame;
 };

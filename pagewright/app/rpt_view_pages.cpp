@@ -281,9 +281,16 @@ void CDI_RptView::PrintIntoFile(CPrintService& service, QPagedPaintDevice& print
         failure = file.errorString();
         if (file.isOpen()) {
             service.PrintInto(printer, file.scratchPath());
-            if (PrintPages(*doc, printer, false, this, first, last, file.scratchPath())) {
-                if (file.commit())
-                    return;
+            // The file goes to the disk (a file of many pictures takes a
+            // while) and takes its name with the pages, beside the window.
+            bool printed = false;
+            const auto commit = [&file, &printed] {
+                printed = true;
+                return file.commit();
+            };
+            if (PrintPages(*doc, printer, false, this, first, last, file.scratchPath(), commit))
+                return;
+            if (printed) {
                 failure = file.errorString();
             } else if (doc->WorkStopped()) {
                 return; // the program is ending: the file it had stays, and nothing is said

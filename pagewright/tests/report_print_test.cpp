@@ -10,6 +10,7 @@
 
 #include "print/print_file_guard.h"
 #include "print/qt_print_service.h"
+#include "main_frame.h"
 #include "resource_ids.h"
 
 #include "content/draw_field.h"
@@ -50,6 +51,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -271,11 +273,88 @@ TEST(ReportPrint, AHeldViewShowsItsLastFrameWithoutPaintingThePagesAgain)
     view->installEventFilter(&count);
     view->HoldPainting(true);
     EXPECT_EQ(count.paints, 0);
-    EXPECT_EQ(view->HeldFrame().toImage().convertToFormat(QImage::Format_RGB32), shown);
+    EXPECT_EQ(view->HeldFrame().convertToFormat(QImage::Format_RGB32), shown);
     // Painted while held (uncovered, resized back): the same frame.
     view->repaint();
     EXPECT_EQ(view->grab().toImage().convertToFormat(QImage::Format_RGB32), shown);
     view->removeEventFilter(&count);
+    view->HoldPainting(false);
+    EXPECT_TRUE(view->HeldFrame().isNull());
+}
+
+namespace {
+
+// The minor page faults of the calling thread so far: a page of new memory
+// faults when it is first written.
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+} // namespace
+
+// The held frame is copied from the window's memory on other threads: the
+// window's thread comes back from the hold having written little of the
+// frame's new memory (the first write of each page is what costs: tens of
+// microseconds a page on a loaded machine, tens of milliseconds for a
+// large view). What the window's thread handles afterwards (a paint of the
+// view, a resize of the window, which gives the window new memory) finds
+// the frame the window showed when the hold began.
+TEST(ReportPrint, AHeldViewsFrameIsCopiedBesideTheWindowsThread)
+{
+    ViewFixture f;
+    QTemporaryDir dir;
+    CDI_RptView* view = OpenShapesReport(f, dir, "two.rpt", 2);
+    ASSERT_NE(view, nullptr);
+    CMainFrame* frame = f.app->GetMainFrame();
+    struct Case {
+        const char* name;
+        std::function<void()> whileHeld;
+    };
+    const Case cases[] = {
+        {"nothing handled", [] {}},
+        {"the view painted", [view] { view->repaint(); }},
+        {"the window resized",
+         [frame] {
+             frame->resize(frame->size() - QSize(150, 100));
+             QApplication::processEvents();
+         }},
+        {"the window resized back",
+         [frame] {
+             frame->resize(frame->size() + QSize(150, 100));
+             QApplication::processEvents();
+         }},
+    };
+    // Each case at a larger window than the one before: its frame is memory
+    // never written before, not memory an earlier frame left.
+    QSize size(1400, 1050);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size += QSize(120, 90);
+        frame->resize(size);
+        QApplication::processEvents();
+        view->repaint(); // what the window shows is the report as it stands
+        const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const long pages = long(shown.sizeInBytes() / ::sysconf(_SC_PAGESIZE));
+        ASSERT_GT(pages, 1000);
+
+        const long before = ThreadPageFaults();
+        view->HoldPainting(true);
+        EXPECT_LT(ThreadPageFaults() - before, pages / 4);
+        c.whileHeld();
+        EXPECT_EQ(view->HeldFrame().convertToFormat(QImage::Format_RGB32), shown);
+        // Painted while held, the view shows that frame where it reaches.
+        view->repaint();
+        const QImage painted = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect both = painted.rect().intersected(shown.rect());
+        EXPECT_EQ(painted.copy(both), shown.copy(both));
+        view->HoldPainting(false);
+        EXPECT_TRUE(view->HeldFrame().isNull());
+    }
+    // A hold released before anything asked for its frame.
+    view->HoldPainting(true);
     view->HoldPainting(false);
     EXPECT_TRUE(view->HeldFrame().isNull());
 }

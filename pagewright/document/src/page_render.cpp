@@ -171,7 +171,7 @@ bool PrintOnDevice(const CDI_RptDoc& doc, QPagedPaintDevice& device, int first, 
 } // namespace
 
 bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawView* view, int first, int last,
-                const QString& pdfFile)
+                const QString& pdfFile, const std::function<bool()>& finish)
 {
     const QSize units = doc.GetPageSize();
     device.setPageLayout(QPageLayout(QPageSize(QSizeF(units.width() / 1008.0, units.height() / 1008.0), QPageSize::Inch, QString(),
@@ -191,9 +191,14 @@ bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawVi
     // the report as it was: nothing changes the document meanwhile, and the
     // view leaves it alone.
     bool printed = false;
-    doc.RunAside([&] { printed = PrintOnDevice(doc, device, first, last, pdfFile); });
+    bool finished = true;
+    doc.RunAside([&] {
+        printed = PrintOnDevice(doc, device, first, last, pdfFile);
+        if (printed && finish)
+            finished = finish();
+    });
     if (!printed)
         return false;
     doc.GetSummaryInfo().RecordPrintDate();
-    return true;
+    return finished;
 }

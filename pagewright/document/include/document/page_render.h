@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class CDI_RptDoc;
 class DrawView;
 class QPagedPaintDevice;
@@ -32,5 +34,9 @@ QImage RenderPageImage(CDI_RptDoc& doc, int page, double zoom);
 // writer made on it, a printer printing to it); the palette pictures (the
 // infrared pictures) then reach the file as indexed images, exactly in
 // their colours, without the device's own encoding of each pixel.
+// finish, when given, runs once the pages are printed, with them beside
+// the window (a file printed under a scratch name goes to the disk and
+// takes its name); its false fails the print (the last-printed time is set
+// all the same).
 bool PrintPages(CDI_RptDoc& doc, QPagedPaintDevice& device, bool preview, DrawView* view = nullptr, int first = 0,
-                int last = -1, const QString& pdfFile = {});
+                int last = -1, const QString& pdfFile = {}, const std::function<bool()>& finish = {});
