@@ -8,6 +8,7 @@
 #include "platform/voice_probe.h"
 #include "platform/voice_player.h"
 #include "platform/file_names.h"
+#include "skin/menu_bar_place.h"
 
 #include <QApplication>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
                              "(neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
         return 1;
     }
+    skin::KeepMenuBarsInWindows();
     QApplication qapp(argc, argv);
     // SIGTERM, SIGINT and SIGHUP end the event loop: the program then leaves
     // the normal way and removes its temporary files.
