@@ -11,8 +11,9 @@ namespace skin {
 // over the session bus) would take them out of the window, and the buttons
 // with them. Called before the application object is made: every menu bar
 // then stays in its window, and making one no longer asks the session bus
-// whether such a desktop runs (which, where no bus is found, first tries
-// to start one).
+// whether such a desktop runs. (Qt's accessibility bridge still connects to
+// the bus as the first widgets are made; where no bus is found, that first
+// connection tries to start one.)
 inline void KeepMenuBarsInWindows() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar); }
 
 } // namespace skin
