@@ -100,8 +100,36 @@ private:
     QString m_address;
 };
 
-// The desktop of a test: the private bus with the menu registrar, and the
-// program in a sandbox of its own on the X server and that bus.
+// The desktop the tests share: a private bus whose menu registrar answers
+// on a connection of the test program's own. Made once and kept to the
+// end of the process: Qt's bus thread lets go of a registered object only
+// as it closes the connection, after any point a test could wait for.
+struct Desktop {
+    PrivateBus bus;
+    MenuRegistrar* registrar = new MenuRegistrar; // never deleted (see above)
+    bool ready = false;
+
+    static Desktop& Get()
+    {
+        static Desktop desktop;
+        return desktop;
+    }
+
+private:
+    Desktop()
+    {
+        if (bus.Address().isEmpty())
+            return;
+        QDBusConnection connection = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("desktop"));
+        ready = connection.isConnected() &&
+                connection.registerObject(QStringLiteral("/com/canonical/AppMenu/Registrar"), registrar,
+                                          QDBusConnection::ExportAllSlots) &&
+                connection.registerService(QStringLiteral("com.canonical.AppMenu.Registrar"));
+    }
+};
+
+// A test's program, in a sandbox of its own on the X server and the
+// desktop's bus.
 class MenuBarPlace : public testing::Test {
 protected:
     void SetUp() override
@@ -109,15 +137,12 @@ protected:
         ASSERT_FALSE(m_program.isEmpty() || m_probe.isEmpty())
             << "MENU_BAR_TEST_PROGRAM and MENU_BAR_TEST_PROBE name the program";
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "the programs start on an X server (xvfb-run)";
-        if (m_bus.Address().isEmpty())
+        if (m_desktop.bus.Address().isEmpty())
             GTEST_SKIP() << "no session bus could be started (dbus-daemon)";
-        m_desktop = QDBusConnection::connectToBus(m_bus.Address(), QStringLiteral("desktop"));
-        ASSERT_TRUE(m_desktop.isConnected());
-        ASSERT_TRUE(m_desktop.registerObject(QStringLiteral("/com/canonical/AppMenu/Registrar"), &m_registrar,
-                                             QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(m_desktop.registerService(QStringLiteral("com.canonical.AppMenu.Registrar")));
+        ASSERT_TRUE(m_desktop.ready) << "the menu registrar did not come onto the bus";
+        m_desktop.registrar->offered.clear();
         QMap<QString, QString>& env = m_child.Environment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.Address());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_desktop.bus.Address());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(m_probe);
         // The program's menus are what is looked at, not what Qt's bus code
@@ -131,7 +156,6 @@ protected:
         m_child.Signal(SIGTERM);
         if (!Ended(60000))
             m_child.Process().Kill();
-        QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
     }
 
     // Whether the program ended within ms, the registrar answering meanwhile.
@@ -149,18 +173,15 @@ protected:
     qsizetype Offered()
     {
         // Every call the bus delivered before this one has been answered.
-        m_desktop.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/"),
-                                                      QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                      QStringLiteral("Ping")));
-        return m_registrar.offered.size();
+        QDBusConnection(QStringLiteral("desktop"))
+            .call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/"),
+                                                 QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+        return m_desktop.registrar->offered.size();
     }
 
     const QString m_program = qEnvironmentVariable("MENU_BAR_TEST_PROGRAM");
     const QString m_probe = qEnvironmentVariable("MENU_BAR_TEST_PROBE");
-    PrivateBus m_bus;
-    MenuRegistrar m_registrar;
-    QDBusConnection m_desktop{QString()};
-    // Last: ended before the bus.
+    Desktop& m_desktop = Desktop::Get();
     suite::test::ChildProgram m_child{m_program};
 };
 
