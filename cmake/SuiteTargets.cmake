@@ -516,6 +516,27 @@ function(suite_add_voice_exit_test program)
     LABELS ${program}_voice_exit SKIP_RETURN_CODE 77 TIMEOUT 600)
 endfunction()
 
+# The program's menus stay in its window where the desktop offers a menu bar
+# of its own (skin/tests/menu_bar_place_test.cpp), on an X server of its own
+# (xvfb-run): its main window's first paint reported through the start-up
+# probe variable probe; further arguments are NAME=VALUE settings of the
+# test (MENU_BAR_TEST_OPEN: a file the program opens, instead of a first
+# dialog, when it is started for the keys).
+function(suite_add_menu_bar_place_test program probe)
+  if(NOT SUITE_BUILD_TESTS OR NOT TARGET skin_menu_bar_place_test)
+    return()
+  endif()
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${program}_menu_bar_place
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+            /usr/bin/env MENU_BAR_TEST_PROGRAM=$<TARGET_FILE:${program}> MENU_BAR_TEST_PROBE=${probe} ${ARGN}
+            $<TARGET_FILE:skin_menu_bar_place_test>)
+  set_tests_properties(${program}_menu_bar_place PROPERTIES LABELS ${program}_menu_bar_place TIMEOUT 180)
+endfunction()
+
 # A library from pkg-config that target opens at run time, when first needed
 # (platform/lazy_library.h), instead of linking it: its headers only, and the
 # name to open it by (its SONAME, read with objdump) as the definition

@@ -8,6 +8,7 @@
 #include "platform/voice_probe.h"
 #include "platform/voice_player.h"
 #include "platform/file_names.h"
+#include "skin/menu_bar_place.h"
 
 #include <QApplication>
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "heatshelf: 图像浏览器需要图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）\n");
         return 1;
     }
+    skin::KeepMenuBarsInWindows();
     QApplication qapp(argc, argv);
     // SIGTERM, SIGINT and SIGHUP end the event loop: the program then leaves
     // the normal way and removes its temporary files.

@@ -1,4 +1,5 @@
 // Pagewright, the report designer.
+#include "skin/menu_bar_place.h"
 #include "skin/message_box.h"
 #include "rpt_app.h"
 #include "session_end.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::KeepFreedBlocksForReuse();
+    skin::KeepMenuBarsInWindows();
     QApplication qapp(argc, argv);
     // SIGTERM, SIGINT and SIGHUP end the event loop: the program then leaves
     // the normal way and removes its temporary files.
