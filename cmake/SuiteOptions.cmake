@@ -85,7 +85,11 @@ endif()
 # (suite_precompile_qt_headers in SuiteTargets.cmake). Off by default: with
 # g++ the 170 MiB precompiled header costs more to load in every source than
 # parsing the headers saves (a cold build of the report designer took 1,363
-# processor seconds with it, 1,089 without).
+# processor seconds with it, 1,089 without). With clang it pays little:
+# CI's AddressSanitizer build from an empty cache took 637 processor seconds
+# with it against 673, and no source of a target over it is compiled on its
+# own includes, so scripts/check-own-compile parses ten more alone, which
+# costs about as much again.
 option(SUITE_PCH "Precompile the Qt headers of the Qt Widgets targets" OFF)
 
 # A compiler cache when one is installed: ccache, unless the configure names
