@@ -153,13 +153,16 @@ TEST_F(FileDialogListedShow, EveryFileIsListedBeforeTheDialogShows)
     }
 }
 
-// The wait ends with the listing, whatever form the folder was given in;
-// for a folder that is not there it ends at once.
+// The wait ends with the listing, whatever form the folder was given in (a
+// link among them); for a folder that is not there it ends at once.
 TEST_F(FileDialogListedShow, TheWaitEndsWithTheListing)
 {
     ListingFolder f;
     QDir(f.dir.path()).mkdir(QStringLiteral("空文件夹"));
     const int entries = f.Entries() + 1;
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("卡"));
+    ASSERT_TRUE(QFile::link(f.dir.path(), link));
     const struct {
         const char* name;
         QString folder;
@@ -168,6 +171,7 @@ TEST_F(FileDialogListedShow, TheWaitEndsWithTheListing)
         {"a folder", f.dir.path(), entries},
         {"named with a slash and a dot", f.dir.path() + QStringLiteral("/./"), entries},
         {"an empty folder", f.dir.filePath(QStringLiteral("空文件夹")), 0},
+        {"a link to a folder", link, entries},
         {"a folder that is not there", f.dir.filePath(QStringLiteral("没有")), -1},
     };
     constexpr int kLongWaitMs = 4000;
