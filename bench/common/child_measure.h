@@ -17,7 +17,7 @@
 
 namespace bench {
 
-inline constexpr int kChildFigures = 12;
+inline constexpr int kChildFigures = 16;
 using ChildFigures = std::array<double, kChildFigures>;
 
 // The peak resident memory of this process so far, in MiB.

@@ -8,7 +8,10 @@
 // the list painted once more. open_ms is the command until the dialog is
 // shown, list_ms until every file is in its model, max_turn_ms the longest
 // event-loop turn while it lists (from the dialog shown), first_turn_ms the
-// turn that made and showed the dialog; settle_turn_ms the longest turn
+// longest turn from the command until the dialog shows (its construction,
+// its folder's listing, its show), first_turn_cpu_ms its processor time;
+// again_ the same of the user's next Open
+// of the same folder a moment later; settle_turn_ms the longest turn
 // while the browser made its dialogs' icons after start-up (the icon
 // theme read), which the Open waits for as a user's would. Paired
 // and interleaved with Qt's file dialog as Qt makes it, in a process of
@@ -164,9 +167,11 @@ bool Interleave(benchmark::State& state, int count, const std::function<bool(ben
 // Qt's own without the browser, until every one of files is in its model and the list has
 // been painted; then cancels it. f[1] the time to the dialog shown, f[2] to
 // listed, f[3] the longest turn from the dialog shown on, f[4] its processor
-// time, f[5] the turn that made and showed the dialog, f[6] and f[7] the
+// time, f[5] the longest turn until the dialog showed, f[6] and f[7] the
 // longest turn, and its processor time, while the browser settled after
-// start-up (its dialogs' icons made).
+// start-up (its dialogs' icons made); f[8] to f[10] as f[5], f[3] and f[4]
+// for a second Open of the same folder; f[11] and f[12] the processor time
+// of f[5]'s and f[8]'s turns.
 bool ListInDialog(const QString& folder, int files, bool browser, bench::ChildFigures& f)
 {
     bench::EnsureApplication("bench_heatshelf_fill");
@@ -184,64 +189,85 @@ bool ListInDialog(const QString& folder, int files, bool browser, bench::ChildFi
             return false;
         heatshelf::CurrentFolder() = folder;
     }
-    bench::TurnMeter firstTurn;
-    bench::TurnMeter turns;
-    QElapsedTimer clock;
-    double shownMs = -1;
-    double listedMs = -1;
-    // Watches the dialog from inside its own event loop.
-    QTimer watch;
-    watch.setInterval(2);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        if (shownMs < 0) {
-            shownMs = double(clock.nsecsElapsed()) / 1e6;
-            firstTurn.Stop();
-            turns.Start();
-        }
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        if (model == nullptr || model->rowCount(model->index(folder)) < files)
-            return;
-        watch.stop();
-        listedMs = double(clock.nsecsElapsed()) / 1e6;
-        // The next turn paints the whole dialog (as when it is uncovered),
-        // the one after ends the measure.
-        QTimer::singleShot(0, dialog, [dialog] { dialog->repaint(); });
-        QTimer::singleShot(0, dialog, [&turns, dialog] {
-            turns.Stop();
-            dialog->reject();
+    // One open, from the command until every file is listed and painted
+    // once more; false when the files were not all listed.
+    struct Open {
+        bench::TurnMeter firstTurn;
+        bench::TurnMeter turns;
+        double shownMs = -1;
+        double listedMs = -1;
+    };
+    auto open = [&](Open& o) {
+        QElapsedTimer clock;
+        // Watches the dialog from inside its own event loop.
+        QTimer watch;
+        watch.setInterval(2);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            if (o.shownMs < 0) {
+                o.shownMs = double(clock.nsecsElapsed()) / 1e6;
+                o.firstTurn.Stop();
+                o.turns.Start();
+            }
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            if (model == nullptr || model->rowCount(model->index(folder)) < files)
+                return;
+            watch.stop();
+            o.listedMs = double(clock.nsecsElapsed()) / 1e6;
+            // The next turn paints the whole dialog (as when it is uncovered),
+            // the one after ends the measure.
+            QTimer::singleShot(0, dialog, [dialog] { dialog->repaint(); });
+            QTimer::singleShot(0, dialog, [&o, dialog] {
+                o.turns.Stop();
+                dialog->reject();
+            });
         });
-    });
-    bool done = false;
-    QTimer::singleShot(0, [&] {
-        clock.start();
-        firstTurn.Start();
-        watch.start();
-        if (browser) {
-            shelf->MainFrame()->RunCommand(heatshelf::res::ID_FILE_OPEN);
-        } else {
-            QFileDialog dialog(nullptr, QString(), folder, QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setOption(QFileDialog::DontUseNativeDialog);
-            dialog.exec();
-        }
-        done = true;
-    });
-    while (!done)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        bool done = false;
+        QTimer::singleShot(0, [&] {
+            clock.start();
+            o.firstTurn.Start();
+            watch.start();
+            if (browser) {
+                shelf->MainFrame()->RunCommand(heatshelf::res::ID_FILE_OPEN);
+            } else {
+                QFileDialog dialog(nullptr, QString(), folder, QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+                dialog.setFileMode(QFileDialog::ExistingFile);
+                dialog.setOption(QFileDialog::DontUseNativeDialog);
+                dialog.exec();
+            }
+            done = true;
+        });
+        while (!done)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return o.listedMs >= 0;
+    };
+    Open first;
+    Open again;
+    const bool listed = open(first);
+    // A user's next Open, a moment later.
+    QElapsedTimer pause;
+    pause.start();
+    while (listed && pause.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const bool listedAgain = listed && open(again);
     if (shelf)
         shelf->ExitInstance();
-    if (listedMs < 0)
+    if (!listedAgain)
         return false;
-    f[1] = shownMs;
-    f[2] = listedMs;
-    f[3] = turns.longestMs;
-    f[4] = turns.longestCpuMs;
-    f[5] = firstTurn.longestMs;
+    f[1] = first.shownMs;
+    f[2] = first.listedMs;
+    f[3] = first.turns.longestMs;
+    f[4] = first.turns.longestCpuMs;
+    f[5] = first.firstTurn.longestMs;
     f[6] = settled.first;
     f[7] = settled.second;
+    f[8] = again.firstTurn.longestMs;
+    f[9] = again.turns.longestMs;
+    f[10] = again.turns.longestCpuMs;
+    f[11] = first.firstTurn.longestCpuMs;
+    f[12] = again.firstTurn.longestCpuMs;
     return true;
 }
 
@@ -259,7 +285,7 @@ void BM_OpenDialogFresh(benchmark::State& state)
     Figures ours, plain;
     for (auto _ : state) {
         if (!Interleave(
-                state, 7, [&](bench::ChildFigures& f) { return ListInDialog(camera, kFiles, true, f); },
+                state, 12, [&](bench::ChildFigures& f) { return ListInDialog(camera, kFiles, true, f); },
                 [&](const bench::ChildFigures&, bench::ChildFigures& f) {
                     return ListInDialog(named, kFiles, false, f);
                 },
@@ -269,7 +295,8 @@ void BM_OpenDialogFresh(benchmark::State& state)
     }
     SetCounters(state,
                 {"open_ms", "list_ms", "max_turn_ms", "max_turn_cpu_ms", "first_turn_ms", "settle_turn_ms",
-                 "settle_turn_cpu_ms"},
+                 "settle_turn_cpu_ms", "again_first_turn_ms", "again_max_turn_ms", "again_max_turn_cpu_ms",
+                 "first_turn_cpu_ms", "again_first_turn_cpu_ms"},
                 ours, plain);
 }
 BENCHMARK(BM_OpenDialogFresh)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "skin/file_dialog_columns.h"
 #include "skin/file_dialog_icons.h"
+#include "skin/file_dialog_listed_show.h"
 #include "skin/file_filters.h"
 #include "skin/file_type_names.h"
 #include "skin/message_box.h"
@@ -72,7 +73,7 @@ CHeatshelfApp::CHeatshelfApp(StartupOptions options) : m_options(std::move(optio
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setProxyModel(new NameOrderProxy(&dialog));
         dialog.proxyModel()->sort(0);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return skin::ExecFileDialog(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
 }
 

@@ -14,6 +14,7 @@
 #include "platform/program_ini.h"
 #include "platform/run_folder.h"
 #include "platform/settings.h"
+#include "skin/file_dialog_listed_show.h"
 #include "skin/file_filters.h"
 #include "skin/file_type_names.h"
 #include "skin/message_box.h"
@@ -172,7 +173,7 @@ std::optional<COLORREF> CAppEnvironment::ChooseColor(COLORREF initial)
     return RGB(chosen.red(), chosen.green(), chosen.blue());
 }
 
-bool CAppEnvironment::RunDialog(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+bool CAppEnvironment::RunDialog(QDialog& dialog) { return skin::ExecFileDialog(dialog) == QDialog::Accepted; }
 
 void CAppEnvironment::SetLockIndicator(bool locked)
 {

@@ -8,6 +8,7 @@
 #include "platform/dialog_folder.h"
 #include "platform/ini_file.h"
 #include "platform/settings.h"
+#include "skin/file_dialog_listed_show.h"
 #include "skin/file_filters.h"
 #include "skin/file_type_names.h"
 #include "skin/message_box.h"
@@ -44,7 +45,7 @@ BatchChoosers SystemChoosers()
         dlg.setOption(QFileDialog::ReadOnly, false);
         if (filterIndex >= 1 && filterIndex <= filters.size())
             dlg.selectNameFilter(filters[filterIndex - 1]);
-        if (dlg.exec() != QDialog::Accepted)
+        if (skin::ExecFileDialog(dlg) != QDialog::Accepted)
             return QStringList();
         filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
         if (filterIndex < 1)

@@ -1,6 +1,7 @@
 // The view's infrared commands: routing, update rules, the range signal,
 // frame commands and playback on the timers (driven tick by tick).
 #include "test_path.h"
+#include "answer_when_shown.h"
 #include "view_test_support.h"
 
 #include "resource_ids.h"
@@ -195,13 +196,12 @@ struct ShownAgainWalk {
         ir->RecomputeAll();
         shown = Read();
         // "+": the image's open dialog, which appends the chosen file.
-        QTimer::singleShot(0, [pathB] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(pathB);
-            QMetaObject::invokeMethod(dialog, "accept");
+        suite::test::AnswerWhenShown<QFileDialog> answer([pathB](QFileDialog& dialog) {
+            dialog.selectFile(pathB);
+            QMetaObject::invokeMethod(&dialog, "accept");
         });
         f.Frame()->ExecuteCommand(34018);
+        ASSERT_TRUE(answer.answered());
         ASSERT_EQ(ir->FileCount(), 2);
         ASSERT_EQ(ir->FileIndex(), 1);
     }

@@ -27,6 +27,8 @@
 #include "platform/file_names.h"
 #include "skin/message_box.h"
 
+#include "answer_when_shown.h"
+
 #include <QApplication>
 #include <QListWidget>
 #include <QTimer>
@@ -47,21 +49,18 @@ void DriveTheChooser(const QString& file)
         } else if (auto* wizard = qobject_cast<CReportWizardDlg*>(&dialog)) {
             QTimer::singleShot(0, wizard, [wizard, file] {
                 wizard->ClickButton(CReportWizardDlg::kNext); // the pictures' page
-                QTimer::singleShot(0, [file] {
-                    auto* files = qobject_cast<CIRFileDlg*>(QApplication::activeModalWidget());
-                    if (files == nullptr) {
-                        std::printf("no file dialog\n");
-                        return;
-                    }
-                    std::printf("%s\n", files->directory().absolutePath().toLocal8Bit().constData());
+                const suite::test::AnswerWhenShown<CIRFileDlg> answer([file](CIRFileDlg& files) {
+                    std::printf("%s\n", files.directory().absolutePath().toLocal8Bit().constData());
                     if (file.isEmpty()) {
-                        files->reject();
+                        files.reject();
                         return;
                     }
-                    files->selectFile(file);
-                    files->accept();
+                    files.selectFile(file);
+                    files.accept();
                 });
                 wizard->IRListPage()->OnAdd();
+                if (!answer.answered())
+                    std::printf("no file dialog\n");
                 wizard->ClickButton(CReportWizardDlg::kCancel);
             });
         }

@@ -1,5 +1,7 @@
 #include "skin/file_type_names.h"
 
+#include "skin/file_dialog_listed_show.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -23,7 +25,7 @@ QString askForFile(QFileDialog::AcceptMode accept, QWidget* parent, const QStrin
     dialog.setFileMode(accept == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!folderGiven)
         dialog.selectFile(info.fileName());
-    if (dialog.exec() != QDialog::Accepted)
+    if (ExecFileDialog(dialog) != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
 }

@@ -4,7 +4,6 @@
 // those of QFileDialog's static functions.
 #include "test_support.h"
 
-#include "platform/qt_translations.h"
 #include "skin/file_dialog_columns.h"
 
 #include <QApplication>
@@ -13,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QLocale>
 #include <QSettings>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -89,18 +87,9 @@ Seen Look(QFileDialog& dialog, const QString& folder)
 
 class FileDialogColumns : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // The dialog keeps its columns in the user's settings: a folder of
-        // the test's own, so neither a user's columns nor a run's reach it.
-        EnsureQApplication();
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-        platform::InstallQtTranslations();
-        skin::FitEveryFileDialog(*qApp);
-    }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
-
-    TemporarySettingsFolder settings;
+    // The dialog keeps its columns in the user's settings: a folder of the
+    // test's own, so neither a user's columns nor a run's reach it.
+    ChineseFileDialogs dialogs;
 };
 
 TEST_F(FileDialogColumns, SizeTypeAndDateShowWholeAndTheNameTakesTheRest)

@@ -6,6 +6,8 @@
 // a dialog hidden or deleted before its first frame.
 #include "test_support.h"
 
+#include "answer_when_shown.h"
+
 #include "skin/file_dialog_columns.h"
 #include "skin/file_type_names.h"
 
@@ -191,15 +193,13 @@ TEST_F(FileDialogFirstFrame, TheFileFunctionsDialogsToo)
     FirstFramePaintTurns turns;
     FirstFrameShown shown;
     bool watched = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        shown = WatchShow(*dialog, turns, folder.dir.path());
+    const suite::test::AnswerWhenShown<QFileDialog> answer([&](QFileDialog& dialog) {
+        shown = WatchShow(dialog, turns, folder.dir.path());
         watched = true;
-        dialog->reject();
+        dialog.reject();
     });
-    // Watched from the dialog's making on: its first paint comes after the
-    // call above is queued.
+    // Watched from the dialog's show on: its first paint comes after the
+    // answer above is queued.
     struct Watcher : QObject {
         FirstFramePaintTurns* turns;
         bool eventFilter(QObject* watched, QEvent* event) override

@@ -7,6 +7,8 @@
 // seconds): the dialog answers meanwhile.
 #include "test_support.h"
 
+#include "answer_when_shown.h"
+
 #include "platform/file_names.h"
 #include "skin/file_dialog_columns.h"
 #include "skin/file_dialog_foreign_names.h"
@@ -106,13 +108,12 @@ TEST_F(FileDialogForeignNames, TheDialogNamesWhatItCannotListInEveryFolderItEnte
     ForeignFolder f;
     // The dialog of a static function, looked at once it is shown.
     const auto modal = [](const std::function<void(QFileDialog&)>& look, const std::function<void()>& run) {
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            look(*dialog);
-            dialog->reject();
+        suite::test::AnswerWhenShown<QFileDialog> answer([&](QFileDialog& dialog) {
+            look(dialog);
+            dialog.reject();
         });
         run();
+        EXPECT_TRUE(answer.answered());
     };
     // Shown by a program's own dialog object, and by the static functions.
     const std::function<void(std::function<void(QFileDialog&)>)> ways[] = {

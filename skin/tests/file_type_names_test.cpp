@@ -7,8 +7,9 @@
 // already selected), and for a plain dialog shown after FitEveryFileDialog.
 #include "test_support.h"
 
+#include "answer_when_shown.h"
+
 #include "file_open_watch.h"
-#include "platform/qt_translations.h"
 #include "skin/file_dialog_columns.h"
 #include "skin/file_type_names.h"
 
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QLocale>
 #include <QMimeDatabase>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -82,16 +82,7 @@ QString Comment(const char* mimeName)
 
 class FileDialogTypes : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        EnsureQApplication();
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-        platform::InstallQtTranslations();
-        skin::FitEveryFileDialog(*qApp);
-    }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
-
-    TemporarySettingsFolder settings;
+    ChineseFileDialogs dialogs;
 };
 
 TEST_F(FileDialogTypes, DialogsTypeByNameAndReadNoFile)
@@ -119,14 +110,13 @@ TEST_F(FileDialogTypes, DialogsTypeByNameAndReadNoFile)
          }},
         {"a static function's, a file selected",
          [](const QString& folder, const Look& look) {
-             QTimer::singleShot(0, [&] {
-                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                 ASSERT_NE(dialog, nullptr);
-                 look(*dialog);
-                 dialog->reject();
+             suite::test::AnswerWhenShown<QFileDialog> answer([&](QFileDialog& dialog) {
+                 look(dialog);
+                 dialog.reject();
              });
              skin::GetOpenFileName(nullptr, QString(), QDir(folder).filePath(QStringLiteral("报表.rpt")), QString(),
                                    QFileDialog::DontUseNativeDialog);
+             EXPECT_TRUE(answer.answered());
          }},
         {"a plain one, shown",
          [](const QString& folder, const Look& look) {

@@ -2,10 +2,13 @@
 #include "test_path.h"
 #include "test_application.h"
 
+#include "platform/qt_translations.h"
+#include "skin/file_dialog_columns.h"
 #include "skin/skin_style.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -58,3 +61,13 @@ TemporarySettingsFolder::~TemporarySettingsFolder()
 {
     SetUserSettingsFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
+
+ChineseFileDialogs::ChineseFileDialogs()
+{
+    EnsureQApplication();
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    platform::InstallQtTranslations();
+    skin::FitEveryFileDialog(*qApp);
+}
+
+ChineseFileDialogs::~ChineseFileDialogs() { QLocale::setDefault(QLocale::c()); }

@@ -28,6 +28,21 @@ private:
     QTemporaryDir m_folder;
 };
 
+// What a file dialog test runs under, while it lives: Chinese texts (Qt's
+// own buttons and titles translated), every file dialog fitted as the
+// programs' are (skin::FitEveryFileDialog), the user's settings in a folder
+// of its own.
+class ChineseFileDialogs {
+public:
+    ChineseFileDialogs();
+    ~ChineseFileDialogs();
+    ChineseFileDialogs(const ChineseFileDialogs&) = delete;
+    ChineseFileDialogs& operator=(const ChineseFileDialogs&) = delete;
+
+private:
+    TemporarySettingsFolder m_settings;
+};
+
 #include <QString>
 #include <ostream>
 

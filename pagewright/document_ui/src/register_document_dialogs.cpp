@@ -7,6 +7,7 @@
 #include "document_ui/summary_pages.h"
 #include "document_ui/view_file_dlg.h"
 #include "document_ui/word_wait_dlg.h"
+#include "skin/file_dialog_listed_show.h"
 
 #include <QApplication>
 
@@ -56,7 +57,7 @@ std::shared_ptr<void> ShowWordWaitNotice()
 void RegisterDocumentDialogs()
 {
     DocumentDialogs dialogs;
-    dialogs.runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    dialogs.runDialog = [](QDialog& dialog) { return skin::ExecFileDialog(dialog) == QDialog::Accepted; };
     dialogs.editSummary = &EditSummary;
     dialogs.choosePicture = &ChoosePicture;
     dialogs.chooseImageNumber = &ChooseImageNumber;

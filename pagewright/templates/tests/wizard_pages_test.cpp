@@ -2,6 +2,7 @@
 // their own, the text and table pages, the new-report image list (add,
 // move, delete, texts), and the object checks.
 #include "run_to_end.h"
+#include "answer_when_shown.h"
 #include "file_open_watch.h"
 #include "read_gate.h"
 #include "test_path.h"
@@ -550,24 +551,22 @@ TEST(WizardPages, AddStartsInTheLastPictureFolderAndKeepsTheFolderChosen)
     Wizard wiz(1, QString());
     CWizardIRListPage* page = wiz.w.IRListPage();
     QStringList openedIn;
-    const auto answer = [&openedIn](const QString& file) {
-        QTimer::singleShot(0, [&openedIn, file] {
-            auto* dialog = qobject_cast<CIRFileDlg*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                ADD_FAILURE() << "no file dialog";
-                return;
-            }
-            openedIn << QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
-            dialog->selectFile(file);
-            dialog->accept();
+    std::unique_ptr<suite::test::AnswerWhenShown<CIRFileDlg>> answering;
+    const auto answer = [&openedIn, &answering](const QString& file) {
+        answering = std::make_unique<suite::test::AnswerWhenShown<CIRFileDlg>>([&openedIn, file](CIRFileDlg& dialog) {
+            openedIn << QFileInfo(dialog.directory().absolutePath()).canonicalFilePath();
+            dialog.selectFile(file);
+            dialog.accept();
         });
     };
     answer(b);
     page->OnAdd();
     ASSERT_TRUE(Settle(page));
+    EXPECT_TRUE(answering->answered());
     answer(a);
     page->OnAdd();
     ASSERT_TRUE(Settle(page));
+    EXPECT_TRUE(answering->answered());
     EXPECT_EQ(openedIn, (QStringList{QFileInfo(first.path()).canonicalFilePath(),
                                      QFileInfo(second.path()).canonicalFilePath()}));
     EXPECT_EQ(page->m_nImageCount, 2);
