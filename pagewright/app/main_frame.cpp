@@ -512,6 +512,70 @@ bool CMainFrame::hasReports() const
     return false;
 }
 
+void CMainFrame::BringChildForward(CSplitFrame* frame)
+{
+    if (frame == nullptr || m_mdi == nullptr)
+        return;
+    // Restored, the report comes to the front (onChildStateChanged).
+    if (frame->isMinimized())
+        frame->showNormal();
+    else
+        m_mdi->setActiveSubWindow(frame);
+}
+
+void CMainFrame::OnChildClosing(CSplitFrame* frame)
+{
+    if (m_mdi == nullptr || m_mdi->activeSubWindow() != frame)
+        return;
+    // Chosen here, before the area would pick the next report itself and
+    // maximise it even when the user had minimised it.
+    if (passFront(frame, frame->isMaximized()))
+        return;
+    // No report is shown: the area still activates the report it finds
+    // next once this one is gone, minimised or not. It activates it without
+    // maximising it, and the front is given back at OnChildClosed.
+    m_frontless = true;
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+}
+
+void CMainFrame::OnChildClosed()
+{
+    if (!std::exchange(m_frontless, false) || m_mdi == nullptr)
+        return;
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    if (QMdiSubWindow* active = m_mdi->activeSubWindow(); active != nullptr && active->isMinimized()) {
+        if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && active->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
+        m_mdi->setActiveSubWindow(nullptr);
+        onChildActivated(nullptr);
+    }
+}
+
+bool CMainFrame::passFront(CSplitFrame* frame, bool wasMaximised)
+{
+    // The most recently active report still shown comes to the front.
+    QMdiSubWindow* next = nullptr;
+    const QList<QMdiSubWindow*> history = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend() && next == nullptr; ++it) {
+        if (*it != frame && !(*it)->isMinimized() && !(*it)->isHidden())
+            next = *it;
+    }
+    if (next == nullptr) {
+        // None is in front; the keyboard goes to no minimised report (a
+        // report taking it would come to the front).
+        if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && frame->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
+        m_mdi->setActiveSubWindow(nullptr);
+        onChildActivated(nullptr);
+        return false;
+    }
+    m_mdi->setActiveSubWindow(next);
+    // Reports shown maximised stay so: the next one takes the room.
+    if (wasMaximised && !next->isMaximized())
+        next->showMaximized();
+    return true;
+}
+
 void CMainFrame::onChildStateChanged(CSplitFrame* frame, Qt::WindowStates before, Qt::WindowStates now)
 {
     const bool minimised = (now & Qt::WindowMinimized) != 0;
@@ -519,22 +583,8 @@ void CMainFrame::onChildStateChanged(CSplitFrame* frame, Qt::WindowStates before
     if (minimised && !wasMinimised) {
         // Restored, it comes back as it was: maximised when it was.
         frame->setProperty(kRestoreMaximised, (before & Qt::WindowMaximized) != 0);
-        if (m_mdi->activeSubWindow() == frame || MDIGetActive() == nullptr) {
-            // The most recently active report still shown comes to the
-            // front.
-            QMdiSubWindow* next = nullptr;
-            const QList<QMdiSubWindow*> history = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
-            for (auto it = history.rbegin(); it != history.rend() && next == nullptr; ++it) {
-                if (*it != frame && !(*it)->isMinimized() && !(*it)->isHidden())
-                    next = *it;
-            }
-            m_mdi->setActiveSubWindow(next);
-            if (next == nullptr)
-                onChildActivated(nullptr);
-            // Reports shown maximised stay so: the next one takes the room.
-            else if ((before & Qt::WindowMaximized) != 0 && !next->isMaximized())
-                next->showMaximized();
-        }
+        if (m_mdi->activeSubWindow() == frame || MDIGetActive() == nullptr)
+            passFront(frame, (before & Qt::WindowMaximized) != 0);
     } else if (!minimised && wasMinimised && !frame->isHidden()) {
         m_mdi->setActiveSubWindow(frame);
         if (frame->property(kRestoreMaximised).toBool() && (now & Qt::WindowMaximized) == 0)

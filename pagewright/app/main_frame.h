@@ -73,6 +73,14 @@ public:
     // The report in front: the active report frame unless it is minimised
     // (a minimised report is a caption the commands do not reach).
     CSplitFrame* MDIGetActive() const;
+    // Brings an open report to the front as the user left it: a minimised
+    // one comes back as it was before (maximised when it was).
+    void BringChildForward(CSplitFrame* frame);
+    // The report closing leaves the front to the report most recently in
+    // front that is still shown; minimised reports stay minimised, and with
+    // none shown no report is in front. OnChildClosed follows the close.
+    void OnChildClosing(CSplitFrame* frame);
+    void OnChildClosed();
 
     // Page combo of the page bar and file combo of the play bar.
     QComboBox* GetPageCombo() const;
@@ -148,6 +156,10 @@ private:
     // A report minimised hands the front to the next shown report (none
     // left: no report is active); one restored comes to the front.
     void onChildStateChanged(CSplitFrame* frame, Qt::WindowStates before, Qt::WindowStates now);
+    // The front goes from frame (closing or minimised) to the report most
+    // recently in front that is still shown, maximised when frame was.
+    // false when no report is shown (none is in front then).
+    bool passFront(CSplitFrame* frame, bool wasMaximised);
     // Whether the report menus stay: some report is open, even minimised.
     bool hasReports() const;
     void toggleBar(int id);
@@ -179,6 +191,9 @@ private:
     QTimer* m_idleTimer = nullptr;
     // Set while a report frame shows whose commands are updated afterwards.
     bool m_commandsLater = false;
+    // A report closing with no other shown: the area activates the next
+    // report without maximising it, and OnChildClosed takes the front back.
+    bool m_frontless = false;
     skin::CaptionBar* m_caption = nullptr;
     CChildButtons* m_childButtons = nullptr;
     CMdiWindowList* m_windowList = nullptr;

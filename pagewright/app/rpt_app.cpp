@@ -450,7 +450,7 @@ bool CDI_RptApp::OpenReport(const QString& path)
     // recovery copy: a second window of the file would hold an older state
     // under the same title.
     if (CSplitFrame* open = FrameShowing(path)) {
-        m_mainFrame->GetMdiClient()->setActiveSubWindow(open);
+        m_mainFrame->BringChildForward(open);
         return true;
     }
     // One the user's other instance has open: both saving, the later save

@@ -161,7 +161,12 @@ void CSplitFrame::closeEvent(QCloseEvent* e)
     }
     if (m_view)
         m_view->ClearSelection();
+    CMainFrame* frame = mainFrame();
+    if (frame != nullptr)
+        frame->OnChildClosing(this);
     QMdiSubWindow::closeEvent(e);
+    if (frame != nullptr)
+        frame->OnChildClosed();
 }
 
 bool CSplitFrame::AskToClose()
