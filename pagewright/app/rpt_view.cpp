@@ -24,6 +24,7 @@
 
 #include "skin/skin_colors.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -713,7 +714,31 @@ void CDI_RptView::keyPressEvent(QKeyEvent* e)
         ShowSelectionMenu();
         return;
     }
+    if (TypeIntoSelection(e))
+        return;
     CFrameView::keyPressEvent(e);
+}
+
+bool CDI_RptView::TypeIntoSelection(QKeyEvent* e)
+{
+    // Characters only: shortcuts, movement and editing keys are the view's.
+    const QString text = e->text();
+    if (text.isEmpty() || !text.front().isPrint() ||
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
+        return false;
+    // The editor is open (the view took the keyboard back, a click on the
+    // page around it): the keys are its own. Else the one object selected
+    // opens its editor, if it takes text, and the key starts its typing.
+    if (!m_editor->IsVisible()) {
+        const std::vector<CDrawObj*>& selection = GetSelection();
+        if (selection.size() != 1 || !selection.front()->OpenForTyping(this) || !m_editor->IsVisible())
+            return false;
+        InvalObj(selection.front());
+    }
+    m_editor->setFocus(Qt::OtherFocusReason);
+    QKeyEvent forwarded(e->type(), e->key(), e->modifiers(), text, e->isAutoRepeat(), ushort(e->count()));
+    QApplication::sendEvent(m_editor.get(), &forwarded);
+    return true;
 }
 
 void CDI_RptView::ClearSelection()

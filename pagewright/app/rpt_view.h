@@ -170,6 +170,9 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // A character typed at the view goes to the in-place editor, opened on
+    // the selected object when it takes text; false when nothing takes it.
+    bool TypeIntoSelection(QKeyEvent* e);
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

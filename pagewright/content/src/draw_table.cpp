@@ -716,6 +716,21 @@ bool CDrawTable::EditCell(std::size_t index, DrawView* v)
     return true;
 }
 
+bool CDrawTable::OpenForTyping(DrawView* v)
+{
+    if (v == nullptr)
+        return false;
+    if (m_pActiveCell != nullptr && !IsFieldCell(m_pActiveCell)) {
+        PlaceEditor(v);
+        return true;
+    }
+    for (std::size_t index : TargetCells()) {
+        if (!IsFieldCell(m_cells[index].get()))
+            return EditCell(index, v);
+    }
+    return false; // field cells only: their text is the image's
+}
+
 void CDrawTable::PlaceEditor(DrawView* v)
 {
     if (m_pActiveCell != nullptr)

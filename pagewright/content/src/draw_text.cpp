@@ -299,6 +299,18 @@ void CDrawText::PlaceEditor(DrawView* v)
     }
 }
 
+bool CDrawText::OpenForTyping(DrawView* v)
+{
+    if (v == nullptr || tableCell != 0)
+        return false;
+    // Selected together with others, the box was attached for selecting
+    // only: its text is loaded now.
+    if (m_nEditMode != 0)
+        BeginEdit(v, 0);
+    PlaceEditor(v);
+    return true;
+}
+
 void CDrawText::BeginEdit(DrawView* v, int mode)
 {
     m_nEditMode = mode;

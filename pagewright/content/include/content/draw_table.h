@@ -96,6 +96,10 @@ public:
     // Opens cell index in the editor, as a click in it does while the table
     // is selected; false when the table has no such cell.
     bool EditCell(std::size_t index, DrawView* view);
+    // Typing into the selected table: the active text cell's editor opens
+    // again; with none, the first text cell of the selected row or column,
+    // else of the table, is opened as a click into it opens it.
+    bool OpenForTyping(DrawView* view) override;
     int GetLastHitHandle() const { return m_nLastHit; }
     bool IsEditing() const { return m_bEditing != 0; }
 

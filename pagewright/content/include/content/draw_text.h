@@ -33,6 +33,8 @@ public:
     void Dump(QJsonObject& out) const override;
 
     void PlaceEditor(DrawView* view) override;
+    // A box (not a table's cell, which its table opens) shows its editor.
+    bool OpenForTyping(DrawView* view) override;
     // Frame (at least 200 x 200, light grey when the pen is off), then the
     // text unless the open editor shows it.
     void Draw(PageDC& dc) override;

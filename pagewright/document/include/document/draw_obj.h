@@ -173,6 +173,15 @@ public:
     // same as the export would make it. By default the drawing's
     // preparation.
     virtual std::function<void()> ExportPreparation() { return DrawingPreparation(); }
+    // Keys typed while the object is selected and no editor is open: an
+    // object that takes text opens its in-place editor (its text selected,
+    // so that the typing replaces it, as a click into it does) and says so;
+    // the others take no typing.
+    virtual bool OpenForTyping(DrawView* view)
+    {
+        (void)view;
+        return false;
+    }
 
     // Redraws the object in the document's view (update hint 1).
     void Invalidate();
