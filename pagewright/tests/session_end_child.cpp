@@ -4,8 +4,14 @@
 //   edited   the report has unsaved work
 //   asking   and its window is being closed: "save the changes?" is open
 //   saved    the work was saved
-//   typing   and a text box is being typed into: the typing ("现场签名 A1")
-//            is in its editor only
+//   typing   and an object edited in place is being typed into: the typing
+//            ("现场签名 A1") is in its editor only. After the "+", the object:
+//            "box" a text box (the default), "cell" a table's first cell;
+//            then, after a "/", what comes next once the typing is said:
+//            "save" the Save command, "print" the print command into
+//            REPORT.pdf, "close" the report's window closed, its question
+//            answered with saving (each said on standard output as
+//            "done ACTION")
 //   printing the report, its pages repeated many times over, is being
 //            printed into REPORT.pdf by the print command
 //   exporting the same, exported to REPORT.docx
@@ -27,6 +33,7 @@
 #include "split_frame.h"
 
 #include "content/chart_objects.h"
+#include "content/draw_table.h"
 #include "content/draw_text.h"
 #include "content/text_edit_view.h"
 #include "content/table_objects.h"
@@ -42,6 +49,7 @@
 #include "print_service.h"
 #include "resource_ids.h"
 #include "rpt_view.h"
+#include "skin/message_box.h"
 
 #include <QApplication>
 #include <QFile>
@@ -203,12 +211,37 @@ int main(int argc, char** argv)
                 say("no view");
                 return;
             }
-            CDrawObj* box = doc.Add(std::make_unique<CDrawText>(view, DocRect(600, -3000, 3600, -4500)));
-            view->Select(box, false);
-            box->PlaceEditor(view);
+            const QString kind = during.section(QLatin1Char('/'), 0, 0);
+            const QString then = during.section(QLatin1Char('/'), 1);
+            if (kind == QLatin1String("cell")) {
+                auto* table = static_cast<CDrawTable*>(
+                    doc.Add(std::make_unique<CDrawTable>(view, DocRect(600, -3000, 3600, -4000), 2, 2)));
+                table->RecalcLayout();
+                view->Select(table, false);
+                table->EditCell(0, view);
+            } else {
+                CDrawObj* box = doc.Add(std::make_unique<CDrawText>(view, DocRect(600, -3000, 3600, -4500)));
+                view->Select(box, false);
+                box->PlaceEditor(view);
+            }
             CTextEditView* editor = view->TextEditView();
             editor->ReplaceSel(QStringLiteral("现场签名 A1"));
             say(editor->IsVisible() && editor->GetModify() ? "ready" : "not typed");
+            if (then == QLatin1String("save")) {
+                app.GetMainFrame()->ExecuteCommand(res::ID_FILE_SAVE);
+            } else if (then == QLatin1String("print")) {
+                CDI_RptView::SetPrintDialogHook([pdf = args[3] + QStringLiteral(".pdf")](QPrinter& printer) {
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(pdf);
+                    return true;
+                });
+                app.GetMainFrame()->ExecuteCommand(res::ID_FILE_PRINT);
+            } else if (then == QLatin1String("close")) {
+                SetMessageBoxHook([](const MessageBoxRequest&) { return IDYES_ANSWER; });
+                app.GetMainFrame()->GetMdiClient()->subWindowList().front()->close();
+            }
+            if (!then.isEmpty())
+                say(qPrintable(QStringLiteral("done ") + then));
         });
     } else {
         QTimer::singleShot(0, [&] { say("ready"); });

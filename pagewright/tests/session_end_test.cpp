@@ -22,8 +22,10 @@
 #include "rpt_template.h"
 #include "string_table.h"
 
+#include "content/draw_table.h"
 #include "content/draw_text.h"
 #include "content/text_format_ops.h"
+#include "content/table_objects.h"
 #include "content/text_objects.h"
 #include "document/rpt_doc.h"
 #include "platform/file_names.h"
@@ -35,7 +37,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -43,6 +47,7 @@
 
 #include <csignal>
 #include <functional>
+#include <vector>
 #include <map>
 
 #include <sys/resource.h>
@@ -247,6 +252,115 @@ TEST(SessionEnd, ASignalKeepsTheEditsInARecoveryCopyAndNeverWritesTheReport)
         EXPECT_EQ(FileBytes(report), original);
         ASSERT_TRUE(doc.OnSaveDocument(report));
         EXPECT_TRUE(copies.List().empty());
+    }
+}
+
+namespace session_end_typing {
+
+const QString kTyped = QStringLiteral("现场签名 A1");
+
+QString PlainOf(const CDrawObj* obj)
+{
+    if (obj == nullptr)
+        return QStringLiteral("<none>");
+    return obj->textStore.GetLength() > 0 ? rich_text::StorePlainText(obj->textStore) : QString();
+}
+
+// An object kind edited in place, as the child makes and types into it, and
+// its text in a report read back.
+struct Editor {
+    const char* kind;
+    std::function<QString(const CDI_RptDoc&)> text;
+};
+
+const CDrawObj* FirstOf(const CDI_RptDoc& doc, const DrawClass& kind)
+{
+    for (CDrawObj* obj : doc.GetObjects())
+        if (obj->IsKindOf(kind))
+            return obj;
+    return nullptr;
+}
+
+QString TextOfBox(const CDI_RptDoc& doc) { return PlainOf(FirstOf(doc, CDrawText::kClass)); }
+
+QString TextOfCell(const CDI_RptDoc& doc)
+{
+    const auto* table = dynamic_cast<const CDrawTable*>(FirstOf(doc, CDrawTable::kClass));
+    return table != nullptr ? PlainOf(table->Cell(0, 0)) : QStringLiteral("<no table>");
+}
+
+// The text of a PDF's pages without blanks (pdftotext spaces characters by
+// their places).
+QString PdfText(const QString& pdf)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (program.isEmpty())
+        return QStringLiteral("<no pdftotext>");
+    const suite::test::RunResult r = suite::test::RunProgram(program, {pdf, QStringLiteral("-")});
+    return QString::fromUtf8(r.out).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+} // namespace session_end_typing
+
+// Text typed into an editor open in place (a text box, a table's cell) is in
+// what ends the typing, whichever ends it: a signal's recovery copy (the
+// report on disk untouched), a save, the window closed with saving (no copy
+// then), a print (the page printed, and the copy of the signal after it).
+TEST(SessionEnd, WhatIsTypedInPlaceIsInWhateverEndsTheTyping)
+{
+    using namespace session_end_typing;
+    EnsureQApplication();
+    RegisterTextObjects(DrawClassRegistry::Standard());
+    RegisterTableObjects(DrawClassRegistry::Standard());
+    const std::vector<Editor> editors = {{"box", TextOfBox}, {"cell", TextOfCell}};
+    struct End {
+        const char* then;  // what the child does after the typing ("" none)
+        int signalNumber;  // what ends the child then
+        bool saved;        // the report file holds the typing, no copy left
+        bool printed;      // REPORT.pdf holds the typing
+    };
+    const std::vector<End> ends = {
+        {"", SIGTERM, false, false},    {"", SIGHUP, false, false},    {"save", SIGTERM, true, false},
+        {"close", SIGTERM, true, false}, {"print", SIGHUP, false, true},
+    };
+    for (const Editor& editor : editors) {
+        for (const End& end : ends) {
+            SCOPED_TRACE(testing::Message() << editor.kind << " " << end.then << " " << end.signalNumber);
+            suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_SESSION_END_CHILD));
+            program.Environment().insert(QStringLiteral("XDG_STATE_HOME"), program.Path(QStringLiteral("state")));
+            const QString report = program.Path(QStringLiteral("home/signed.rpt"));
+            ASSERT_TRUE(QFile::copy(NewTemplate(), report));
+            const QByteArray original = FileBytes(report);
+            QString mode = QStringLiteral("typing+") + QString::fromLatin1(editor.kind);
+            if (*end.then != 0)
+                mode += u'/' + QString::fromLatin1(end.then);
+            const QByteArray until = *end.then != 0 ? QByteArray("done ") + end.then + '\n' : QByteArray("ready\n");
+            QByteArray said;
+            ASSERT_TRUE(StartInMode(program, qPrintable(mode), report, until.constData(), said))
+                << said.toStdString() << program.Process().ReadAllErrors().toStdString();
+            ASSERT_TRUE(said.startsWith("ready\n")) << said.toStdString();
+            program.Signal(end.signalNumber);
+            ASSERT_TRUE(program.WaitForExit());
+            const QString errors = QString::fromUtf8(program.Process().ReadAllErrors());
+            EXPECT_TRUE(program.EndedNormallyWith(128 + end.signalNumber)) << errors.toStdString();
+
+            const RecoveryCopies copies(program.Path(QStringLiteral("state/kestrelworksA")), ChildSpares(program));
+            if (end.saved) {
+                EXPECT_TRUE(copies.List().empty());
+                CDI_RptDoc saved;
+                ASSERT_TRUE(saved.OnOpenDocument(report));
+                EXPECT_EQ(editor.text(saved), kTyped);
+                continue;
+            }
+            EXPECT_EQ(FileBytes(report), original);
+            if (end.printed) {
+                EXPECT_EQ(PdfText(report + QStringLiteral(".pdf")).count(QString(kTyped).remove(u' ')), 1);
+            }
+            ASSERT_EQ(copies.List().size(), 1u) << said.toStdString();
+            CDI_RptDoc kept;
+            ASSERT_TRUE(kept.OnOpenDocument(copies.List().front().report));
+            EXPECT_EQ(editor.text(kept), kTyped);
+        }
     }
 }
 
