@@ -76,21 +76,6 @@ QString PendingTextOfCell(const CDI_RptDoc& doc)
     return cell != nullptr ? PendingStorePlain(cell->textStore) : QStringLiteral("<no table cell>");
 }
 
-// Text typed at the focus, as an input method commits it: key events that
-// carry the characters.
-void TypeIntoFocus(const QString& text)
-{
-    for (const QChar ch : text) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing takes the keys";
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &release);
-    }
-    QApplication::processEvents();
-}
-
 // An object kind that is edited in place: put on the page of a saved
 // report, opened in its editor by two clicks, and read back from a report.
 struct Kind {

@@ -29,21 +29,6 @@ namespace typing_into_selection {
 
 const QString kTyped = QStringLiteral("变电站A1号");
 
-// Characters as the keyboard gives them: key events carrying text, to the
-// widget with the focus.
-void TypeAtFocus(const QString& text)
-{
-    for (const QChar ch : text) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing takes the keys";
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &release);
-    }
-    QApplication::processEvents();
-}
-
 QString PlainOf(const CDrawObj* obj)
 {
     if (obj == nullptr)
@@ -181,7 +166,7 @@ TEST(TypingIntoSelection, AnObjectThatTakesTextTakesTheKeysTypedWhileItIsSelecte
         const QStringList before = AllTexts(f);
         const int steps = f.Doc()->GetUndoCount();
 
-        TypeAtFocus(kTyped);
+        TypeIntoFocus(kTyped);
         const CDrawObj* target = c.target(f);
         if (target == nullptr) {
             EXPECT_FALSE(editor->IsVisible());
@@ -194,7 +179,7 @@ TEST(TypingIntoSelection, AnObjectThatTakesTextTakesTheKeysTypedWhileItIsSelecte
         ASSERT_TRUE(editor->IsVisible());
         EXPECT_EQ(editor->GetWindowText(), kTyped);
         EXPECT_EQ(QApplication::focusWidget(), editor);
-        TypeAtFocus(QStringLiteral("续"));
+        TypeIntoFocus(QStringLiteral("续"));
         // A click away ends the edit: the object holds the typing, the rest
         // of the report as it was.
         f.Click(QPoint(5000, -9000));

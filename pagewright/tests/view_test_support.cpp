@@ -3,6 +3,8 @@
 
 #include "split_frame.h"
 
+#include <gtest/gtest.h>
+
 #include "content/draw_table.h"
 #include "content/table_objects.h"
 #include "content/text_objects.h"
@@ -14,6 +16,7 @@
 #include "platform/archive_writer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -225,4 +228,17 @@ CDrawTable* EditTableCell(ViewFixture& f, DocRect r, QPoint cell)
     f.Click(cell); // selects the table
     f.Click(cell); // the cell: edit in place
     return table;
+}
+
+void TypeIntoFocus(const QString& text)
+{
+    for (const QChar ch : text) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "nothing takes the keys";
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+    QApplication::processEvents();
 }

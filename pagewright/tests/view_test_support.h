@@ -130,6 +130,10 @@ class CDrawTable;
 // and edited in place by a second click there.
 CDrawTable* EditTableCell(ViewFixture& f, DocRect r, QPoint cell);
 
+// Text typed at the focus, as an input method commits it: key events that
+// carry the characters, each to the widget with the focus as it comes.
+void TypeIntoFocus(const QString& text);
+
 // The environment a tool started by a test (rptdump) runs in: the program
 // folder and settings of the fixture's program, and a runtime folder of its
 // own under dir, so that Qt has nothing to say either.
