@@ -189,8 +189,9 @@ TEST(TypingIntoSelection, AnObjectThatTakesTextTakesTheKeysTypedWhileItIsSelecte
         const QStringList after = AllTexts(f);
         ASSERT_EQ(after.size(), before.size());
         for (int i = 0; i < after.size(); ++i) {
-            if (after[i] != before[i])
+            if (after[i] != before[i]) {
                 EXPECT_EQ(after[i], typed) << "object " << i;
+            }
         }
         EXPECT_EQ(after.count(typed), 1) << "one object took the typing";
         // One step of undo takes it back.
