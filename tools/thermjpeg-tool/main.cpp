@@ -352,7 +352,22 @@ int Encode(int argc, char** argv)
     p.JpegChannels = image.channels;
     p.JpegColour = image.channels == 1 ? JPEG_COLOUR_GRAY : JPEG_COLOUR_YCBCR;
     p.JpegSampling = image.channels == 1 ? JPEG_SAMPLING_444 : JPEG_SAMPLING_420;
-    p.JpegFile = argv[3];
+    // The stream goes into a file beside its final name and is renamed over
+    // it once complete, so a failed encode leaves an existing file as it
+    // was; something other than a regular file (a device) is written
+    // directly.
+    struct stat target {};
+    std::unique_ptr<thermcore::ReplacingFile> replacing;
+    if (stat(argv[3], &target) != 0 || S_ISREG(target.st_mode)) {
+        replacing = std::make_unique<thermcore::ReplacingFile>(argv[3]);
+        if (!replacing->opened()) {
+            std::fprintf(stderr, "thermjpeg-tool: cannot write %s\n", argv[3]);
+            return 2;
+        }
+        p.JpegFile = replacing->tempPath().c_str();
+    } else {
+        p.JpegFile = argv[3];
+    }
     for (int i = 4; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -391,18 +406,25 @@ int Encode(int argc, char** argv)
         if (held < wanted) {
             const size_t size = size_t(wanted - held) * rowBytes;
             if (std::fread(strip.get() + size_t(held) * rowBytes, 1, size, in.get()) != size) {
-                // An input that ends early (a pipe): no stream is left behind.
+                // An input that ends early (a pipe): no stream is left
+                // behind, and a file that stood at the name stays.
                 JpegFree(&p);
                 r.init = -1;
-                unlink(argv[3]);
                 return NotPnm(argv[2]);
             }
             held = wanted;
         }
         p.ImageBytes = strip.get();
         const int rc = JpegWrite(&p, JPEG_MODE_WRITE_FILE);
-        if (rc != JPEG_INTERRUPTED)
-            return rc != 0 ? Refused(rc) : 0;
+        if (rc != JPEG_INTERRUPTED) {
+            if (rc != 0)
+                return Refused(rc);
+            if (replacing != nullptr && !replacing->commit()) {
+                std::fprintf(stderr, "thermjpeg-tool: cannot write %s\n", argv[3]);
+                return 2;
+            }
+            return 0;
+        }
         const int next = std::clamp(p.InterruptRow, first, first + held);
         held = first + held - next;
         std::memmove(strip.get(), strip.get() + size_t(next - first) * rowBytes, size_t(held) * rowBytes);

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,6 +227,58 @@ TEST(ThermjpegTool, BadInputKeepsCodesAndOutputFile)
         EXPECT_NE(message().find(bad + " is not an 8-bit PPM or PGM"), std::string::npos) << message();
         EXPECT_FALSE(std::filesystem::exists(jpg));
     }
+}
+
+// An encode that fails (its input ends early through a pipe, the codec
+// refuses a setting) leaves the file that stood at its output name as it
+// was, and nothing beside it; a device named as the output is written
+// directly and stays.
+TEST(ThermjpegTool, AFailedEncodeKeepsTheFileAtItsOutputName)
+{
+    TempDir dir;
+    const Image image = MakeImage(64, 96, 3, 23);
+    WritePnm(dir.Path("in.ppm"), image);
+    const Bytes ppm = ReadFileBytes(dir.Path("in.ppm"));
+    const std::string shortPpm = dir.Path("short.ppm").string();
+    WriteFileBytes(shortPpm, Bytes(ppm.begin(), ppm.end() - 100));
+    const std::string in = dir.Path("in.ppm").string(), out = dir.Path("out.jpg").string();
+    const Bytes previous = {'k', 'e', 'e', 'p'};
+    struct Case {
+        const char* what;
+        std::string command;
+        int status;
+    };
+    const Case cases[] = {
+        {"an input that ends early, through a pipe", "cat '" + shortPpm + "' | " + Tool() + " encode /dev/stdin '" + out + "'",
+         2},
+        {"a setting the codec refuses", Tool() + " encode '" + in + "' '" + out + "' -restart 70000", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(out, previous);
+        EXPECT_EQ(test::Run(c.command + " 2> /dev/null"), c.status);
+        EXPECT_EQ(ReadFileBytes(out), previous);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "out.jpg" || name.find("out.jpg") == std::string::npos) << "left behind: " << entry;
+        }
+    }
+    // A whole encode replaces it.
+    ASSERT_EQ(test::Run(Tool() + " encode '" + in + "' '" + out + "'"), 0);
+    const Bytes written = ReadFileBytes(out);
+    ASSERT_GT(written.size(), 4u);
+    EXPECT_EQ(written[0], 0xFF);
+    EXPECT_EQ(written[1], 0xD8);
+    // A device takes the stream and stays what it was (reached through a
+    // link here, so that a tool that removed it would remove only the link).
+    const std::string device = dir.Path("device").string();
+    ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+    struct stat st {};
+    EXPECT_EQ(test::Run(Tool() + " encode '" + in + "' '" + device + "'"), 0);
+    EXPECT_EQ(test::Run("cat '" + shortPpm + "' | " + Tool() + " encode /dev/stdin '" + device + "' 2> /dev/null"), 2);
+    EXPECT_EQ(::lstat(device.c_str(), &st), 0);
+    ASSERT_EQ(::stat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 // The scratch files of the decodes in folder now, by name: named as every
