@@ -151,18 +151,32 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
     };
     bool finished = false;
     bool noticeShown = false;
+    // The window shows only after the event loop has gone through what was
+    // waiting when the open began (the input, the paints of a report opened
+    // just before this one): a read that ends at once, or whose first posts
+    // come before the loop had a turn, would show its window in the same
+    // turn as the one before, without the window answering between. A zero
+    // timer fires once the loop has handled what was pending.
+    bool answered = false;
     step = [&] {
         if (finished) // a post of the read's last turns, after its end
             return;
         read.TakeRead();
-        if (!shown && read.FirstPageReady() && !read.Ended())
+        if (!shown && answered && read.FirstPageReady() && !read.Ended())
             show();
         const std::uint64_t total = read.BytesTotal();
         if (noticeShown && total != 0)
             notice->setValue(int(std::min<std::uint64_t>(1000, read.BytesRead() * 1000 / total)));
-        if (read.Ended())
+        if (read.Ended() && answered)
             loop.quit();
     };
+    QTimer turn;
+    turn.setSingleShot(true);
+    QObject::connect(&turn, &QTimer::timeout, &context, [&] {
+        answered = true;
+        step();
+    });
+    turn.start(0);
     // The notice is made, hidden, in a turn of its own halfway to its
     // showing: its making and its first paint are two turns, not one.
     QTimer::singleShot(wait.noticeAfterMs / 2, &context, [&] {
@@ -195,7 +209,7 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
     read.Start();
     // The loop also ends when the program's loops are told to end (the
     // session ends): the open is then given up.
-    if (!read.Ended())
+    if (!read.Ended() || !answered)
         loop.exec();
     if (!read.Ended())
         read.Cancel();

@@ -9,6 +9,8 @@
 
 #include "file_open_watch.h"
 
+#include "platform/file_names.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -24,12 +26,66 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+namespace {
+
+// The programs' icon theme (skin::UseIconTheme), its files hard-linked
+// into a folder of this process's own that is made the only place icons are
+// looked for: a watch on the themes' own folders would also see the reads of
+// every other program on the machine (other tests opening dialogs at the
+// same time). A file that cannot be linked is copied. Made once, and left
+// as it is while in use: changing the search paths makes Qt read its themes
+// anew. False when no theme could be mirrored.
+bool UsePrivateIconThemes()
+{
+    static QTemporaryDir mirror;
+    if (QIcon::themeSearchPaths() == QStringList{mirror.path()} &&
+        QIcon::themeName() == QLatin1String(skin::kIconTheme))
+        return true;
+    skin::UseIconTheme();
+    static const bool made = [] {
+        if (!mirror.isValid())
+            return false;
+        bool any = false;
+        for (const QString& base : QIcon::themeSearchPaths()) {
+            for (const QString& theme : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
+                const QString root = QDir(base).filePath(theme);
+                const QString into = mirror.filePath(theme);
+                if (theme.isEmpty() || !QFileInfo(root).isDir() || QFileInfo::exists(into))
+                    continue;
+                QDirIterator files(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+                while (files.hasNext()) {
+                    const QString file = files.next();
+                    const QString target = into + file.mid(root.size());
+                    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+                        return false;
+                    if (::link(platform::EncodeFileName(file).constData(),
+                               platform::EncodeFileName(target).constData()) != 0 &&
+                        !QFile::copy(file, target))
+                        return false;
+                }
+                any = true;
+            }
+        }
+        return any;
+    }();
+    if (made)
+        QIcon::setThemeSearchPaths({mirror.path()});
+    return made;
+}
+
+} // namespace
+
 TEST(FileDialogIcons, MadeOverManyTurnsAfterTheDelay)
 {
     EnsureQApplication();
     // The programs' theme, as they set it before their windows show.
-    skin::UseIconTheme();
-    ASSERT_FALSE(skin::FileDialogIconsPrepared()) << "prepared before the programs asked";
+    ASSERT_TRUE(UsePrivateIconThemes());
+    // They are made once a process: after another test of them (a shuffled
+    // run) there is nothing left to watch being made.
+    if (skin::FileDialogIconsPrepared())
+        GTEST_SKIP() << "made by an earlier test in this process";
     constexpr int kDelayMs = 60;
     QElapsedTimer clock;
     clock.start();
@@ -84,7 +140,7 @@ TEST(FileDialogIcons, TheFirstDialogsFirstPaintReadsNoIcon)
     GTEST_SKIP() << "checked in the AddressSanitizer run";
 #endif
     EnsureQApplication();
-    skin::UseIconTheme();
+    ASSERT_TRUE(UsePrivateIconThemes());
     skin::PrepareFileDialogIcons(0);
     QElapsedTimer clock;
     clock.start();
@@ -92,7 +148,8 @@ TEST(FileDialogIcons, TheFirstDialogsFirstPaintReadsNoIcon)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_TRUE(skin::FileDialogIconsPrepared());
 
-    // Every folder of the theme's icons (and of the themes it inherits).
+    // Every folder of the theme's icons (and of the themes it inherits), in
+    // this process's own copy of them.
     std::unique_ptr<suite::test::FileOpenWatch> watch;
     for (const QString& base : QIcon::themeSearchPaths()) {
         for (const QString& theme : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
