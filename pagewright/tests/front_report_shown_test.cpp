@@ -2,13 +2,18 @@
 // list, the zoom marks, the status panes, the Window menu's mark) is that
 // report's, whichever way it came to the front.
 #include "answer_when_shown.h"
+#include "events_until.h"
+#include "test_support.h"
 #include "view_test_support.h"
 
 #include "mdi_window_list.h"
+#include "recovery_copies.h"
 #include "resource_ids.h"
 #include "split_frame.h"
 
+#include "document/document_environment.h"
 #include "skin/color_status_bar.h"
+#include "skin/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -85,9 +90,8 @@ QMenu* WindowMenu(CMainFrame* frame)
 }
 
 // Checks each thing the window shows against the front report's own state.
-void ExpectShowsFront(Reports& r)
+void ExpectShowsFront(CMainFrame* frame)
 {
-    CMainFrame* frame = r.Frame();
     CSplitFrame* front = frame->MDIGetActive();
     ASSERT_NE(front, nullptr);
     auto* view = qobject_cast<CDI_RptView*>(front->GetActiveView());
@@ -132,16 +136,60 @@ void ExpectShowsFront(Reports& r)
     EXPECT_EQ(checked, 1);
 }
 
+// With no report in front: the program's name alone, empty lists, no mark.
+void ExpectShowsNone(CMainFrame* frame)
+{
+    ASSERT_EQ(frame->MDIGetActive(), nullptr);
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->windowTitle().contains(QStringLiteral(" - [")));
+    EXPECT_EQ(frame->GetPageCombo()->count(), 0);
+    EXPECT_FALSE(frame->GetPageCombo()->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(frame->GetCommandAction(kZoom200 + i)->isEnabled()) << "zoom step " << i;
+    QMenu* menu = WindowMenu(frame);
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    for (QAction* entry : frame->GetWindowList()->Entries())
+        EXPECT_FALSE(entry->isChecked()) << entry->text().toStdString();
+}
+
 struct Way {
     const char* name;
-    // Brings a report other than the one in front (c) forward.
+    // Changes the report in front (c, maximised, with the start's blank
+    // report, a and b behind).
     std::function<void(Reports&)> go;
+    // The report in front afterwards; null: none.
+    std::function<QMdiSubWindow*(Reports&)> front;
 };
+
+QMdiSubWindow* Last(Reports& r) { return r.Area()->subWindowList().back(); }
+QMdiSubWindow* Blank(Reports& r) { return r.Area()->subWindowList().front(); }
+std::function<QMdiSubWindow*(Reports&)> Frame(int i)
+{
+    return [i](Reports& r) -> QMdiSubWindow* { return r.frames[std::size_t(i)]; };
+}
+QMdiSubWindow* None(Reports&) { return nullptr; }
+
+void MinimiseAll(Reports& r, bool closeC)
+{
+    for (QMdiSubWindow* w : r.Area()->subWindowList()) {
+        if (w == r.frames[2])
+            continue;
+        r.Area()->setActiveSubWindow(w);
+        Settle();
+        w->showMinimized();
+        Settle();
+    }
+    if (closeC)
+        r.frames[2]->close();
+    else
+        r.frames[2]->showMinimized();
+}
 
 const std::vector<Way>& Ways()
 {
     static const std::vector<Way> ways = {
-        {"File > New", [](Reports& r) { r.Frame()->ExecuteCommand(res::ID_FILE_NEW); }},
+        {"File > New", [](Reports& r) { r.Frame()->ExecuteCommand(res::ID_FILE_NEW); }, Last},
         {"File > Open of a",
          [](Reports& r) {
              const suite::test::AnswerWhenShown<QFileDialog> answer([&](QFileDialog& dialog) {
@@ -150,34 +198,36 @@ const std::vector<Way>& Ways()
              });
              r.Frame()->ExecuteCommand(res::ID_FILE_OPEN);
              EXPECT_TRUE(answer.answered());
-         }},
-        {"the recent list's b", [](Reports& r) { r.Frame()->ExecuteCommand(res::ID_FILE_MRU_FILE1 + 1); }},
-        {"a dropped",
-         [](Reports& r) {
-             QMimeData files;
-             files.setUrls({QUrl::fromLocalFile(r.paths[0])});
-             const QPoint at = r.Area()->geometry().center();
-             QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
-             QApplication::sendEvent(r.Frame(), &enter);
-             QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, {});
-             QApplication::sendEvent(r.Frame(), &drop);
-         }},
+         },
+         Frame(0)},
+        {"the recent list's b", [](Reports& r) { r.Frame()->ExecuteCommand(res::ID_FILE_MRU_FILE1 + 1); }, Frame(1)},
+        {"a dropped", [](Reports& r) { EXPECT_TRUE(DropFiles(*r.Frame(), {r.paths[0]})); }, Frame(0)},
         {"the Window menu's b",
          [](Reports& r) {
              QMenu* menu = WindowMenu(r.Frame());
              ASSERT_NE(menu, nullptr);
              emit menu->aboutToShow();
              for (QAction* entry : r.Frame()->GetWindowList()->Entries())
-                 if (entry->text().endsWith(QStringLiteral("b.rpt")) || entry->text().endsWith(QStringLiteral("b")))
+                 if (entry->text().endsWith(QLatin1Char('b')))
                      entry->trigger();
-         }},
+         },
+         Frame(1)},
         {"Ctrl+Tab",
          [](Reports& r) {
              QWidget* focus = QApplication::focusWidget();
              QTest::keyClick(focus != nullptr ? focus : r.Frame(), Qt::Key_Tab, Qt::ControlModifier);
-         }},
-        {"the front report closed", [](Reports& r) { r.frames[2]->close(); }},
-        {"the front report minimised", [](Reports& r) { r.frames[2]->showMinimized(); }},
+         },
+         Blank},
+        {"Ctrl+Shift+Tab",
+         [](Reports& r) {
+             QWidget* focus = QApplication::focusWidget();
+             QTest::keyClick(focus != nullptr ? focus : r.Frame(), Qt::Key_Backtab,
+                             Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         Frame(1)},
+        {"c closed", [](Reports& r) { r.frames[2]->close(); }, Frame(1)},
+        {"c closed by File > Close", [](Reports& r) { r.Frame()->ExecuteCommand(res::ID_FILE_CLOSE); }, Frame(1)},
+        {"c minimised", [](Reports& r) { r.frames[2]->showMinimized(); }, Frame(1)},
         {"b minimised and restored",
          [](Reports& r) {
              r.Area()->setActiveSubWindow(r.frames[1]);
@@ -185,7 +235,13 @@ const std::vector<Way>& Ways()
              r.frames[1]->showMinimized();
              Settle();
              r.frames[1]->showNormal();
-         }},
+         },
+         Frame(1)},
+        {"c restored", [](Reports& r) { r.frames[2]->showNormal(); }, Frame(2)},
+        {"cascaded", [](Reports& r) { r.Frame()->ExecuteCommand(res::ID_WINDOW_CASCADE); }, Frame(2)},
+        {"tiled", [](Reports& r) { r.Frame()->ExecuteCommand(res::ID_WINDOW_TILE_HORZ); }, Frame(2)},
+        {"every report minimised", [](Reports& r) { MinimiseAll(r, false); }, None},
+        {"c closed, the others minimised", [](Reports& r) { MinimiseAll(r, true); }, None},
     };
     return ways;
 }
@@ -199,12 +255,18 @@ TEST(FrontReportShown, TheWindowShowsTheReportInFrontWhicheverWayItCame)
         SCOPED_TRACE(way.name);
         Reports r;
         ASSERT_TRUE(r.ready);
-        ExpectShowsFront(r);
-        CSplitFrame* before = r.Frame()->MDIGetActive();
+        ASSERT_EQ(r.Frame()->MDIGetActive(), r.frames[2]);
+        ExpectShowsFront(r.Frame());
         way.go(r);
         Settle();
-        EXPECT_NE(r.Frame()->MDIGetActive(), before);
-        ExpectShowsFront(r);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Settle();
+        QMdiSubWindow* front = way.front(r);
+        EXPECT_EQ(r.Frame()->MDIGetActive(), front);
+        if (front != nullptr)
+            ExpectShowsFront(r.Frame());
+        else
+            ExpectShowsNone(r.Frame());
     }
 }
 
@@ -245,7 +307,7 @@ TEST(FrontReportShown, CtrlTabPassesMinimisedReportsBy)
             ASSERT_NE(front, nullptr);
             EXPECT_EQ(front->isMaximized(), maximised);
             seen.push_back(front);
-            ExpectShowsFront(r);
+            ExpectShowsFront(r.Frame());
         }
         // The shown reports (the start's blank one, a and c) in turn, from
         // c round; then back the other way.
@@ -253,5 +315,78 @@ TEST(FrontReportShown, CtrlTabPassesMinimisedReportsBy)
         const std::vector<QMdiSubWindow*> expected = {blank, r.frames[0], r.frames[2], blank,        r.frames[0],
                                                       r.frames[2], r.frames[0], blank,   r.frames[2]};
         EXPECT_EQ(seen, expected);
+    }
+}
+
+// The reports a start opens: the new report of a plain start, those the
+// command line names (opened at once or read aside), one restored from the
+// copy an ended session kept. The window shows the report in front once
+// they are all open.
+TEST(FrontReportShown, TheWindowShowsTheReportInFrontAfterTheStart)
+{
+    using namespace front_shown;
+    struct Start {
+        const char* name;
+        std::function<void(StartupSandbox&, StartupOptions&)> before;
+        int windows;
+        QString front; // its title
+    };
+    const auto commandLine = [](qint64 asideFrom) {
+        return [asideFrom](StartupSandbox& box, StartupOptions& options) {
+            QStringList paths;
+            for (int i = 0; i < 3; ++i) {
+                const QString path = box.Path(QStringLiteral("r%1.rpt").arg(i + 1));
+                ASSERT_TRUE(WriteShapesReport(path, i + 1));
+                paths << path;
+            }
+            options.arguments = paths;
+            options.readAsideBytes = asideFrom;
+        };
+    };
+    const Start starts[] = {
+        {"a plain start", [](StartupSandbox&, StartupOptions&) {}, 1, QStringLiteral("Report1")},
+        {"three reports on the command line", commandLine(qint64(1) << 30), 3, QStringLiteral("r3")},
+        {"three reports on the command line, read aside", commandLine(1), 3, QStringLiteral("r3")},
+        {"a recovery copy",
+         [](StartupSandbox& box, StartupOptions&) {
+             DocumentEnvironment env;
+             CDI_RptDoc doc(&env);
+             ASSERT_TRUE(doc.OnNewDocument());
+             doc.SetTitle(QStringLiteral("Survey"));
+             doc.InsertPage(1, QStringLiteral("二"));
+             doc.InsertPage(2, QStringLiteral("三"));
+             doc.SetCurPage(2);
+             RecoveryCopies copies(box.StateFolder(), QStringList{box.SpareFolder()});
+             ASSERT_TRUE(copies.Write(doc));
+             SetMessageBoxHook([&box](const MessageBoxRequest& request) {
+                 box.messages.push_back(request);
+                 return request.stringId == res::IDS_RECOVER_REPORT ? IDYES_ANSWER
+                        : request.stringId == doc_string::kAskToSave ? IDNO_ANSWER
+                                                                      : IDOK_ANSWER;
+             });
+         },
+         1, QStringLiteral("Survey")},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        StartupSandbox box;
+        StartupOptions options = box.Options();
+        start.before(box, options);
+        if (HasFatalFailure())
+            return;
+        const std::unique_ptr<CDI_RptApp> app = box.Start(options);
+        ASSERT_NE(app, nullptr);
+        CMainFrame* frame = app->GetMainFrame();
+        frame->show();
+        ASSERT_TRUE(suite::test::ProcessEventsUntil(
+            [&] { return frame->GetMdiClient()->subWindowList().size() == start.windows; }));
+        Settle();
+        ASSERT_NE(frame->MDIGetActive(), nullptr);
+        EXPECT_EQ(frame->MDIGetActive()->windowTitle(), start.front);
+        ExpectShowsFront(frame);
+        for (QMdiSubWindow* w : frame->GetMdiClient()->subWindowList()) {
+            if (auto* view = qobject_cast<CDI_RptView*>(static_cast<CSplitFrame*>(w)->GetActiveView()))
+                view->GetDocument()->SetModifiedFlag(false);
+        }
     }
 }
