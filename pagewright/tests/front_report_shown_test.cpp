@@ -7,13 +7,11 @@
 #include "view_test_support.h"
 
 #include "mdi_window_list.h"
-#include "recovery_copies.h"
 #include "resource_ids.h"
 #include "split_frame.h"
 
 #include "document/document_environment.h"
 #include "skin/color_status_bar.h"
-#include "skin/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -356,14 +354,7 @@ TEST(FrontReportShown, TheWindowShowsTheReportInFrontAfterTheStart)
              doc.InsertPage(1, QStringLiteral("二"));
              doc.InsertPage(2, QStringLiteral("三"));
              doc.SetCurPage(2);
-             RecoveryCopies copies(box.StateFolder(), QStringList{box.SpareFolder()});
-             ASSERT_TRUE(copies.Write(doc));
-             SetMessageBoxHook([&box](const MessageBoxRequest& request) {
-                 box.messages.push_back(request);
-                 return request.stringId == res::IDS_RECOVER_REPORT ? IDYES_ANSWER
-                        : request.stringId == doc_string::kAskToSave ? IDNO_ANSWER
-                                                                      : IDOK_ANSWER;
-             });
+             ASSERT_TRUE(box.KeepRecoveryCopy(doc));
          },
          1, QStringLiteral("Survey")},
     };
