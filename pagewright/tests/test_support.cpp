@@ -75,9 +75,9 @@ bool StartupSandbox::KeepRecoveryCopy(CDI_RptDoc& doc)
         return false;
     SetMessageBoxHook([this](const MessageBoxRequest& request) {
         messages.push_back(request);
-        return request.stringId == res::IDS_RECOVER_REPORT ? IDYES_ANSWER
+        return request.stringId == res::IDS_RECOVER_REPORT  ? IDYES_ANSWER
                : request.stringId == doc_string::kAskToSave ? IDNO_ANSWER
-                                                             : IDOK_ANSWER;
+                                                            : IDOK_ANSWER;
     });
     return true;
 }
