@@ -41,8 +41,8 @@ constexpr float kZoomSteps[] = {2.0f, 1.5f, 1.0f, 0.75f, 0.5f};
 void Settle() { QTest::qWait(30); }
 
 // Reports told apart by everything the window shows of them: "a" of one
-// page at 200 %, "b" of three pages on its second at 50 %, "c" of two
-// pages at 75 %; the blank report of the start stays.
+// page at 200 %, "b" of three pages on its second at 50 % and locked, "c"
+// of two pages at 75 %; the blank report of the start stays.
 struct Reports {
     Reports()
     {
@@ -55,13 +55,15 @@ struct Reports {
             int pages;
             int current;
             float zoom;
+            bool locked;
         };
-        for (const Made m : {Made{"a", 1, 0, 2.0f}, Made{"b", 3, 1, 0.5f}, Made{"c", 2, 0, 0.75f}}) {
+        for (const Made m : {Made{"a", 1, 0, 2.0f, false}, Made{"b", 3, 1, 0.5f, true}, Made{"c", 2, 0, 0.75f, false}}) {
             const QString path = f.box.Path(QString::fromLatin1(m.name) + QStringLiteral(".rpt"));
             CDI_RptView* view = WriteShapesReport(path, m.pages) ? f.Open(path) : nullptr;
             if (view == nullptr)
                 return;
             view->m_fZoom = m.zoom;
+            view->GetDocument()->SetLocked(m.locked);
             view->GetDocument()->SetCurPage(m.current);
             paths.push_back(path);
             frames.push_back(f.Frame()->MDIGetActive());
@@ -116,9 +118,15 @@ void ExpectShowsFront(CMainFrame* frame)
 
     const CColorStatusBar* bar = frame->GetStatusBar();
     ASSERT_NE(bar, nullptr);
+    // Nothing is selected in any of the reports: the number pane reads
+    // "None"; the lock pane shows while the report is locked.
+    ASSERT_TRUE(view->GetSelection().empty());
     for (int i = 0; i < bar->GetCount(); ++i) {
-        if (bar->GetItemID(i) == res::ID_INDICATOR_NONE)
-            EXPECT_EQ(bar->GetPaneText(i), view->GetSelection().empty() ? QStringLiteral("None") : bar->GetPaneText(i));
+        if (bar->GetItemID(i) == res::ID_INDICATOR_NONE) {
+            EXPECT_EQ(bar->GetPaneText(i), QStringLiteral("None"));
+        } else if (bar->GetItemID(i) == res::ID_INDICATOR_LOCKED) {
+            EXPECT_EQ((bar->GetPaneStyle(i) & SBPS_DISABLED) == 0, doc->IsLocked());
+        }
     }
 
     QMenu* menu = WindowMenu(frame);
