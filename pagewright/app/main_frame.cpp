@@ -40,6 +40,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 using namespace res;
@@ -576,6 +577,30 @@ bool CMainFrame::passFront(CSplitFrame* frame, bool wasMaximised)
     return true;
 }
 
+void CMainFrame::cycleReports(bool backwards)
+{
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (!w->isMinimized() && !w->isHidden())
+            shown.push_back(w);
+    }
+    if (shown.empty())
+        return;
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    const auto at = std::find(shown.begin(), shown.end(), active);
+    const auto n = std::ptrdiff_t(shown.size());
+    std::ptrdiff_t next = backwards ? n - 1 : 0;
+    if (at != shown.end())
+        next = ((at - shown.begin()) + (backwards ? n - 1 : 1)) % n;
+    QMdiSubWindow* to = shown[std::size_t(next)];
+    if (to == active)
+        return;
+    const bool wasMaximised = active != nullptr && active->isMaximized() && !active->isMinimized();
+    m_mdi->setActiveSubWindow(to);
+    if (wasMaximised && !to->isMaximized())
+        to->showMaximized();
+}
+
 void CMainFrame::onChildStateChanged(CSplitFrame* frame, Qt::WindowStates before, Qt::WindowStates now)
 {
     const bool minimised = (now & Qt::WindowMinimized) != 0;
@@ -786,6 +811,18 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
         const auto* key = static_cast<QKeyEvent*>(e);
         if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0 || key->key() == Qt::Key_Delete)
             UpdateCommandUI();
+    }
+    // Ctrl+Tab goes through the shown reports here, before the area would:
+    // the area's own cycling reaches minimised reports too and restores them.
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && m_mdi != nullptr && widget != nullptr &&
+        widget->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == Qt::ControlModifier) {
+            if (e->type() == QEvent::KeyPress)
+                cycleReports(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) != 0);
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, e);
 }

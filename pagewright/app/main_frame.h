@@ -160,6 +160,10 @@ private:
     // recently in front that is still shown, maximised when frame was.
     // false when no report is shown (none is in front then).
     bool passFront(CSplitFrame* frame, bool wasMaximised);
+    // The next (or previous) shown report in the order they were opened
+    // comes to the front, maximised when the one in front was; minimised
+    // reports are passed by.
+    void cycleReports(bool backwards);
     // Whether the report menus stay: some report is open, even minimised.
     bool hasReports() const;
     void toggleBar(int id);

@@ -7,7 +7,6 @@
 #include "view_test_support.h"
 
 #include "main_frame.h"
-#include "recovery_copies.h"
 #include "resource_ids.h"
 #include "rpt_template.h"
 #include "rpt_view.h"
@@ -17,7 +16,6 @@
 #include "document/document_environment.h"
 #include "document/rpt_doc.h"
 #include "skin/caption.h"
-#include "skin/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -104,14 +102,7 @@ TEST(MainCaption, NamesTheMaximisedReportHoweverItCameIn)
              CDI_RptDoc doc(&env);
              ASSERT_TRUE(doc.OnNewDocument());
              doc.SetTitle(QStringLiteral("Survey"));
-             RecoveryCopies copies(box.StateFolder(), QStringList{box.SpareFolder()});
-             ASSERT_TRUE(copies.Write(doc));
-             SetMessageBoxHook([&box](const MessageBoxRequest& request) {
-                 box.messages.push_back(request);
-                 return request.stringId == res::IDS_RECOVER_REPORT ? IDYES_ANSWER
-                        : request.stringId == doc_string::kAskToSave ? IDNO_ANSWER
-                                                                      : IDOK_ANSWER;
-             });
+             ASSERT_TRUE(box.KeepRecoveryCopy(doc));
              (void)options;
          },
          nothing, QStringLiteral("Survey")},

@@ -2,10 +2,13 @@
 #include "test_application.h"
 
 #include "main_frame.h"
+#include "recovery_copies.h"
+#include "resource_ids.h"
 #include "skin/dialog_base.h"
 #include "wizard_dialogs.h"
 
 #include "document/document_environment.h"
+#include "document/rpt_doc.h"
 #include "document_ui/register_document_dialogs.h"
 
 #include "platform/codepage.h"
@@ -63,6 +66,20 @@ int StartupSandbox::Shown(int stringId) const
 {
     return int(std::count_if(messages.begin(), messages.end(),
                              [stringId](const MessageBoxRequest& m) { return m.stringId == stringId; }));
+}
+
+bool StartupSandbox::KeepRecoveryCopy(CDI_RptDoc& doc)
+{
+    RecoveryCopies copies(StateFolder(), QStringList{SpareFolder()});
+    if (!copies.Write(doc))
+        return false;
+    SetMessageBoxHook([this](const MessageBoxRequest& request) {
+        messages.push_back(request);
+        return request.stringId == res::IDS_RECOVER_REPORT  ? IDYES_ANSWER
+               : request.stringId == doc_string::kAskToSave ? IDNO_ANSWER
+                                                            : IDOK_ANSWER;
+    });
+    return true;
 }
 
 StartupOptions StartupSandbox::Options() const

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class CDI_RptDoc;
+
 void EnsureQApplication();
 
 // A program folder, config folder and defaults folder of its own, and the
@@ -46,6 +48,10 @@ public:
     int saveAnswer = IDNO_ANSWER;
     // How many of the messages shown came from string stringId.
     int Shown(int stringId) const;
+    // Keeps a recovery copy of doc in the state folder, as an ended session
+    // leaves one, and has the next start restore it (its report kept
+    // unsaved on the way out); false when the copy was not written.
+    bool KeepRecoveryCopy(CDI_RptDoc& doc);
 
 private:
     QTemporaryDir m_root;
