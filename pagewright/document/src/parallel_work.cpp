@@ -86,8 +86,11 @@ long long NowNs()
         .count();
 }
 
-// The window answers at least this often while long work runs.
-constexpr long long kAnswerEveryNs = 8'000'000;
+// The window answers at least this often while long work runs. A turn of
+// the window's is this, the answer itself (a paint of the held page, a
+// progress step) and the wait's overshoot on a busy machine: at 4 ms it
+// stays well inside 16 ms.
+constexpr long long kAnswerEveryNs = 4'000'000;
 
 } // namespace
 
