@@ -9,6 +9,7 @@
 #include "platform/run_folder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 
@@ -78,6 +79,20 @@ inline void ExpectKilledRunsFoldersSweptByNextStart(const QString& program, cons
             return true;
         });
         EXPECT_TRUE(up) << what << " never came up";
+        // A run may make more folders of a prefix than its first (the
+        // browser one for each image view, as each view is made): its
+        // folders are those there once no new one came for a second.
+        QElapsedTimer still;
+        still.start();
+        const bool settled = run.WaitUntil([&] {
+            const QSet<QString> now = RunFoldersOf(tmp, prefixes) - before;
+            if (now != mine) {
+                mine = now;
+                still.restart();
+            }
+            return still.elapsed() >= 1000;
+        });
+        EXPECT_TRUE(settled) << what << " kept making folders";
         return mine;
     };
 
