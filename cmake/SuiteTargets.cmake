@@ -534,7 +534,10 @@ function(suite_add_menu_bar_place_test program probe)
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
             /usr/bin/env MENU_BAR_TEST_PROGRAM=$<TARGET_FILE:${program}> MENU_BAR_TEST_PROBE=${probe} ${ARGN}
             $<TARGET_FILE:skin_menu_bar_place_test>)
-  set_tests_properties(${program}_menu_bar_place PROPERTIES LABELS ${program}_menu_bar_place TIMEOUT 180)
+  # One private X server at a time: two xvfb-run -a started together can
+  # pick the same display, and the first to end takes the other's server.
+  set_tests_properties(${program}_menu_bar_place PROPERTIES LABELS ${program}_menu_bar_place TIMEOUT 180
+    RESOURCE_LOCK xvfb_run)
 endfunction()
 
 # A library from pkg-config that target opens at run time, when first needed
