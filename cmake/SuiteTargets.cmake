@@ -530,8 +530,10 @@ function(suite_add_menu_bar_place_test program probe)
   if(NOT XVFB_RUN)
     return()
   endif()
+  # -noreset: the server stays as it is when one start of the program, its
+  # last client, ends; a reset then refused the next start's connection.
   add_test(NAME ${program}_menu_bar_place
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset"
             /usr/bin/env MENU_BAR_TEST_PROGRAM=$<TARGET_FILE:${program}> MENU_BAR_TEST_PROBE=${probe} ${ARGN}
             $<TARGET_FILE:skin_menu_bar_place_test>)
   # One private X server at a time: two xvfb-run -a started together can
