@@ -12,7 +12,4 @@
 // whenever a thread that touched such a block is still alive: a Qt plugin's
 // thread-local data in a thread pool's worker. Without the guess the blocks
 // are still scanned, as heap blocks the thread's block table points to.
-extern "C" const char* __asan_default_options()
-{
-    return "intercept_tls_get_addr=0";
-}
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }

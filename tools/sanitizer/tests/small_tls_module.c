@@ -4,7 +4,4 @@
 // old C library's, reading a bogus address range to scan for pointers.
 __thread void* kept[2];
 
-void KeepInThisThread(void* pointer)
-{
-    kept[0] = pointer;
-}
+void KeepInThisThread(void* pointer) { kept[0] = pointer; }
