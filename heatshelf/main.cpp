@@ -8,6 +8,7 @@
 #include "platform/voice_probe.h"
 #include "platform/voice_player.h"
 #include "platform/file_names.h"
+#include "skin/font_config_load.h"
 #include "skin/menu_bar_place.h"
 
 #include <QApplication>
@@ -40,6 +41,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "heatshelf: 图像浏览器需要图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）\n");
         return 1;
     }
+    // The font configuration is read beside the start, until the main frame
+    // is built (CHeatshelfApp::InitInstance).
+    skin::FontConfigLoad fontConfig;
     skin::KeepMenuBarsInWindows();
     QApplication qapp(argc, argv);
     // SIGTERM, SIGINT and SIGHUP end the event loop: the program then leaves

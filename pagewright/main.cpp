@@ -1,4 +1,5 @@
 // Pagewright, the report designer.
+#include "skin/font_config_load.h"
 #include "skin/menu_bar_place.h"
 #include "skin/message_box.h"
 #include "rpt_app.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pagewright: 报告设计器需要图形界面（DISPLAY 和 WAYLAND_DISPLAY 都没有设置）\n");
         return 1;
     }
+    // The font configuration is read beside the start, until the main frame
+    // is built (CDI_RptApp::InitInstance).
+    skin::FontConfigLoad fontConfig;
     platform::KeepFreedBlocksForReuse();
     skin::KeepMenuBarsInWindows();
     QApplication qapp(argc, argv);

@@ -20,6 +20,7 @@
 #include "skin/file_dialog_columns.h"
 #include "skin/file_dialog_icons.h"
 #include "skin/file_dialog_listed_show.h"
+#include "skin/font_config_load.h"
 #include "skin/file_filters.h"
 #include "skin/file_type_names.h"
 #include "skin/message_box.h"
@@ -149,9 +150,11 @@ bool CHeatshelfApp::InitInstance()
                      : std::make_unique<platform::Settings>(QStringLiteral("Heatshelf"), m_options.configFolder);
     m_recentFiles = CRecentFileList(m_settings.get());
     m_recentFiles.ReadList();
-    // The document and the main frame with its panes.
+    // The document and the main frame with its panes, whose bars measure
+    // the first texts.
     m_doc.OnNewDocument();
     m_doc.SetTitle(QString());
+    skin::WaitForFontConfig();
     m_mainFrame = std::make_unique<CMainFrame>(m_theme, m_options.makeView);
     m_mainFrame->SetFallback(this);
     if (!m_mainFrame->Create()) {

@@ -38,6 +38,7 @@
 #include "platform/file_names.h"
 #include "skin/file_dialog_columns.h"
 #include "skin/file_dialog_icons.h"
+#include "skin/font_config_load.h"
 #include "skin/file_type_names.h"
 #include "skin/file_filters.h"
 #include "skin/skin_style.h"
@@ -239,7 +240,8 @@ bool CDI_RptApp::InitInstance()
     m_template->SetOpener([this](const QString& path) { return OpenReport(path); });
     // The report named on the command line is read while the frame is built.
     StartCommandLineRead();
-    // 15: the main frame.
+    // 15: the main frame, whose tool bars measure the first texts.
+    skin::WaitForFontConfig();
     auto* frame = new CMainFrame(*this);
     // The paste commands' first look needs no clipboard: it is asked once
     // the window has been painted.
