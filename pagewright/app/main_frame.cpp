@@ -476,6 +476,27 @@ void CMainFrame::AddChildFrame(CSplitFrame* frame)
     ShowChildFrame(frame);
 }
 
+namespace {
+
+// Where a restored window of the area goes unless the user has placed it:
+// three quarters of the area as it is then, a caption's height below and
+// right of the one opened before it (opened: its place in the opening
+// order), back in the corner once the next would leave the area. A report
+// opens maximised, often before the main window has its size, so it has no
+// restored place of its own until the user gives it one.
+QRect NewChildPlace(const QMdiArea& area, const QMdiSubWindow& child, int opened)
+{
+    const QSize space = area.viewport()->size();
+    const QSize size(space.width() * 3 / 4, space.height() * 3 / 4);
+    const int step = std::max(1, child.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &child));
+    const int places =
+        1 + std::max(0, std::min((space.width() - size.width()) / step, (space.height() - size.height()) / step));
+    const int offset = (opened % places) * step;
+    return {QPoint(offset, offset), size};
+}
+
+} // namespace
+
 void CMainFrame::AttachChildFrame(CSplitFrame* frame)
 {
     m_mdi->addSubWindow(frame);
@@ -605,6 +626,8 @@ void CMainFrame::onChildStateChanged(CSplitFrame* frame, Qt::WindowStates before
 {
     const bool minimised = (now & Qt::WindowMinimized) != 0;
     const bool wasMinimised = (before & Qt::WindowMinimized) != 0;
+    if ((before & Qt::WindowMaximized) != 0 && (now & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0)
+        placeRestoredChildren();
     if (minimised && !wasMinimised) {
         // Restored, it comes back as it was: maximised when it was.
         frame->setProperty(kRestoreMaximised, (before & Qt::WindowMaximized) != 0);
@@ -616,6 +639,17 @@ void CMainFrame::onChildStateChanged(CSplitFrame* frame, Qt::WindowStates before
             frame->showMaximized();
     }
     UpdateCommandUI();
+}
+
+void CMainFrame::placeRestoredChildren()
+{
+    const QList<QMdiSubWindow*> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (int i = 0; i < children.size(); ++i) {
+        auto* child = qobject_cast<CSplitFrame*>(children[i]);
+        if (child != nullptr && !child->HasOwnPlace() &&
+            (child->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0)
+            child->SetRestoredPlace(NewChildPlace(*m_mdi, *child, i));
+    }
 }
 
 void CMainFrame::onChildActivated(QMdiSubWindow* window)

@@ -156,6 +156,9 @@ private:
     // A report minimised hands the front to the next shown report (none
     // left: no report is active); one restored comes to the front.
     void onChildStateChanged(CSplitFrame* frame, Qt::WindowStates before, Qt::WindowStates now);
+    // A report restored from maximised, and every other restored report
+    // the user has not placed, take a new window's place in the area.
+    void placeRestoredChildren();
     // The front goes from frame (closing or minimised) to the report most
     // recently in front that is still shown, maximised when frame was.
     // false when no report is shown (none is in front then).

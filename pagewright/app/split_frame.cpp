@@ -14,6 +14,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QMdiArea>
 #include <QPainter>
 #include <QWheelEvent>
@@ -182,9 +184,35 @@ void CSplitFrame::focusInEvent(QFocusEvent* e)
         frame->FillPageTitles();
 }
 
+void CSplitFrame::SetRestoredPlace(const QRect& place)
+{
+    const bool held = std::exchange(m_placing, true);
+    setGeometry(place);
+    m_placing = held;
+    m_placed = true;
+    m_ownPlace = false;
+}
+
+void CSplitFrame::moveEvent(QMoveEvent* e)
+{
+    QMdiSubWindow::moveEvent(e);
+    if (m_placed && !m_placing && (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0)
+        m_ownPlace = true;
+}
+
+void CSplitFrame::resizeEvent(QResizeEvent* e)
+{
+    QMdiSubWindow::resizeEvent(e);
+    if (m_placed && !m_placing && (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0)
+        m_ownPlace = true;
+}
+
 void CSplitFrame::changeEvent(QEvent* e)
 {
+    // The geometry a state change gives back is no place of the user's.
+    const bool held = std::exchange(m_placing, m_placing || e->type() == QEvent::WindowStateChange);
     QMdiSubWindow::changeEvent(e);
+    m_placing = held;
     if (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowStateChange) {
         m_captionActive = isActiveWindow();
         m_caption->SetActive(m_captionActive);

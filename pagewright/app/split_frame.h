@@ -54,6 +54,13 @@ public:
     // The frame's own caption, shown while it is not maximised.
     skin::CaptionBar* GetCaption() const { return m_caption; }
 
+    // Whether the user has given the restored frame a place of its own
+    // (moved or resized it, or arranged the reports) since it was last put
+    // at a restored window's place.
+    bool HasOwnPlace() const { return m_ownPlace; }
+    // Puts the restored frame at place, a place of the program's.
+    void SetRestoredPlace(const QRect& place);
+
     // Minimised, the frame is a caption bar this wide.
     static constexpr int kMinimizedWidth = 160;
     QSize minimumSizeHint() const override;
@@ -62,6 +69,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -82,4 +91,9 @@ private:
     bool m_captionActive = true;
     bool m_closeAnswered = false;
     bool m_barsShown = true;
+    // Restored-place bookkeeping: placed by the program at least once, the
+    // user's own place since, and moves the program or a state change makes.
+    bool m_placed = false;
+    bool m_ownPlace = false;
+    bool m_placing = false;
 };

@@ -301,6 +301,69 @@ TEST_F(FrameTest, ReportFramesAreAlwaysMaximised)
     EXPECT_TRUE(first->isMaximized());
 }
 
+// Restored, a report takes the place a new window of the area takes: three
+// quarters of the area as it is then (the reports of the command line open
+// before the main window has its size), each one a caption's height below
+// and right of the one opened before it. Moved by the user, it keeps its
+// own place after that.
+TEST_F(FrameTest, ARestoredReportTakesThreeQuartersOfTheAreaStepByStep)
+{
+    // The reports of the command line open before the main window has its
+    // size: their place is that of the area as it is when they are restored.
+    frame->resize(300, 200);
+    QApplication::processEvents();
+    std::vector<CSplitFrame*> reports;
+    for (int i = 0; i < 3; ++i)
+        reports.push_back(openReport());
+    frame->resize(1000, 800);
+    QApplication::processEvents();
+    const auto restoredPlaces = [&] {
+        std::vector<QRect> places;
+        for (CSplitFrame* report : reports)
+            places.push_back(report->geometry());
+        return places;
+    };
+    const auto expectCascade = [&](const std::vector<QRect>& places) {
+        const QSize area = frame->GetMdiClient()->viewport()->size();
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(places[i].size(), QSize(area.width() * 3 / 4, area.height() * 3 / 4));
+            EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(places[i]));
+        }
+        // Each one in the order opened, lower and further right than the
+        // one before by the same step.
+        const QPoint step = places[1].topLeft() - places[0].topLeft();
+        EXPECT_GT(step.x(), 0);
+        EXPECT_EQ(step.x(), step.y());
+        EXPECT_EQ(places[2].topLeft() - places[1].topLeft(), step);
+    };
+    // The report in front restored from the menu bar's button: it and the
+    // reports behind it come out restored.
+    ASSERT_EQ(frame->MDIGetActive(), reports[2]);
+    reports[2]->showNormal();
+    QApplication::processEvents();
+    for (CSplitFrame* report : reports)
+        EXPECT_FALSE(report->isMaximized());
+    expectCascade(restoredPlaces());
+
+    // Maximised again and restored in a larger window: the larger area's place.
+    reports[2]->showMaximized();
+    frame->resize(1200, 900);
+    QApplication::processEvents();
+    reports[2]->showNormal();
+    QApplication::processEvents();
+    expectCascade(restoredPlaces());
+
+    // Moved by the user, a report keeps its own place.
+    const QRect own(50, 40, 400, 300);
+    reports[2]->setGeometry(own);
+    reports[2]->showMaximized();
+    QApplication::processEvents();
+    reports[2]->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(reports[2]->geometry(), own);
+}
+
 TEST_F(FrameTest, ScrollBarsForwardToTheViewAndShowWhenNeeded)
 {
     FakeView* view = nullptr;
