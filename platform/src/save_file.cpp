@@ -68,11 +68,22 @@ bool SaveFile::open(OpenMode flags)
     // A file the user may not write is not replaced behind his back.
     if (::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(target.constData(), W_OK) != 0)
         return fail(errno);
-    // What a write killed before its end left in the folder goes first.
-    RemoveScratchLeftovers(QFileInfo(m_target).absolutePath());
     // A name in bytes Qt cannot name (GBK) gives its scratch file the name of
-    // its stand-in (SaveTarget); the rename still puts it at the name.
-    setFileTemplate(ScratchFileTemplate(SaveTarget(m_target)));
+    // its stand-in (SaveTarget); the rename still puts it at the name. A
+    // folder so named can hold no file Qt makes: the scratch file is made in
+    // the nearest folder above it that Qt can name (the same disk, unless
+    // the folder is a disk of its own, which the rename then refuses) and
+    // renamed down into place.
+    const QString folder = QFileInfo(m_target).absolutePath();
+    const QString nameable = NameableFolder(folder);
+    const QString scratchFolder = nameable.isEmpty() ? folder : nameable;
+    QString scratch = SaveTarget(m_target);
+    if (scratchFolder != folder)
+        scratch = scratchFolder + QLatin1Char('/') + QFileInfo(scratch).fileName();
+    // What a write killed before its end left where its scratch file was
+    // goes first.
+    RemoveScratchLeftovers(scratchFolder);
+    setFileTemplate(ScratchFileTemplate(scratch));
     errno = 0;
     if (!QTemporaryFile::open(flags)) {
         const int cause = errno;

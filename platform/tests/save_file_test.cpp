@@ -13,6 +13,7 @@
 #include "platform/save_leftovers.h"
 #include "platform/storage.h"
 
+#include "foreign_names_cleanup.h"
 #include "hostile_paths.h"
 
 #include <QDir>
@@ -22,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -38,6 +41,21 @@ const QByteArray kNewBytes("the new file\n");
 QStringList Entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The entries of a folder named by its bytes, hidden ones too.
+int RawEntries(const QByteArray& folder)
+{
+    DIR* entries = ::opendir(folder.constData());
+    if (entries == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            ++count;
+    }
+    ::closedir(entries);
+    return count;
 }
 
 QByteArray Bytes(const QString& path)
@@ -150,6 +168,46 @@ TEST(SaveFile, EveryWriterRefusesAPipeOrADeviceAndKeepsWhatStandsThere)
             EXPECT_EQ(QFileInfo(link).isSymLink(), QFileInfo::exists(link));
         }
     }
+}
+
+// Folders named in GBK bytes, as archives made on Windows unpack (a report
+// opened from one is saved back into it): every writer puts its file there
+// under its bytes, the file's own name in GBK or not, one such folder deep
+// or two, and leaves no scratch file anywhere.
+TEST(SaveFile, EveryWriterWritesIntoAFolderNamedInGbk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const suite::test::ForeignNamesCleanup cleanup(dir.path());
+    const QByteArray site = QFile::encodeName(dir.path()) + "/\xcf\xd6\xb3\xa1"; // 现场
+    const QByteArray inner = site + "/\xb1\xa8\xb8\xe6";                         // 报告
+    ASSERT_EQ(::mkdir(site.constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(inner.constData(), 0700), 0);
+    const QByteArray targets[] = {site + "/a.rpt", site + "/\xc8\xc8.rpt", inner + "/b.rpt"};
+    for (const Writer& writer : kWriters) {
+        for (const QByteArray& target : targets) {
+            SCOPED_TRACE(std::string(writer.name) + " " + target.toHex().toStdString());
+            QString error;
+            EXPECT_TRUE(writer.write(DecodeFileName(target), &error)) << error.toStdString();
+            QFile written;
+            EXPECT_TRUE(
+                written.open(::fopen(target.constData(), "rb"), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+            // The report save writes a compound file holding the bytes.
+            const QByteArray bytes = written.readAll();
+            if (std::strcmp(writer.name, "report save") == 0)
+                EXPECT_TRUE(bytes.startsWith("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"));
+            else
+                EXPECT_EQ(bytes, kNewBytes);
+            written.close();
+            EXPECT_EQ(::unlink(target.constData()), 0);
+        }
+        // Nothing else anywhere: the folders hold only each other.
+        EXPECT_EQ(RawEntries(QFile::encodeName(dir.path())), 1);
+        EXPECT_EQ(RawEntries(site), 1);
+        EXPECT_EQ(RawEntries(inner), 0);
+    }
+    ASSERT_EQ(::rmdir(inner.constData()), 0);
+    ASSERT_EQ(::rmdir(site.constData()), 0);
 }
 
 TEST(SaveFile, TheScratchFilesOfKilledWritesGoWithTheNextWriteInTheirFolderAndNothingElse)

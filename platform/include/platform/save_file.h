@@ -9,7 +9,8 @@
 // (a memory card's file system) and from the moment it needs one (commit,
 // or fileName() for a writer that opens it by name) it is named
 // ".<name>.XXXXXX.part.<suffix>" beside the file <name> it replaces
-// (platform/save_leftovers.h). The next SaveFile in the folder removes such
+// (platform/save_leftovers.h), or in the nearest folder above that Qt can
+// name where the file's own folder is named in bytes it cannot (GBK). The next SaveFile in the folder removes such
 // a file that no running program holds open. Dropped without commit(), it
 // takes its scratch file with it.
 //
