@@ -10,6 +10,7 @@
 #include "document/draw_photo.h"
 
 #include "platform/dialog_folder.h"
+#include "platform/file_names.h"
 
 #include <gtest/gtest.h>
 
@@ -829,16 +830,40 @@ TEST(ReportExport, AsksForTheFileWritesItWholeAndOffersToOpenIt)
     EXPECT_EQ(env.prompted, QStringList{dir.filePath(QStringLiteral("report.docx"))});
 
     // A target that cannot be replaced: 61502, and what was there stays.
+    // A folder under the name, or no folder to hold it, is said before any
+    // work (the notice of the export never shows): the document could only
+    // fail at its end, after minutes for a large report.
+    int notices = 0;
+    DocumentDialogs counting = GetDocumentDialogs();
+    counting.showWordWaitNotice = [&notices] {
+        ++notices;
+        return std::shared_ptr<void>();
+    };
+    const ScopedDocumentDialogs countingNotices(std::move(counting));
     for (const QString& bad : {dir.path(), dir.filePath(QStringLiteral("missing/out.docx"))}) {
+        SCOPED_TRACE(bad.toStdString());
         env.messages.clear();
         env.promptAnswer = bad;
         EXPECT_FALSE(doc.OnExportToWord());
         ASSERT_EQ(env.messages.size(), 1u);
         EXPECT_EQ(env.messages[0].stringId, doc_string::kTargetInUse);
+        EXPECT_EQ(notices, 0);
     }
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.docx"});
     EXPECT_EQ(env.savePath, dir.path()) << "a failed export is not remembered";
+    // A folder named in the camera's code page (not UTF-8) holds the file.
+    const QByteArray gbkFolder = QFile::encodeName(dir.path()) + "/\xb1\xa8\xb8\xe6";
+    ASSERT_EQ(::mkdir(gbkFolder.constData(), 0700), 0);
+    env.messages.clear();
+    env.promptAnswer = platform::DecodeFileName(gbkFolder + "/out.docx");
+    EXPECT_TRUE(doc.OnExportToWord());
+    ASSERT_EQ(env.messages.size(), 1u);
+    EXPECT_EQ(env.messages[0].stringId, doc_string::kExportedOpenIt);
+    struct stat madeThere {};
+    EXPECT_EQ(::stat((gbkFolder + "/out.docx").constData(), &madeThere), 0);
+    ASSERT_EQ(::unlink((gbkFolder + "/out.docx").constData()), 0);
+    ASSERT_EQ(::rmdir(gbkFolder.constData()), 0);
 
     // A document that cannot be written whole (the disk fills in the
     // middle) keeps the file there byte for byte; a pipe under the name
