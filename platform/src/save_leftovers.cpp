@@ -175,8 +175,13 @@ QString ScratchFileTemplate(const QString& path)
            (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
-QStringList ScratchLeftovers(const QString& folder)
+QStringList ScratchLeftovers(const QString& of)
 {
+    // A folder named in bytes Qt cannot name holds no scratch file: those
+    // of the files written into it are in the nearest folder above that Qt
+    // can name (SaveFile).
+    const QString nameable = NameableFolder(of);
+    const QString folder = nameable.isEmpty() ? of : nameable;
     QStringList names;
     for (const QString& name : FileNamesIn(folder)) {
         if (IsScratchFileName(name))

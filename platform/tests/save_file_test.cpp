@@ -206,6 +206,15 @@ TEST(SaveFile, EveryWriterWritesIntoAFolderNamedInGbk)
         EXPECT_EQ(RawEntries(site), 1);
         EXPECT_EQ(RawEntries(inner), 0);
     }
+    // What a write killed there left behind (in the folder above, where its
+    // scratch file was) goes with the sweep of the folder it was writing
+    // into, as the programs sweep their recent files' folders at start.
+    const QString leftover = dir.filePath(QStringLiteral(".a.rpt.AbCdEf.part.rpt"));
+    QFile killed(leftover);
+    ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+    killed.close();
+    EXPECT_EQ(RemoveScratchLeftovers(DecodeFileName(inner)), 1);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
     ASSERT_EQ(::rmdir(inner.constData()), 0);
     ASSERT_EQ(::rmdir(site.constData()), 0);
 }

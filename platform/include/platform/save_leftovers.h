@@ -38,7 +38,9 @@ bool IsScratchFileName(QStringView name);
 QString ScratchFileTemplate(const QString& path);
 // The leftovers in folder: entries named so, regular files of this user
 // that no running program holds open (a write in progress is never
-// touched).
+// touched). For a folder named in bytes Qt cannot name (GBK), those of the
+// nearest folder above it that Qt can name, where its writes keep their
+// scratch files.
 QStringList ScratchLeftovers(const QString& folder);
 // Removes them; returns how many went.
 int RemoveScratchLeftovers(const QString& folder);
