@@ -618,34 +618,53 @@ void StepCounters(benchmark::State& state, const bench::ChildFigures& f, const s
     state.counters[name + "_longest_turn_cpu_s"] = f[std::size_t(at) + 2];
 }
 
-// The save and the close of the report of state.range(0) images as the
-// user meets them, in a fresh child: the program shown, the report opened
-// and its first page painted, then saved to another file (as Save As
-// writes it) and its window closed. The longest turn of the event loop
-// during each (aim: 16 ms), the most processor time of one turn beside it,
-// and each step's time. The iteration's time is the save's.
-void BM_SaveAndCloseBigReportInWindow(benchmark::State& state)
+// Two steps on the report of state.range(0) images as the user meets them,
+// in a fresh child: (prepare run first) the program shown, the report opened
+// and its first page painted, then steps measuring its two steps as
+// figures 1 and 4. The longest turn of the event loop during each (aim:
+// 16 ms), the most processor time of one turn beside it, and each step's
+// time, under the names first and second. The iteration's time is the first
+// step's.
+void TwoStepsInWindow(benchmark::State& state, const char* first, const char* second,
+                      const std::function<bool(ShownProgram&, CDI_RptView&, bench::ChildFigures&)>& steps,
+                      const std::function<void()>& prepare = {})
 {
-    const int images = int(state.range(0));
-    const QString path = ReportOf(images);
+    const QString path = ReportOf(int(state.range(0)));
     if (path.isEmpty()) {
         state.SkipWithError("the report was not made");
         return;
     }
     const auto measured = RunChildren(state, [&](bench::ChildFigures& f) {
+        if (prepare)
+            prepare();
         ShownProgram program(OpenKind::Aside);
         CDI_RptView* view = OpenShown(program, path);
-        if (view == nullptr)
+        if (view == nullptr || !steps(program, *view, f))
             return false;
+        f[kTime] = f[1];
+        return true;
+    });
+    if (!measured)
+        return;
+    StepCounters(state, *measured, first, 1);
+    StepCounters(state, *measured, second, 4);
+    state.counters["longest_turn_aim_s"] = 0.016;
+}
+
+// The save of the shown report to another file (as Save As writes it) and
+// the close of its window (TwoStepsInWindow).
+void BM_SaveAndCloseBigReportInWindow(benchmark::State& state)
+{
+    TwoStepsInWindow(state, "save", "close", [](ShownProgram& program, CDI_RptView& view, bench::ChildFigures& f) {
         const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
-        CDI_RptDoc& doc = *view->GetDocument();
+        CDI_RptDoc& doc = *view.GetDocument();
         if (!MeasureStep(f, 1,
                          [&] { return doc.SaveToPath(Scratch().filePath(QStringLiteral("saved-in-window.rpt"))); }))
             return false;
         QPointer<CSplitFrame> frame = program.app->GetMainFrame()->MDIGetActive();
         if (frame == nullptr)
             return false;
-        const bool closed = MeasureStep(f, 4, [&] {
+        return MeasureStep(f, 4, [&] {
             frame->close();
             // Deleted later, as a closed report's window is: outside the
             // program's own loop, the deletion is asked for here.
@@ -657,39 +676,17 @@ void BM_SaveAndCloseBigReportInWindow(benchmark::State& state)
                 QCoreApplication::processEvents();
             return frame == nullptr;
         });
-        f[kTime] = f[1];
-        return closed;
     });
-    if (!measured)
-        return;
-    StepCounters(state, *measured, "save", 1);
-    StepCounters(state, *measured, "close", 4);
-    state.counters["longest_turn_aim_s"] = 0.016;
 }
 BENCHMARK(BM_SaveAndCloseBigReportInWindow)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The print into a PDF file (the print command, its dialog answered with
-// the file) and the export to .docx (the export as the command runs it once
-// the file is chosen: the notice shown, the document written) of the report
-// of state.range(0) images as the user meets them, in a fresh child: the
-// program shown, the report opened and its first page painted. The longest
-// turn of the event loop during each (aim: 16 ms), the most processor time
-// of one turn beside it, and each step's time. The iteration's time is the
-// print's.
+// The print of the shown report into a PDF file (the print command, its
+// dialog answered with the file) and its export to .docx (the export as the
+// command runs it once the file is chosen: the notice shown, the document
+// written) (TwoStepsInWindow).
 void BM_PrintAndExportBigReportInWindow(benchmark::State& state)
 {
-    const int images = int(state.range(0));
-    const QString path = ReportOf(images);
-    if (path.isEmpty()) {
-        state.SkipWithError("the report was not made");
-        return;
-    }
-    const auto measured = RunChildren(state, [&](bench::ChildFigures& f) {
-        UsePrintService(&MakeQtPrintService);
-        ShownProgram program(OpenKind::Aside);
-        CDI_RptView* view = OpenShown(program, path);
-        if (view == nullptr)
-            return false;
+    const auto steps = [](ShownProgram& program, CDI_RptView& view, bench::ChildFigures& f) {
         const QString pdf = Scratch().filePath(QStringLiteral("printed-in-window.pdf"));
         QFile::remove(pdf);
         CDI_RptView::SetPrintDialogHook([&pdf](QPrinter& printer) {
@@ -711,16 +708,9 @@ void BM_PrintAndExportBigReportInWindow(benchmark::State& state)
         if (!printed || !QFileInfo(pdf).isFile())
             return false;
         const QString docx = Scratch().filePath(QStringLiteral("exported-in-window.docx"));
-        if (!MeasureStep(f, 4, [&] { return view->GetDocument()->ExportPagesToDocx(docx) && settled(); }))
-            return false;
-        f[kTime] = f[1];
-        return true;
-    });
-    if (!measured)
-        return;
-    StepCounters(state, *measured, "print", 1);
-    StepCounters(state, *measured, "docx", 4);
-    state.counters["longest_turn_aim_s"] = 0.016;
+        return MeasureStep(f, 4, [&] { return view.GetDocument()->ExportPagesToDocx(docx) && settled(); });
+    };
+    TwoStepsInWindow(state, "print", "docx", steps, [] { UsePrintService(&MakeQtPrintService); });
 }
 BENCHMARK(BM_PrintAndExportBigReportInWindow)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

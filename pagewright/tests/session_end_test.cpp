@@ -259,13 +259,6 @@ namespace session_end_typing {
 
 const QString kTyped = QStringLiteral("现场签名 A1");
 
-QString PlainOf(const CDrawObj* obj)
-{
-    if (obj == nullptr)
-        return QStringLiteral("<none>");
-    return obj->textStore.GetLength() > 0 ? rich_text::StorePlainText(obj->textStore) : QString();
-}
-
 // An object kind edited in place, as the child makes and types into it, and
 // its text in a report read back.
 struct Editor {
@@ -281,12 +274,12 @@ const CDrawObj* FirstOf(const CDI_RptDoc& doc, const DrawClass& kind)
     return nullptr;
 }
 
-QString TextOfBox(const CDI_RptDoc& doc) { return PlainOf(FirstOf(doc, CDrawText::kClass)); }
+QString TextOfBox(const CDI_RptDoc& doc) { return PlainTextOf(FirstOf(doc, CDrawText::kClass)); }
 
 QString TextOfCell(const CDI_RptDoc& doc)
 {
     const auto* table = dynamic_cast<const CDrawTable*>(FirstOf(doc, CDrawTable::kClass));
-    return table != nullptr ? PlainOf(table->Cell(0, 0)) : QStringLiteral("<no table>");
+    return table != nullptr ? PlainTextOf(table->Cell(0, 0)) : QStringLiteral("<no table>");
 }
 
 // The text of a PDF's pages without blanks (pdftotext spaces characters by

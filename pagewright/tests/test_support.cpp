@@ -7,7 +7,9 @@
 #include "skin/dialog_base.h"
 #include "wizard_dialogs.h"
 
+#include "content/text_format_ops.h"
 #include "document/document_environment.h"
+#include "document/draw_obj.h"
 #include "document/rpt_doc.h"
 #include "document_ui/register_document_dialogs.h"
 
@@ -158,4 +160,11 @@ QByteArray PaletteBmp8(const std::vector<QRgb>& table, const std::vector<int>& r
     for (int x = 0; x < int(row.size()); ++x)
         img.setPixel(x, 0, uint(row[std::size_t(x)]));
     return platform::SaveDIB(platform::BitmapToDIB(img, 8));
+}
+
+QString PlainTextOf(const CDrawObj* obj)
+{
+    if (obj == nullptr)
+        return QStringLiteral("<none>");
+    return obj->textStore.GetLength() > 0 ? rich_text::StorePlainText(obj->textStore) : QString();
 }

@@ -67,6 +67,10 @@ bool DropFiles(CMainFrame& frame, const QStringList& paths);
 // missing; true when all were written.
 bool WriteFile(const QString& path, const QByteArray& bytes);
 
+class CDrawObj;
+// The plain text an object holds ("" for none; "<none>" for no object).
+QString PlainTextOf(const CDrawObj* obj);
+
 // A field.ini in GBK with CRLF line ends from UTF-8 lines.
 QByteArray FieldIni(std::initializer_list<const char*> lines);
 

@@ -29,13 +29,6 @@ namespace typing_into_selection {
 
 const QString kTyped = QStringLiteral("变电站A1号");
 
-QString PlainOf(const CDrawObj* obj)
-{
-    if (obj == nullptr)
-        return QStringLiteral("<none>");
-    return obj->textStore.GetLength() > 0 ? rich_text::StorePlainText(obj->textStore) : QString();
-}
-
 // A table of 2 x 2 at the same place in every case: rows split at -3500,
 // columns at 2100; the row strip along x 600, the column strip along y
 // -3000.
@@ -80,9 +73,9 @@ QStringList AllTexts(ViewFixture& f)
     for (CDrawObj* obj : f.Doc()->GetObjects()) {
         if (auto* t = dynamic_cast<CDrawTable*>(obj)) {
             for (std::size_t i = 0; i < t->CellCount(); ++i)
-                texts << PlainOf(t->CellAt(i));
+                texts << PlainTextOf(t->CellAt(i));
         } else {
-            texts << PlainOf(obj);
+            texts << PlainTextOf(obj);
         }
     }
     return texts;
@@ -185,7 +178,7 @@ TEST(TypingIntoSelection, AnObjectThatTakesTextTakesTheKeysTypedWhileItIsSelecte
         f.Click(QPoint(5000, -9000));
         EXPECT_FALSE(editor->IsVisible());
         const QString typed = kTyped + QStringLiteral("续");
-        EXPECT_EQ(PlainOf(target), typed);
+        EXPECT_EQ(PlainTextOf(target), typed);
         const QStringList after = AllTexts(f);
         ASSERT_EQ(after.size(), before.size());
         for (int i = 0; i < after.size(); ++i) {

@@ -21,13 +21,12 @@ using testing::controlLine;
 using testing::FakeTransport;
 using testing::hexRecord;
 using testing::kEndRecord;
+using testing::kTwoByteFirmware;
 using testing::readFile;
 using testing::spawnProgram;
 using testing::TempDir;
 using testing::writeFile;
 using Lines = std::vector<std::string>;
-
-const std::string kFirmware = hexRecord(0, 0x0100, {0x12, 0x34}) + "\n" + kEndRecord + "\n";
 
 TEST(Camlink, FindsASwitchOnlyWhenItIsTheWholeRestOfTheLine) {
     struct Case {
@@ -70,11 +69,11 @@ TEST(Camlink, AttemptStopsQuietlyWhenSomethingIsMissing) {
                          controlLine(0xE600, {0}),
                          "close 1"};
     const std::vector<Case> cases{
-        {"no device", 0, kFirmware, CamlinkOutcome::NoDevice, {}},
+        {"no device", 0, kTwoByteFirmware, CamlinkOutcome::NoDevice, {}},
         {"no file", always, std::nullopt, CamlinkOutcome::NoFile, {}},
         {"damaged file", always, ":02010000123400\n" + kEndRecord, CamlinkOutcome::BadFile, {}},
-        {"device does not open again", 1, kFirmware, CamlinkOutcome::OpenFailed, {"open 1 fail"}},
-        {"download", always, kFirmware, CamlinkOutcome::Loaded, download},
+        {"device does not open again", 1, kTwoByteFirmware, CamlinkOutcome::OpenFailed, {"open 1 fail"}},
+        {"download", always, kTwoByteFirmware, CamlinkOutcome::Loaded, download},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +98,7 @@ TEST(Camlink, AttemptStopsQuietlyWhenSomethingIsMissing) {
 
 TEST(Camlink, AttemptGivesWayToAnotherLoader) {
     TempDir dir;
-    writeFile(dir / "bulkloop.hex", kFirmware);
+    writeFile(dir / "bulkloop.hex", kTwoByteFirmware);
     FakeTransport fake;
     fake.addDevice(0);
     const auto other = LoaderLock::acquire(dir / "loader.lock", 0ms);
@@ -112,7 +111,7 @@ TEST(Camlink, AttemptGivesWayToAnotherLoader) {
 TEST(Camlink, AttemptReadsTheFirstFolderThatHoldsTheFile) {
     TempDir dir;
     for (const char* folder : {"user", "admin", "data"}) std::filesystem::create_directory(dir / folder);
-    writeFile(dir / "admin/bulkloop.hex", kFirmware);
+    writeFile(dir / "admin/bulkloop.hex", kTwoByteFirmware);
     writeFile(dir / "data/bulkloop.hex", hexRecord(0, 0x0200, {0x56}) + "\n" + kEndRecord + "\n");
     FakeTransport fake;
     fake.addDevice(0);
@@ -262,7 +261,7 @@ Attempts readAttempts(testing::Child& child, std::size_t count) {
 
 TEST(CamlinkProgram, AttemptsOnceASecond) {
     TempDir dir;
-    writeFile(dir / "bulkloop.hex", kFirmware);
+    writeFile(dir / "bulkloop.hex", kTwoByteFirmware);
     auto env = scratchEnvironment(dir);
     env.push_back("CAMLINK_FAKE_DEVICES=2");
     env.push_back("CAMLINK_FAKE_FIRMWARE_FOLDERS=" + dir.path().string());

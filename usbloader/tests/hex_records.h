@@ -30,6 +30,9 @@ inline std::string hexRecord(std::uint8_t type, std::uint16_t address,
 
 inline const std::string kEndRecord = ":00000001FF";
 
+// A firmware file of two bytes, 0x12 0x34, at address 0x0100.
+inline const std::string kTwoByteFirmware = hexRecord(0, 0x0100, {0x12, 0x34}) + "\n" + kEndRecord + "\n";
+
 }  // namespace usbloader::testing
 
 #endif

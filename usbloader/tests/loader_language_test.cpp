@@ -31,12 +31,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing::hexRecord;
 using testing::kEndRecord;
+using testing::kTwoByteFirmware;
 using testing::readFile;
 using testing::spawnProgram;
 using testing::TempDir;
 using testing::writeFile;
-
-const std::string kTwoBytesAt100 = hexRecord(0, 0x0100, {0x12, 0x34}) + "\n" + kEndRecord + "\n";
 
 // Words of ASCII letters (three or more) in text that are not names the
 // user types or reads as they are (program, switches, signals, variables,
@@ -156,7 +155,7 @@ TEST(LoaderLanguage, CamlinkLogLinesAreChinese) {
     const std::string nothingSent = "，什么也没有写入读卡器\n";
     const std::vector<Case> cases{
         {"no file", [](const TempDir&) {}, nullptr, "camlink: 找不到 bulkloop.hex，找过这些文件夹：$F\n", false},
-        {"a record cut short", hex(kTwoBytesAt100.substr(0, 12)), nullptr,
+        {"a record cut short", hex(kTwoByteFirmware.substr(0, 12)), nullptr,
          refused + "记录的长度与它的字节数不符（第 1 行）" + nothingSent, false},
         {"a wrong checksum", hex(":020100001234FF\n" + kEndRecord + "\n"), nullptr,
          refused + "记录的校验和不对（第 1 行）" + nothingSent, false},
@@ -166,11 +165,11 @@ TEST(LoaderLanguage, CamlinkLogLinesAreChinese) {
          refused + "不是普通文件" + nothingSent, false},
         {"a folder", [](const TempDir& dir) { std::filesystem::create_directory(dir / "fw/bulkloop.hex"); },
          nullptr, refused + "不是普通文件" + nothingSent, false},
-        {"a record refused", hex(kTwoBytesAt100), "1", "camlink: 读卡器 1：第 1 条记录（地址 0x0100）未被接受，控制器保持在复位状态\n",
+        {"a record refused", hex(kTwoByteFirmware), "1", "camlink: 读卡器 1：第 1 条记录（地址 0x0100）未被接受，控制器保持在复位状态\n",
          true},
-        {"the hold refused", hex(kTwoBytesAt100), "0", "camlink: 读卡器 1：控制器不接受复位保持命令，什么也没有写入\n", true},
-        {"the release refused", hex(kTwoBytesAt100), "2", "camlink: 读卡器 1：控制器不接受解除复位命令\n", true},
-        {"a good file", hex(kTwoBytesAt100), nullptr, "", true},
+        {"the hold refused", hex(kTwoByteFirmware), "0", "camlink: 读卡器 1：控制器不接受复位保持命令，什么也没有写入\n", true},
+        {"the release refused", hex(kTwoByteFirmware), "2", "camlink: 读卡器 1：控制器不接受解除复位命令\n", true},
+        {"a good file", hex(kTwoByteFirmware), nullptr, "", true},
     };
     // All at once: each needs two of its one-second attempts.
     struct Run {
