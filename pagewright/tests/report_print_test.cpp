@@ -1333,6 +1333,11 @@ TEST(ReportPrint, EveryPrintIntoAFileRefusesWhatIsNoRegularFileBeforeOpeningIt)
                       entries)
                 << "nothing is left beside it";
         }
+        // A name in a folder that does not exist: refused before the work,
+        // and no folder made.
+        const QString missing = out.filePath(QStringLiteral("无此文件夹/新的.pdf"));
+        EXPECT_TRUE(way.print(missing).contains(QStringLiteral("“新的.pdf”所在的文件夹不存在或不能写入。")));
+        EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("无此文件夹"))));
     }
 }
 

@@ -31,7 +31,16 @@ QString TargetRefusal(const QString& path, bool folderAllowed)
 
 QString WriteTargetRefusal(const QString& path) { return TargetRefusal(path, true); }
 
-QString OutputFileRefusal(const QString& path) { return TargetRefusal(path, false); }
+QString OutputFileRefusal(const QString& path)
+{
+    if (QString refusal = TargetRefusal(path, false); !refusal.isEmpty())
+        return refusal;
+    // The rename at the end needs a folder the user may write in.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!FolderExists(folder) || ::access(EncodeFileName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("“%1”所在的文件夹不存在或不能写入。").arg(ShownFileName(QFileInfo(path).fileName()));
+    return {};
+}
 
 SaveFile::SaveFile(const QString& name, Target target) : m_target(name), m_kind(target)
 {

@@ -6,32 +6,12 @@
 #include "document/draw_obj.h"
 #include "document/parallel_work.h"
 #include "platform/dialog_folder.h"
-#include "platform/file_names.h"
 #include "platform/save_file.h"
-
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// Whether a file can be made at path: no folder stands there, and the
-// folder to hold it is one the program may write in.
-bool FileCanBeMadeAt(const QString& path)
-{
-    struct stat st {};
-    if (::stat(platform::EncodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return false;
-    const QByteArray folder = platform::EncodeFileName(platform::FolderOf(path));
-    return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.constData(), W_OK) == 0;
-}
-
-} // namespace
 
 void CDI_RptDoc::ExportPages(CWordExport& exporter)
 {
@@ -126,7 +106,7 @@ bool CDI_RptDoc::OnExportToWord()
     // A folder under the name, or no folder to hold the file: the document
     // could only fail at its end, so it is said before the work, in the
     // words of a failed write.
-    if (!FileCanBeMadeAt(path)) {
+    if (!platform::OutputFileRefusal(path).isEmpty()) {
         m_env->MessageBox(doc_string::kTargetInUse, DocumentEnvironment::kOk | DocumentEnvironment::kIconExclamation);
         return false;
     }

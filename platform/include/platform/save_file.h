@@ -29,9 +29,10 @@ namespace platform {
 // or a folder, which refuses the write itself).
 QString WriteTargetRefusal(const QString& path);
 
-// As WriteTargetRefusal, and a folder refused in the same words: for a
-// writer that would do all its work before the final rename found the
-// folder (a print, a page or a document exported into a file).
+// As WriteTargetRefusal, a folder refused in the same words, and a name in
+// a folder that does not exist or may not be written: for a writer that
+// would do all its work before the final rename found out (a print, a page
+// or a document exported into a file).
 QString OutputFileRefusal(const QString& path);
 
 class SaveFile : public QTemporaryFile {
