@@ -92,6 +92,7 @@ int main(int argc, char** argv)
     platform::ArmStartupProbe("PAGEWRIGHT_STARTUP_PROBE");
 
     StartupOptions options;
+    options.preloadPrinting = true;
     // Each argument as its bytes: a file named in GBK opens too.
     options.arguments = platform::CommandLineArguments(argc, argv);
     CDI_RptApp app(options);

@@ -367,6 +367,7 @@ public:
         o.executableFolder = m_root.filePath(QStringLiteral("bin"));
         o.printablePageMm = [] { return std::nullopt; };
         o.cardpullLibrary.clear();
+        o.preloadPrinting = true;
         // The program's own reference: every report read at once.
         if (kind == OpenKind::AtOnce)
             o.readAsideBytes = std::numeric_limits<qint64>::max();

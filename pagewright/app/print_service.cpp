@@ -2,10 +2,14 @@
 // Qt's printing support stays out of the program's start.
 #include "print_service.h"
 
+#include "platform/file_names.h"
 #include "platform/private_module_folders.h"
 #include "platform/save_file.h"
 #include "skin/message_box.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QStringList>
 
 #include <memory>
@@ -42,6 +46,31 @@ CPrintService* PrintService(QString* error)
             *error = platform::PrivateModuleMissing(QStringLiteral("打印模块"), kPrintModuleName, folders, failure);
     }
     return g_moduleService.get();
+}
+
+QStringList PrintingLibraries()
+{
+    QStringList paths;
+    bool linked = false;
+    {
+        const std::lock_guard lock(g_printMutex);
+        linked = g_linkedPrint != nullptr;
+    }
+    if (!linked) {
+        for (const QString& folder : platform::PrivateModuleFolders()) {
+            const QString module = QDir(folder).filePath(QString::fromLatin1(kPrintModuleName));
+            if (QFileInfo::exists(module)) {
+                paths << module;
+                break;
+            }
+        }
+    }
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/printsupport/");
+    for (const QString& name : platform::FileNamesIn(plugins, true)) {
+        if (name.endsWith(QStringLiteral(".so")))
+            paths << plugins + name;
+    }
+    return paths;
 }
 
 void UsePrintService(MakePrintService make)

@@ -10,6 +10,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -80,6 +81,13 @@ CPrintService* PrintService(QString* error = nullptr);
 
 // A service linked into the program (null: look for the module again).
 void UsePrintService(MakePrintService make);
+
+// The libraries the first print or preview opens (the module, unless a
+// service is linked, and Qt's printer support plugins, which its first
+// printer loads), as paths to open ahead of it (platform::LibraryPreload):
+// Qt's plugin for the system's printers alone costs that first command
+// several milliseconds of the window's thread.
+QStringList PrintingLibraries();
 
 // Whether a print may go into the file at path: not when a pipe, a device
 // or a folder stands there, which no file may replace (the user is told

@@ -33,6 +33,7 @@
 #include "platform/dialog_folder.h"
 #include "platform/file_stamp.h"
 #include "platform/ini_file.h"
+#include "platform/library_preload.h"
 #include "platform/save_leftovers.h"
 #include "platform/settings.h"
 #include "platform/file_names.h"
@@ -303,6 +304,8 @@ bool CDI_RptApp::InitInstance()
     // of pictures.
     if (m_options.showMainFrame)
         platform::RunAfterFirstPaint(frame, [this, frame] {
+            if (m_options.preloadPrinting && m_printingPreload == nullptr)
+                m_printingPreload = std::make_unique<platform::LibraryPreload>(PrintingLibraries());
             CallCardpull();
             QTimer::singleShot(0, frame, [this] { CDrawIR::WarmLabelFonts(*m_docEnv, PageMapping::ForZoom(1.0)); });
         });
@@ -319,6 +322,7 @@ int CDI_RptApp::ExitInstance()
 {
     // A start that ended early leaves no read of its report behind.
     m_startRead.reset();
+    m_printingPreload.reset();
     if (!m_started)
         return 0;
     m_started = false;

@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace platform {
+class LibraryPreload;
 class Settings;
 class IniDocument;
 class IniFile;
@@ -67,6 +68,10 @@ struct StartupOptions {
     // By its SONAME: the unversioned name is a development file.
     QString cardpullLibrary = QStringLiteral("libcardpull.so.1");
     bool showMainFrame = true;
+    // The program's own start: once the window has been painted, the
+    // libraries the first print needs are opened beside it
+    // (PrintingLibraries).
+    bool preloadPrinting = false;
     // A report file at least this large is read on a thread of its own
     // while the window answers (smaller ones open at once).
     qint64 readAsideBytes = qint64(8) << 20;
@@ -278,6 +283,7 @@ private:
     // The command line's report being read (after the document's
     // environment: gone, its thread ended, before it).
     std::unique_ptr<StartReportRead> m_startRead;
+    std::unique_ptr<platform::LibraryPreload> m_printingPreload;
     // The reports being opened are some of several opened at once.
     bool m_opensTogether = false;
     CMainFrame* m_mainFrame = nullptr; // owned

@@ -1,5 +1,6 @@
 // Start-up of the report designer: program folder, settings of another
 // edition, field.ini, page size, the Cardpull call, units across a restart.
+#include "child_program.h"
 #include "run_to_end.h"
 #include "test_path.h"
 #include "test_support.h"
@@ -17,6 +18,7 @@
 #include "irimage/map_view.h"
 #include "irimage/map_view_factory.h"
 #include "irimage/workbook_file.h"
+#include "platform/file_names.h"
 #include "platform/ini_file.h"
 #include "platform/private_module_folders.h"
 #include "platform/settings.h"
@@ -25,6 +27,8 @@
 #include "skin/tool_bar_ex.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -445,6 +449,30 @@ StartupOptions CardpullProbeOptions(const StartupSandbox& box, const QString& ma
 }
 
 } // namespace
+
+// The program, started as the user starts it with a report: once its window
+// is up, the print module and Qt's printer plugin are loaded beside it, with
+// no print asked for, so that the first print does not load them on the
+// window's thread.
+TEST(Startup, TheProgramOpensWhatTheFirstPrintNeedsBesideItsShownWindow)
+{
+    EnsureQApplication();
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/printsupport/");
+    if (platform::FileNamesIn(plugins, true).isEmpty())
+        GTEST_SKIP() << "no printer plugin in " << plugins.toStdString();
+    suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_PROGRAM));
+    program.Environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.Start({suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA "/template/NewTemp.rpt")});
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(program.Process().ProcessId());
+    const auto mapped = [&maps](const char* part) {
+        QFile file(maps);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(part);
+    };
+    EXPECT_TRUE(program.WaitUntil([&] { return mapped(kPrintModuleName) && mapped("/printsupport/"); }, 60000))
+        << "the print module and the printer plugin were not loaded";
+    program.Signal(SIGTERM);
+    EXPECT_TRUE(program.WaitForExit(60000));
+}
 
 TEST(Startup, CardpullIsCalledOnceWhenPresentAndSkippedWhenMissing)
 {
