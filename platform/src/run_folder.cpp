@@ -91,17 +91,14 @@ bool RemoveIfDead(const std::string& path)
     return removed;
 }
 
-// A hidden folder left by a run killed between making it and putting its
-// lock file in: a folder of this user's, empty (rmdir removes nothing else)
-// and not changed for a minute.
-bool RemoveIfEmptyAndOld(const std::string& path)
+// A hidden folder no run is making any more: a folder of this user's not
+// changed for longer than a making takes. One being made is left alone even
+// while its lock is still free (its maker has not taken it yet).
+bool MadeLongAgo(const std::string& path)
 {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if (std::time(nullptr) - st.st_mtime < kMakingSeconds)
-        return false;
-    return ::rmdir(path.c_str()) == 0;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           std::time(nullptr) - st.st_mtime >= kMakingSeconds;
 }
 
 } // namespace
@@ -192,11 +189,12 @@ int SweepDeadRunFolders(const std::string& parent, const std::string& prefix)
     int removed = 0;
     for (const std::string& path : candidates)
         removed += RemoveIfDead(path) ? 1 : 0;
-    // A hidden folder is a run's only while it is being made: with a free
-    // lock it is a dead run's; without one (killed before its lock was in)
-    // it is empty, and removed once it is older than any making takes.
+    // A hidden folder is a run's only while it is being made: once older
+    // than any making takes, with a free lock it is a dead run's, and
+    // without one (killed before its lock was in) it is empty (rmdir removes
+    // nothing else).
     for (const std::string& path : staging)
-        removed += RemoveIfDead(path) || RemoveIfEmptyAndOld(path) ? 1 : 0;
+        removed += MadeLongAgo(path) && (RemoveIfDead(path) || ::rmdir(path.c_str()) == 0) ? 1 : 0;
     return removed;
 }
 

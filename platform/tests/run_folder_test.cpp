@@ -237,8 +237,16 @@ TEST(RunFolder, NothingButADeadRunsOwnFolderIsTouched)
              },
              false},
             // Folders being made carry a hidden name until their lock is held.
-            {"a dead run's folder still under its hidden name", h + "-Hid1e1", [&] { MakeLookalike(h + "-Hid1e1"); },
+            {"a dead run's folder still under its hidden name, a minute old", h + "-Hid1e1",
+             [&] {
+                 MakeLookalike(h + "-Hid1e1");
+                 const struct timeval old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+                 ASSERT_EQ(::utimes((h + "-Hid1e1").c_str(), old), 0);
+             },
              true},
+            // Its lock not yet taken by the run making it.
+            {"a hidden folder with its lock free, being made now", h + "-Mak1e1", [&] { MakeLookalike(h + "-Mak1e1"); },
+             false},
             {"a hidden folder without its lock, empty, a minute old", h + "-Old1e1",
              [&] {
                  ASSERT_EQ(::mkdir((h + "-Old1e1").c_str(), 0700), 0);

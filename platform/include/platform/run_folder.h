@@ -20,7 +20,9 @@
 // A folder is made under a hidden name (".<prefix>-XXXXXX") and takes its
 // own name only once its lock is held, so a kill while it is made leaves
 // no folder of the run's name without a lock; the sweep removes such
-// hidden folders too (an empty one without its lock after a minute).
+// hidden folders too once they are a minute old (one being made is left to
+// its maker, whose lock may not be taken yet; an empty one without its lock
+// goes too).
 //
 // A sweep and a folder being made never meet halfway: the sweeper holds
 // the lock while it empties the folder and removes the lock file last; the

@@ -1,7 +1,7 @@
 // A program run as a child process in a sandbox of its own: HOME, the XDG
-// folders, the program folder and TMPDIR all lie inside one temporary
-// folder, so a test can list what the program leaves in its temporary
-// folder and send it signals.
+// folders (the state folder too), the program folder and TMPDIR all lie
+// inside one temporary folder, so a test can list what the program leaves in
+// its temporary folder and send it signals.
 #pragma once
 
 #include "program_starts.h"
@@ -29,7 +29,7 @@ public:
 
     explicit ChildProgram(QString program) : m_program(std::move(program))
     {
-        for (const char* folder : {"home", "config", "data", "program", "tmp", "cache", "runtime"})
+        for (const char* folder : {"home", "config", "data", "state", "program", "tmp", "cache", "runtime"})
             QDir(m_root.path()).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(Path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                    QFileDevice::ExeOwner);
@@ -43,6 +43,10 @@ public:
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("config")));
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
         m_env.insert(QStringLiteral("XDG_CACHE_HOME"), Path(QStringLiteral("cache")));
+        // Its own open-report marks and recovery copies: a child sharing
+        // the test run's state folder would be asked about a report another
+        // child holds, or offered another child's copies.
+        m_env.insert(QStringLiteral("XDG_STATE_HOME"), Path(QStringLiteral("state")));
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("runtime")));
         m_env.insert(QStringLiteral("KESTRELWORKS_PROGRAM_DIR"), Path(QStringLiteral("program")));
         m_env.insert(QStringLiteral("TMPDIR"), TempFolder());
