@@ -304,9 +304,11 @@ bool CDI_RptApp::InitInstance()
     // of pictures.
     if (m_options.showMainFrame)
         platform::RunAfterFirstPaint(frame, [this, frame] {
+            CallCardpull();
+            // After the card reader's library: the loader opens one library
+            // at a time, and this turn would wait for the other's.
             if (m_options.preloadPrinting && m_printingPreload == nullptr)
                 m_printingPreload = std::make_unique<platform::LibraryPreload>(PrintingLibraries());
-            CallCardpull();
             QTimer::singleShot(0, frame, [this] { CDrawIR::WarmLabelFonts(*m_docEnv, PageMapping::ForZoom(1.0)); });
         });
     else
