@@ -2,14 +2,11 @@
 // Qt's printing support stays out of the program's start.
 #include "print_service.h"
 
-#include "platform/file_names.h"
+#include "platform/library_preload.h"
 #include "platform/private_module_folders.h"
 #include "platform/save_file.h"
 #include "skin/message_box.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLibraryInfo>
 #include <QStringList>
 
 #include <memory>
@@ -56,21 +53,9 @@ QStringList PrintingLibraries()
         const std::lock_guard lock(g_printMutex);
         linked = g_linkedPrint != nullptr;
     }
-    if (!linked) {
-        for (const QString& folder : platform::PrivateModuleFolders()) {
-            const QString module = QDir(folder).filePath(QString::fromLatin1(kPrintModuleName));
-            if (QFileInfo::exists(module)) {
-                paths << module;
-                break;
-            }
-        }
-    }
-    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/printsupport/");
-    for (const QString& name : platform::FileNamesIn(plugins, true)) {
-        if (name.endsWith(QStringLiteral(".so")))
-            paths << plugins + name;
-    }
-    return paths;
+    if (!linked)
+        paths = platform::PrivateModulePaths(platform::PrivateModuleFolders(), kPrintModuleName).mid(0, 1);
+    return paths + platform::PrinterPluginPaths();
 }
 
 void UsePrintService(MakePrintService make)

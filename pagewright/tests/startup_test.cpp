@@ -18,8 +18,8 @@
 #include "irimage/map_view.h"
 #include "irimage/map_view_factory.h"
 #include "irimage/workbook_file.h"
-#include "platform/file_names.h"
 #include "platform/ini_file.h"
+#include "platform/library_preload.h"
 #include "platform/private_module_folders.h"
 #include "platform/settings.h"
 #include "skin/color_picker_button.h"
@@ -457,18 +457,13 @@ StartupOptions CardpullProbeOptions(const StartupSandbox& box, const QString& ma
 TEST(Startup, TheProgramOpensWhatTheFirstPrintNeedsBesideItsShownWindow)
 {
     EnsureQApplication();
-    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/printsupport/");
-    if (platform::FileNamesIn(plugins, true).isEmpty())
-        GTEST_SKIP() << "no printer plugin in " << plugins.toStdString();
+    if (platform::PrinterPluginPaths().isEmpty())
+        GTEST_SKIP() << "Qt has no printer plugin here";
     suite::test::ChildProgram program(suite::test::qTestPath(PAGEWRIGHT_PROGRAM));
     program.Environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.Start({suite::test::qTestPath(PAGEWRIGHT_DEFAULT_DATA "/template/NewTemp.rpt")});
-    const QString maps = QStringLiteral("/proc/%1/maps").arg(program.Process().ProcessId());
-    const auto mapped = [&maps](const char* part) {
-        QFile file(maps);
-        return file.open(QIODevice::ReadOnly) && file.readAll().contains(part);
-    };
-    EXPECT_TRUE(program.WaitUntil([&] { return mapped(kPrintModuleName) && mapped("/printsupport/"); }, 60000))
+    EXPECT_TRUE(program.WaitUntil(
+        [&] { return program.HasMapped(kPrintModuleName) && program.HasMapped("/printsupport/"); }, 60000))
         << "the print module and the printer plugin were not loaded";
     program.Signal(SIGTERM);
     EXPECT_TRUE(program.WaitForExit(60000));

@@ -2,6 +2,8 @@
 
 #include "platform/file_names.h"
 
+#include <QLibraryInfo>
+
 #include <dlfcn.h>
 
 #include <system_error>
@@ -32,6 +34,17 @@ void LibraryPreload::Wait()
 {
     if (m_thread.joinable())
         m_thread.join();
+}
+
+QStringList PrinterPluginPaths()
+{
+    QStringList paths;
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/printsupport/");
+    for (const QString& name : FileNamesIn(plugins, true)) {
+        if (name.endsWith(QStringLiteral(".so")))
+            paths << plugins + name;
+    }
+    return paths;
 }
 
 } // namespace platform

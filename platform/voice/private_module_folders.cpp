@@ -17,14 +17,22 @@ QStringList PrivateModuleFolders()
     return folders;
 }
 
+QStringList PrivateModulePaths(const QStringList& folders, const char* fileName)
+{
+    QStringList paths;
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(QString::fromUtf8(fileName));
+        if (QFileInfo::exists(path))
+            paths << path;
+    }
+    return paths;
+}
+
 QFunctionPointer ResolvePrivateModule(const QStringList& folders, const char* fileName, const char* entry,
                                       QString* failure)
 {
     QString why;
-    for (const QString& folder : folders) {
-        const QString path = QDir(folder).filePath(QString::fromUtf8(fileName));
-        if (!QFileInfo::exists(path))
-            continue;
+    for (const QString& path : PrivateModulePaths(folders, fileName)) {
         QLibrary module(path);
         if (QFunctionPointer function = module.resolve(entry))
             return function;

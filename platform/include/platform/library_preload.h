@@ -29,4 +29,9 @@ private:
     std::thread m_thread;
 };
 
+// Qt's plugins for the system's printers, which a process's first printer
+// (a print, a preview, a page setup) loads: several milliseconds of the
+// thread that makes it, and a program's first candidates for a preload.
+QStringList PrinterPluginPaths();
+
 } // namespace platform

@@ -13,6 +13,9 @@ namespace platform {
 // as installed). Empty before the application object exists.
 QStringList PrivateModuleFolders();
 
+// The module fileName in each of folders that holds it, in their order.
+QStringList PrivateModulePaths(const QStringList& folders, const char* fileName);
+
 // The entry point named entry of the module fileName in the first of
 // folders holding a module that loads and has it; the module stays loaded
 // until the process ends. Null when none does, with why in *failure (when

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -55,6 +56,13 @@ public:
     ChildProgram& operator=(const ChildProgram&) = delete;
 
     QString Path(const QString& name) const { return m_root.filePath(name); }
+    // Whether the running program has a file whose path holds part mapped
+    // (a library it loaded).
+    bool HasMapped(const char* part) const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.ProcessId()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+    }
     QString TempFolder() const { return Path(QStringLiteral("tmp")); }
     // What the program has in its temporary folder now. ThreadSanitizer's
     // own scratch file ("tsan.rodata.<pid>", made and removed while its
