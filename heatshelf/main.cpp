@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     const platform::InstalledVoicePlayer voicePlayer(platform::MakeLazyVoicePlayer());
     heatshelf::StartupOptions options;
     options.makeView = heatshelf::CHeatshelfView::Factory();
+    options.preloadPrinting = true;
     heatshelf::CHeatshelfApp app(std::move(options));
     if (!app.InitInstance())
         return app.ExitInstance();

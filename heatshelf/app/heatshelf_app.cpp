@@ -12,6 +12,7 @@
 #include "platform/after_first_paint.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
+#include "platform/library_preload.h"
 #include "platform/open_refusal.h"
 #include "platform/program_folder.h"
 #include "platform/program_ini.h"
@@ -185,7 +186,11 @@ bool CHeatshelfApp::InitInstance()
         m_mainFrame->show();
     // Once the window shows, the file dialogs' icons are made beside the
     // user's first steps: the first Open finds the icon theme read.
-    platform::RunAfterFirstPaint(m_mainFrame.get(), [] { skin::PrepareFileDialogIcons(); });
+    platform::RunAfterFirstPaint(m_mainFrame.get(), [this] {
+        skin::PrepareFileDialogIcons();
+        if (m_options.preloadPrinting && m_printingPreload == nullptr)
+            m_printingPreload = std::make_unique<platform::LibraryPreload>(platform::PrinterPluginPaths());
+    });
     return true;
 }
 
@@ -197,6 +202,7 @@ int CHeatshelfApp::ExitInstance()
     SetMessageBoxParent(nullptr);
     m_mainFrame.reset();
     m_printer.reset();
+    m_printingPreload.reset();
     m_recentFiles = CRecentFileList();
     m_settings.reset();
     m_palettes.Clear();

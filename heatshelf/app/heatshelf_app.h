@@ -22,8 +22,9 @@
 class QPrinter;
 
 namespace platform {
+class LibraryPreload;
 class Settings;
-}
+} // namespace platform
 
 namespace heatshelf {
 
@@ -35,6 +36,10 @@ struct StartupOptions {
     QString configFolder;      // where the settings file lives
     QString executableFolder;  // "Shelfpack.txt" is looked for here
     bool showMainFrame = true;
+    // The program's own start: once the window has been painted, Qt's
+    // printer plugins, which the first page setup loads, are opened beside
+    // it (platform::PrinterPluginPaths).
+    bool preloadPrinting = false;
     CMainFrame::ViewFactory makeView; // the right pane (tests and the image view)
 };
 
@@ -101,6 +106,7 @@ private:
     std::unique_ptr<platform::Settings> m_settings;
     CRecentFileList m_recentFiles;
     std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<platform::LibraryPreload> m_printingPreload;
     CHeatshelfDoc m_doc;
     std::unique_ptr<CMainFrame> m_mainFrame;
 };

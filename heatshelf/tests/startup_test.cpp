@@ -1,11 +1,13 @@
 // Start-up of the browser: the program folder, the palettes and their
 // message, the theme from field.ini, the frame's parts, exit.
 #include "app_test_support.h"
+#include "child_program.h"
 #include "test_path.h"
 
 #include "resource_ids.h"
 #include "string_table.h"
 
+#include "platform/library_preload.h"
 #include "skin/color_status_bar.h"
 #include "skin/colors.h"
 #include "skin/tool_bar_ex.h"
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -213,4 +216,22 @@ TEST(Startup, AQuestionsYesAndNoAreInChinese)
     QMessageBox question(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(question.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("是(Y)"));
     EXPECT_EQ(question.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("否(N)"));
+}
+
+
+// The browser, started as the user starts it: once its window is up, Qt's
+// printer plugin is loaded beside it, with no page setup asked for, so that
+// the first page setup does not load it on the window's thread.
+TEST(Startup, TheProgramOpensWhatTheFirstPageSetupNeedsBesideItsShownWindow)
+{
+    EnsureQApplication();
+    if (platform::PrinterPluginPaths().isEmpty())
+        GTEST_SKIP() << "Qt has no printer plugin here";
+    suite::test::ChildProgram program(suite::test::qTestPath(HEATSHELF_PROGRAM));
+    program.Environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.Start();
+    EXPECT_TRUE(program.WaitUntil([&] { return program.HasMapped("/printsupport/"); }, 60000))
+        << "the printer plugin was not loaded";
+    program.Signal(SIGTERM);
+    EXPECT_TRUE(program.WaitForExit(60000));
 }
