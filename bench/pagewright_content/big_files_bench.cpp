@@ -32,6 +32,9 @@
 // - the same reports saved and closed, and printed into a PDF file and
 //   exported to .docx, in the program's window, as the user meets them: the
 //   longest turn of the event loop during each (16 ms);
+// - the batch command's reports and pictures over 200 distinct such files
+//   in the program's window: the longest turn of the event loop during each
+//   (16 ms);
 // - a time profile over a list of 600 distinct such files: the time to open
 //   the list (0.5 s), the peak resident memory once its curves are collected
 //   (200 MiB above the program's before the list) and the time of a
@@ -714,6 +717,82 @@ void BM_PrintAndExportBigReportInWindow(benchmark::State& state)
     TwoStepsInWindow(state, "print", "docx", steps, [] { UsePrintService(&MakeQtPrintService); });
 }
 BENCHMARK(BM_PrintAndExportBigReportInWindow)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 200 distinct camera files, as a camera writes them, for the batch runs;
+// made once and then reused.
+QStringList BatchInputs()
+{
+    static const QStringList files = [] {
+        QStringList made;
+        QFile source(QStringLiteral(BIG_REPORT_IMAGE));
+        if (!source.open(QIODevice::ReadOnly))
+            return made;
+        const QByteArray camera = source.readAll();
+        QDir().mkpath(Scratch().filePath(QStringLiteral("batch")));
+        for (int i = 0; i < 200; ++i) {
+            const QString path = Scratch().filePath(QStringLiteral("batch/IR%1.VNI").arg(i, 4, 10, QLatin1Char('0')));
+            QFile out(path);
+            const QByteArray bytes = DistinctCameraFile(camera, i);
+            if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+                return QStringList();
+            made << path;
+        }
+        return made;
+    }();
+    return files;
+}
+
+// The batch command's two runs over 200 distinct camera files in the
+// program's window, as the user meets them once the last dialog is
+// answered: a report per file from a template of one image, then a picture
+// with its colour bar per file. The longest turn of the event loop during
+// each (16 ms), the most processor time of one turn beside it, and each
+// run's time ("reports_s", "pictures_s").
+void BM_BatchInWindow(benchmark::State& state)
+{
+    const QStringList files = BatchInputs();
+    const QString report = ReportOf(1);
+    const QString templ = Scratch().filePath(QStringLiteral("batch-template.rpm"));
+    if (files.isEmpty() || report.isEmpty() || (!QFileInfo::exists(templ) && !QFile::copy(report, templ))) {
+        state.SkipWithError("the inputs were not made");
+        return;
+    }
+    const auto measured = RunChildren(state, [&](bench::ChildFigures& f) {
+        ShownProgram program(OpenKind::Aside);
+        if (!program.Start())
+            return false;
+        // The run's summary is the one message expected.
+        int summaries = 0;
+        SetMessageBoxHook([&summaries](const MessageBoxRequest& box) {
+            if (!box.text.startsWith(QStringLiteral("批处理完成"))) {
+                std::fprintf(stderr, "bench_big_files: the program said: %s\n", qUtf8Printable(box.text));
+                std::_Exit(3);
+            }
+            ++summaries;
+            return 0;
+        });
+        QTemporaryDir reports, pictures;
+        program.app->m_batchFiles = files;
+        const auto run = [&](const std::function<void()>& batch, const QTemporaryDir& out) {
+            const int before = summaries;
+            batch();
+            return summaries == before + 1 && QDir(out.path()).entryList(QDir::Files).size() == files.size();
+        };
+        if (!MeasureStep(f, 1, [&] { return run([&] { program.app->BatchReports(templ, reports.path()); }, reports); }))
+            return false;
+        if (!MeasureStep(f, 4,
+                         [&] { return run([&] { program.app->BatchPictures(pictures.path(), true, 0); }, pictures); }))
+            return false;
+        f[kTime] = f[1];
+        return true;
+    });
+    if (!measured)
+        return;
+    StepCounters(state, *measured, "reports", 1);
+    StepCounters(state, *measured, "pictures", 4);
+    state.counters["longest_turn_aim_s"] = 0.016;
+}
+BENCHMARK(BM_BatchInWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Save); }
 BENCHMARK(BM_SaveBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "report_open_wait.h"
 
+#include "input_hold.h"
+#include "progress_notice.h"
 #include "split_frame.h"
 
 #include "document/report_reading.h"
@@ -25,54 +27,6 @@
 #include <utility>
 
 namespace {
-
-// Keeps the user's input from every window but the progress notice while a
-// report is read: the report shown meanwhile is not whole yet.
-class InputHold : public QObject {
-public:
-    InputHold() { qApp->installEventFilter(this); }
-    ~InputHold() override { qApp->removeEventFilter(this); }
-    InputHold(const InputHold&) = delete;
-    InputHold& operator=(const InputHold&) = delete;
-    // Input to allowed (the progress notice) and its children goes through.
-    void Allow(QWidget* allowed) { m_allowed = allowed; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::Close:
-            break;
-        default:
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr)
-            return false;
-        if (m_allowed != nullptr && (widget == m_allowed || m_allowed->isAncestorOf(widget)))
-            return false;
-        event->ignore();
-        return true;
-    }
-
-private:
-    QPointer<QWidget> m_allowed;
-};
 
 // Runs the steps that complete a report's window, one in each turn of the
 // event loop. A step is posted at the priority of a paint, after the paint
@@ -182,20 +136,10 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
     QTimer::singleShot(wait.noticeAfterMs / 2, &context, [&] {
         if (read.Ended())
             return;
-        notice = std::make_unique<QProgressDialog>(wait.parent);
-        // Not modal: a modal notice would run the event loop inside its
-        // value's change; the input is held from the other windows anyway.
-        notice->setWindowModality(Qt::NonModal);
-        notice->setAutoClose(false);
-        notice->setAutoReset(false);
-        notice->setWindowTitle(wait.caption);
-        notice->setLabelText(wait.label.arg(QFileInfo(path).fileName()));
-        notice->setCancelButtonText(wait.cancel);
-        notice->setRange(0, 1000);
+        notice = MakeProgressNotice(wait.parent, wait.caption, wait.label.arg(QFileInfo(path).fileName()), wait.cancel,
+                                    1000);
         QObject::connect(notice.get(), &QProgressDialog::canceled, &context, [&read] { read.Cancel(); });
         hold->Allow(notice.get());
-        notice->ensurePolished();
-        notice->adjustSize();
     });
     QTimer::singleShot(wait.noticeAfterMs, &context, [&] {
         if (read.Ended() || notice == nullptr)
@@ -237,7 +181,6 @@ bool OpenReportWaiting(std::unique_ptr<CDI_RptDoc> doc, const QString& path, con
         steps.exec();
         hold.reset();
     }
-    while (rest.RunNext()) {
-    }
+    while (rest.RunNext()) {}
     return true;
 }

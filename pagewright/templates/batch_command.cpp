@@ -2,11 +2,13 @@
 // picture generation.
 #include "batch_command.h"
 
+#include "batch_aside.h"
 #include "batch_dialogs.h"
 #include "batch_run.h"
 #include "resource_ids.h"
 #include "rpt_app.h"
 #include "app_environment.h"
+#include "main_frame.h"
 #include "string_table.h"
 
 #include "document/draw_class.h"
@@ -26,19 +28,34 @@ BatchDialogRunner& Runner()
 
 int Run(CDialog& dialog) { return Runner() ? Runner()(dialog) : dialog.DoModal(); }
 
-// The wait cursor while generation runs.
+// The cursor while generation runs: busy, the notice's Cancel still at hand.
 class WaitCursor {
 public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-void ShowSummary(const BatchOutcome& outcome)
+void ShowSummary(const BatchOutcome& outcome, int total)
 {
-    AfxMessageBox(BatchSummary(LoadStringRes(res::IDS_BATCH_DONE), outcome, LoadStringRes(res::IDS_BATCH_NOT_LOADED),
+    const QString finished = outcome.stopped ? LoadStringRes(res::IDS_BATCH_STOPPED).arg(outcome.written).arg(total)
+                                             : LoadStringRes(res::IDS_BATCH_DONE);
+    AfxMessageBox(BatchSummary(finished, outcome, LoadStringRes(res::IDS_BATCH_NOT_LOADED),
                                LoadStringRes(res::IDS_BATCH_NOT_SAVED), LoadStringRes(res::IDS_BATCH_SHARED_NAMES)));
+}
+
+// Runs a batch's work beside the window (RunBatchAside), its notice over
+// the main window.
+std::optional<BatchOutcome> RunBatch(CDI_RptApp& app, int files, const BatchWork& work)
+{
+    BatchNotice notice;
+    notice.parent = app.GetMainFrame();
+    notice.caption = LoadStringRes(res::IDR_MAINFRAME);
+    notice.label = LoadStringRes(res::IDS_BATCH_PROGRESS);
+    notice.cancel = LoadStringRes(res::IDS_CANCEL_OPEN);
+    const WaitCursor wait;
+    return RunBatchAside(app.GetDocumentEnvironment(), files, notice, work);
 }
 
 } // namespace
@@ -93,27 +110,32 @@ void CDI_RptApp::OnBatch()
 
 void CDI_RptApp::BatchReports(const QString& templatePath, const QString& folder)
 {
-    BatchOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome = RunBatchReports(GetDocumentEnvironment(), DrawClassRegistry::Standard(), templatePath, m_batchFiles,
-                                  folder, m_irAnalyses);
-    }
-    if (outcome.error == QLatin1String("cannot-open"))
+    // The measurements carried over are the application's once the run ends.
+    IRAnalysisArray scratch;
+    const std::optional<BatchOutcome> outcome =
+        RunBatch(*this, int(m_batchFiles.size()), [&](DocumentEnvironment& env, const BatchProgress& progress) {
+            return RunBatchReports(env, DrawClassRegistry::Standard(), templatePath, m_batchFiles, folder, scratch,
+                                   progress);
+        });
+    if (!outcome) // the program is ending
+        return;
+    if (outcome->error.isEmpty())
+        m_irAnalyses = scratch;
+    if (outcome->error == QLatin1String("cannot-open"))
         AfxMessageBox(res::IDS_BATCH_TEMPLATE_UNREADABLE, MB_ICONEXCLAMATION);
-    else if (!outcome.error.isEmpty())
+    else if (!outcome->error.isEmpty())
         AfxMessageBox(res::IDS_BATCH_TEMPLATE_NO_IMAGE, MB_ICONEXCLAMATION);
     else
-        ShowSummary(outcome);
+        ShowSummary(*outcome, int(m_batchFiles.size()));
 }
 
 void CDI_RptApp::BatchPictures(const QString& folder, bool colourBar, int palette)
 {
-    BatchOutcome outcome;
-    {
-        WaitCursor wait;
-        outcome = RunBatchPictures(GetDocumentEnvironment(), DrawClassRegistry::Standard(), m_batchFiles, folder,
-                                   colourBar, palette);
-    }
-    ShowSummary(outcome);
+    const std::optional<BatchOutcome> outcome =
+        RunBatch(*this, int(m_batchFiles.size()), [&](DocumentEnvironment& env, const BatchProgress& progress) {
+            return RunBatchPictures(env, DrawClassRegistry::Standard(), m_batchFiles, folder, colourBar, palette,
+                                    progress);
+        });
+    if (outcome) // else the program is ending
+        ShowSummary(*outcome, int(m_batchFiles.size()));
 }

@@ -48,11 +48,28 @@ private:
     QHash<QString, int> m_counts;
 };
 
+// Asks progress, before the file at index done, whether the run goes on;
+// a run it stops is marked stopped.
+bool GoOn(const BatchProgress& progress, qsizetype done, BatchOutcome& outcome)
+{
+    if (!progress || progress(int(done)))
+        return true;
+    outcome.stopped = true;
+    return false;
+}
+
+// Tells progress that every file is done (a run not stopped).
+void TellEnd(const BatchProgress& progress, const QStringList& files, const BatchOutcome& outcome)
+{
+    if (progress && !outcome.stopped)
+        progress(int(files.size()));
+}
+
 } // namespace
 
-BatchOutcome RunBatchReports(DocumentEnvironment& env, const DrawClassRegistry& registry,
-                             const QString& templatePath, const QStringList& files, const QString& folder,
-                             IRAnalysisArray& scratch)
+BatchOutcome RunBatchReports(DocumentEnvironment& env, const DrawClassRegistry& registry, const QString& templatePath,
+                             const QStringList& files, const QString& folder, IRAnalysisArray& scratch,
+                             const BatchProgress& progress)
 {
     BatchOutcome outcome;
     // The template in a document of its own, never a window's.
@@ -107,7 +124,8 @@ BatchOutcome RunBatchReports(DocumentEnvironment& env, const DrawClassRegistry& 
     }
 
     OutputNames names;
-    for (const QString& file : files) {
+    for (qsizetype i = 0; i < files.size() && GoOn(progress, i, outcome); ++i) {
+        const QString& file = files[i];
         if (!target->LoadIRFile(file)) {
             outcome.failed << file;
             continue;
@@ -130,13 +148,14 @@ BatchOutcome RunBatchReports(DocumentEnvironment& env, const DrawClassRegistry& 
         names.Add(output, outcome);
         ++outcome.written;
     }
+    TellEnd(progress, files, outcome);
     doc.SetModifiedFlag(false);
     doc.SetView(nullptr);
     return outcome;
 }
 
 BatchOutcome RunBatchPictures(DocumentEnvironment& env, const DrawClassRegistry& registry, const QStringList& files,
-                              const QString& folder, bool colourBar, int palette)
+                              const QString& folder, bool colourBar, int palette, const BatchProgress& progress)
 {
     BatchOutcome outcome;
     // One image object for the whole run, in no report but under the
@@ -147,7 +166,8 @@ BatchOutcome RunBatchPictures(DocumentEnvironment& env, const DrawClassRegistry&
     {
         CDrawIR image(&view, DocRect(0, 0, 6720, -5040));
         OutputNames names;
-        for (const QString& file : files) {
+        for (qsizetype i = 0; i < files.size() && GoOn(progress, i, outcome); ++i) {
+            const QString& file = files[i];
             const QString output = BatchOutputName(folder, file, QStringLiteral("bmp"));
             if (!image.RenderFileToBitmap(colourBar, file, output, palette)) {
                 outcome.failed << file;
@@ -156,6 +176,7 @@ BatchOutcome RunBatchPictures(DocumentEnvironment& env, const DrawClassRegistry&
             names.Add(output, outcome);
             ++outcome.written;
         }
+        TellEnd(progress, files, outcome);
     }
     doc.SetView(nullptr);
     return outcome;

@@ -2,6 +2,7 @@
 // Next, Cancel anywhere, the file and folder choosers answered by the test.
 #include "batch_command.h"
 #include "batch_dialogs.h"
+#include "batch_run.h"
 #include "batch_fixtures.h"
 
 #include "resource_ids.h"
@@ -9,6 +10,7 @@
 #include "app_environment.h"
 
 #include "document/draw_class.h"
+#include "platform/compound_file.h"
 #include "platform/ini_file.h"
 #include "platform/settings.h"
 
@@ -21,6 +23,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 
 using namespace batchtest;
 
@@ -87,6 +90,27 @@ private:
 QListWidget* List(CDialog& d) { return d.GetDlgItemAs<QListWidget>(res::IDC_BATCH_LIST); }
 bool NextEnabled(CDialog& d) { return d.GetDlgItem(CDialog::kIdOk)->isEnabled(); }
 void Click(CDialog& d, int id) { d.ClickButton(id); }
+
+// The streams of a compound file, by path, the summary information's
+// left out.
+std::map<QString, QByteArray> StreamsOf(const QString& file)
+{
+    std::map<QString, QByteArray> streams;
+    const std::function<void(platform::Storage&, const QString&)> walk = [&](platform::Storage& storage,
+                                                                             const QString& at) {
+        for (const platform::StorageEntry& e : storage.entries()) {
+            if (e.isStorage) {
+                if (std::unique_ptr<platform::Storage> inner = storage.openStorage(e.name))
+                    walk(*inner, at + e.name + QLatin1Char('/'));
+            } else if (e.name != QStringLiteral("\x05SummaryInformation")) {
+                storage.readStream(e.name, streams[at + e.name], 1u << 30);
+            }
+        }
+    };
+    if (std::unique_ptr<platform::Storage> root = platform::openCompoundFile(file))
+        walk(*root, QString());
+    return streams;
+}
 
 QStringList Items(CDialog& d)
 {
@@ -266,6 +290,86 @@ TEST(BatchCommand, CancelAnywhereEndsWithoutOutput)
         EXPECT_EQ(static_cast<int>(d.shown.size()), c.cancelAt + 1);
         EXPECT_TRUE(QDir(f.out.path()).entryList(QDir::Files).isEmpty()) << c.type << " " << c.cancelAt;
         EXPECT_TRUE(f.box.messages.empty());
+    }
+}
+
+// The run goes beside the window: the window's timers fire between its
+// first output and its summary, and it writes what the same run in place
+// writes, byte for byte; a file that does not load is named as before.
+TEST(BatchCommand, RunsBesideTheWindowWritingWhatARunInPlaceWrites)
+{
+    const Inputs& in = SharedInputs();
+    QTemporaryDir many;
+    QStringList files;
+    for (int i = 0; i < 12; ++i) {
+        const QString copy = many.filePath(QStringLiteral("IR%1.VNI").arg(i, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(QFile::copy(i % 2 == 0 ? in.a : in.c, copy));
+        files << copy;
+    }
+    files.insert(5, in.corrupt);
+    for (const int type : {0, 1}) {
+        BatchSession f;
+        ASSERT_TRUE(f.app);
+        BatchDriver& d = f.driver;
+        QTemporaryDir work;
+        const QString templ = type == 0 ? MakeTemplate(f.app->GetDocumentEnvironment(), work.path()) : QString();
+        d.nextFiles = files;
+        d.nextTemplate = templ;
+        d.steps = {
+            [type](CDialog& dlg) {
+                Click(dlg, type == 1 ? res::IDC_BATCH_SECOND : res::IDC_BATCH_FIRST);
+                Click(dlg, CDialog::kIdOk);
+            },
+            [&](CDialog& dlg) {
+                Click(dlg, res::IDC_BATCH_SELECT);
+                dlg.GetDlgItemAs<QLineEdit>(res::IDC_BATCH_FOLDER)->setText(f.out.path());
+                Click(dlg, CDialog::kIdOk);
+            },
+            [type](CDialog& dlg) {
+                if (type == 0)
+                    Click(dlg, res::IDC_CHOOSE_TEMPLATE);
+                Click(dlg, CDialog::kIdOk);
+            },
+        };
+        // Turns of the window's event loop while some outputs are written
+        // and the summary is not shown yet.
+        int turnsDuringRun = 0;
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (f.box.messages.empty() && !QDir(f.out.path()).entryList(QDir::Files).isEmpty())
+                ++turnsDuringRun;
+        });
+        turns.start(1);
+        f.app->OnBatch();
+        turns.stop();
+        EXPECT_TRUE(d.steps.empty());
+        EXPECT_GT(turnsDuringRun, 0) << type;
+        ASSERT_EQ(f.box.messages.size(), 1u) << type;
+        EXPECT_TRUE(f.box.messages.back().text.startsWith(QStringLiteral("批处理完成！"))) << type;
+        EXPECT_TRUE(f.box.messages.back().text.contains(QDir::toNativeSeparators(in.corrupt))) << type;
+
+        QTemporaryDir inPlace;
+        IRAnalysisArray scratch;
+        const BatchOutcome reference =
+            type == 0 ? RunBatchReports(f.app->GetDocumentEnvironment(), DrawClassRegistry::Standard(), templ, files,
+                                        inPlace.path(), scratch)
+                      : RunBatchPictures(f.app->GetDocumentEnvironment(), DrawClassRegistry::Standard(), files,
+                                         inPlace.path(), true, 0);
+        EXPECT_EQ(reference.written, 12) << type;
+        const QStringList written = QDir(inPlace.path()).entryList(QDir::Files);
+        EXPECT_EQ(QDir(f.out.path()).entryList(QDir::Files), written) << type;
+        for (const QString& name : written) {
+            QFile aside(QDir(f.out.path()).filePath(name)), here(QDir(inPlace.path()).filePath(name));
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly) && here.open(QIODevice::ReadOnly));
+            if (type == 1) {
+                EXPECT_TRUE(aside.readAll() == here.readAll()) << name.toStdString();
+                continue;
+            }
+            // A report: every stream the same, the summary's times (when
+            // made, saved, how long edited) left out.
+            EXPECT_EQ(StreamsOf(QDir(f.out.path()).filePath(name)), StreamsOf(QDir(inPlace.path()).filePath(name)))
+                << name.toStdString();
+        }
     }
 }
 
