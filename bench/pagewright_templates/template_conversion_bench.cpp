@@ -6,6 +6,8 @@
 //   texts (the window is closed between runs, outside the timing).
 #include "rpt_app.h"
 #include "main_frame.h"
+#include "rpt_view.h"
+#include "split_frame.h"
 #include "wizard_file.h"
 #include "wizard_state.h"
 #include "layout_file.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -128,6 +131,13 @@ void BM_NewReportOf20Images(benchmark::State& state)
     for (auto _ : state) {
         program.app->ConvertReportTemplate(newTemp, s.strWizardReportName, 2);
         state.PauseTiming();
+        // The new report is unsaved work: closed without the question.
+        for (QMdiSubWindow* window : mdi->subWindowList()) {
+            auto* frame = qobject_cast<CSplitFrame*>(window);
+            auto* view = frame != nullptr ? qobject_cast<CDI_RptView*>(frame->GetActiveView()) : nullptr;
+            if (view != nullptr)
+                view->GetDocument()->SetModifiedFlag(false);
+        }
         mdi->closeAllSubWindows();
         QApplication::processEvents();
         state.ResumeTiming();
