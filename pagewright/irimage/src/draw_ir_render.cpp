@@ -163,17 +163,27 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
     IrPictureSlot::State shownPicture = m_picture.Save();
     const auto limits = m_fLimits;
     const float cameraHigh = m_fCameraHigh, cameraLow = m_fCameraLow;
+    const float fileHigh = m_fFileHigh, fileLow = m_fFileLow;
     const float transmittance = m_fTransmittance;
     const float scaleX = m_fScaleX, scaleY = m_fScaleY;
 
     m_image->SetPalette(palette);
     AllocateDib();
     ReadDisplayRange();
+    // The scale's labels and ticks are bounded by this file's range, not by
+    // that of the file the object showed before (none in a batch).
+    m_fFileHigh = float(m_image->RangeHigh100() / 100);
+    m_fFileLow = float(m_image->RangeLow100() / 100);
     m_image->SetRangeTemps(DisplayHigh(), DisplayLow());
     ApplyIsotherms();
     Render();
     m_fTransmittance = AtmosphericTransmittance(m_image->Atmosphere(), m_image->Humidity() * 100.0f,
                                                 m_image->Distance());
+    // The whole object as a page draws it: an object that no page has drawn
+    // yet (the batch's) takes its drawn size first, its colour bar beside
+    // the picture, not cut off.
+    if (wholeObject)
+        EnforceSizeAndAspect();
     const bool written = wholeObject ? SaveFrameAsBmp(bmpPath, zoom) : SaveBytes(bmpPath, platform::SaveDIB(Dib()));
     m_image->Close();
 
@@ -182,6 +192,8 @@ bool CDrawIR::RenderFileToBitmap(bool wholeObject, const QString& irPath, const 
     m_fLimits = limits;
     m_fCameraHigh = cameraHigh;
     m_fCameraLow = cameraLow;
+    m_fFileHigh = fileHigh;
+    m_fFileLow = fileLow;
     m_fTransmittance = transmittance;
     m_fScaleX = scaleX;
     m_fScaleY = scaleY;

@@ -230,7 +230,34 @@ TEST(BatchReports, AFileReadsTheSameWhateverCameBeforeIt)
     }
 }
 
-TEST(BatchPictures, BmpsOpenInPilAndWithoutTheBarHoldOnlyPaletteColours)
+// A batch picture with its colour bar is the file as an image object that
+// shows it draws it: its scale bounded by that file's range, whatever the
+// object showed before (the batch's own object shows nothing before).
+TEST(BatchPictures, TheBarsScaleIsThatOfTheFileRenderedWhateverTheObjectShowedBefore)
+{
+    const Inputs& in = SharedInputs();
+    BatchEnvironment env;
+    CDI_RptDoc doc(&env, &Registry());
+    DrawView view;
+    doc.SetView(&view);
+    QTemporaryDir out;
+    const auto render = [&](const QString& shownBefore, const QString& name) {
+        CDrawIR image(&view, DocRect(0, 0, 6720, -5040));
+        if (!shownBefore.isEmpty())
+            EXPECT_TRUE(image.LoadIRFile(shownBefore));
+        const QString bmp = out.filePath(name);
+        EXPECT_TRUE(image.RenderFileToBitmap(true, in.a, bmp, 1));
+        QFile file(bmp);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray fresh = render(QString(), QStringLiteral("fresh.bmp"));
+    EXPECT_FALSE(fresh.isEmpty());
+    EXPECT_TRUE(fresh == render(in.a, QStringLiteral("same.bmp")));
+    EXPECT_TRUE(fresh == render(in.c, QStringLiteral("other.bmp")));
+    doc.SetView(nullptr);
+}
+
+TEST(BatchPictures, BmpsOpenInPilTheBarBesideThePictureAndWithoutItOnlyPaletteColours)
 {
     const Inputs& in = SharedInputs();
     BatchEnvironment env;
@@ -244,12 +271,18 @@ TEST(BatchPictures, BmpsOpenInPilAndWithoutTheBarHoldOnlyPaletteColours)
         for (const char* name : {"IR0001.bmp", "IR.2013.05.bmp"}) {
             const QString bmp = out.filePath(QLatin1String(name));
             QString said;
-            // PIL opens it; without the bar every pixel is a colour of the palette.
+            // PIL opens it; without the bar every pixel is a colour of the
+            // palette; with it, beside the picture (4:3) a column runs
+            // through the palette's colours.
             const QString script = QStringLiteral(
                 "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]); im.load()\n"
                 "pal = open(sys.argv[2], 'rb').read()[54:54 + 768]\n"
                 "colours = {(pal[3*k+2], pal[3*k+1], pal[3*k]) for k in range(256)}\n"
                 "print(im.size)\n"
+                "if sys.argv[3] == '1':\n"
+                "    w, h = im.size; rgb = im.convert('RGB')\n"
+                "    bar = [len({rgb.getpixel((x, y)) for y in range(h)}) for x in range(int(h * 1.34), w)]\n"
+                "    sys.exit(0 if bar and max(bar) >= 64 else 2)\n"
                 "if sys.argv[3] == '0':\n"
                 "    bad = [p for p in im.convert('RGB').getdata() if p not in colours]\n"
                 "    sys.exit(1 if bad else 0)\n");
