@@ -169,16 +169,16 @@ public:
 
     QString LoadString(int id) const override
     {
-        return Ask([&] { return m_env.LoadString(id); });
+        const auto known = m_texts.find(id);
+        if (known != m_texts.end())
+            return known->second;
+        return m_texts[id] = Ask([&] { return m_env.LoadString(id); });
     }
     int MessageBox(const QString& text, int type, int stringId) override
     {
         return Ask([&] { return m_env.MessageBox(text, type, stringId); });
     }
-    QString ProgramFolder() const override
-    {
-        return Ask([&] { return m_env.ProgramFolder(); });
-    }
+    QString ProgramFolder() const override { return m_programFolder; }
     std::optional<QSize> DefaultPrinterPageMm() const override
     {
         return Ask([&] { return m_env.DefaultPrinterPageMm(); });
@@ -237,33 +237,27 @@ public:
     {
         return Ask([&] { return m_env.RestoreInstalledFile(path, cause); });
     }
-    QString TemporaryFolder() const override
-    {
-        return Ask([&] { return m_env.TemporaryFolder(); });
-    }
-    int PaletteCount() const override
-    {
-        return Ask([&] { return m_env.PaletteCount(); });
-    }
-    QByteArray PaletteTable() const override
-    {
-        return Ask([&] { return m_env.PaletteTable(); });
-    }
+    QString TemporaryFolder() const override { return m_temporaryFolder; }
+    int PaletteCount() const override { return m_paletteCount; }
+    QByteArray PaletteTable() const override { return m_paletteTable; }
     void SelectPalette(int index) override
     {
+        if (m_palette == index)
+            return;
         Ask([&] { m_env.SelectPalette(index); });
+        m_palette = index;
     }
     QString FindProgramFile(const QString& name) const override
     {
-        return Ask([&] { return m_env.FindProgramFile(name); });
+        const auto known = m_programFiles.find(name);
+        if (known != m_programFiles.end())
+            return known->second;
+        return m_programFiles[name] = Ask([&] { return m_env.FindProgramFile(name); });
     }
-    void SetPicPath(const QString& path) override
-    {
-        Ask([&] { m_env.SetPicPath(path); });
-    }
+    void SetPicPath(const QString& path) override { m_picPath = path; }
     QString PicPath() const override
     {
-        return Ask([&] { return m_env.PicPath(); });
+        return m_picPath ? *m_picPath : Ask([&] { return m_env.PicPath(); });
     }
     QStringList ObjectTypes() const override
     {

@@ -243,8 +243,9 @@ TEST(BatchPictures, TheBarsScaleIsThatOfTheFileRenderedWhateverTheObjectShowedBe
     QTemporaryDir out;
     const auto render = [&](const QString& shownBefore, const QString& name) {
         CDrawIR image(&view, DocRect(0, 0, 6720, -5040));
-        if (!shownBefore.isEmpty())
+        if (!shownBefore.isEmpty()) {
             EXPECT_TRUE(image.LoadIRFile(shownBefore));
+        }
         const QString bmp = out.filePath(name);
         EXPECT_TRUE(image.RenderFileToBitmap(true, in.a, bmp, 1));
         QFile file(bmp);
