@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -329,15 +330,21 @@ std::optional<BatchOutcome> RunBatchAside(DocumentEnvironment& env, int total, c
     };
 
     BatchOutcome outcome;
-    std::thread thread([&] {
-        try {
-            outcome = work(aside, [&exchange](int done) { return exchange.Progress(done); });
-        } catch (...) {
-            // Nothing written is taken back; what was not is not said done.
-            outcome.stopped = true;
-        }
-        exchange.End();
-    });
+    std::thread thread;
+    try {
+        thread = std::thread([&] {
+            try {
+                outcome = work(aside, [&exchange](int done) { return exchange.Progress(done); });
+            } catch (...) {
+                // Nothing written is taken back; what was not is not said done.
+                outcome.stopped = true;
+            }
+            exchange.End();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the run goes here, as it went before.
+        return work(env, [](int) { return true; });
+    }
 
     QObject context; // the notice's timers die with it
     // The notice is made, hidden, in a turn of its own halfway to its
