@@ -1,15 +1,16 @@
-// The wait cursor, shown while an object of this class lives (only where a
-// window system runs).
+// The wait cursor (or another shape, such as the busy cursor of work whose
+// notice can still be clicked), shown while an object of this class lives
+// (only where a window system runs).
 #pragma once
 
 #include <QApplication>
 
 class WaitCursor {
 public:
-    WaitCursor()
+    explicit WaitCursor(Qt::CursorShape shape = Qt::WaitCursor)
     {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QApplication::setOverrideCursor(shape);
             m_set = true;
         }
     }

@@ -10,13 +10,11 @@
 #include "app_environment.h"
 #include "main_frame.h"
 #include "string_table.h"
+#include "wait_cursor.h"
 
 #include "document/draw_class.h"
 #include "platform/dialog_folder.h"
 #include "skin/message_box.h"
-
-#include <QApplication>
-#include <QCursor>
 
 namespace {
 
@@ -27,15 +25,6 @@ BatchDialogRunner& Runner()
 }
 
 int Run(CDialog& dialog) { return Runner() ? Runner()(dialog) : dialog.DoModal(); }
-
-// The cursor while generation runs: busy, the notice's Cancel still at hand.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void ShowSummary(const BatchOutcome& outcome, int total)
 {
@@ -54,7 +43,8 @@ std::optional<BatchOutcome> RunBatch(CDI_RptApp& app, int files, const BatchWork
     notice.caption = LoadStringRes(res::IDR_MAINFRAME);
     notice.label = LoadStringRes(res::IDS_BATCH_PROGRESS);
     notice.cancel = LoadStringRes(res::IDS_CANCEL_OPEN);
-    const WaitCursor wait;
+    // Busy: the notice's Cancel is still at hand.
+    const WaitCursor wait(Qt::BusyCursor);
     return RunBatchAside(app.GetDocumentEnvironment(), files, notice, work);
 }
 
