@@ -35,6 +35,9 @@
 // - the batch command's reports and pictures over 200 distinct such files
 //   in the program's window: the longest turn of the event loop during each
 //   (16 ms);
+// - a new report from the new-report wizard over 200 distinct such files,
+//   each with its photo, in the program's window: the longest turn of the
+//   event loop from the wizard's end to the report shown (16 ms);
 // - a time profile over a list of 600 distinct such files: the time to open
 //   the list (0.5 s), the peak resident memory once its curves are collected
 //   (200 MiB above the program's before the list) and the time of a
@@ -63,6 +66,9 @@
 #include "rpt_view.h"
 #include "split_frame.h"
 #include "wizard_dialogs.h"
+#include "wizard_file.h"
+#include "wizard_state.h"
+#include "layout_file.h"
 
 #include "platform/after_first_paint.h"
 #include "platform/freed_memory.h"
@@ -78,6 +84,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -793,6 +801,76 @@ void BM_BatchInWindow(benchmark::State& state)
     state.counters["longest_turn_aim_s"] = 0.016;
 }
 BENCHMARK(BM_BatchInWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The new-report wizard's report over the 200 batch files, each on a page
+// with its photo and the result table, line profile and histogram, as the
+// wizard's end starts it (its build queued after the chooser has closed):
+// from there to the report's window, its first page painted. The longest
+// turn of the event loop meanwhile (16 ms), the most processor time of one
+// turn beside it, and the time ("new_report_s").
+void BM_NewReportFromWizardInWindow(benchmark::State& state)
+{
+    const QStringList files = BatchInputs();
+    if (files.isEmpty()) {
+        state.SkipWithError("the inputs were not made");
+        return;
+    }
+    const auto measured = RunChildren(state, [&](bench::ChildFigures& f) {
+        ShownProgram program(OpenKind::Aside);
+        if (!program.Start())
+            return false;
+        WizardState& s = TheWizardState();
+        s.Reset();
+        s.strWizardReportName = QStringLiteral("新报告");
+        s.strWizardReportTitle = QStringLiteral("红外检测报告");
+        s.bWizardAttributeTable = true;
+        s.bWizardLineProfile = true;
+        s.bWizardHistogram = true;
+        s.nWizardImageCount = int(files.size());
+        for (int i = 0; i < files.size(); ++i) {
+            WizardState::Set(s.astrWizardIRPaths, i, files[i]);
+            WizardState::Set(s.astrWizardPageTitles, i, QStringLiteral("回路 %1").arg(i + 1));
+        }
+        const QString folder = program.app->GetAppDirectory();
+        if (!WriteWizardFile(WizardFilePath(folder), s, kNewReportWizard, LayoutFile()))
+            return false;
+        const QString newTemp = folder + QStringLiteral("/template/NewTemp.rpt");
+        QMdiArea* mdi = program.app->GetMainFrame()->GetMdiClient();
+        const auto before = mdi->subWindowList().size();
+        const bool built = MeasureStep(f, 1, [&] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&] { program.app->ConvertReportTemplate(newTemp, s.strWizardReportName, 2); },
+                Qt::QueuedConnection);
+            const Clock::time_point limit = Clock::now() + std::chrono::seconds(120);
+            CDI_RptView* view = nullptr;
+            while (Clock::now() < limit) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                if (mdi->subWindowList().size() <= before)
+                    continue;
+                auto* frame = qobject_cast<CSplitFrame*>(mdi->subWindowList().constLast());
+                view = frame != nullptr ? qobject_cast<CDI_RptView*>(frame->GetActiveView()) : nullptr;
+                if (view != nullptr && view->GetDocument()->IsModified() &&
+                    int(view->GetIRObjects().size()) == files.size())
+                    break;
+                view = nullptr;
+            }
+            if (view == nullptr)
+                return false;
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            // Closed without the question: the report is unsaved work.
+            view->GetDocument()->SetModifiedFlag(false);
+            return true;
+        });
+        f[kTime] = f[1];
+        return built;
+    });
+    if (!measured)
+        return;
+    StepCounters(state, *measured, "new_report", 1);
+    state.counters["longest_turn_aim_s"] = 0.016;
+}
+BENCHMARK(BM_NewReportFromWizardInWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveBigReport(benchmark::State& state) { RunOnReport(state, ReportStep::Save); }
 BENCHMARK(BM_SaveBigReport)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

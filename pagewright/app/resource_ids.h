@@ -176,6 +176,7 @@ inline constexpr int IDS_BATCH_NOT_SAVED = 61714;
 inline constexpr int IDS_BATCH_SHARED_NAMES = 61715;
 inline constexpr int IDS_BATCH_PROGRESS = 61718; // %1: the files done, %2: the files in all
 inline constexpr int IDS_BATCH_STOPPED = 61719;  // %1: the outputs written, %2: the files in all
+inline constexpr int IDS_REPORT_MAKING_PROGRESS = 61720; // %1: the images loaded, %2: the images in all
 // Texts of a report made by the new-report wizard.
 inline constexpr int IDS_WIZARD_PROPERTY_TABLE = 61526;
 inline constexpr int IDS_WIZARD_LOCATION = 61537;

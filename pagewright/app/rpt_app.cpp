@@ -592,8 +592,17 @@ std::vector<CDI_RptDoc*> CDI_RptApp::OpenDocuments() const
     return docs;
 }
 
+void CDI_RptApp::EndWorkAside(bool stop)
+{
+    // Taken first: the end clears it.
+    if (const std::function<void(bool)> end = std::exchange(m_endWorkAside, nullptr))
+        end(stop);
+}
+
 int CDI_RptApp::WriteRecoveryCopies()
 {
+    // A report being built is copied as far as it is.
+    EndWorkAside(true);
     int written = 0;
     for (CDI_RptDoc* doc : OpenDocuments()) {
         // The program is ending: a print or an export stops where it is.
@@ -628,6 +637,8 @@ bool CDI_RptApp::CommitSessionData(bool interactionAllowed)
         WriteRecoveryCopies();
         return true;
     }
+    // A report being built is offered whole.
+    EndWorkAside(false);
     for (CDI_RptDoc* doc : OpenDocuments()) {
         if (!doc->SaveModified())
             return false;

@@ -41,6 +41,8 @@ class CDI_RptTemplate;
 class CAppEnvironment;
 class CDI_RptView;
 class CSplitFrame;
+class DocumentEnvironment;
+class DrawView;
 class CDI_RptDoc;
 class RecoveryCopies;
 struct RecoveryCopyEntry;
@@ -155,6 +157,12 @@ public:
     QStringList m_batchFiles;
     QString m_batchFolder;
     IRAnalysisArray m_irAnalyses;
+    // Ends the report build running beside the window, if any (stop: before
+    // its next page, else at its end), the report handed to its window:
+    // what reads every report (a recovery copy, the session's end) calls it
+    // first.
+    std::function<void(bool stop)> m_endWorkAside;
+    void EndWorkAside(bool stop);
 
     int GetPaletteCount() const { return m_paletteCount; }
     // Palette i (0-based): 256 x (blue, green, red, 0); null past the count.
@@ -258,8 +266,16 @@ private:
     // A new report read from a private copy of templatePath, in a window of
     // its own; null when it did not open.
     CSplitFrame* OpenNewFromTemplate(const QString& templatePath);
-    void FillFromWizard(CDI_RptView& view, const QString& layoutPath);
-    void BuildReportFromWizard(CDI_RptView& view);
+    // Makes the report of view's window beside the window (the wizard's
+    // fill of a template, its new report): make works on a document of its
+    // own that holds what the report held, in the environment and view it
+    // is given, and tells progress the images it has loaded (of images in
+    // all; false: stop before the next). The window answers meanwhile, its
+    // input held but for the notice of a long making; the report takes what
+    // was made once it ends, however it ends, as unsaved work.
+    using ReportMaking = std::function<void(DrawView& view, DocumentEnvironment& env, IRAnalysisArray& scratch,
+                                            const std::function<bool(int done)>& progress)>;
+    void MakeReportAside(CDI_RptView& view, int images, const ReportMaking& make);
 
     void SetupCommands();
     // A command line "template|data": reads the data file, fills a copy of

@@ -44,6 +44,7 @@ constexpr Entry kStrings[] = {
     {res::IDS_BATCH_SHARED_NAMES, "以下输出文件由多个文件生成（后者覆盖前者）："},
     {res::IDS_BATCH_PROGRESS, "正在批处理，已完成 %1 个文件，共 %2 个......"},
     {res::IDS_BATCH_STOPPED, "批处理已停止：共 %2 个文件，已生成 %1 个。"},
+    {res::IDS_REPORT_MAKING_PROGRESS, "正在生成报告，已载入 %1 幅红外图像，共 %2 幅......"},
     {res::IDS_WIZARD_PROPERTY_TABLE, "属性表"},
     {res::IDS_WIZARD_LOCATION, "检测地点"},
     {res::IDS_WIZARD_IR_IMAGE, "红外图像"},

@@ -37,6 +37,9 @@ public:
         m_call = &call;
         m_failure = nullptr;
         lock.unlock();
+        // The window's thread waits either in its loop (woken) or for the
+        // work's end (notified).
+        m_changed.notify_all();
         m_waker.Post();
         lock.lock();
         m_changed.wait(lock, [this] { return m_call == nullptr; });
@@ -226,14 +229,10 @@ public:
     }
     // A dialog belongs to the window's thread: the work shows none.
     bool RunDialog(QDialog&) override { return false; }
-    void SetLockIndicator(bool locked) override
-    {
-        Ask([&] { m_env.SetLockIndicator(locked); });
-    }
-    void FillPageTitles(int count, int current) override
-    {
-        Ask([&] { m_env.FillPageTitles(count, current); });
-    }
+    // The main frame's lock indicator and page list show the report in
+    // front, never a document of the run's.
+    void SetLockIndicator(bool) override {}
+    void FillPageTitles(int, int) override {}
     QString RestoreInstalledFile(const QString& path, const QString& cause) override
     {
         return Ask([&] { return m_env.RestoreInstalledFile(path, cause); });
@@ -305,7 +304,7 @@ private:
 } // namespace
 
 std::optional<BatchOutcome> RunBatchAside(DocumentEnvironment& env, int total, const BatchNotice& notice,
-                                          const BatchWork& work)
+                                          const BatchWork& work, const BatchHooks& hooks)
 {
     InputHold hold;
     QEventLoop loop;
@@ -343,7 +342,10 @@ std::optional<BatchOutcome> RunBatchAside(DocumentEnvironment& env, int total, c
         });
     } catch (const std::system_error&) {
         // No thread to be had: the run goes here, as it went before.
-        return work(env, [](int) { return true; });
+        outcome = work(env, [](int) { return true; });
+        if (hooks.ended)
+            hooks.ended();
+        return outcome;
     }
 
     QObject context; // the notice's timers die with it
@@ -368,16 +370,28 @@ std::optional<BatchOutcome> RunBatchAside(DocumentEnvironment& env, int total, c
         showDone();
         shown->show();
     });
+    bool joined = false;
+    const BatchEndNow endNow = [&](bool stop) {
+        if (joined)
+            return;
+        if (stop)
+            exchange.Stop();
+        exchange.WaitForEnd();
+        thread.join();
+        joined = true;
+        if (hooks.ended)
+            hooks.ended();
+        aside.Finish();
+        loop.quit();
+    };
+    if (hooks.started)
+        hooks.started(endNow);
     // The loop also ends when the program's loops are told to end (the
     // session ends): the run then stops before its next file.
     if (!exchange.Ended())
         loop.exec();
     const bool ending = !exchange.Ended();
-    if (ending)
-        exchange.Stop();
-    exchange.WaitForEnd();
-    thread.join();
-    aside.Finish();
+    endNow(ending);
     if (ending)
         return std::nullopt;
     return outcome;

@@ -25,6 +25,21 @@ struct BatchNotice {
 };
 
 using BatchWork = std::function<BatchOutcome(DocumentEnvironment& env, const BatchProgress& progress)>;
+// Ends a run from the window's thread while it runs, for what cannot wait
+// for its end (a recovery copy of its result, the session's end): stops it
+// before its next file when stop is true, else lets it finish; returns
+// once its thread has ended, its questions answered meanwhile.
+using BatchEndNow = std::function<void(bool stop)>;
+
+struct BatchHooks {
+    // Handed the run's BatchEndNow once its thread runs; it must not be
+    // used once RunBatchAside has returned.
+    std::function<void(const BatchEndNow&)> started;
+    // On the window's thread once the work has ended, however it ended,
+    // while the environment it was given still lives: what the work made
+    // in that environment is taken from it here.
+    std::function<void()> ended;
+};
 
 // Runs work on a thread of its own. The environment it is given asks env,
 // on this thread (the window's), whatever the work asks of the program (its
@@ -37,4 +52,4 @@ using BatchWork = std::function<BatchOutcome(DocumentEnvironment& env, const Bat
 // end meanwhile (the session ends): the run then stopped before its next
 // file, and nothing more is to be said.
 std::optional<BatchOutcome> RunBatchAside(DocumentEnvironment& env, int total, const BatchNotice& notice,
-                                          const BatchWork& work);
+                                          const BatchWork& work, const BatchHooks& hooks = {});

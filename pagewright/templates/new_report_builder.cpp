@@ -8,12 +8,9 @@
 // defaults (zoom 1.0, 96 dpi, not scrolled) and mapped to page units, so the
 // report never depends on the window it opens in. W and H are the page's
 // width and height in those units, u = H / 110, M = W / 2.
-#include "rpt_app.h"
+#include "new_report_builder.h"
 
-#include "app_environment.h"
 #include "resource_ids.h"
-#include "rpt_view.h"
-#include "string_table.h"
 #include "wizard_file.h"
 #include "wizard_state.h"
 
@@ -43,7 +40,7 @@ enum class TextColours { Keep, Clear, WhiteLine };
 
 class NewReportBuilder {
 public:
-    NewReportBuilder(CDI_RptView& view, CAppEnvironment& env, IRAnalysisArray& scratch, const WizardState& state,
+    NewReportBuilder(DrawView& view, DocumentEnvironment& env, IRAnalysisArray& scratch, const WizardState& state,
                      const WizardFile& wizard)
         : m_view(view), m_doc(*view.GetDocument()), m_env(env), m_scratch(scratch), m_state(state), m_wizard(wizard)
     {
@@ -54,11 +51,16 @@ public:
         M = W / 2;
     }
 
-    void Build()
+    // progress is told the image pages built; it stops the build before
+    // the next one by answering false.
+    void Build(const BatchProgress& progress)
     {
         CoverBlock();
-        for (int i = 1; i <= m_state.nWizardImageCount; ++i)
+        for (int i = 1; i <= m_state.nWizardImageCount; ++i) {
+            if (!progress(i - 1))
+                break;
             ImagePage(i);
+        }
         m_doc.SetCurPage(0);
         m_doc.FillPageTitles();
     }
@@ -122,7 +124,7 @@ private:
     void AddPhoto(int n, const QString& path)
     {
         const int y0 = Y0();
-        AddCaption(M + 6 * u, y0, LoadStringRes(res::IDS_WIZARD_VISIBLE));
+        AddCaption(M + 6 * u, y0, m_env.LoadString(res::IDS_WIZARD_VISIBLE));
         auto photo = std::make_unique<CDrawPhoto>(&m_view, Doc(M + 6 * u, y0, W - 160, y0 + 20 * u));
         photo->SetLinkedIRNumber(n);
         photo->LoadPicture(path);
@@ -136,7 +138,7 @@ private:
     CDrawIR* AddImage(const QString& path)
     {
         const int y0 = Y0();
-        AddCaption(80, y0, LoadStringRes(res::IDS_WIZARD_IR_IMAGE));
+        AddCaption(80, y0, m_env.LoadString(res::IDS_WIZARD_IR_IMAGE));
         const DocRect device(80, y0, M, y0 + 20 * u);
         auto owned = std::make_unique<CDrawIR>(&m_view, Doc(device.left, device.top, device.right, device.bottom));
         CDrawIR* image = owned.get();
@@ -211,7 +213,7 @@ private:
         m_table = Add(std::move(owned));
         const int heads[] = {res::IDS_WIZARD_LOCATION, kCameraModel, kCreationDate, kCreationTime};
         for (int c = 0; c < 4; ++c)
-            m_table->SetCellText(&m_view, 0, c, LoadStringRes(heads[c]), 0);
+            m_table->SetCellText(&m_view, 0, c, m_env.LoadString(heads[c]), 0);
         m_table->SetCellText(&m_view, 1, 0, m_wizard.Section(i), 0);
         m_table->SetCellText(&m_view, 1, 1, m_wizard.DeviceName(i), 0);
         // Row 1, columns 2 and 3 (cells 6 and 7) show the image's own date
@@ -238,7 +240,7 @@ private:
         const int b = y0 + 44 * u;
         if (R) {
             const DocRect d = P ? DocRect(80, y1, M - 80, b) : DocRect(M + 6 * u, y0, W - 80, y0 + 20 * u);
-            AddCaption(d.left, d.top, LoadStringRes(res::IDS_WIZARD_PROPERTY_TABLE));
+            AddCaption(d.left, d.top, m_env.LoadString(res::IDS_WIZARD_PROPERTY_TABLE));
             auto table = std::make_unique<CDrawResultTable>(&m_view, Doc(d.left, d.top, d.right, d.bottom));
             table->SetIRNumber(n);
             table->SetFieldIds({33400, 33401, 33402, 33700}); // emissivity, distance, ambient, area maximum
@@ -252,7 +254,7 @@ private:
         }
         if (F) {
             const DocRect d = P && R ? DocRect(M + 3 * u, y1, W - 80, b) : DocRect(80, y1, M, b);
-            AddCaption(d.left, d.top, LoadStringRes(res::IDS_WIZARD_LINE_CHART));
+            AddCaption(d.left, d.top, m_env.LoadString(res::IDS_WIZARD_LINE_CHART));
             auto profile = std::make_unique<CDrawProfile>(&m_view, Doc(d.left, d.top, d.right, d.bottom));
             profile->SetLinkedIRNumber(n);
             Add(std::move(profile));
@@ -264,7 +266,7 @@ private:
                 d = DocRect(80, y1 + 24 * u, W - 80, b + 24 * u);
             else if ((P && R && !F) || (F && !(P && R)))
                 d = DocRect(M + 3 * u, y1, W - 80, b);
-            AddCaption(d.left, d.top, LoadStringRes(res::IDS_WIZARD_HISTOGRAM));
+            AddCaption(d.left, d.top, m_env.LoadString(res::IDS_WIZARD_HISTOGRAM));
             auto histogram = std::make_unique<CDrawHistogram>(&m_view, Doc(d.left, d.top, d.right, d.bottom));
             histogram->SetLinkedIRNumber(n);
             histogram->m_bLineMode = 0; // the area measurement added over the image
@@ -276,9 +278,9 @@ private:
 
     void AddClosingTexts(int B)
     {
-        const QString diagnosis = LoadStringRes(res::IDS_WIZARD_DIAGNOSIS);
-        const QString handling = LoadStringRes(res::IDS_WIZARD_HANDLING);
-        const QString inspector = LoadStringRes(res::IDS_WIZARD_INSPECTOR);
+        const QString diagnosis = m_env.LoadString(res::IDS_WIZARD_DIAGNOSIS);
+        const QString handling = m_env.LoadString(res::IDS_WIZARD_HANDLING);
+        const QString inspector = m_env.LoadString(res::IDS_WIZARD_INSPECTOR);
         if (H - B < 230) {
             AddText(80, B + u, 250, B + 4 * u, diagnosis + QLatin1Char(' ') + handling, 1, 240, TextColours::Clear);
             AddText(80, B + 4 * u, W - 80, B + 9 * u, nullptr, 0, 0, TextColours::Keep);
@@ -299,9 +301,9 @@ private:
 
     DrawView m_map; // the device mapping of a view at its defaults
     CDrawTable* m_table = nullptr; // the information table of the page being built
-    CDI_RptView& m_view;
+    DrawView& m_view;
     CDI_RptDoc& m_doc;
-    CAppEnvironment& m_env;
+    DocumentEnvironment& m_env;
     IRAnalysisArray& m_scratch;
     const WizardState& m_state;
     const WizardFile& m_wizard;
@@ -313,8 +315,8 @@ private:
 
 } // namespace
 
-void CDI_RptApp::BuildReportFromWizard(CDI_RptView& view)
+void BuildNewReport(DrawView& view, DocumentEnvironment& env, IRAnalysisArray& scratch, const WizardState& state,
+                    const WizardFile& wizard, const BatchProgress& progress)
 {
-    const WizardFile wizard = WizardFile::Load(WizardFilePath(m_programDir));
-    NewReportBuilder(view, *m_docEnv, m_analysisArray, TheWizardState(), wizard).Build();
+    NewReportBuilder(view, env, scratch, state, wizard).Build(progress);
 }

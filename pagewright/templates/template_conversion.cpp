@@ -1,27 +1,24 @@
-// Template conversion: the layout file of a template, a report filled from
-// a template with the wizard's answers, and the common start of a report
-// built from the new-report wizard (new_report_builder.cpp).
+// Template conversion: the layout file of a template, and the reports the
+// wizard's answers make, beside the window: a template filled
+// (template_fill.cpp) or the new report built (new_report_builder.cpp).
 #include "rpt_app.h"
 
 #include "app_environment.h"
 #include "layout_file.h"
 #include "main_frame.h"
+#include "new_report_builder.h"
 #include "rpt_view.h"
 #include "split_frame.h"
+#include "template_fill.h"
 #include "wait_cursor.h"
 #include "wizard_file.h"
+#include "wizard_state.h"
 
-#include "content/draw_table.h"
-#include "content/draw_text.h"
-#include "document/draw_photo.h"
 #include "document/draw_view.h"
-#include "document/ir_image_object.h"
 #include "document/rpt_doc.h"
 #include "irimage/draw_ir.h"
 #include "platform/ini_file.h"
 #include "platform/settings.h"
-
-#include <QFile>
 
 void CDI_RptApp::ConvertReportTemplate(const QString& templatePath, const QString& reportName, int mode)
 {
@@ -43,13 +40,34 @@ void CDI_RptApp::ConvertReportTemplate(const QString& templatePath, const QStrin
     if (view == nullptr)
         return;
     CDI_RptDoc& doc = *view->GetDocument();
-    if (mode == 1)
-        FillFromWizard(*view, layoutPath);
-    else
-        BuildReportFromWizard(*view);
-    // The report keeps no path: the first save proposes its name.
+    // The report keeps no path: the first save proposes its name. Named
+    // before it is made, for a recovery copy taken while it is built.
     doc.SetTitle(reportName);
     frame->setWindowTitle(reportName);
+    // Made beside the window: the images of a report grow with the files
+    // chosen.
+    const WizardFile wizard = WizardFile::Load(WizardFilePath(m_programDir));
+    if (mode == 1) {
+        const LayoutFile layout = LayoutFile::Load(layoutPath);
+        int images = 0;
+        int n = 0;
+        for (const CDrawObj* object : doc.GetObjects()) {
+            if (object->IsKindOf(CDrawIR::kClass) && !wizard.IRPath(++n).isEmpty())
+                ++images;
+        }
+        MakeReportAside(
+            *view, images,
+            [&](DrawView& made, DocumentEnvironment& env, IRAnalysisArray& scratch, const BatchProgress& progress) {
+                FillTemplateFromWizard(made, env, scratch, wizard, layout, progress);
+            });
+    } else {
+        const WizardState& state = TheWizardState();
+        MakeReportAside(
+            *view, state.nWizardImageCount,
+            [&](DrawView& made, DocumentEnvironment& env, IRAnalysisArray& scratch, const BatchProgress& progress) {
+                BuildNewReport(made, env, scratch, state, wizard, progress);
+            });
+    }
     // Its undo history starts here, and it is unsaved work: closing asks.
     doc.SaveUndoSnapshot(CDI_RptDoc::kUndoChange, nullptr, 0);
     doc.SetModifiedFlag(true);
@@ -83,71 +101,4 @@ CSplitFrame* CDI_RptApp::OpenNewFromTemplate(const QString& templatePath)
     if (!opened)
         return nullptr;
     return m_mainFrame->MDIGetActive();
-}
-
-void CDI_RptApp::FillFromWizard(CDI_RptView& view, const QString& layoutPath)
-{
-    CDI_RptDoc& doc = *view.GetDocument();
-    const WizardFile wizard = WizardFile::Load(WizardFilePath(m_programDir));
-    const LayoutFile layout = LayoutFile::Load(layoutPath);
-    int image = 1;
-    int photoNumber = 1;
-    int text = 1;
-    int tableNumber = 1;
-    const std::vector<CDrawObj*> objects = doc.GetObjects();
-    for (CDrawObj* object : objects) {
-        if (object->IsKindOf(CDrawIR::kClass)) {
-            auto* ir = static_cast<CDrawIR*>(object);
-            if (!m_analysisArray.IsEmpty())
-                m_analysisArray.RemoveAll();
-            ir->CopyAnalysesTo(m_analysisArray);
-            const QString path = wizard.IRPath(image++);
-            if (!path.isEmpty())
-                ir->LoadIRFile(path);
-        } else if (object->IsKindOf(CDrawPhoto::kClass)) {
-            auto* photo = static_cast<CDrawPhoto*>(object);
-            const int p = photoNumber++;
-            const QString path = wizard.PhotoPath(p);
-            if (!path.isEmpty()) {
-                photo->LoadPicture(path);
-                continue;
-            }
-            // No picture chosen: the photo shows its image's own picture.
-            int m = photo->GetLinkedIRNumber();
-            if (m <= 0)
-                m = p;
-            if (m > int(view.GetIRObjects().size()))
-                continue;
-            IRImageObject* owner = AsIRImage(view.FindIRObject(m));
-            if (owner == nullptr)
-                continue;
-            const QString picture = owner->WriteVisiblePhoto(m_docEnv->TemporaryFolder());
-            if (picture.isEmpty())
-                continue;
-            photo->LoadPicture(picture);
-            QFile::remove(picture);
-        } else if (object->IsKindOf(CDrawText::kClass)) {
-            const int t = text++;
-            const QString content = wizard.Text(t);
-            // "--" keeps the template's text, and so does the text the
-            // template already holds (a rewrite would lose its formatting).
-            if (content == QLatin1String("--"))
-                continue;
-            const std::optional<QString> own = layout.Document().value(u"DrawText", LayoutKey(t, "Content"));
-            if (own && content == layout.TextContent(t))
-                continue;
-            static_cast<CDrawText*>(object)->SetPlainText(&view, content, layout.TextAlign(t), nullptr);
-        } else if (object->IsKindOf(CDrawTable::kClass)) {
-            auto* table = static_cast<CDrawTable*>(object);
-            const int n = tableNumber++;
-            for (int r = 0; r < table->GetRowCount(); ++r) {
-                for (int c = 0; c < table->GetColumnCount(); ++c) {
-                    const QString content = wizard.Cell(n, r, c);
-                    if (content == QLatin1String("--") || content == layout.CellContent(n, r, c).value_or(QString()))
-                        continue;
-                    table->SetCellText(&view, r, c, content, layout.CellAlign(n, r, c));
-                }
-            }
-        }
-    }
 }

@@ -134,6 +134,15 @@ std::unique_ptr<CDrawObj> CDrawTable::NewCell(bool field, const DocRect& rect) c
     return cell;
 }
 
+void CDrawTable::DocumentChanged()
+{
+    for (auto& cell : m_cells) {
+        cell->SetView(view);
+        cell->SetDocument(document);
+        cell->DocumentChanged();
+    }
+}
+
 std::unique_ptr<CDrawObj> CDrawTable::CreateForUndo(DrawView* v)
 {
     auto table = std::make_unique<CDrawTable>(v, DocRect{}, 3, 3);

@@ -174,6 +174,35 @@ void CDI_RptDoc::DeleteAllObjects()
         obj->Remove();
 }
 
+void CDI_RptDoc::TakeContentsOf(CDI_RptDoc& from)
+{
+    DeleteAllObjects();
+    if (from.m_pView != nullptr) {
+        from.m_pView->m_selection.clear();
+        from.m_pView->m_irObjects.clear();
+    }
+    m_objects.swap(from.m_objects);
+    for (CDrawObj* obj : m_objects) {
+        obj->SetDocument(this);
+        obj->SetView(m_pView);
+        obj->DocumentChanged();
+    }
+    m_nPages = from.m_nPages;
+    m_pages = from.m_pages;
+    m_nCurPage = from.m_nCurPage;
+    m_sizePage = from.m_sizePage;
+    m_crBack = from.m_crBack;
+    m_bLocked = from.m_bLocked;
+    m_bShowNumbers = from.m_bShowNumbers;
+    FitPageRecords();
+    if (m_pView != nullptr) {
+        m_pView->SetPageSize(m_sizePage.width(), m_sizePage.height());
+        m_pView->RebuildIRObjects();
+    }
+    FillPageTitles();
+    UpdateAllViews(nullptr, DrawView::kHintAll);
+}
+
 std::vector<CDrawObj*> CDI_RptDoc::PaintOrder(int page) const
 {
     std::vector<CDrawObj*> order;

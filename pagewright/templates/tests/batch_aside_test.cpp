@@ -1,5 +1,6 @@
 // A batch's work beside the window: its questions answered on the window's
-// thread, its notice's Cancel, and the program ending meanwhile.
+// thread, its notice's Cancel, and the program ending meanwhile (a last
+// question of the work's answered then too).
 #include "batch_aside.h"
 
 #include "document/document_environment.h"
@@ -67,13 +68,17 @@ BatchNotice NoticeOver(QWidget& window, int afterMs)
     return notice;
 }
 
-// Work over files until told to stop, a few milliseconds a file.
-BatchOutcome Files(int files, const BatchProgress& progress, std::atomic<int>& done)
+// Work over files until told to stop, a few milliseconds a file; once
+// stopped, it asks askOnStop a last question, if given.
+BatchOutcome Files(int files, const BatchProgress& progress, std::atomic<int>& done,
+                   DocumentEnvironment* askOnStop = nullptr)
 {
     BatchOutcome outcome;
     for (int i = 0; i < files; ++i) {
         if (!progress(i)) {
             outcome.stopped = true;
+            if (askOnStop != nullptr)
+                askOnStop->MessageBox(QStringLiteral("已停止"), DocumentEnvironment::kYesNo, 0);
             return outcome;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -146,15 +151,19 @@ TEST(BatchAside, TheNoticesCancelAndTheProgramsEndStopTheRunBeforeItsNextFile)
         // Inside a main loop, as in the program: the end of the program's
         // loops ends the run's loop too.
         QTimer::singleShot(0, [&] {
-            outcome = RunBatchAside(
-                env, 1000, NoticeOver(window, 30),
-                [&](DocumentEnvironment&, const BatchProgress& progress) { return Files(1000, progress, done); });
+            outcome = RunBatchAside(env, 1000, NoticeOver(window, 30),
+                                    [&](DocumentEnvironment& aside, const BatchProgress& progress) {
+                                        return Files(1000, progress, done, &aside);
+                                    });
             QCoreApplication::exit(0);
         });
         QCoreApplication::exec();
         watch.stop();
         const char* name = stop == Stop::Cancel ? "cancel" : "program ends";
         EXPECT_LT(done.load(), 1000) << name;
+        // The question the stopped work asks is answered, also while the
+        // window's thread waits for the work's end.
+        EXPECT_EQ(env.asked, QStringLiteral("已停止")) << name;
         if (stop == Stop::ProgramEnds) {
             EXPECT_FALSE(outcome.has_value()) << name;
             continue;

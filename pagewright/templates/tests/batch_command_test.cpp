@@ -91,27 +91,6 @@ QListWidget* List(CDialog& d) { return d.GetDlgItemAs<QListWidget>(res::IDC_BATC
 bool NextEnabled(CDialog& d) { return d.GetDlgItem(CDialog::kIdOk)->isEnabled(); }
 void Click(CDialog& d, int id) { d.ClickButton(id); }
 
-// The streams of a compound file, by path, the summary information's
-// left out.
-std::map<QString, QByteArray> StreamsOf(const QString& file)
-{
-    std::map<QString, QByteArray> streams;
-    const std::function<void(platform::Storage&, const QString&)> walk = [&](platform::Storage& storage,
-                                                                             const QString& at) {
-        for (const platform::StorageEntry& e : storage.entries()) {
-            if (e.isStorage) {
-                if (std::unique_ptr<platform::Storage> inner = storage.openStorage(e.name))
-                    walk(*inner, at + e.name + QLatin1Char('/'));
-            } else if (e.name != QStringLiteral("\x05SummaryInformation")) {
-                storage.readStream(e.name, streams[at + e.name], 1u << 30);
-            }
-        }
-    };
-    if (std::unique_ptr<platform::Storage> root = platform::openCompoundFile(file))
-        walk(*root, QString());
-    return streams;
-}
-
 QStringList Items(CDialog& d)
 {
     QStringList items;
@@ -367,7 +346,7 @@ TEST(BatchCommand, RunsBesideTheWindowWritingWhatARunInPlaceWrites)
             }
             // A report: every stream the same, the summary's times (when
             // made, saved, how long edited) left out.
-            EXPECT_EQ(StreamsOf(QDir(f.out.path()).filePath(name)), StreamsOf(QDir(inPlace.path()).filePath(name)))
+            EXPECT_EQ(batchtest::StreamsOf(QDir(f.out.path()).filePath(name)), batchtest::StreamsOf(QDir(inPlace.path()).filePath(name)))
                 << name.toStdString();
         }
     }

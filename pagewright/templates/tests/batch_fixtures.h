@@ -7,8 +7,13 @@
 #include "test_path.h"
 
 #include "document/draw_photo.h"
+#include "platform/compound_file.h"
 
 #include <QImage>
+
+#include <functional>
+#include <map>
+#include <memory>
 
 namespace batchtest {
 
@@ -80,6 +85,27 @@ inline QString MakeTemplate(DocumentEnvironment& env, const QString& folder)
     EXPECT_TRUE(doc.SaveToPath(path)) << doc.GetLastError().toStdString();
     doc.SetView(nullptr);
     return path;
+}
+
+// The streams of a compound file, by path, the summary information's
+// left out.
+inline std::map<QString, QByteArray> StreamsOf(const QString& file)
+{
+    std::map<QString, QByteArray> streams;
+    const std::function<void(platform::Storage&, const QString&)> walk = [&](platform::Storage& storage,
+                                                                             const QString& at) {
+        for (const platform::StorageEntry& e : storage.entries()) {
+            if (e.isStorage) {
+                if (std::unique_ptr<platform::Storage> inner = storage.openStorage(e.name))
+                    walk(*inner, at + e.name + QLatin1Char('/'));
+            } else if (e.name != QStringLiteral("\x05SummaryInformation")) {
+                storage.readStream(e.name, streams[at + e.name], 1u << 30);
+            }
+        }
+    };
+    if (std::unique_ptr<platform::Storage> root = platform::openCompoundFile(file))
+        walk(*root, QString());
+    return streams;
 }
 
 } // namespace batchtest

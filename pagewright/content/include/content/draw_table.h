@@ -78,6 +78,8 @@ public:
     void ExportToWord(CWordExport& exporter) override;
     void SetLineWidth(int width) override;
     void CommitEditText() override;
+    // The cells follow the table to its new document and view.
+    void DocumentChanged() override;
     // 3, the cell menu with the row and column commands.
     int GetPopupMenuIndex() const override;
 

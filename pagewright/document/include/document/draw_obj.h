@@ -182,6 +182,9 @@ public:
         (void)view;
         return false;
     }
+    // The object has passed to another document (CDI_RptDoc::TakeContentsOf),
+    // whose environment is now its own: what it kept of the last one goes.
+    virtual void DocumentChanged() {}
 
     // Redraws the object in the document's view (update hint 1).
     void Invalidate();

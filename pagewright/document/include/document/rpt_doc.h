@@ -152,6 +152,11 @@ public:
     CDrawObj* Add(std::unique_ptr<CDrawObj> obj);
     // Appends the object; no selection, no undo step.
     CDrawObj* AddNoUndo(std::unique_ptr<CDrawObj> obj);
+    // Takes the objects and pages of from (which keeps its pages and has no
+    // object left), in place of its own: a report made in a document of its
+    // own, beside the window, handed to the window's. Both documents' views
+    // are told. Not an undo step; the modified flag is left as it was.
+    void TakeContentsOf(CDI_RptDoc& from);
     // Takes the object out of the list and the view's selection; ownership
     // passes to the caller, who deletes it (CDrawObj::Remove) or adds it
     // again. False when the object was not in the list.

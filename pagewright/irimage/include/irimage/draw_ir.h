@@ -128,6 +128,7 @@ public:
     // Lets go of the rendered picture, rendered again when next wanted, and
     // of the whole-object picture made for the export.
     void DropDrawingPreparation() override;
+    void DocumentChanged() override { SyncHolderEnvironment(); }
     // Renders the whole-object picture the export places.
     std::function<void()> ExportPreparation() override;
     // A double-click opens one infrared file into the image (the open
