@@ -9,6 +9,7 @@
 #include "batch_fixtures.h"
 
 #include "layout_file.h"
+#include "main_frame.h"
 #include "new_report_builder.h"
 #include "profile_text.h"
 #include "template_fill.h"
@@ -22,6 +23,7 @@
 #include "platform/ini_file.h"
 #include "platform/settings.h"
 
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -144,6 +146,9 @@ TEST(NewReportAside, TheWindowAnswersAndGetsTheReportAMakingInPlaceMakes)
         EXPECT_TRUE(report.IsModified());
         EXPECT_EQ(report.GetTitle(), name);
         EXPECT_TRUE(conv.box.messages.empty());
+        // The main window's page list shows the report's pages.
+        ASSERT_NE(conv.app->GetMainFrame()->GetPageCombo(), nullptr);
+        EXPECT_EQ(conv.app->GetMainFrame()->GetPageCombo()->count(), report.GetPageCount());
 
         // The same answers made in place, in a document of the test's own.
         DocumentEnvironment& env = conv.app->GetDocumentEnvironment();
