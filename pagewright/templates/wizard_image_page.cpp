@@ -6,6 +6,7 @@
 #include "wizard_state.h"
 
 #include "platform/codepage.h"
+#include "platform/dispose_beside.h"
 #include "platform/dib_image.h"
 #include "platform/voice_player.h"
 #include "skin/message_box.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <memory>
 #include <utility>
 
 // ---- cache
@@ -52,6 +54,14 @@ std::unique_ptr<WizardImageParts> ExtractParts(DocumentEnvironment& env, const Q
 } // namespace
 
 WizardImageCache::WizardImageCache(Ready ready) : m_ready(std::move(ready)) {}
+
+WizardImageCache::~WizardImageCache()
+{
+    // The reader's thread touches neither: they can go before it ends.
+    using Held = std::pair<decltype(m_parts), decltype(m_pictures)>;
+    auto held = std::make_shared<Held>(std::move(m_parts), std::move(m_pictures));
+    platform::DisposeBeside([held = std::move(held)]() mutable { held.reset(); });
+}
 
 const WizardImageParts* WizardImageCache::Get(const QString& path)
 {

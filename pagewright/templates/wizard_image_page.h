@@ -50,6 +50,12 @@ public:
     // for is extracted (picture false), or a picture read (true).
     using Ready = std::function<void(const QString& path, bool picture)>;
     explicit WizardImageCache(Ready ready = {});
+    // The parts' scratch folders and pictures (a few hundred files' worth
+    // take a fifth of a second to remove and free) end beside the window
+    // (platform::DisposeBeside).
+    ~WizardImageCache();
+    WizardImageCache(const WizardImageCache&) = delete;
+    WizardImageCache& operator=(const WizardImageCache&) = delete;
 
     // The parts of a file that opens for reading, extracted when first
     // asked for or when the file changed; null when it does not open, and

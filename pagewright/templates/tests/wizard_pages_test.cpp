@@ -15,6 +15,7 @@
 #include "document/document_environment.h"
 #include "irimage/ir_file_dlg.h"
 #include "platform/dib_image.h"
+#include "platform/dispose_beside.h"
 #include "platform/recording_voice_player.h"
 #include "skin/edit_list_ctrl.h"
 #include "skin/preview_reader.h"
@@ -25,6 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <future>
+#include <memory>
 
 using namespace wiztest;
 
@@ -572,4 +576,33 @@ TEST(WizardPages, AddStartsInTheLastPictureFolderAndKeepsTheFolderChosen)
     EXPECT_EQ(page->m_nImageCount, 2);
     EXPECT_EQ(TheWizardState().astrWizardIRPaths.value(0), b);
     EXPECT_EQ(QFileInfo(WizardEnvironment().PicPath()), QFileInfo(a));
+}
+
+// The scratch folders of the files a wizard extracted go once its cache goes,
+// beside the window: the cache's end does not wait for their removal.
+TEST(WizardPages, TheCachesScratchFoldersGoBesideTheWindowOnceItGoes)
+{
+    Fixture f;
+    auto cache = std::make_unique<WizardImageCache>();
+    QStringList folders;
+    for (const QString& file : {TheFiles().withPhoto, TheFiles().plain, TheFiles().other}) {
+        EXPECT_EQ(cache->Get(file), nullptr);
+        ASSERT_TRUE(suite::test::ProcessEventsUntil([&] { return !cache->Busy(); }));
+        const WizardImageParts* parts = cache->Get(file);
+        ASSERT_NE(parts, nullptr);
+        ASSERT_NE(parts->files, nullptr);
+        folders << parts->files->Folder();
+        EXPECT_TRUE(QFileInfo(folders.back()).isDir());
+    }
+    // The disposals held back until the cache has gone.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    platform::DisposeBeside([released] { released.wait(); });
+    cache.reset();
+    for (const QString& folder : folders)
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << "removed by the window's thread: " << folder.toStdString();
+    release.set_value();
+    platform::WaitForDisposals();
+    for (const QString& folder : folders)
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
 }
